@@ -1,0 +1,2 @@
+// Stravelin (Vexon): the board layout editor.
+int main() { return 0; }

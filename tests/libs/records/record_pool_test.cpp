@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "libs/records/idle_hooks.h"
+#include "libs/records/lists.h"
+#include "libs/records/memory.h"
+#include "libs/records/record_pool.h"
+
+namespace {
+
+struct Rec {
+  Rec* next;
+  int value;
+};
+
+TEST(Memory, RunningTotalMovesBySizePlusTwelve) {
+  int64_t before = mem_total();
+  void* p = mem_alloc(100);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(mem_total(), before + 112);
+  auto* bytes = static_cast<unsigned char*>(p);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(bytes[i], 0) << i;
+  EXPECT_EQ(mem_size(p), 100u);
+  mem_free(p);
+  EXPECT_EQ(mem_total(), before);
+}
+
+TEST(Memory, MoveAndFillTakeFullWidthLengths) {
+  std::vector<unsigned char> a(70000, 1), b(70000, 0);
+  mem_fill(a.data(), 0x1A7, 65536);
+  EXPECT_EQ(a[0], 0xA7);
+  EXPECT_EQ(a[65535], 0xA7);
+  EXPECT_EQ(a[65536], 1);
+  mem_move(b.data(), a.data(), 65536);
+  EXPECT_EQ(0, std::memcmp(a.data(), b.data(), 65536));
+  // Overlapping move to the right keeps the source bytes.
+  unsigned char s[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(mem_move(s + 1, s, 5), s + 1);
+  EXPECT_EQ(0, std::memcmp(s, "\1\1\2\3\4\5", 6));
+}
+
+TEST(RecordPool, RefusesMoreThan254PerBlock) {
+  BlkPool* ok = blk_create(sizeof(Rec), 254);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->tag, BLK_POOL_TAG);
+  blk_destroy(ok);
+  EXPECT_EQ(blk_create(sizeof(Rec), 255), nullptr);
+  EXPECT_EQ(blk_destroy(nullptr), 0);
+}
+
+TEST(RecordPool, HandsOutInOrderAndGrowsAtTheHead) {
+  int64_t before = mem_total();
+  BlkPool* pool = blk_create(sizeof(Rec), 4);
+  std::vector<Rec*> got;
+  for (int i = 0; i < 4; ++i) got.push_back(static_cast<Rec*>(blkget(pool)));
+  EXPECT_EQ(blk_block_count(pool), 1);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(got[i], got[0] + i);
+  Rec* fifth = static_cast<Rec*>(blkget(pool));
+  EXPECT_EQ(blk_block_count(pool), 2);
+  // The new block is at the head: a release there and a get return to it.
+  fifth->value = 77;
+  EXPECT_EQ(blk_release(pool, fifth), 0);
+  EXPECT_EQ(blk_block_count(pool), 1);  // emptied block freed at once
+  Rec* again = static_cast<Rec*>(blkget(pool));
+  EXPECT_EQ(again->value, 0);  // a fresh block is zeroed
+  blk_destroy(pool);
+  EXPECT_EQ(mem_total(), before);
+}
+
+TEST(RecordPool, ReusesLastReleasedRecordWithItsContents) {
+  BlkPool* pool = blk_create(sizeof(Rec), 10);
+  Rec* r[8];
+  for (auto& p : r) p = static_cast<Rec*>(blkget(pool));
+  r[5]->value = 1234;
+  r[2]->value = 99;
+  ASSERT_EQ(blk_release(pool, r[2]), 0);
+  ASSERT_EQ(blk_release(pool, r[5]), 0);
+  Rec* a = static_cast<Rec*>(blkget(pool));
+  EXPECT_EQ(a, r[5]);
+  EXPECT_EQ(a->value, 1234);
+  EXPECT_EQ(static_cast<Rec*>(blkget(pool)), r[2]);
+  blk_destroy(pool);
+}
+
+TEST(RecordPool, RefusesDoubleAndForeignRelease) {
+  BlkPool* pool = blk_create(sizeof(Rec), 10);
+  Rec* a = static_cast<Rec*>(blkget(pool));
+  Rec* b = static_cast<Rec*>(blkget(pool));
+  EXPECT_EQ(blk_release(pool, b), 0);
+  EXPECT_EQ(blk_release(pool, b), -1);  // already free
+  Rec outside{};
+  EXPECT_EQ(blk_release(pool, &outside), -1);
+  // An address inside a record stands for that record.
+  EXPECT_EQ(blk_release(pool, reinterpret_cast<char*>(a) + 3), 0);
+  EXPECT_EQ(blk_block_count(pool), 0);
+  blk_destroy(pool);
+}
+
+TEST(RecordPool, CorruptFreeListIsFatal) {
+  EXPECT_EXIT(
+      {
+        BlkPool* pool = blk_create(sizeof(Rec), 3);
+        blkget(pool);
+        // Point the first-free index at the record in use.
+        auto* raw = reinterpret_cast<unsigned char*>(pool->first);
+        raw[sizeof(void*) + 1] = 0;
+        blkget(pool);
+      },
+      testing::ExitedWithCode(1), "corrupt record pool");
+}
+
+TEST(Lists, CountNthAndFindLink) {
+  Rec c{nullptr, 3}, b{&c, 2}, a{&b, 1};
+  Rec* head = nullptr;
+  void** h = reinterpret_cast<void**>(&head);
+  EXPECT_EQ(list_find_link(h, nullptr), h);
+  head = &a;
+  EXPECT_EQ(list_count(head), 3);
+  EXPECT_EQ(list_count(nullptr), 0);
+  EXPECT_EQ(list_nth(head, 2), &c);
+  EXPECT_EQ(list_nth(head, 3), nullptr);
+  EXPECT_EQ(list_find_link(h, &a), h);
+  EXPECT_EQ(list_find_link(h, &c), reinterpret_cast<void**>(&b.next));
+  EXPECT_EQ(list_find_link(h, nullptr), reinterpret_cast<void**>(&c.next));
+  Rec stray{};
+  EXPECT_EQ(list_find_link(h, &stray), nullptr);
+  static int seen;
+  seen = 0;
+  list_for_each(head, [](void* e) { seen = seen * 10 + static_cast<Rec*>(e)->value; return e != nullptr ? 1 : 0; });
+  EXPECT_EQ(seen, 123);
+}
+
+int g_calls;
+void count_call() { ++g_calls; }
+
+TEST(IdleHooks, RefusedSlotStillCallsTwice) {
+  idle_hooks_clear();
+  g_calls = 0;
+  EXPECT_EQ(idle_hook_set(10, count_call), nullptr);
+  EXPECT_EQ(g_calls, 2);
+  g_calls = 0;
+  EXPECT_EQ(idle_hook_set(3, count_call), nullptr);
+  EXPECT_EQ(g_calls, 4);  // fn, hooks (fn), fn, hooks (fn)
+  EXPECT_EQ(idle_hook_set(3, nullptr), count_call);
+  idle_hooks_clear();
+}
+
+}  // namespace
