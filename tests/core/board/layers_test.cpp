@@ -1,0 +1,253 @@
+#include "core/board/layers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+
+namespace {
+
+class Layers : public ::testing::Test {
+ protected:
+  void SetUp() override { lay_reset(); }
+  void TearDown() override { lay_reset(); }
+};
+
+std::vector<std::pair<int, int>> pending_spans() {
+  std::vector<std::pair<int, int>> out;
+  const ViaSpan* t = via_span_pending();
+  for (int k = 0; k < VIA_SPAN_MAX && t[k].first != VIA_SPAN_END; ++k) {
+    out.emplace_back(t[k].first, t[k].last);
+  }
+  return out;
+}
+
+std::vector<std::pair<int, int>> active_spans() {
+  std::vector<std::pair<int, int>> out;
+  const ViaSpan* t = via_span_active();
+  for (int k = 0; k < via_span_active_count(); ++k) out.emplace_back(t[k].first, t[k].last);
+  return out;
+}
+
+// Parses text for count layers and commits it.
+void use_spans(int32_t count, const char* text) {
+  ASSERT_EQ(lay_count_assign(count), 1);
+  int error = 0, column = 0;
+  ASSERT_EQ(via_span_parse(text, &error, &column), 1) << text;
+  via_span_commit();
+}
+
+TEST_F(Layers, ParsesSpanExpressions) {
+  using Spans = std::vector<std::pair<int, int>>;
+  struct Case {
+    int32_t count;
+    const char* text;
+    Spans spans;
+  };
+  const Case cases[] = {
+      {4, "(|+|)", {{0, 3}}},
+      {4, "(|)+(|)", {{0, 1}, {2, 3}, {0, 3}}},
+      {4, "((|)|)", {{0, 1}, {0, 3}}},
+      {4, "|+|", {{0, 3}}},           // the bare text is a group too
+      {4, " ( | + | ) ", {{0, 3}}},   // blanks between tokens
+      {2, "(|)", {{0, 1}}},
+      {6, "((|)+|+(|))", {{0, 1}, {4, 5}, {0, 5}}},
+      {4, nullptr, {{0, 3}}},         // no text: one span over all layers
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(lay_count_assign(c.count), 1);
+    int error = -7, column = -7;
+    EXPECT_EQ(via_span_parse(c.text, &error, &column), 1) << (c.text ? c.text : "null");
+    EXPECT_EQ(pending_spans(), c.spans) << (c.text ? c.text : "null");
+    EXPECT_EQ(error, -7);  // untouched on success
+  }
+}
+
+TEST_F(Layers, ReportsParseErrorsWithColumns) {
+  struct Case {
+    const char* text;
+    int error;
+    int column;  // offset of the offending character plus 2
+  };
+  const Case cases[] = {
+      {"((|))", 85, 6},     // a group holding only one group
+      {"(|+|))", 85, 7},    // unmatched ")"
+      {"(|+|)()", 85, 8},   // empty group
+      {"(|+|", 86, 6},      // "(" never closed: at the end of the text
+      {"(|)", 109, 5},      // too few pairs
+      {"", 109, 2},
+      {"(|+|+|)", 110, 7},  // too many pairs: at the third "|"
+      {"(|,|)", 87, 4},     // a character outside the grammar
+  };
+  ASSERT_EQ(lay_count_assign(4), 1);
+  for (const Case& c : cases) {
+    int error = 0, column = 0;
+    EXPECT_EQ(via_span_parse(c.text, &error, &column), 0) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(column, c.column) << c.text;
+  }
+}
+
+TEST_F(Layers, ParseCountsGroupsAndCommitCopiesPending) {
+  use_spans(4, "(|)+(|)");
+  EXPECT_EQ(via_span_group_count(), 2);
+  EXPECT_EQ(active_spans(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {0, 3}}));
+  // Parsing alone leaves the active spans as they are.
+  int error = 0, column = 0;
+  EXPECT_EQ(via_span_parse("(|+|)", &error, &column), 1);
+  EXPECT_EQ(via_span_active_count(), 3);
+}
+
+TEST_F(Layers, StartStateHasTwoSpansOverTwoLayers) {
+  EXPECT_EQ(lay_count(), 2);
+  EXPECT_STREQ(via_span_expr(), "(|)");
+  EXPECT_EQ(active_spans(), (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}}));
+  EXPECT_EQ(via_span_for_mask(0x3), 0);  // equal spans: the first wins
+}
+
+TEST_F(Layers, RebuildCarriesSpansWhenGrowingAndResetsWhenShrinking) {
+  use_spans(4, "(|)+(|)");
+  // 4 to 6 layers, as the preferences ask for the new count's text.
+  char text[VIA_SPAN_EXPR_SIZE];
+  via_span_default_text(2, text, sizeof text);
+  EXPECT_STREQ(text, "((|)+|+(|))");
+  EXPECT_EQ(pending_spans(), (std::vector<std::pair<int, int>>{{0, 1}, {4, 5}, {0, 5}}));
+  EXPECT_EQ(lay_count(), 4);  // the count is put back
+  EXPECT_EQ(via_span_prev_count(), 0);
+
+  // A span from an inner pair to the bottom keeps its first pair and still
+  // reaches the bottom.
+  use_spans(6, "(|)+(|+|)");  // {0,1}, {2,5}, {0,5}
+  ASSERT_EQ(via_span_rebuild(), 2);  // previous count now 6
+  ASSERT_EQ(lay_count_assign(8), 1);
+  via_span_rebuild();
+  EXPECT_STREQ(via_span_expr(), "((|)+(|+|+|))");
+  EXPECT_EQ(pending_spans(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 7}, {0, 7}}));
+
+  // Shrinking always gives the single full span.
+  ASSERT_EQ(lay_count_assign(6), 1);
+  via_span_rebuild();
+  EXPECT_STREQ(via_span_expr(), "(|+|+|)");
+  EXPECT_EQ(pending_spans(), (std::vector<std::pair<int, int>>{{0, 5}}));
+
+  ASSERT_EQ(lay_count_assign(2), 1);
+  via_span_rebuild();
+  EXPECT_STREQ(via_span_expr(), "(|)");
+}
+
+TEST_F(Layers, CheckTextParsesForTheChosenCountOnly) {
+  ASSERT_EQ(lay_count_assign(4), 1);
+  EXPECT_EQ(via_span_check_text("(|+|+|)", 2), 1);   // 6 layers
+  EXPECT_EQ(pending_spans(), (std::vector<std::pair<int, int>>{{0, 5}}));
+  EXPECT_EQ(via_span_check_text("(|+|)", 2), 0);     // too few pairs for 6
+  EXPECT_EQ(lay_count(), 4);
+  EXPECT_EQ(via_span_check_text("(|)", 16), 0);      // no such choice
+}
+
+TEST_F(Layers, LayerCountChoices) {
+  EXPECT_STREQ(lay_count_choice_text(0), "  2 ");
+  EXPECT_STREQ(lay_count_choice_text(15), " 32 ");
+  EXPECT_EQ(lay_count_choice_text(16), nullptr);
+  EXPECT_EQ(lay_count_choice_text(-1), nullptr);
+  ASSERT_EQ(lay_count_assign(10), 1);
+  EXPECT_EQ(lay_count_choice(), 4);
+  EXPECT_EQ(lay_count_assign(5), 0);
+  EXPECT_EQ(lay_count_assign(34), 0);
+  EXPECT_EQ(lay_count_assign(0), 0);
+  EXPECT_EQ(lay_count(), 10);
+}
+
+TEST_F(Layers, DeclinedCountChangeKeepsCountAndRebuilds) {
+  use_spans(4, "(|)+(|)");
+  // The question gets no answer: the count goes back to 4.
+  lay_count_set(2);
+  EXPECT_EQ(lay_count(), 4);
+  EXPECT_STREQ(via_span_expr(), "+|+|");  // rebuilt, no earlier rebuild to carry from
+  EXPECT_EQ(active_spans(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {0, 3}}));
+  lay_count_set(16);  // out of range: nothing
+  lay_count_set(-1);
+  EXPECT_EQ(lay_count(), 4);
+}
+
+TEST_F(Layers, ThirtyTwoLayerIndexMap) {
+  ASSERT_EQ(lay_count_assign(32), 1);
+  // Inner layers come in swapped pairs.
+  const int expected[31] = {0, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18,
+                            17, 20, 19, 22, 21, 24, 23, 26, 25, 28, 27, 30, 29, 32, 31};
+  uint32_t all = 0;
+  for (int k = 1; k <= 30; ++k) {
+    int index = lay_num_to_index(k);
+    EXPECT_EQ(index, expected[k]) << k;
+    EXPECT_EQ(lay_index_to_num(index), k);
+    EXPECT_EQ(lay_num_to_pos(k), k);
+    EXPECT_EQ(lay_pos_to_num(k), k);
+    all |= lay_index_bit(index);
+  }
+  EXPECT_EQ(lay_num_to_index(-1), 1);
+  EXPECT_EQ(lay_num_to_index(-2), 2);
+  EXPECT_EQ(lay_index_to_num(1), -1);
+  EXPECT_EQ(lay_index_to_num(2), -2);
+  EXPECT_EQ(lay_num_to_pos(-2), 31);
+  EXPECT_EQ(lay_pos_to_num(31), -2);
+  EXPECT_EQ(all | lay_index_bit(1) | lay_index_bit(2), 0xFFFFFFFFu);
+  EXPECT_EQ(lay_index_bit(31), 1u << 30);  // inner 30
+  // Out of range gives no index, no bit.
+  EXPECT_EQ(lay_num_to_index(31), 0);
+  EXPECT_EQ(lay_num_to_index(-3), 0);
+  EXPECT_EQ(lay_index_to_num(33), 0);
+  EXPECT_EQ(lay_index_bit(33), 0u);
+  EXPECT_EQ(lay_pos_to_num(32), 0);
+
+  use_spans(32, nullptr);
+  EXPECT_EQ(via_span_layer_mask(0), -1);  // every bit: the full 32-layer mask
+  EXPECT_EQ(via_span_layer_mask(1), -1);  // end entry
+  EXPECT_EQ(via_span_for_mask(lay_index_bit(31) | lay_index_bit(2)), 0);
+}
+
+TEST_F(Layers, SpanMasksAndNarrowestCoveringSpan) {
+  use_spans(4, "(|)+(|)");  // {0,1}, {2,3}, {0,3}
+  const uint32_t top = lay_index_bit(1), bottom = lay_index_bit(2);
+  const uint32_t inner1 = lay_index_bit(4), inner2 = lay_index_bit(3);
+  EXPECT_EQ(via_span_layer_mask(0), static_cast<int32_t>(top | inner1));
+  EXPECT_EQ(via_span_layer_mask(1), static_cast<int32_t>(inner2 | bottom));
+  EXPECT_EQ(via_span_layer_mask(2), static_cast<int32_t>(top | bottom | inner1 | inner2));
+  EXPECT_EQ(via_span_layer_mask(3), -1);
+  EXPECT_EQ(via_span_layer_mask(33), -1);
+
+  EXPECT_EQ(via_span_for_mask(top), 0);
+  EXPECT_EQ(via_span_for_mask(inner2 | bottom), 1);
+  EXPECT_EQ(via_span_for_mask(top | bottom), 2);
+  EXPECT_EQ(via_span_for_mask(inner1 | inner2), 2);
+  EXPECT_EQ(via_span_for_mask(0), -1);
+  EXPECT_EQ(via_span_for_mask(lay_index_bit(5)), -1);  // not a layer of 4
+}
+
+TEST_F(Layers, NamesAndChoiceList) {
+  std::string top(msg_get_text(360));
+  EXPECT_EQ(layer_name(-1), top.substr(0, 15));
+  EXPECT_STREQ(layer_name_of_index(2), layer_name(-2));
+  EXPECT_STREQ(layer_name_of_index(-3), layer_name(-3));
+
+  ASSERT_EQ(lay_count_assign(4), 1);
+  char buf[64];
+  EXPECT_EQ(lay_pos_name(4, buf, sizeof buf), -1);
+  EXPECT_EQ(lay_pos_name(-1, buf, sizeof buf), -1);
+  EXPECT_EQ(lay_pos_name(3, buf, sizeof buf), 3);
+  EXPECT_STREQ(buf, layer_name(-2));
+  char small[4];
+  EXPECT_EQ(lay_pos_name(0, small, sizeof small), 0);
+  EXPECT_EQ(std::strlen(small), 3u);  // bounded, terminated
+
+  // n + 2 entries: layer 0, the stack, layer -3.
+  EXPECT_EQ(lay_choice_name(0, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, layer_name(0));
+  EXPECT_EQ(lay_choice_name(5, buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, layer_name(-3));
+  EXPECT_EQ(lay_choice_name(6, buf, sizeof buf), -1);
+  EXPECT_EQ(lay_choice_name(-1, buf, sizeof buf), -1);
+}
+
+}  // namespace
