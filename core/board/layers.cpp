@@ -1,10 +1,11 @@
 #include "core/board/layers.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/board/layer_renumber.h"
 #include "core/services.h"
+#include "libs/base/format.h"
+#include "libs/base/strings.h"
 
 namespace {
 
@@ -34,12 +35,10 @@ struct StaticInit {
   StaticInit() { lay_reset(); }
 } g_init;
 
+int32_t bounded(size_t size) { return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size); }
+
 void copy_bounded(char* dst, size_t size, const char* src) {
-  if (!dst || size == 0) return;
-  size_t n = std::strlen(src);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
+  if (dst) string_copy(dst, src, bounded(size));
 }
 
 // ---- names ----
@@ -260,7 +259,7 @@ const char* layer_name(int number) {
     case -3: return g_lay.names[4];
     default: break;
   }
-  std::snprintf(g_lay.inner_name, sizeof g_lay.inner_name, g_lay.names[2], number);
+  string_format(g_lay.inner_name, g_lay.names[2], number);
   return g_lay.inner_name;
 }
 
@@ -273,7 +272,7 @@ int lay_pos_name(int pos, char* buffer, size_t size) {
   if (pos < 0 || pos > g_lay.count - 1) return -1;
   const char* name = layer_name(lay_pos_to_num(pos));
   char text[64];
-  std::snprintf(text, sizeof text, name, pos);
+  string_format(text, name, pos);
   copy_bounded(buffer, size, text);
   return pos;
 }
@@ -363,11 +362,7 @@ int via_span_check_text(const char* text, int i) {
   if (!ok) {
     char shown[256];
     const char* fmt = err_get_text(error);
-    if (fmt) {
-      std::snprintf(shown, sizeof shown, fmt, column);
-    } else {
-      std::snprintf(shown, sizeof shown, "%d", error);
-    }
+    string_format(shown, fmt ? fmt : "%d", fmt ? column : error);
     err_report_text(shown, 0, 0, 1);
   }
   g_lay.prev_count = prev;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "libs/base/strings.h"
 #include "libs/records/record_pool.h"
 
 namespace {
@@ -25,12 +26,6 @@ NetTable g_net;
 // Two names match when their first 40 characters agree, so the key of a
 // name is its first 40 characters.
 std::string name_key(const char* name) { return std::string(name, strnlen(name, NET_NAME_LEN)); }
-
-void upper_in_place(char* s) {
-  for (; *s; ++s) {
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-  }
-}
 
 void copy_name(NetRec* rec, const char* name) {
   size_t n = strnlen(name ? name : "", NET_NAME_LEN);
@@ -181,7 +176,7 @@ NetRec* net_find_by_name(char* name) {
 
 uint16_t net_number_by_name(char* name) {
   if (!name) return NET_NONE;
-  upper_in_place(name);
+  string_upper(name);
   int32_t number = find_key(name_key(name));
   return number < 0 ? NET_NONE : static_cast<uint16_t>(number);
 }

@@ -1,9 +1,10 @@
 #include "core/board/technology.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/services.h"
+#include "libs/base/format.h"
+#include "libs/base/strings.h"
 #include "libs/records/memory.h"
 
 namespace {
@@ -203,6 +204,8 @@ bool round_size(const PadStackEntry& e, int32_t* mean) {
   return near(half) && near(e.x1) && near(e.x2) && near(e.radius);
 }
 
+int32_t text_size(size_t size) { return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(size); }
+
 void copy_empty(char* out, size_t size) {
   if (out && size > 0) out[0] = '\0';
 }
@@ -301,20 +304,18 @@ void tec_pad_describe(int row, char* out, size_t size, int code) {
   int32_t mean = 0;
   if (round_size(e, &mean)) {
     coord_format(2 * mean, a, 1);
-    std::snprintf(out, size, msg_get_text(300), shown, a, "", drill);
+    string_format_n(out, text_size(size), msg_get_text(300), shown, a, "", drill);
   } else {
     coord_format(e.x1, a, 1);
     coord_format(e.x2, b, 1);
     coord_format(e.y, c, 1);
-    std::snprintf(out, size, msg_get_text(301), shown, a, b, c, drill);
+    string_format_n(out, text_size(size), msg_get_text(301), shown, a, b, c, drill);
   }
 }
 
 int tec_class_dims_by_name(char* name) {
   if (!name) return 0;
-  for (char* p = name; *p; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  }
+  string_upper(name);
   struct ClassRange {
     const char* file;
     int32_t above;     // lower bound, excluded
