@@ -1,0 +1,51 @@
+// Buffered text streams with a line counter and a token reader that cuts the
+// input at a caller-given set of delimiter characters. Every byte of the file
+// is data, 0xFF included: only the real end of the file ends a read. Text
+// mode drops the CR of a CR LF pair; binary mode hands out every byte.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr uint16_t SCAN_TAG = 0xFA0A;
+inline constexpr uint16_t SCAN_CLOSED = 0xADDE;
+inline constexpr int32_t SCAN_BLOCK = 512;
+inline constexpr int32_t SCAN_TOKEN_KEEP = 255;
+
+struct ScanStream {
+  uint16_t tag;                        // SCAN_TAG while open, SCAN_CLOSED once closed
+  FILE* file;                          // the open file
+  unsigned char buffer[SCAN_BLOCK];    // the current block of the file
+  int32_t bytes_read;                  // bytes the last fill put into the buffer
+  int32_t position;                    // next byte in the buffer; SCAN_BLOCK: empty
+  int32_t line_number;                 // 1 at open, raised by every LF or NUL read
+  char last_token[SCAN_TOKEN_KEEP];    // copy of the last token (at most 254 characters)
+  int32_t last_delim;                  // the character that ended the last token
+  int32_t binary;                      // 1 for mode "rb", 0 for text mode
+  int32_t at_end;                      // the last fill met the end of the file
+};
+
+// Opens path (through file_open) in mode "rb" when binary is non-zero, else
+// "r". Null when it cannot be opened. Close with scan_close.
+ScanStream* scan_open(const char* path);
+ScanStream* scan_open_mode(const char* path, int binary);
+ScanStream* scan_open_ex(const char* path, int binary);
+// Closes the file and frees the stream.
+void scan_close(ScanStream* stream);
+FILE* scan_file(ScanStream* stream);
+// The next character (0..255; NUL and LF both read as LF and count a line);
+// -1 at the end of the file and at every read after it.
+int scan_getc(ScanStream* stream);
+// Reads the next token into out (room for n characters with the terminator):
+// blanks and tabs before it are skipped, it ends at a character of
+// delimiters, trailing blanks and tabs are dropped, and characters beyond
+// n - 1 are read and dropped. Without CR or LF among the delimiters line ends
+// are skipped like blanks; with one of them the other ends a token too, and a
+// CR LF pair counts as one LF delimiter. 0 with a token; -1 when the file
+// ends before a delimiter (the token is lost).
+int scan_get_token(ScanStream* stream, char* out, const char* delimiters, int32_t n);
+int scan_last_delim(const ScanStream* stream);
+int32_t scan_line_number(const ScanStream* stream);
+// fseek with whence 0 (start), 1 (current: counted from what the caller has
+// read, not from what the buffer holds) or 2 (end); the buffer is dropped and
+// the line number kept. Returns fseek's result.
+int scan_seek(ScanStream* stream, int32_t offset, int whence);
