@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "libs/base/calendar.h"
+#include "libs/base/numbers.h"
+
 namespace {
 
 struct FormatState {
@@ -31,24 +34,6 @@ struct Field {
   char letter = 0;         // 0: the format ended before the letter
 };
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// Decimal number as the number parser reads it: blanks and tabs skipped, an
-// optional sign when allowed; saturates instead of wrapping.
-int32_t parse_number(const char*& f, bool allow_sign) {
-  while (is_blank(*f)) ++f;
-  bool neg = false;
-  if (allow_sign && (*f == '-' || *f == '+')) neg = *f++ == '-';
-  int64_t v = 0;
-  while (*f >= '0' && *f <= '9') {
-    v = std::min<int64_t>(v * 10 + (*f - '0'), INT32_MAX);
-    ++f;
-  }
-  return static_cast<int32_t>(neg ? -v : v);
-}
-
 // f points after the "%"; on return it points after the letter (or at the
 // end of the format when the letter is missing).
 Field parse_field(const char*& f) {
@@ -59,10 +44,10 @@ Field parse_field(const char*& f) {
     fd.zero = true;
     ++f;
   }
-  fd.width = std::max<int32_t>(parse_number(f, false), 0);
+  fd.width = std::max<int32_t>(num_parse(&f, 10, 0), 0);
   if (*f == '.') {
     ++f;
-    fd.precision = parse_number(f, true);
+    fd.precision = num_parse(&f, 10, 1);
   }
   if (*f == 'L' || *f == 'l') ++f;
   if (*f) fd.letter = *f++;
@@ -221,42 +206,6 @@ bool format_field(char*& out, int32_t& room, const char*& f, FmtArgs& args, FmtC
   return true;
 }
 
-// Calendar fields in whole four-year spans from 1970, every fourth year a
-// leap year (exact from 1901 to 2099).
-void split_time(int64_t seconds, DateRec& r) {
-  constexpr int64_t kSpan = 126230400;
-  int64_t spans = seconds / kSpan;
-  int64_t s = seconds % kSpan;
-  if (s < 0) {
-    s += kSpan;
-    --spans;
-  }
-  r.seconds = seconds;
-  r.second = static_cast<int32_t>(s % 60);
-  r.minute = static_cast<int32_t>(s / 60 % 60);
-  r.hour = static_cast<int32_t>(s / 3600 % 24);
-  int32_t d = static_cast<int32_t>(s / 86400);
-  int32_t year = static_cast<int32_t>(1970 + 4 * spans);
-  for (;;) {
-    int32_t days = year % 4 == 0 ? 366 : 365;
-    if (d < days) break;
-    d -= days;
-    ++year;
-  }
-  static constexpr int32_t kBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-  int32_t leap = year % 4 == 0 ? 1 : 0;
-  int32_t month = 1;
-  while (month < 12 && kBefore[month] + (month >= 2 ? leap : 0) <= d) ++month;
-  r.year = year;
-  r.month = month;
-  r.day = d - (kBefore[month - 1] + (month > 2 ? leap : 0)) + 1;
-}
-
-int32_t weekday_of(int64_t seconds) {
-  int32_t w = static_cast<int32_t>((seconds / 86400 + 4) % 7);
-  return w < 0 ? w + 7 : w;
-}
-
 void date_conv(char* out, int32_t capacity, char letter, const char*&, FmtArgs& args, int32_t,
                char) {
   out[0] = 0;
@@ -273,7 +222,7 @@ void date_conv(char* out, int32_t capacity, char letter, const char*&, FmtArgs& 
     case 'O': number = d.month; break;
     case 'M': numeric = false; text = d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : ""; break;
     case 'D': number = d.day; break;
-    case 'W': numeric = false; text = kWeekdays[weekday_of(d.seconds)]; break;
+    case 'W': numeric = false; text = kWeekdays[time_weekday(d.seconds)]; break;
     case 'T': number = d.hour; break;
     case 'H': number = d.hour > 12 ? d.hour - 12 : d.hour; break;
     case 'I': number = d.minute; break;
@@ -433,7 +382,8 @@ std::string& string_format_v(std::string& dst, const char* format, FmtArgs& args
 
 char* date_format(char* dst, int32_t size, const char* format, int64_t seconds) {
   DateRec rec{};
-  split_time(seconds, rec);
+  rec.seconds = seconds;
+  time_split(seconds, &rec.year, &rec.month, &rec.day, &rec.hour, &rec.minute, &rec.second);
   const FmtArg arg = fmt_arg(rec);
   FmtArgs args(&arg, 1);
   string_format_set_conv(date_conv);
