@@ -15,7 +15,8 @@ using MessageBoxHandler = int32_t (*)(const std::string& text, const std::string
                                       uint32_t style);
 // Installs fn (null restores the default); returns the previous handler.
 MessageBoxHandler set_message_box_handler(MessageBoxHandler fn);
-// Shows the box through the handler; returns the button pressed.
+// Shows the box through the handler; returns the button pressed. An empty
+// caption stands for the application's title.
 int32_t message_box(const std::string& text, const std::string& caption, uint32_t style);
 
 }  // namespace sys

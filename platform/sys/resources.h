@@ -1,0 +1,56 @@
+// Resources by module and the chain they are found through.
+//
+// Each module (the program, a shared library, an add-in) owns one
+// ResourceTable with its string table (bitmaps and dialog templates join it
+// later). A ModuleState is the framework state of one module: its own table
+// first, then the tables linked into it, in link order. The program's state
+// is the default current state; an add-in makes its own state current while
+// its code runs (ModuleStateScope), so a library's resources are found from
+// an add-in's code only when they were linked into the add-in's state.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+struct ResourceTable {
+  std::string module;                     // module name, for messages
+  std::map<uint32_t, std::string> strings;  // string table by id
+};
+
+class ModuleState {
+ public:
+  explicit ModuleState(const ResourceTable* own = nullptr) : own_(own) {}
+  void set_own(const ResourceTable* own) { own_ = own; }
+  // Appends table to the chain (once; a second link is ignored).
+  void link(const ResourceTable* table);
+  // The string of id: own table first, then the chain. False when no
+  // table has it (text untouched).
+  bool load_string(uint32_t id, std::string* text) const;
+  const std::vector<const ResourceTable*>& chain() const { return chain_; }
+
+ private:
+  const ResourceTable* own_;
+  std::vector<const ResourceTable*> chain_;
+};
+
+// The program's own state (its own table is set by the program).
+ModuleState& app_module_state();
+// The state whose chain is searched now.
+ModuleState& current_module_state();
+
+// Makes state current for the scope's life.
+class ModuleStateScope {
+ public:
+  explicit ModuleStateScope(ModuleState& state);
+  ~ModuleStateScope();
+  ModuleStateScope(const ModuleStateScope&) = delete;
+  ModuleStateScope& operator=(const ModuleStateScope&) = delete;
+
+ private:
+  ModuleState* previous_;
+};
+
+}  // namespace sys
