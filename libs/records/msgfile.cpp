@@ -4,6 +4,7 @@
 
 #include "libs/base/format.h"
 #include "libs/records/memory.h"
+#include "libs/records/paths.h"
 
 // A loaded text: the link, then the text with its NUL right behind the node.
 struct MsgText {
@@ -19,7 +20,7 @@ MsgState g;
 
 // Every message file is opened here.
 FILE* open_binary(const char* path) {
-  return path && *path ? std::fopen(path, "rb") : nullptr;
+  return path && *path ? path_fopen(path, "rb", nullptr) : nullptr;
 }
 
 char* text_of(MsgText* node) {
