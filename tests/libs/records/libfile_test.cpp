@@ -5,39 +5,27 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "libs/records/libfile.h"
 #include "libs/records/memory.h"
 #include "libs/records/text_stream.h"
+#include "tests/libs/records/scratch_dir.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-class LibFiles : public ::testing::Test {
+class LibFiles : public ScratchDir {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sv_lib_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    ScratchDir::SetUp();
     write("r0805.txt", "R0805 body\n");
     write("c0603.txt", "C0603 body\n");
     write("sot23.txt", "SOT23 body\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   // Runs the build's libpack with args; its exit status.
   int pack(std::vector<std::string> args) {
     std::string tool = std::string(SV_BIN_DIR) + "/libpack";
@@ -68,8 +56,6 @@ class LibFiles : public ::testing::Test {
     char out[64];
     return scan_get_token(s, out, "\n", sizeof out) == 0 ? out : "<end>";
   }
-
-  fs::path dir_;
 };
 
 TEST_F(LibFiles, BothLayoutsListAndSearch) {
@@ -135,7 +121,8 @@ TEST_F(LibFiles, SharedEntryBufferDoesNotMixLibraries) {
 }
 
 TEST_F(LibFiles, DamagedLibrariesAreRefused) {
-  std::string good = read(fs::path(make("good.L55", {"--dir-offset", "30"})).filename());
+  make("good.L55", {"--dir-offset", "30"});
+  std::string good = read("good.L55");
   const size_t dir_end = 30 + 10 * 30;
   auto with = [&](size_t at, std::string bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
   struct Case {

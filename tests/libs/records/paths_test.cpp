@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "libs/records/file_open.h"
 #include "libs/records/paths.h"
 #include "libs/records/text_stream.h"
+#include "tests/libs/records/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -138,30 +138,24 @@ TEST(Paths, ResolveAndJoin) {
   EXPECT_EQ(MakePath(small, "/abc", "defgh"), PATH_TOO_LONG);
 }
 
-class PathFiles : public ::testing::Test {
+class PathFiles : public ScratchDir {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sv_paths_" + std::to_string(::getpid()));
+    ScratchDir::SetUp();
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
   }
   void TearDown() override {
     ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
+    ScratchDir::TearDown();
   }
-  void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-  std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
   std::string old_path_;
 };
 
 TEST_F(PathFiles, ExactNameFirstThenAnyCase) {
-  write(dir_ / "board.ddf", "lower");
-  write(dir_ / "a" / "Class3.tec", "tec");
+  write("board.ddf", "lower");
+  write("a/Class3.tec", "tec");
   std::string upper = (dir_ / "BOARD.DDF").string();
   EXPECT_TRUE(file_exists(upper.c_str()));
   int64_t size = 0;
@@ -178,7 +172,7 @@ TEST_F(PathFiles, ExactNameFirstThenAnyCase) {
   scan_close(s);
 
   // The exact name wins over another case; writing reuses the existing file.
-  write(dir_ / "BOARD.DDF", "UPPER");
+  write("BOARD.DDF", "UPPER");
   FILE* f = file_open(upper.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fgetc(f), 'U');
@@ -188,12 +182,12 @@ TEST_F(PathFiles, ExactNameFirstThenAnyCase) {
   ASSERT_NE(f, nullptr);
   std::fputs("new", f);
   std::fclose(f);
-  EXPECT_EQ(read(dir_ / "board.ddf"), "new");
+  EXPECT_EQ(read("board.ddf"), "new");
   EXPECT_FALSE(fs::exists(dir_ / "Board.Ddf"));
 }
 
 TEST_F(PathFiles, FopenSearchesThePathList) {
-  write(dir_ / "b" / "ibm.fnt", "b");
+  write("b/ibm.fnt", "b");
   std::string a = (dir_ / "a").string(), b = (dir_ / "b").string();
   // A long list: the directory that serves lies far beyond 80 characters.
   std::string list = a + ": :" + std::string(100, 'x') + ":" + b + " ";
@@ -213,7 +207,7 @@ TEST_F(PathFiles, FopenSearchesThePathList) {
   EXPECT_EQ(path_fopen("", "rb", nullptr), nullptr);
 
   // The current directory comes before any PATH directory.
-  write(dir_ / "ibm.fnt", "cwd");
+  write("ibm.fnt", "cwd");
   fs::path old = fs::current_path();
   fs::current_path(dir_);
   f = path_fopen("ibm.fnt", "rb", served);

@@ -1,30 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "libs/records/memory.h"
 #include "libs/records/text_stream.h"
-
-namespace fs = std::filesystem;
+#include "tests/libs/records/scratch_dir.h"
 
 namespace {
 
-class TextStream : public ::testing::Test {
+class TextStream : public ScratchDir {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sv_stream_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string write(const std::string& bytes, const char* name = "in.txt") {
-    fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-  fs::path dir_;
+  std::string write(const std::string& bytes) { return ScratchDir::write("in.txt", bytes); }
 };
 
 struct Tok {
@@ -94,7 +81,7 @@ TEST_F(TextStream, GetcCountsLinesAndStaysAtTheEnd) {
   scan_close(s);
   EXPECT_EQ(mem_total(), before);
 
-  EXPECT_EQ(scan_open((dir_ / "missing.txt").c_str()), nullptr);
+  EXPECT_EQ(scan_open(path("missing.txt").c_str()), nullptr);
 }
 
 TEST_F(TextStream, SeekCountsFromWhatWasRead) {
