@@ -119,7 +119,7 @@ char* path_join_resolve(char* dst, size_t size, const char* dir, const char* rel
   return dst + s.size();
 }
 
-int MakePath(char* dst, size_t size, const char* dir, const char* name) {
+int path_make(char* dst, size_t size, const char* dir, const char* name) {
   std::string s;
   if (dir && *dir) {
     s = dir;

@@ -41,8 +41,10 @@ int path_resolve(char* dst, const char* name, const char* dir, size_t size);
 // climb above a root (PATH_NOT_FOUND) or the result does not fit.
 char* path_join_resolve(char* dst, size_t size, const char* dir, const char* rel);
 // dst = dir and name joined with '/' (none when dir ends in '\' or '/'); name
-// alone for a null or empty dir.
-int MakePath(char* dst, size_t size, const char* dir, const char* name);
+// alone for a null or empty dir. The core's MakePath is the array form
+// below: the shared library exports its own MakePath symbols, which the
+// program links beside the core.
+int path_make(char* dst, size_t size, const char* dir, const char* name);
 
 // True when the file (or directory) exists, under its exact name or one that
 // differs only in case.
@@ -71,7 +73,7 @@ template <size_t N> char* path_join_resolve(char (&dst)[N], const char* dir, con
   return path_join_resolve(dst, N, dir, rel);
 }
 template <size_t N> int MakePath(char (&dst)[N], const char* dir, const char* name) {
-  return MakePath(dst, N, dir, name);
+  return path_make(dst, N, dir, name);
 }
 template <size_t N> FILE* path_fopen(const char* name, const char* mode, char (&directory_out)[N]) {
   return path_fopen(name, mode, directory_out, N);
