@@ -145,12 +145,15 @@ bool profile_write_string(std::string_view file, std::string_view section, std::
   FileLock lock(lock_path(), true);
   if (!lock.locked()) return false;
   std::vector<std::string> lines = load(path);
-  std::string entry = std::string(key) + "=" + std::string(value);
+  std::string entry(key);
+  entry.append("=").append(value);
   size_t first, end, at;
   std::string_view old;
   if (!find_section(lines, section, &first, &end)) {
     if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-    lines.push_back("[" + std::string(section) + "]");
+    std::string header = "[";
+    header.append(section).append("]");
+    lines.push_back(std::move(header));
     lines.push_back(entry);
   } else if (find_key(lines, first, end, key, &at, &old)) {
     lines[at] = entry;

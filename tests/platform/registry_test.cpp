@@ -162,7 +162,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     ASSERT_GE(kids[p], 0);
     if (kids[p] == 0) {
       for (int i = 0; i < kEach; ++i)
-        if (reg_write_number(HKEY_CURRENT_USER, "Shared", "p" + std::to_string(p) + "_" + std::to_string(i),
+        if (reg_write_number(HKEY_CURRENT_USER, "Shared", std::to_string(p * 1000 + i),
                              static_cast<uint32_t>(i)) != REG_OK)
           _exit(1);
       _exit(0);
