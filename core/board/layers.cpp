@@ -67,7 +67,7 @@ bool fail(Parse& ps, int error, const char* at) {
 }
 
 const char* skip_fill(const char* p) {
-  while (*p == ' ' || *p == '+') ++p;
+  while (*p == ' ' || *p == '\t' || *p == '+') ++p;
   return p;
 }
 

@@ -90,6 +90,7 @@ void init_fields(NetRec* rec, const char* name, uint8_t net_class) {
 }  // namespace
 
 BlkPool* net_pool_create() {
+  if (g_net.pool) return g_net.pool;
   g_net.pool = blk_create(static_cast<int32_t>(sizeof(NetRec)), NET_RECS_PER_BLOCK);
   return g_net.pool;
 }

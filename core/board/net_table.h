@@ -34,7 +34,8 @@ struct NetRec {
   uint16_t pin_count;           // pins counted in the sums
 };
 
-// Creates the net pool (11 records per block) and returns it.
+// Creates the net pool (11 records per block) and returns it; an existing
+// pool is returned as it is.
 BlkPool* net_pool_create();
 // Destroys the pool with every record and empties the table.
 void net_pool_destroy();

@@ -52,7 +52,7 @@ TEST_F(Layers, ParsesSpanExpressions) {
       {4, "(|)+(|)", {{0, 1}, {2, 3}, {0, 3}}},
       {4, "((|)|)", {{0, 1}, {0, 3}}},
       {4, "|+|", {{0, 3}}},           // the bare text is a group too
-      {4, " ( | + | ) ", {{0, 3}}},   // blanks between tokens
+      {4, " ( |\t+ | ) ", {{0, 3}}}, // blanks between tokens
       {2, "(|)", {{0, 1}}},
       {6, "((|)+|+(|))", {{0, 1}, {4, 5}, {0, 5}}},
       {4, nullptr, {{0, 3}}},         // no text: one span over all layers
