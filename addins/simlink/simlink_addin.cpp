@@ -1,0 +1,35 @@
+// The simlink add-in module: its identity and its command method.
+#include "addins/framework/command_handler.h"
+
+const AddInIdentity& addin_identity() {
+  static const AddInIdentity id = {
+      "simlink",
+      "simlink.MkAddIn.1",
+      "{65759C76-B71E-11D1-BC88-0000E8A3E5B9}",
+      "simlink Morvisk Add-in",
+      "simlink Morvisk Add-in",
+      "Is used as the interface between Morvisk and simlink",
+      "{65759C7B-B71E-11D1-BC88-0000E8A3E5B9}",
+      "{65759C77-B71E-11D1-BC88-0000E8A3E5B9}",
+      "{65759C78-B71E-11D1-BC88-0000E8A3E5B9}",
+      "SIMLINKCOMMANDMETHOD",
+      "simlinkUpdateCommandMethod",
+      Announce::Toolbar,
+      128,
+      129,
+      Registration::Simulator,
+      nullptr,
+      nullptr,
+      "Start simlink to simulate the current schematic",
+      "Start simulation (simlink)",
+      "Tools\\Simulate (simlink)",
+      nullptr,
+      true,
+      Availability::Simulator,
+  };
+  return id;
+}
+
+void addin_command(CCommandHandler&, LONG* data) {
+  addin_not_built(data, -1);
+}
