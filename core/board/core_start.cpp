@@ -1,0 +1,236 @@
+// Core start-up and shut-down in their fixed orders. Steps whose module is
+// not built yet are named empty steps; the module's own initialiser or
+// destroyer takes their place when it arrives.
+#include "core/board/core_start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/board/debug_log.h"
+#include "core/route/route_services.h"
+#include "core/services.h"
+#include "libs/records/idle_hooks.h"
+
+namespace {
+constexpr int32_t kTraceMax = 128;
+
+struct CoreStart {
+  std::string data_dir;                 // directory of the start-up data files
+  bool up = false;                      // core_start finished and no shutdown since
+  bool font_loaded = false;             // the screen font was found
+  const char* trace[kTraceMax] = {};    // names of the steps run, oldest first
+  int32_t trace_count = 0;              // entries used in trace
+  int32_t interaction = 0;              // interaction state word
+  char design_name[21] = "";            // design name of the parameter record
+  int32_t ref_x = 0, ref_y = 0;         // board reference point
+} g_core;
+
+void trace(const char* step) {
+  if (g_core.trace_count == kTraceMax) {
+    std::memmove(g_core.trace, g_core.trace + 1, sizeof(g_core.trace[0]) * (kTraceMax - 1));
+    --g_core.trace_count;
+  }
+  g_core.trace[g_core.trace_count++] = step;
+}
+
+struct Step {
+  const char* name;   // the module's initialiser or destroyer
+  void (*run)();      // null: the module is not built yet
+};
+
+void run_steps(const Step* steps, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    trace(steps[i].name);
+    if (steps[i].run) steps[i].run();
+  }
+}
+
+// Until the stroke-font loader exists, start-up checks that the font file can
+// be opened.
+bool font_init_screen_check(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void open_or_die(const char* name, int32_t (*open)(const char*)) {
+  char path[1024];
+  core_data_path(name, path, sizeof path);
+  trace(name);
+  if (open(path) != 0) fatal_bad_file(path);
+}
+
+void core_services_init() {
+  trace("geo_pools_create");
+  trace("evq_set_masks");
+  evq_set_masks(-1);
+  trace("idle_hooks_init");
+  idle_hooks_init();
+  trace("keypre_init");
+  keypre_init(0);
+  trace("scr_set_redraw_callback");
+  scr_set_redraw_callback(disp_redraw_cb);
+}
+
+void set_router_defaults() {
+  // Bit i of the low 13 is set unless character i of the option text is 'X'.
+  const char* kOptions = "OOOOOXOXXOOOO";
+  uint32_t word = route_option_flags() & ~0x1FFFu;
+  for (int i = 0; i < 13; ++i)
+    if (kOptions[i] != 'X') word |= 1u << i;
+  route_option_flags_set(word);
+}
+
+void msg_files_close() {
+  msg_file_close();
+  err_file_close();
+}
+
+void font_free() { g_core.font_loaded = false; }
+
+const Step kModuleInit[] = {
+    {"cnode_pool_create", nullptr},   {"trc_pools_create", nullptr},
+    {"pad_pools_create", nullptr},    {"cmp_pool_create", nullptr},
+    {"net_pool_create", nullptr},     {"txt_pool_create", nullptr},
+    {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
+    {"rt_init_modules", rt_init_modules}, {"conn_pools_create", nullptr},
+    {"drc_pool_create", nullptr},     {"shp_pools_create", nullptr},
+    {"attr_pool_create", nullptr},
+};
+
+const Step kFinish[] = {
+    {"key_bind_defaults", key_bind_defaults}, {"tech_tables_alloc", nullptr},
+    {"tech_max_recalc", nullptr},             {"disp_flags_init", disp_flags_init},
+    {"route_option_defaults", set_router_defaults},
+};
+
+const Step kShutdown[] = {
+    {"dsg_clear", nullptr},
+    {"geo_pools_destroy", nullptr},
+    {"msg_files_close", msg_files_close},
+    {"font_free", font_free},
+    {"core_end_log", core_end_log},
+    {"attr_pool_free", nullptr},
+    {"shp_pools_free", nullptr},
+    {"drc_pool_free", nullptr},
+    {"conn_pools_free", nullptr},
+    {"rt_line_pool_destroy", rt_line_pool_destroy},
+    {"rt_tree_pool_destroy", rt_tree_pool_destroy},
+    {"rats_pools_free", nullptr},
+    {"fv_pool_free", nullptr},
+    {"txt_pool_free", nullptr},
+    {"net_pool_free", nullptr},
+    {"cmp_pool_free", nullptr},
+    {"pad_pools_free", nullptr},
+    {"trc_pools_free", nullptr},
+    {"cnode_pool_free", nullptr},
+    {"tech_tables_free", nullptr},
+    {"keypre_exit", keypre_exit},
+    {"rt_flood_pool_destroy", rt_flood_pool_destroy},
+    {"rt_flood_pool2_destroy", rt_flood_pool2_destroy},
+    {"shape_edit_buffers_free", nullptr},
+    {"stat_free", stat_free},
+};
+}  // namespace
+
+void core_set_data_dir(const char* dir) { g_core.data_dir = dir ? dir : ""; }
+
+void core_data_path(const char* name, char* out, int32_t size) {
+  std::string path = g_core.data_dir.empty() ? name : g_core.data_dir + "/" + name;
+  std::snprintf(out, static_cast<size_t>(size), "%s", path.c_str());
+}
+
+void core_start() {
+  open_or_die("sv_msg.msg", msg_file_open);
+  open_or_die("sv_err.msg", err_file_open);
+  trace("debug_log_reset");
+  debug_log_reset();
+  debug_log_printf("\n\nStarting Stravelin on");
+  debug_log_stamp();
+  char font[1024];
+  core_data_path("ibm.fnt", font, sizeof font);
+  trace("font_init_screen");
+  if (!font_init_screen_check(font)) fatal_bad_file(font);
+  g_core.font_loaded = true;
+  core_services_init();
+  core_init_modules();
+  core_start_finish();
+  g_core.interaction = 0;
+  g_core.up = true;
+}
+
+void core_init_modules() { run_steps(kModuleInit, sizeof kModuleInit / sizeof kModuleInit[0]); }
+
+void core_start_finish() { run_steps(kFinish, sizeof kFinish / sizeof kFinish[0]); }
+
+void core_shutdown(int32_t status) {
+  run_steps(kShutdown, sizeof kShutdown / sizeof kShutdown[0]);
+  g_core.up = false;
+  if (status != 0) std::exit(status);
+}
+
+int32_t core_is_up() { return g_core.up ? 1 : 0; }
+
+int32_t core_trace_count() { return g_core.trace_count; }
+
+const char* core_trace_step(int32_t i) {
+  return i >= 0 && i < g_core.trace_count ? g_core.trace[i] : nullptr;
+}
+
+void core_trace_clear() { g_core.trace_count = 0; }
+
+int32_t core_interaction_state() { return g_core.interaction; }
+void core_interaction_state_set(int32_t state) { g_core.interaction = state; }
+
+int32_t dsg_get_name(char* buffer, int32_t size) {
+  if (static_cast<int32_t>(std::strlen(g_core.design_name)) > size) return 0;
+  std::strcpy(buffer, g_core.design_name);
+  return 1;
+}
+
+void dsg_set_name(const char* name) {
+  std::snprintf(g_core.design_name, sizeof g_core.design_name, "%s", name ? name : "");
+}
+
+void brd_ref_point_get(int32_t* x, int32_t* y) {
+  *x = g_core.ref_x;
+  *y = g_core.ref_y;
+}
+
+void brd_ref_point_set(int32_t x, int32_t y) {
+  g_core.ref_x = x;
+  g_core.ref_y = y;
+}
+
+int32_t brd_ref_point_cmd() {
+  int32_t x = g_core.ref_x, y = g_core.ref_y;
+  bool numeric = disp_get_numeric_cursor() != 0;
+  int32_t moved = 0;
+  if (input_point(364, &x, &y) != 1) {
+    disp_erase_ref_cross();
+    brd_ref_point_set(x, y);
+    disp_draw_ref_cross();
+    design_mark_modified(0);
+    scr_flush();
+    moved = 1;
+  }
+  if (!numeric) stat_clear_right();
+  return moved;
+}
+
+int32_t cmp_cmd_end() {
+  g_core.interaction = 0;
+  view_mark_reset();
+  stat_reset();
+  key_reset_defaults();
+  return 0;
+}
+
+int32_t swap_mode_end() {
+  swap_data_free(swap_mode_data());
+  swap_mode_data_set(nullptr);
+  return 0;
+}

@@ -1,0 +1,118 @@
+#include "core/route/route_services.h"
+
+#include "core/services.h"
+
+namespace {
+constexpr uint32_t kSingles[7] = {RT_OPT_ALLOW_SHIFT, RT_OPT_LONG_FIRST, RT_OPT_REDUCE_AFTER,
+                                  RT_OPT_HUGGING,     RT_OPT_0X10,       RT_OPT_NO_VIAS,
+                                  RT_OPT_0X40};
+
+struct RouteState {
+  uint32_t word = 0x15;                      // option word
+  int32_t single[7] = {1, 0, 1, 0, 1, 0, 1}; // single options in kSingles order
+  int32_t backup_time = 30;                  // "Auto router backup time"
+  int32_t search_margin = 0;                 // nm
+  int32_t direction[32] = {};                // routing direction per layer
+  bool active = false;                       // the internal router runs
+  bool after_phase = false;                  // an after-route phase runs
+  bool pools = false;                        // the router's pools exist
+  SwapPackage* swap = nullptr;               // package data of the swap mode
+} g_rt;
+
+int slot_of(uint32_t bit) {
+  for (int i = 0; i < 7; ++i)
+    if (kSingles[i] == bit) return i;
+  return -1;
+}
+}  // namespace
+
+uint32_t route_option_flags() { return g_rt.word; }
+
+void route_option_flags_set(uint32_t word) {
+  g_rt.word = word;
+  for (int i = 0; i < 7; ++i) g_rt.single[i] = static_cast<int32_t>(word & kSingles[i]);
+}
+
+int32_t route_option_get(uint32_t bit) {
+  int i = slot_of(bit);
+  return i < 0 ? 0 : g_rt.single[i];
+}
+
+void route_option_set(uint32_t bit, int32_t value) {
+  int i = slot_of(bit);
+  if (i < 0) return;
+  g_rt.single[i] = value > 0 ? 1 : 0;
+  g_rt.word = g_rt.single[i] ? g_rt.word | bit : g_rt.word & ~bit;
+}
+
+int32_t route_get_no_vias() { return route_option_get(RT_OPT_NO_VIAS) != 0; }
+void route_set_no_vias(int32_t v) { route_option_set(RT_OPT_NO_VIAS, v); }
+int32_t route_get_reduce_after() { return route_option_get(RT_OPT_REDUCE_AFTER) != 0; }
+void route_set_reduce_after(int32_t v) { route_option_set(RT_OPT_REDUCE_AFTER, v); }
+int32_t route_get_allow_shift() { return route_option_get(RT_OPT_ALLOW_SHIFT) != 0; }
+void route_set_allow_shift(int32_t v) { route_option_set(RT_OPT_ALLOW_SHIFT, v); }
+int32_t route_get_hugging() { return route_option_get(RT_OPT_HUGGING) != 0; }
+void route_set_hugging(int32_t v) { route_option_set(RT_OPT_HUGGING, v); }
+int32_t route_get_long_first() { return route_option_get(RT_OPT_LONG_FIRST) != 0; }
+void route_set_long_first(int32_t v) { route_option_set(RT_OPT_LONG_FIRST, v); }
+int32_t route_get_backup_time() { return g_rt.backup_time; }
+void route_set_backup_time(int32_t v) { g_rt.backup_time = v; }
+int32_t route_get_search_margin() { return g_rt.search_margin; }
+void route_set_search_margin(int32_t nm) { g_rt.search_margin = nm; }
+
+int32_t route_get_direction(int32_t layer) {
+  return layer >= 0 && layer < 32 ? g_rt.direction[layer] : 0;
+}
+
+void route_set_direction(int32_t layer, int32_t code) {
+  if (layer >= 0 && layer < 32) g_rt.direction[layer] = code;
+}
+
+void route_state_reset() { g_rt = RouteState{}; }
+
+int32_t rt_is_active() { return g_rt.active ? 1 : 0; }
+void rt_set_active(int32_t on) { g_rt.active = on != 0; }
+int32_t rt_flags_new_traces() { return g_rt.active && !g_rt.after_phase ? 1 : 0; }
+void rt_set_after_phase(int32_t on) { g_rt.after_phase = on != 0; }
+
+// The maze router's pools come with the router; until then only the
+// lifecycle is kept, and every destroyer accepts pools that never existed.
+void rt_init_modules() { g_rt.pools = true; }
+void rt_line_pool_destroy() {}
+void rt_tree_pool_destroy() {}
+void rt_flood_pool_destroy() {}
+void rt_flood_pool2_destroy() { g_rt.pools = false; }
+
+int32_t route_mode_begin() {
+  g_rt.active = false;
+  g_rt.after_phase = false;
+  stat_printf("%s", msg_get_text(246));
+  return 1;
+}
+
+int32_t rt_key_zoom_full() {
+  view_zoom(0);
+  return 0;
+}
+
+int32_t rt_key_zoom_in() {
+  view_zoom(2);
+  return 0;
+}
+
+int32_t rt_key_zoom_out() {
+  view_zoom(3);
+  return 0;
+}
+
+int32_t rt_key_pan() {
+  view_zoom(4);
+  return 0;
+}
+
+// Package records arrive with the swap data loader; there is nothing to free
+// before then.
+void swap_data_free(SwapPackage*) {}
+
+SwapPackage* swap_mode_data() { return g_rt.swap; }
+void swap_mode_data_set(SwapPackage* list) { g_rt.swap = list; }

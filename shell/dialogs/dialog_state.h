@@ -1,0 +1,17 @@
+// State the core reads from the dialogs: the connectivity-check choice and
+// the chamfer grid.
+#pragma once
+#include <cstdint>
+
+int32_t conncheck_get_net();             // net of a single-net check
+int32_t conncheck_get_scope();           // 0 entire board, 1 one net
+void conncheck_set(int32_t scope, int32_t net);
+
+// "Chamfer corners" (dialog 115): the chamfer grid, 0 until first shown.
+int32_t chamfer_grid_get();
+void chamfer_grid_set(int32_t nm);
+// The six choices, 1 to 6 times the mouse grid, as "%d.%02d mil".
+void chamfer_choice_text(int32_t n, char* buffer, int32_t size);
+// Runs the dialog: 1 on OK (the chamfer grid then n times the mouse grid), 0
+// on Cancel. The command runs the chamfer itself after OK.
+int32_t chamfer_corners_dialog();

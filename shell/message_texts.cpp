@@ -1,0 +1,129 @@
+// Message texts by number from "sv_msg.msg" and "sv_err.msg", and the error
+// reports built on them. Until the message-file reader is linked in, a file
+// counts as loaded when it can be opened and every message reads as the
+// reader's text for a missing one, "MSG : %d".
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/services.h"
+
+namespace {
+struct MessageTexts {
+  bool msg_loaded = false;   // "sv_msg.msg" is loaded
+  bool err_loaded = false;   // "sv_err.msg" is loaded
+  char text[512];            // msg_get_text's result, overwritten by every call
+  char err[512];             // err_get_text's result
+} g_msg;
+
+bool can_open(const char* path) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// "^^" gives '^'; '^' and the character after it are dropped, as is a final '^'.
+void strip_codes(char* s) {
+  char* out = s;
+  for (const char* p = s; *p; ++p) {
+    if (*p != '^') {
+      *out++ = *p;
+    } else if (p[1] == '^') {
+      *out++ = '^';
+      ++p;
+    } else if (p[1]) {
+      ++p;
+    }
+  }
+  *out = '\0';
+}
+
+std::string trim_right(const char* s) {
+  std::string t = s ? s : "";
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+  return t;
+}
+
+// Message 34 wraps every report; its one "%s" takes the text. Other '%'
+// sequences of a message are shown as they are, so a message file can never
+// make the formatting read arguments that are not there.
+std::string wrap(const char* text) {
+  std::string fmt = trim_right(msg_get_text(34)), out;
+  bool used = false;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == 's' && !used) {
+      out += text;
+      used = true;
+      ++i;
+    } else if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += fmt[i];
+    }
+  }
+  return used ? out : out + " " + text;
+}
+}  // namespace
+
+int32_t msg_file_open(const char* path) {
+  g_msg.msg_loaded = can_open(path);
+  return g_msg.msg_loaded ? 0 : -1;
+}
+
+void msg_file_close() { g_msg.msg_loaded = false; }
+
+int32_t err_file_open(const char* path) {
+  g_msg.err_loaded = can_open(path);
+  return g_msg.err_loaded ? 0 : -1;
+}
+
+void err_file_close() { g_msg.err_loaded = false; }
+
+const char* msg_get_text(int32_t n) {
+  std::snprintf(g_msg.text, sizeof g_msg.text, "MSG : %d", n & 0xFFFF);
+  strip_codes(g_msg.text);
+  return g_msg.text;
+}
+
+const char* err_get_text(int32_t n) {
+  if (!g_msg.err_loaded) return nullptr;
+  std::snprintf(g_msg.err, sizeof g_msg.err, "MSG : %d", n & 0xFFFF);
+  return g_msg.err;
+}
+
+int32_t msg_report(const char* text, int32_t ask, int32_t hook, int32_t box) {
+  std::string t = wrap(text ? text : "");
+  if (ask) {
+    char answer = 'Y';
+    if (ask_yn(t.c_str(), &answer) == 0) return answer == 'Y' ? 1 : 0;
+    mbox_message(t.c_str(), nullptr);
+    return 0;
+  }
+  if (box) {
+    mbox_message(t.c_str(), nullptr);
+    return 0;
+  }
+  sys_beep();
+  stat_print(0, t.c_str());
+  (void)hook;  // the core's hook here is empty
+  return 0;
+}
+
+int32_t err_report_text(const char* text, int32_t ask, int32_t hook, int32_t box) {
+  return msg_report(text, ask, hook, box);
+}
+
+int32_t err_report(int32_t n, int32_t ask, int32_t hook, int32_t box) {
+  const char* t = err_get_text(n);
+  char num[16];
+  if (!t) {
+    std::snprintf(num, sizeof num, "%d", n);
+    t = num;
+  }
+  return err_report_text(trim_right(t).c_str(), ask, hook, box);
+}
+
+int32_t err_box(int32_t n, int32_t ask, int32_t hook) { return err_report(n, ask, hook, 1); }
+int32_t err_status(int32_t n, int32_t ask, int32_t hook) { return err_report(n, ask, hook, 0); }

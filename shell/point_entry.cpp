@@ -1,0 +1,222 @@
+// Point entry, arc entry and typed values on the edit bar: loops over core
+// key codes until the user clicks, presses Enter, types a value or cancels.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/board/core_start.h"
+#include "core/services.h"
+#include "shell/ui_port.h"
+
+namespace {
+struct PointEntry {
+  int32_t angle_mode = 0;          // 0 orthogonal bend, 1 45-degree bend, 2 straight
+  bool allow_all = false;          // all-angle permission of the current anchor
+  bool layer_keys = false;         // layer keys allowed during point entry
+  int32_t anchor_x = 0, anchor_y = 0;  // start of the rubber-band line
+  int32_t last_x = 0, last_y = 0;  // last point taken
+  bool from_cursor = false;        // the last point came from the cursor
+  int32_t arc_x = 0, arc_y = 0;    // start point of the next arc-entry element
+  int32_t list_kind = 0;           // what the edit bar's list offers
+} g_pt;
+
+int32_t give_star(int32_t) { return '*'; }
+int32_t swallow(int32_t) { return 0; }
+
+int32_t typed_point(int32_t* x, int32_t* y) {
+  int32_t tx = 0, ty = 0;
+  if (!dlg_coordinate(&tx, &ty)) return 1;
+  int32_t rx, ry;
+  brd_ref_point_get(&rx, &ry);
+  // Typed coordinates are relative to the board reference point outside the
+  // shape editor.
+  if (core_interaction_state() != 5) {
+    tx += rx;
+    ty += ry;
+  }
+  *x = tx;
+  *y = ty;
+  return 2;
+}
+
+int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
+  if (prompt & 0xFFFF) {
+    stat_blank_prompt(stat_line_len());
+    stat_print(0, msg_get_text(prompt));
+  }
+  input_hook_enable();
+  key_bind(772, nullptr);
+  int32_t key;
+  for (;;) {
+    key = input_get_key();
+    if (key == -1) break;
+    if (key == 32 && angled) {
+      g_pt.angle_mode = g_pt.angle_mode == 0 ? 1 : g_pt.angle_mode == 1 && g_pt.allow_all ? 2 : 0;
+      continue;
+    }
+    if (key == 13 || key == 513 || key == 27 || key == 772) break;
+  }
+  key_bind(772, give_star);
+  g_pt.from_cursor = true;
+  int32_t result = 1;
+  if (key == 13 || key == 513) {
+    cursor_get_pos(x, y);
+    result = 3;
+  } else if (key == 772) {
+    g_pt.from_cursor = false;
+    result = typed_point(x, y);
+  }
+  if (prompt & 0xFFFF) stat_reset();
+  if (result != 1) input_set_last_point(*x, *y);
+  return result;
+}
+
+std::string value_text(const void* value, int32_t type, int32_t max_len) {
+  char buf[600];
+  switch (type) {
+    case 0: case 2: std::snprintf(buf, sizeof buf, "%d", *static_cast<const int32_t*>(value)); break;
+    case 1: std::snprintf(buf, sizeof buf, "%u", *static_cast<const uint32_t*>(value)); break;
+    case 4: coord_format(*static_cast<const int32_t*>(value), buf, 0); break;
+    case 5: case 14: coord_format(*static_cast<const int32_t*>(value), buf, 1); break;
+    case 7: buf[0] = 0; break;
+    case 12: std::snprintf(buf, sizeof buf, "%d", *static_cast<const int16_t*>(value)); break;
+    case 13: std::snprintf(buf, sizeof buf, "%.3f", *static_cast<const double*>(value)); break;
+    case 15: std::snprintf(buf, sizeof buf, "%u", *static_cast<const uint16_t*>(value)); break;
+    case 6: std::snprintf(buf, sizeof buf, "%.*s", max_len, static_cast<const char*>(value)); break;
+    default: std::snprintf(buf, sizeof buf, "%.512s", static_cast<const char*>(value)); break;
+  }
+  return buf;
+}
+
+void store_value(const std::string& text, void* value, int32_t type, int32_t max_len) {
+  const char* t = text.c_str();
+  switch (type) {
+    case 0: case 1: case 2:
+      *static_cast<int32_t*>(value) = static_cast<int32_t>(std::strtoll(t, nullptr, 10));
+      break;
+    case 4: case 5: case 14: {
+      std::string copy = text;
+      *static_cast<int32_t*>(value) = static_cast<int32_t>(coord_parse(copy.data()));
+      break;
+    }
+    case 12: *static_cast<int16_t*>(value) = static_cast<int16_t>(std::strtol(t, nullptr, 10)); break;
+    case 13: *static_cast<double*>(value) = std::strtod(t, nullptr); break;
+    case 15: *static_cast<uint16_t*>(value) = static_cast<uint16_t>(std::strtoul(t, nullptr, 10)); break;
+    default: {
+      size_t n = text.size() < static_cast<size_t>(max_len) ? text.size() : static_cast<size_t>(max_len);
+      std::memcpy(value, t, n);
+      static_cast<char*>(value)[n] = '\0';
+    }
+  }
+}
+}  // namespace
+
+int32_t input_point(int32_t prompt, int32_t* x, int32_t* y) {
+  input_set_abort(0);
+  return point_loop(prompt, x, y, false);
+}
+
+int32_t input_point_noreset(int32_t prompt, int32_t* x, int32_t* y) {
+  return point_loop(prompt, x, y, false);
+}
+
+int32_t input_point_angled(int32_t prompt, int32_t* x, int32_t* y) {
+  return point_loop(prompt, x, y, true);
+}
+
+int32_t input_point_mode(int32_t prompt, int32_t* x, int32_t* y, int32_t mode, int32_t angled) {
+  int32_t old = g_pt.angle_mode;
+  input_set_angle_mode(mode);
+  int32_t r = point_loop(prompt, x, y, angled != 0);
+  g_pt.angle_mode = old;
+  return r;
+}
+
+void input_set_anchor(int32_t x, int32_t y, int32_t allow_all) {
+  g_pt.allow_all = allow_all != 0;
+  if (!g_pt.allow_all && g_pt.angle_mode == 2) g_pt.angle_mode = 0;
+  g_pt.anchor_x = x;
+  g_pt.anchor_y = y;
+}
+
+int32_t input_set_angle_mode(int32_t index) {
+  if (index >= 0 && index <= 2) g_pt.angle_mode = index;
+  return g_pt.angle_mode;
+}
+
+int32_t input_get_angle_mode() { return g_pt.angle_mode; }
+void input_allow_layer_keys(int32_t on) { g_pt.layer_keys = on != 0; }
+
+void input_get_last_point(int32_t* x, int32_t* y) {
+  *x = g_pt.last_x;
+  *y = g_pt.last_y;
+}
+
+void input_set_last_point(int32_t x, int32_t y) {
+  g_pt.last_x = x;
+  g_pt.last_y = y;
+}
+
+// Arc entry builds its elements from the geometry objects of the base
+// libraries; until those exist only the line mode's end point is taken and
+// no element is handed out.
+int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t, int32_t allow_all, void** element,
+                  int32_t* mode, int32_t, int32_t, int32_t) {
+  int32_t old = rubber_band_set_color(colour);
+  *element = nullptr;
+  g_pt.arc_x = x;
+  g_pt.arc_y = y;
+  input_set_anchor(x, y, allow_all);
+  int32_t px = x, py = y, r;
+  do {
+    r = input_point_angled(*mode == 1 ? 530 : 0, &px, &py);
+  } while (r != 1 && px == x && py == y);
+  if (r != 1) {
+    g_pt.arc_x = px;
+    g_pt.arc_y = py;
+  }
+  rubber_band_set_color(old);
+  return 1;
+}
+
+void arc_input_last_point(int32_t* x, int32_t* y) {
+  *x = g_pt.arc_x;
+  *y = g_pt.arc_y;
+}
+
+int32_t rubber_band_set_color(int32_t colour) {
+  CoreDisplayState& d = core_display_state_edit();
+  int32_t old = d.rubber_band_color;
+  d.rubber_band_color = colour;
+  return old;
+}
+
+int32_t editbar_prompt(const char* prompt, void* value, int32_t type, int32_t max_len,
+                       int32_t keep_hooks) {
+  coord_unit_letter_set(type == 14 ? 'M' : 0);
+  input_set_abort(0);
+  key_bind(772, give_star);
+  if (!keep_hooks) {
+    input_hook_disable();
+    key_bind(258, swallow);
+    key_bind(264, swallow);
+  }
+  std::string text = value_text(value, type, max_len);
+  if (text.size() > static_cast<size_t>(max_len)) text.resize(static_cast<size_t>(max_len));
+  int32_t r = ui_port().prompt_value(prompt ? prompt : "", text);
+  if (r != 1 && r != 2 && r != 513) r = 1;
+  if (r != 1) {
+    if (text.size() > static_cast<size_t>(max_len)) text.resize(static_cast<size_t>(max_len));
+    store_value(text, value, type, max_len);
+  }
+  if (!keep_hooks) {
+    key_bind(258, nullptr);
+    key_bind(264, nullptr);
+  }
+  g_pt.list_kind = 0;
+  return r;
+}
+
+void prompt_set_list(int32_t kind) { g_pt.list_kind = kind; }
+int32_t prompt_get_list() { return g_pt.list_kind; }

@@ -1,0 +1,84 @@
+// The one doorway from the shell's core services to whatever shows windows:
+// boxes, dialogs, waiting for input, the drawing target, sounds, launches.
+// The window layer serves it; tests/support scripts it. The default port is
+// headless: it answers every question with its default and has no target.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A drawing target in world coordinates (nm) unless world_units() is false,
+// in which case the bridge hands it 1/1200 inch. Angles are 1/64 degree.
+class DrawTarget {
+ public:
+  virtual ~DrawTarget() = default;
+  virtual bool world_units() const { return true; }
+  // Line style, fill, end style, third attribute, RGB-less colour index,
+  // raster mode (7 XOR, 13 copy, 12 clear, 15 OR).
+  virtual void set_attrs(int32_t style, int32_t fill, int32_t ends, int32_t attr3,
+                         int32_t colour, int32_t raster) = 0;
+  virtual int32_t pixel(int32_t x, int32_t y) = 0;
+  virtual int32_t line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) = 0;
+  virtual int32_t rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+  virtual int32_t arc(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t sweep,
+                      int32_t width) = 0;
+  virtual int32_t circle(int32_t cx, int32_t cy, int32_t r) = 0;
+  virtual void clear() = 0;
+  virtual bool dirty() const = 0;
+  virtual void flush() = 0;   // copies the dirty part to the window
+};
+
+// Values a modal dialog reads and writes: ints and texts by position, as the
+// launcher of each dialog documents.
+struct DialogValues {
+  std::vector<int32_t> ints;
+  std::vector<std::string> texts;
+};
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+  virtual bool has_frame() { return false; }
+  // style: 0 OK, 1 Yes/No (Yes default), 2 Yes/No (No default), 3 Yes/No/Cancel.
+  // icon: 0 warning, 1 question, 2 error. Returns 1, 2, 6, 7 or 0.
+  virtual int32_t message_box(const char* text, const char* title, int32_t style, int32_t icon);
+  // 0 with path set; 1 cancelled.
+  virtual int32_t file_dialog(const char* title, const char* filter, const char* initial_dir,
+                              const char* initial_name, std::string& path);
+  // A modal dialog by resource id: 1 OK (values updated), 0 Cancel, or the
+  // id of another closing button.
+  virtual int32_t run_dialog(int32_t id, DialogValues& values);
+  // One pass of the input pump: post what arrived into the event queue.
+  // false when no more input will come (the window is closing).
+  virtual bool pump(int32_t prompt_mode);
+  // Typed value on the edit bar: the text is preset and returned; 2 Enter,
+  // 1 Escape, 513 left click.
+  virtual int32_t prompt_value(const char* prompt, std::string& text);
+  virtual void status_pane(const char* text);
+  virtual void beep() {}
+  virtual void wait_cursor(int32_t depth) { (void)depth; }
+  virtual void frame_redraw() {}
+  virtual void view_zoom(int32_t type) { (void)type; }
+  virtual void view_invalidate() {}
+  virtual DrawTarget* draw_view() { return nullptr; }
+  // Starts argv (argv[0] the program path) in work_dir (empty: current);
+  // 0 started, else an error number.
+  virtual int32_t launch(const std::vector<std::string>& argv, const std::string& work_dir,
+                         bool wait);
+  virtual int64_t clock_ms();
+  virtual int64_t wall_time();
+  // Free bytes of the file system holding path; -1 when unknown.
+  virtual int64_t free_bytes(const char* path);
+};
+
+UiPort& ui_port();
+// Installs port (null: the headless default) and returns the previous one.
+UiPort* ui_port_set(UiPort* port);
+
+// The drawing bridge's target: t for the bird's-eye view or a preview while
+// they draw; null goes back to the view's canvas.
+void scr_set_target(DrawTarget* t);
+
+// Starts argv without a shell and reaps it (at once when wait is set, else
+// from a helper thread). 0 started, else the errno of the failure.
+int32_t proc_spawn(const std::vector<std::string>& argv, const std::string& work_dir, bool wait);
