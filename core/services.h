@@ -61,9 +61,11 @@ int32_t mbox_error(const char* text, void* owner);            // "Stravelin erro
 // 0 with 'Y' or 'N' stored; 1 when closed otherwise (answer untouched).
 int32_t ask_yn(const char* text, char* answer);
 int32_t ask_yn_msg(int32_t msg, char* answer);
-// Program directory is "dir" (null: none) and parameters are split at blanks
-// (double quotes group); the program runs directly, without a shell, and is
-// reaped when it ends. 1 started; 0 after the box "Failed to execute : ...".
+// A bare program name is joined to dir when one is given; the parameters are
+// split into arguments (blanks separate, double quotes group) and the program
+// runs directly, never through a shell, in the current directory (work_dir is
+// not used), and is reaped when it ends. 1 started; 0 after the box
+// "Failed to execute : %s \n\nParameters : %s\nError code %d".
 int32_t proc_launch(const char* program, const char* dir, const char* work_dir, const char* params);
 int32_t proc_launch_wait(const char* program, const char* dir, const char* work_dir,
                          const char* params, int32_t wait);
@@ -380,4 +382,3 @@ int32_t key_zoom_out();
 
 // ---- clock (shell/ui_port.cpp) ----
 int64_t svc_clock_ms();        // monotonic milliseconds
-int64_t svc_wall_time();       // seconds since 1970, UTC

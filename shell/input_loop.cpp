@@ -222,7 +222,9 @@ int32_t input_wait_key(int32_t prompt_mode) {
   while (!g_in.closing) {
     key = input_take_key();
     if (key) break;
-    if (!ui_port().pump(prompt_mode)) g_in.closing = true;
+    core_event ev;
+    // Queued events go first; the pump is asked only when none is left.
+    if (evq_peek(&ev) == 0 && !ui_port().pump(prompt_mode)) g_in.closing = true;
     evq_poll();
   }
   if (g_in.closing) return -1;

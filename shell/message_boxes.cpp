@@ -11,6 +11,7 @@
 
 #include "core/board/core_start.h"
 #include "core/services.h"
+#include "platform/sys/process.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -42,28 +43,6 @@ int32_t ask_with(const char* text, char* answer) {
   return 1;
 }
 
-// Splits a parameter text at blanks; double quotes group and are removed.
-std::vector<std::string> split_params(const char* params) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, have = false;
-  for (const char* p = params ? params : ""; *p; ++p) {
-    if (*p == '"') {
-      quoted = !quoted;
-      have = true;
-    } else if ((*p == ' ' || *p == '\t') && !quoted) {
-      if (have) out.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += *p;
-      have = true;
-    }
-  }
-  if (have) out.push_back(cur);
-  return out;
-}
-
 // A program name holding ':', '\' or '/' is used as it is; otherwise it is
 // joined to the directory with one separator.
 std::string program_path(const char* program, const char* dir) {
@@ -74,12 +53,11 @@ std::string program_path(const char* program, const char* dir) {
   return (d + p).substr(0, 259);
 }
 
-int32_t launch(const char* program, const char* dir, const char* work_dir, const char* params,
-               bool wait) {
+int32_t launch(const char* program, const char* dir, const char* params, bool wait) {
   std::string path = program_path(program, dir);
   std::vector<std::string> argv{path};
-  for (std::string& a : split_params(params)) argv.push_back(std::move(a));
-  int32_t err = ui_port().launch(argv, work_dir ? work_dir : "", wait);
+  for (std::string& a : sys::split_command_line(params ? params : "")) argv.push_back(std::move(a));
+  int32_t err = ui_port().launch(argv, wait);
   if (err == 0) return 1;
   char text[1024];
   std::snprintf(text, sizeof text, "Failed to execute : %s \n\nParameters : %s\nError code %d",
@@ -100,13 +78,13 @@ int32_t ask_yn_msg(int32_t msg, char* answer) { return ask_with(msg_get_text(msg
 
 // The original handed "program parameters" to the system's command-line
 // parser; here the program runs from an argument vector, never through a shell.
-int32_t proc_launch(const char* program, const char* dir, const char* work_dir, const char* params) {
-  return launch(program, dir, work_dir, params, false);
+int32_t proc_launch(const char* program, const char* dir, const char*, const char* params) {
+  return launch(program, dir, params, false);
 }
 
-int32_t proc_launch_wait(const char* program, const char* dir, const char* work_dir,
-                         const char* params, int32_t wait) {
-  return launch(program, dir, work_dir, params, wait != 0);
+int32_t proc_launch_wait(const char* program, const char* dir, const char*, const char* params,
+                         int32_t wait) {
+  return launch(program, dir, params, wait != 0);
 }
 
 void wait_cursor_begin() { ui_port().wait_cursor(++g_svc.wait_depth); }

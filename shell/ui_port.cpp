@@ -1,19 +1,13 @@
 #include "shell/ui_port.h"
 
-#include <spawn.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 #include "core/services.h"
-
-extern char** environ;
+#include "platform/sys/process.h"
 
 namespace {
 UiPort g_headless;             // answers defaults, has no window
@@ -53,17 +47,19 @@ int32_t UiPort::prompt_value(const char*, std::string&) { return 1; }
 
 void UiPort::status_pane(const char*) {}
 
-int32_t UiPort::launch(const std::vector<std::string>& argv, const std::string& work_dir,
-                       bool wait) {
-  return proc_spawn(argv, work_dir, wait);
+int32_t UiPort::launch(const std::vector<std::string>& argv, bool wait) {
+  int error = 0;
+  pid_t pid = sys::spawn(argv, &error);
+  if (pid < 0) return error ? error : -1;
+  if (wait) sys::wait_exit(pid);
+  else sys::reap_in_background(pid);
+  return 0;
 }
 
 int64_t UiPort::clock_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-int64_t UiPort::wall_time() { return static_cast<int64_t>(std::time(nullptr)); }
 
 int64_t UiPort::free_bytes(const char* path) {
   struct statvfs st;
@@ -72,29 +68,3 @@ int64_t UiPort::free_bytes(const char* path) {
 }
 
 int64_t svc_clock_ms() { return ui_port().clock_ms(); }
-int64_t svc_wall_time() { return ui_port().wall_time(); }
-
-int32_t proc_spawn(const std::vector<std::string>& argv, const std::string& work_dir, bool wait) {
-  if (argv.empty() || argv[0].empty()) return EINVAL;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!work_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return rc;
-  if (wait) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  } else {
-    // Nobody waits for a launched viewer; a helper thread reaps it.
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
-  }
-  return 0;
-}

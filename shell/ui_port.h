@@ -61,12 +61,11 @@ class UiPort {
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
   virtual DrawTarget* draw_view() { return nullptr; }
-  // Starts argv (argv[0] the program path) in work_dir (empty: current);
-  // 0 started, else an error number.
-  virtual int32_t launch(const std::vector<std::string>& argv, const std::string& work_dir,
-                         bool wait);
+  // Starts argv (argv[0] the program) without a shell and reaps it: at once
+  // when wait is set, else in the background. 0 started, else an errno.
+  virtual int32_t launch(const std::vector<std::string>& argv, bool wait);
+  // Monotonic milliseconds.
   virtual int64_t clock_ms();
-  virtual int64_t wall_time();
   // Free bytes of the file system holding path; -1 when unknown.
   virtual int64_t free_bytes(const char* path);
 };
@@ -78,7 +77,3 @@ UiPort* ui_port_set(UiPort* port);
 // The drawing bridge's target: t for the bird's-eye view or a preview while
 // they draw; null goes back to the view's canvas.
 void scr_set_target(DrawTarget* t);
-
-// Starts argv without a shell and reaps it (at once when wait is set, else
-// from a helper thread). 0 started, else the errno of the failure.
-int32_t proc_spawn(const std::vector<std::string>& argv, const std::string& work_dir, bool wait);

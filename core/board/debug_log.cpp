@@ -2,9 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 
 #include "core/services.h"
+#include "libs/base/calendar.h"
+#include "libs/base/format.h"
 
 namespace {
 constexpr const char* kLogName = "DEBUG.LOG";
@@ -64,13 +65,9 @@ void debug_log_char(int32_t ch) {
 void debug_log_newline() { g_log.column = 79; }
 
 void debug_log_stamp() {
-  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  time_t now = static_cast<time_t>(svc_wall_time());
-  struct tm t;
-  localtime_r(&now, &t);
-  debug_log_printf("  [%02d %.3s %d, %02d:%02d:%02d]", t.tm_mday, kMonths[t.tm_mon],
-                   t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  char stamp[64];
+  date_format(stamp, "  [%02D %.3M %C, %02T:%02I:%02S]", time_now());
+  debug_log_printf("%s", stamp);
 }
 
 void debug_log_reset() {

@@ -1,0 +1,93 @@
+#include "core/board/debug_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/board/core_start.h"
+#include "core/services.h"
+#include "tests/support/scripted_shell.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+class DebugLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    debug_log_state_reset();
+    for (const char* f : {"sv_msg.msg", "sv_err.msg", "ibm.fnt"}) home.write(f, "");
+    core_set_data_dir(home.path().c_str());
+  }
+  void TearDown() override {
+    debug_log_state_reset();
+    core_set_data_dir("");
+  }
+  TempHome home;
+  ScriptedShell shell;   // its clock stands at 25 December 2026, 12:00:00
+};
+
+TEST_F(DebugLog, StartAndEndLinesReplaceAnOldLog) {
+  home.write("DEBUG.LOG", "old run\r\n");
+  debug_log_enable();
+  core_start();
+  debug_log_printf("design loaded");
+  core_shutdown(0);
+  EXPECT_EQ(home.read("DEBUG.LOG"),
+            "\r\n\r\nStarting Stravelin on  [25 December 2026, 12:00:00]design loaded"
+            "\r\n\r\nEnded Stravelin on  [25 December 2026, 12:00:00]\r\n\r\n");
+  EXPECT_EQ(shell.status.back(), "\r\nLog file 'DEBUG.LOG' created\r\n");
+}
+
+TEST_F(DebugLog, WithoutTheSwitchNoFileAppearsOrGoes) {
+  core_start();
+  debug_log_printf("nothing");
+  debug_log_char('.');
+  core_shutdown(0);
+  EXPECT_FALSE(home.exists("DEBUG.LOG"));
+  home.write("DEBUG.LOG", "kept");
+  core_start();
+  core_shutdown(0);
+  EXPECT_EQ(home.read("DEBUG.LOG"), "kept");
+  for (const std::string& s : shell.status) EXPECT_EQ(s.find("DEBUG.LOG"), std::string::npos);
+}
+
+// A line holds at most 78 progress characters; the first one of a run and
+// the first after debug_log_newline begin a new line.
+TEST_F(DebugLog, ProgressCharactersWrapAfter78) {
+  debug_log_enable();
+  for (int i = 0; i < 79; ++i) debug_log_char('.');
+  debug_log_newline();
+  debug_log_char('x');
+  debug_log_close();
+  EXPECT_EQ(home.read("DEBUG.LOG"),
+            "\r\n" + std::string(78, '.') + "\r\n.\r\nx");
+}
+
+TEST_F(DebugLog, ExtendedModeLeavesTheFileCompleteAfterEveryWrite) {
+  debug_log_enable();
+  debug_log_extended_enable();
+  std::string expect;
+  for (int i = 0; i < 3; ++i) {
+    debug_log_printf("line %d\n", i);
+    expect += "line " + std::to_string(i) + "\r\n";
+    // Complete on disk, and no handle left open: removing it loses nothing
+    // that a later write would have flushed.
+    EXPECT_EQ(home.read("DEBUG.LOG"), expect);
+  }
+  std::remove(home.file("DEBUG.LOG").c_str());
+  debug_log_printf("after");
+  EXPECT_EQ(home.read("DEBUG.LOG"), "after");   // reopened, not written into the removed file
+  core_end_log();
+  EXPECT_EQ(shell.status.back(), "\r\nExtended log file 'DEBUG.LOG' created\r\n");
+}
+
+TEST_F(DebugLog, WriteThatCannotOpenIsDroppedAndTheNextTriesAgain) {
+  debug_log_enable();
+  std::filesystem::create_directory(home.file("DEBUG.LOG"));   // cannot be opened as a file
+  debug_log_printf("lost");
+  std::filesystem::remove(home.file("DEBUG.LOG"));
+  debug_log_printf("kept");
+  debug_log_close();
+  EXPECT_EQ(home.read("DEBUG.LOG"), "kept");
+}
+}  // namespace
