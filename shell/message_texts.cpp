@@ -1,26 +1,25 @@
-// Message texts by number from "sv_msg.msg" and "sv_err.msg", and the error
-// reports built on them. Until the message-file reader is linked in, a file
-// counts as loaded when it can be opened and every message reads as the
-// reader's text for a missing one, "MSG : %d".
+// Message texts by number from "sv_msg.msg" and "sv_err.msg" (message files
+// of 60-byte records, loaded whole at open), and the error reports built on
+// them.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/services.h"
+#include "libs/records/msgfile.h"
 
 namespace {
 struct MessageTexts {
-  bool msg_loaded = false;   // "sv_msg.msg" is loaded
-  bool err_loaded = false;   // "sv_err.msg" is loaded
-  char text[512];            // msg_get_text's result, overwritten by every call
-  char err[512];             // err_get_text's result
+  MsgFile* msg = nullptr;    // "sv_msg.msg", null while not loaded
+  MsgFile* err = nullptr;    // "sv_err.msg", null while not loaded
+  char text[MSG_RECORD_MAX]; // msg_get_text's result, overwritten by every call
+  char errtext[MSG_RECORD_MAX];  // err_get_text's result
 } g_msg;
 
-bool can_open(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+int32_t load(MsgFile** slot, const char* path) {
+  msg_close(*slot);
+  *slot = msg_open(path, 0, 60);
+  return *slot ? 0 : -1;
 }
 
 // "^^" gives '^'; '^' and the character after it are dropped, as is a final '^'.
@@ -67,30 +66,32 @@ std::string wrap(const char* text) {
 }
 }  // namespace
 
-int32_t msg_file_open(const char* path) {
-  g_msg.msg_loaded = can_open(path);
-  return g_msg.msg_loaded ? 0 : -1;
+int32_t msg_file_open(const char* path) { return load(&g_msg.msg, path); }
+
+void msg_file_close() {
+  msg_close(g_msg.msg);
+  g_msg.msg = nullptr;
 }
 
-void msg_file_close() { g_msg.msg_loaded = false; }
+int32_t err_file_open(const char* path) { return load(&g_msg.err, path); }
 
-int32_t err_file_open(const char* path) {
-  g_msg.err_loaded = can_open(path);
-  return g_msg.err_loaded ? 0 : -1;
+void err_file_close() {
+  msg_close(g_msg.err);
+  g_msg.err = nullptr;
 }
-
-void err_file_close() { g_msg.err_loaded = false; }
 
 const char* msg_get_text(int32_t n) {
-  std::snprintf(g_msg.text, sizeof g_msg.text, "MSG : %d", n & 0xFFFF);
+  n &= 0xFFFF;
+  if (g_msg.msg) std::snprintf(g_msg.text, sizeof g_msg.text, "%s", msg_text(g_msg.msg, n));
+  else std::snprintf(g_msg.text, sizeof g_msg.text, "MSG : %d", n);
   strip_codes(g_msg.text);
   return g_msg.text;
 }
 
 const char* err_get_text(int32_t n) {
-  if (!g_msg.err_loaded) return nullptr;
-  std::snprintf(g_msg.err, sizeof g_msg.err, "MSG : %d", n & 0xFFFF);
-  return g_msg.err;
+  if (!g_msg.err) return nullptr;
+  std::snprintf(g_msg.errtext, sizeof g_msg.errtext, "%s", msg_text(g_msg.err, n));
+  return g_msg.errtext;
 }
 
 int32_t msg_report(const char* text, int32_t ask, int32_t hook, int32_t box) {

@@ -23,16 +23,12 @@ UiPort* ui_port_set(UiPort* port) {
 }
 
 // Headless: a box goes to standard error so that a run without a window
-// still tells why it stopped; the default button is the answer.
+// still tells why it stopped. A question nobody can answer counts as closed
+// without an answer, which every caller reads as No or keeps its preset.
 int32_t UiPort::message_box(const char* text, const char* title, int32_t style, int32_t icon) {
   (void)icon;
   std::fprintf(stderr, "%s: %s\n", title, text);
-  switch (style) {
-    case 1: return 6;
-    case 2: return 7;
-    case 3: return 2;
-    default: return 1;
-  }
+  return style == 0 ? 1 : 0;
 }
 
 int32_t UiPort::file_dialog(const char*, const char*, const char*, const char*, std::string&) {

@@ -109,7 +109,7 @@ void ScriptedShell::advance_ms(int64_t ms) {
   g_wall = (now_ms_ - 1000000) / 1000 + 1798200000;
 }
 
-// Unanswered boxes take their default button, as a user pressing Enter.
+// An unanswered OK box gives OK; an unanswered question counts as closed.
 int32_t ScriptedShell::message_box(const char* text, const char* title, int32_t style, int32_t) {
   boxes.push_back({title, text, style});
   if (echo_boxes) std::fprintf(stderr, "[box] %s: %s (after %d beeps)\n", title, text, beeps);
@@ -118,7 +118,7 @@ int32_t ScriptedShell::message_box(const char* text, const char* title, int32_t 
     box_answers_.pop_front();
     return b;
   }
-  return style == 1 ? 6 : style == 2 ? 7 : style == 3 ? 2 : 1;
+  return style == 0 ? 1 : 0;
 }
 
 int32_t ScriptedShell::file_dialog(const char*, const char* filter, const char*, const char*,

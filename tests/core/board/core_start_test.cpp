@@ -9,6 +9,7 @@
 #include "core/route/route_services.h"
 #include "core/services.h"
 #include "tests/support/scripted_shell.h"
+#include "tests/support/startup_files.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -34,8 +35,7 @@ class CoreStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     debug_log_state_reset();
-    for (const char* f : {"sv_msg.msg", "sv_err.msg", "ibm.fnt"}) home.write(f, "");
-    core_set_data_dir(home.path().c_str());
+    write_startup_files(home);
     core_trace_clear();
   }
   void TearDown() override {
@@ -103,14 +103,21 @@ TEST_F(CoreStartTest, ShutdownWithoutStartAndTwiceIsSafe) {
 TEST_F(CoreStartTest, MissingStartupFileEndsWithStatusOneAfterTheBox) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   shell.echo_boxes = true;   // the child's recordings reach the parent through stderr
-  for (const char* missing : {"sv_msg.msg", "sv_err.msg", "ibm.fnt"}) {
+  struct Row {
+    const char* missing;
+    bool empty;   // present but holding no message
+  } rows[] = {{"sv_msg.msg", false}, {"sv_err.msg", false}, {"ibm.fnt", false},
+              {"sv_msg.msg", true}};
+  for (const Row& r : rows) {
+    const char* missing = r.missing;
     SCOPED_TRACE(missing);
-    std::remove(home.file(missing).c_str());
+    if (r.empty) home.write(missing, "");
+    else std::remove(home.file(missing).c_str());
     // The full name; a threadsafe death test runs in its own temporary directory.
     std::string box = literal("[box] Stravelin message: Bad or missing file: /") + ".*/" +
                       literal(std::string(missing) + " (after 3 beeps)");
     EXPECT_EXIT(core_start(), ::testing::ExitedWithCode(1), box);
-    home.write(missing, "");
+    write_startup_files(home);
   }
 }
 

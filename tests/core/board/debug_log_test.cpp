@@ -8,6 +8,7 @@
 #include "core/board/core_start.h"
 #include "core/services.h"
 #include "tests/support/scripted_shell.h"
+#include "tests/support/startup_files.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -15,8 +16,7 @@ class DebugLog : public ::testing::Test {
  protected:
   void SetUp() override {
     debug_log_state_reset();
-    for (const char* f : {"sv_msg.msg", "sv_err.msg", "ibm.fnt"}) home.write(f, "");
-    core_set_data_dir(home.path().c_str());
+    write_startup_files(home);
   }
   void TearDown() override {
     debug_log_state_reset();
