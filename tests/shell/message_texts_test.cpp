@@ -7,7 +7,7 @@
 #include "tests/support/startup_files.h"
 
 namespace {
-class MessageTexts : public ::testing::Test {
+class MessageReports : public ::testing::Test {
  protected:
   void SetUp() override {
     // message 1 carries attribute codes, message 34 wraps every report
@@ -26,7 +26,7 @@ class MessageTexts : public ::testing::Test {
   ScriptedShell shell;
 };
 
-TEST_F(MessageTexts, AttributeCodesAreRemovedAndMissingMessagesNamed) {
+TEST_F(MessageReports, AttributeCodesAreRemovedAndMissingMessagesNamed) {
   ASSERT_EQ(msg_file_open(home.file("m.msg").c_str()), 0);
   EXPECT_STREQ(msg_get_text(1), "ab^c");
   EXPECT_STREQ(msg_get_text(2), "end");
@@ -36,7 +36,7 @@ TEST_F(MessageTexts, AttributeCodesAreRemovedAndMissingMessagesNamed) {
   EXPECT_STREQ(msg_get_text(1), "MSG : 1");
 }
 
-TEST_F(MessageTexts, ErrorReportsThroughMessage34) {
+TEST_F(MessageReports, ErrorReportsThroughMessage34) {
   ASSERT_EQ(msg_file_open(home.file("w.msg").c_str()), 0);
   EXPECT_EQ(err_get_text(1), nullptr);           // no error file yet
   err_status(1, 0, 0);                           // no text: its number
@@ -54,7 +54,7 @@ TEST_F(MessageTexts, ErrorReportsThroughMessage34) {
 
 // A message text is never used as a format: its '%' signs cannot make the
 // report read arguments that were not passed.
-TEST_F(MessageTexts, PercentSignsInMessagesAreShownAsTheyAre) {
+TEST_F(MessageReports, PercentSignsInMessagesAreShownAsTheyAre) {
   std::string msgs = message_file_bytes({});
   for (int i = 0; i <= 34; ++i) msgs += std::string(i == 34 ? "%d%n %s!" : "x").append(i == 34 ? 52 : 59, '\0');
   home.write("p.msg", msgs);
