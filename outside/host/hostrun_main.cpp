@@ -1,0 +1,238 @@
+// hostrun: runs add-ins inside the schematic host stand-in.
+//
+//   hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...
+//           [--list] [--run METHOD [--file NAME]] [--answer N]... [--save FILE]
+//           [--log]
+//
+// Registers the modules, opens the schematic, creates and connects each
+// add-in by ProgID (cookies 1, 2, ...) and lets it register its commands,
+// lists what they registered, runs one command or file-type method (the
+// update method first, where there is one), answers the add-ins' message
+// boxes in the order given (OK when none is left), prints boxes and
+// progress, saves the design, and disconnects. Exit status: 0, 1 when the
+// command is unavailable or reports failure, 2 on a usage or setup error.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "outside/host/host_app.h"
+#include "platform/com/creation.h"
+
+namespace {
+
+struct Options {
+  std::vector<std::string> modules;
+  std::vector<std::string> prog_ids;
+  std::string schematic;
+  std::string run;
+  std::string file;
+  std::string save;
+  std::vector<LONG> answers;
+  bool list = false;
+  bool log = false;
+};
+
+const char kUsage[] =
+    "usage: hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...\n"
+    "               [--list] [--run METHOD [--file NAME]] [--answer N]... [--save FILE]\n"
+    "               [--log]\n";
+
+bool parse(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--list") o->list = true;
+    else if (a == "--log") o->log = true;
+    else if (a == "--register") {
+      if (!value(&v)) return false;
+      o->modules.push_back(v);
+    } else if (a == "--addin") {
+      if (!value(&v)) return false;
+      o->prog_ids.push_back(v);
+    } else if (a == "--answer") {
+      if (!value(&v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end) {
+        *error = "--answer needs a number, not " + v;
+        return false;
+      }
+      o->answers.push_back(static_cast<LONG>(n));
+    } else if (a == "--schematic") {
+      if (!value(&o->schematic)) return false;
+    } else if (a == "--run") {
+      if (!value(&o->run)) return false;
+    } else if (a == "--file") {
+      if (!value(&o->file)) return false;
+    } else if (a == "--save") {
+      if (!value(&o->save)) return false;
+    } else {
+      *error = "unknown argument " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string hex(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
+void list(const host::HostApp& app) {
+  for (const host::AddInEntry& e : app.addins)
+    std::cout << "add-in " << e.cookie << (e.toolbar ? " (tool bar)" : "") << "\n";
+  for (const host::Command& c : app.commands)
+    std::cout << "command " << c.method << " update " << c.update_method << ": " << c.text
+              << " | " << c.tip << "\n";
+  for (const host::FileType& f : app.file_types)
+    std::cout << (f.import ? "import type " : "export type ") << f.method << ": "
+              << f.description << " " << f.pattern << "\n";
+  for (const host::ToolbarButton& b : app.buttons)
+    std::cout << "button " << b.bar << " " << b.position << " -> " << b.method << "\n";
+  for (const std::string& m : app.menu_lines())
+    if (m.find(" -> ") != std::string::npos) std::cout << "menu " << m << "\n";
+}
+
+// The cookie of the add-in that registered method; 0 when none did.
+LONG owner(const host::HostApp& app, const std::string& method, std::string* update,
+           bool* import) {
+  for (const host::Command& c : app.commands)
+    if (c.method == method) {
+      *update = c.update_method;
+      return c.cookie;
+    }
+  for (const host::FileType& f : app.file_types)
+    if (f.method == method) {
+      *import = f.import;
+      return f.cookie;
+    }
+  return 0;
+}
+
+int run(const Options& o, host::HostApp& app) {
+  std::string update;
+  bool import = false;
+  LONG cookie = owner(app, o.run, &update, &import);
+  if (!cookie) {
+    std::cerr << "hostrun: no add-in registered " << o.run << "\n";
+    return 2;
+  }
+  if (import) app.design = std::make_shared<host::Design>();  // the import builds it
+  if (!update.empty()) {
+    LONG state = 1;
+    HRESULT hr = app.run_method(cookie, update, &state);
+    if (FAILED(hr) || state != 0) {
+      std::cout << o.run << " is not available\n";
+      return 1;
+    }
+  }
+  LONG data = 0;
+  HRESULT hr = app.run_method(cookie, o.run, &data);
+  if (FAILED(hr)) {
+    std::cerr << "hostrun: " << o.run << " failed: " << hex(hr) << "\n";
+    return 2;
+  }
+  std::cout << "result " << data << "\n";
+  return data == -1 ? 1 : 0;
+}
+
+int host_main(const Options& o) {
+  for (const std::string& m : o.modules) {
+    HRESULT hr = com_register_module(m);
+    if (FAILED(hr)) {
+      std::cerr << "hostrun: cannot register " << m << ": " << hex(hr) << "\n";
+      return 2;
+    }
+  }
+  ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
+  app->out = &std::cout;
+  app->import_file = o.file;
+  app->box_answers.assign(o.answers.begin(), o.answers.end());
+  if (!o.schematic.empty()) {
+    auto d = std::make_shared<host::Design>();
+    std::string error;
+    if (!host::load_design(o.schematic, d.get(), &error)) {
+      std::cerr << "hostrun: " << error << "\n";
+      return 2;
+    }
+    if (d->path.empty()) d->path = o.schematic;
+    app->design = d;
+  }
+  std::vector<ComPtr<IHostAddIn>> connections;
+  int status = 0;
+  for (const std::string& prog_id : o.prog_ids) {
+    CLSID clsid{};
+    ComPtr<IHostAddIn> conn;
+    HRESULT hr = com_clsid_from_progid(prog_id, &clsid);
+    if (SUCCEEDED(hr)) hr = com_create_instance(clsid, nullptr, IID_IHostAddIn, conn.out_void());
+    if (FAILED(hr)) {
+      std::cerr << "hostrun: cannot create " << prog_id << ": " << hex(hr) << "\n";
+      status = 2;
+      break;
+    }
+    LONG cookie = static_cast<LONG>(connections.size() + 1), out = 0;
+    VARIANT_BOOL ok = 0, registered = 0;
+    conn->ConnectAddIn(app.get(), cookie, &out, &ok);
+    if (ok) conn->RegisterCommands(VARIANT_TRUE, &registered);
+    connections.push_back(conn);
+    if (!ok || !registered) {
+      std::cerr << "hostrun: " << prog_id << (ok ? " did not register its commands\n"
+                                                 : " did not connect\n");
+      status = 2;
+      break;
+    }
+  }
+  if (status == 0 && o.list) list(*app.get());
+  if (status == 0 && !o.run.empty()) status = run(o, *app.get());
+  if (status != 2 && !o.save.empty()) {
+    std::string error;
+    if (!app->design) {
+      std::cerr << "hostrun: no design to save\n";
+      status = 2;
+    } else if (!host::save_design(o.save, *app->design, &error)) {
+      std::cerr << "hostrun: " << error << "\n";
+      status = 2;
+    }
+  }
+  for (auto& c : connections) c->DisconnectAddIn(0);
+  if (o.log)
+    for (const std::string& line : app->log->lines) std::cout << "call " << line << "\n";
+  app->release_addins();
+  connections.clear();
+  app.reset();
+  com_free_unused_libraries();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse(argc, argv, &o, &error)) {
+    std::cerr << "hostrun: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (o.modules.empty() && o.prog_ids.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  try {
+    return host_main(o);
+  } catch (const std::exception& e) {
+    std::cerr << "hostrun: " << e.what() << "\n";
+    return 2;
+  }
+}
