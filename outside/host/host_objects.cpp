@@ -27,6 +27,8 @@ class HostObject : public DispatchObject<Itf> {
     return DISP_E_MEMBERNOTFOUND;
   }
   void rec(const std::string& what) { log_->add(std::string(kind_) + "." + what); }
+  // The current attribute of one of the object's attribute lists.
+  HRESULT attr_get(std::deque<Attribute>& list, LONG current, IHostAttribute** out);
 
   DesignRef design_;
   LogRef log_;
@@ -95,6 +97,13 @@ void put4(LONG a, LONG b, LONG c, LONG d, LONG* pa, LONG* pb, LONG* pc, LONG* pd
   if (pb) *pb = b;
   if (pc) *pc = c;
   if (pd) *pd = d;
+}
+
+template <class Itf>
+HRESULT HostObject<Itf>::attr_get(std::deque<Attribute>& list, LONG current,
+                                  IHostAttribute** out) {
+  Attribute* at = current_of(list, current);
+  return put_item(at ? make_attribute(design_, at, log_) : nullptr, out);
 }
 
 // --- attributes and fonts ---
@@ -177,12 +186,6 @@ class AttributeObject : public HostObject<IHostAttribute> {
   Attribute* a_;
 };
 
-// Count/select/get over an attribute list, shared by several objects.
-struct AttributeList {
-  std::deque<Attribute>* list;
-  LONG current = -1;
-};
-
 // --- nets and pins ---
 
 class NetObject : public HostObject<IHostNet> {
@@ -251,8 +254,7 @@ class PinObject : public HostObject<IHostPin> {
     return select(i, p_->attributes.size(), &attr_, s);
   }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(p_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(p_->attributes, attr_, a);
   }
   HRESULT GetNumberAttribute(IHostAttribute** a) override {
     return put_item(make_attribute(design_, &p_->number, log_), a);
@@ -363,16 +365,14 @@ class ShapePinObject : public HostObject<IHostShapePin> {
     return select(i, p_->numbers.size(), &number_, s);
   }
   HRESULT GetPinNumber(IHostAttribute** a) override {
-    Attribute* at = current_of(p_->numbers, number_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(p_->numbers, number_, a);
   }
   HRESULT GetAttributeCount(LONG* c) override { return put_count(p_->attributes.size(), c); }
   HRESULT SelectAttribute(LONG i, LONG* s) override {
     return select(i, p_->attributes.size(), &attr_, s);
   }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(p_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(p_->attributes, attr_, a);
   }
 
  private:
@@ -404,8 +404,7 @@ class SubShapeObject : public HostObject<IHostSubShape> {
   }
   HRESULT GetAttributeCount(LONG* c) override { return put_count(s_->attributes.size(), c); }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(s_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(s_->attributes, attr_, a);
   }
   HRESULT SelectAttribute(LONG i, LONG* st) override {
     return select(i, s_->attributes.size(), &attr_, st);
@@ -435,8 +434,7 @@ class ShapeObject : public HostObject<IHostShape> {
     return select(i, s_->attributes.size(), &attr_, st);
   }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(s_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(s_->attributes, attr_, a);
   }
 
  private:
@@ -529,8 +527,7 @@ class SymbolObject : public HostObject<IHostSymbol> {
     return select(i, s_->attributes.size(), &attr_, st);
   }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(s_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(s_->attributes, attr_, a);
   }
   HRESULT AddAttribute() override {
     rec("AddAttribute");
@@ -564,8 +561,7 @@ class WireObject : public HostObject<IHostWire> {
   HRESULT GetLabelCount(LONG* c) override { return put_count(w_->labels.size(), c); }
   HRESULT SelectLabel(LONG i, LONG* st) override { return select(i, w_->labels.size(), &label_, st); }
   HRESULT GetLabel(IHostAttribute** a) override {
-    Attribute* at = current_of(w_->labels, label_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(w_->labels, label_, a);
   }
   HRESULT GetNet(IHostNet** n) override { return put_item(net_by_name(design_, w_->net, log_), n); }
 
@@ -613,8 +609,7 @@ class SheetObject : public HostObject<IHostSheet> {
     return select(i, s_->attributes.size(), &attr_, st);
   }
   HRESULT GetAttribute(IHostAttribute** a) override {
-    Attribute* at = current_of(s_->attributes, attr_);
-    return put_item(at ? make_attribute(design_, at, log_) : nullptr, a);
+    return attr_get(s_->attributes, attr_, a);
   }
   HRESULT GetGrid(LONG* g) override { return put_long(s_->grid, g); }
   HRESULT GetExtents(LONG* x1, LONG* y1, LONG* x2, LONG* y2) override {
