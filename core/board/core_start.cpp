@@ -11,6 +11,8 @@
 #include "core/board/debug_log.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/stroke_font.h"
 #include "libs/records/idle_hooks.h"
 
 namespace {
@@ -19,7 +21,6 @@ constexpr int32_t kTraceMax = 128;
 struct CoreStart {
   std::string data_dir;                 // directory of the start-up data files
   bool up = false;                      // core_start finished and no shutdown since
-  bool font_loaded = false;             // the screen font was found
   const char* trace[kTraceMax] = {};    // names of the steps run, oldest first
   int32_t trace_count = 0;              // entries used in trace
   int32_t interaction = 0;              // interaction state word
@@ -47,15 +48,6 @@ void run_steps(const Step* steps, size_t n) {
   }
 }
 
-// Until the stroke-font loader exists, start-up checks that the font file can
-// be opened.
-bool font_init_screen_check(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 void open_or_die(const char* name, int32_t (*open)(const char*)) {
   char path[1024];
   core_data_path(name, path, sizeof path);
@@ -65,6 +57,7 @@ void open_or_die(const char* name, int32_t (*open)(const char*)) {
 
 void core_services_init() {
   trace("geo_pools_create");
+  geo_pools_create();
   trace("evq_set_masks");
   evq_set_masks(-1);
   trace("idle_hooks_init");
@@ -89,8 +82,6 @@ void msg_files_close() {
   err_file_close();
 }
 
-void font_free() { g_core.font_loaded = false; }
-
 const Step kModuleInit[] = {
     {"cnode_pool_create", nullptr},   {"trc_pools_create", nullptr},
     {"pad_pools_create", nullptr},    {"cmp_pool_create", nullptr},
@@ -109,7 +100,7 @@ const Step kFinish[] = {
 
 const Step kShutdown[] = {
     {"dsg_clear", nullptr},
-    {"geo_pools_destroy", nullptr},
+    {"geo_pools_destroy", geo_pools_destroy},
     {"msg_files_close", msg_files_close},
     {"font_free", font_free},
     {"core_end_log", core_end_log},
@@ -153,8 +144,7 @@ void core_start() {
   char font[1024];
   core_data_path("ibm.fnt", font, sizeof font);
   trace("font_init_screen");
-  if (!font_init_screen_check(font)) fatal_bad_file(font);
-  g_core.font_loaded = true;
+  if (font_init_screen(font, 1) == 0) fatal_bad_file(font);
   core_services_init();
   core_init_modules();
   core_start_finish();
