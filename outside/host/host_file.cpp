@@ -503,7 +503,10 @@ class Writer {
     for (const Variant& v : d.variants) {
       std::string s = "variant " + q(v.name);
       if (!v.excluded.empty()) s += " exclude";
-      for (const std::string& e : v.excluded) s += " " + q(e);
+      for (const std::string& e : v.excluded) {
+        s += ' ';
+        s += q(e);
+      }
       line(0, s);
     }
     for (const Part& p : d.parts) {
