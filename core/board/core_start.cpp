@@ -14,6 +14,7 @@
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/stroke_font.h"
 #include "libs/records/idle_hooks.h"
+#include "libs/records/node_tree.h"
 
 namespace {
 constexpr int32_t kTraceMax = 128;
@@ -82,8 +83,11 @@ void msg_files_close() {
   err_file_close();
 }
 
+// The tree-node pool: 1,024 bytes' worth of nodes per block.
+void cnode_pool_start() { cnode_pool_create(1024); }
+
 const Step kModuleInit[] = {
-    {"cnode_pool_create", nullptr},   {"trc_pools_create", nullptr},
+    {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", nullptr},
     {"pad_pools_create", nullptr},    {"cmp_pool_create", nullptr},
     {"net_pool_create", nullptr},     {"txt_pool_create", nullptr},
     {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
@@ -117,7 +121,7 @@ const Step kShutdown[] = {
     {"cmp_pool_free", nullptr},
     {"pad_pools_free", nullptr},
     {"trc_pools_free", nullptr},
-    {"cnode_pool_free", nullptr},
+    {"cnode_pool_free", cnode_pool_destroy},
     {"tech_tables_free", nullptr},
     {"keypre_exit", keypre_exit},
     {"rt_flood_pool_destroy", rt_flood_pool_destroy},

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/board/core_start.h"
+#include "core/board/debug_log.h"
+#include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/records/msgfile.h"
+#include "tests/support/scripted_shell.h"
+#include "tests/support/temp_home.h"
 #include "tools/msgc/msg_source.h"
 
 namespace {
@@ -63,6 +68,24 @@ TEST(MessageTexts, CompiledFilesLoadEveryNumber) {
     EXPECT_EQ(std::string(msg_text(mf, last + 1)), "MSG : " + std::to_string(last + 1));
     msg_close(mf);
   }
+}
+
+// The program directory's own files serve start-up: the core's texts come
+// from them, errors go through the error wrapper.
+TEST(MessageTexts, StartUpReadsTheShippedFiles) {
+  TempHome home;
+  ScriptedShell shell;
+  debug_log_state_reset();
+  core_set_data_dir(SV_BIN_DIR);
+  core_start();
+  EXPECT_STREQ(msg_get_text(1), "Delete it?");
+  EXPECT_STREQ(err_get_text(49), "No design loaded");
+  char text[60];
+  string_format(text, msg_get_text(362), 3);
+  EXPECT_STREQ(text, "Inner 3");
+  core_shutdown(0);
+  core_set_data_dir("");
+  debug_log_state_reset();
 }
 
 TEST(MessageSource, BadLinesAreRefused) {

@@ -1,0 +1,487 @@
+#include "libs/records/node_tree.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/services.h"
+#include "libs/records/memory.h"
+#include "libs/records/record_pool.h"
+
+namespace {
+
+// Node size on the 32-bit platform the block sizes were chosen for.
+constexpr int32_t kNodeBytes32 = 20;
+
+struct NodeTreeState {
+  BlkPool* pool = nullptr;              // the CNODE pool, null before core start
+  bool deferring = false;               // released nodes go to deferred
+  std::vector<CNODE*> deferred;         // nodes waiting to go back to the pool
+  int insert_ok = 0;                    // result of the last avl_insert
+  CNODE* insert_dup = nullptr;          // node that blocked the last avl_insert
+  void* deleted_data = nullptr;         // data of the node the last avl_delete removed
+  int enter_ok = 0;                     // result of the last enter2d
+  void* pnt_deleted = nullptr;          // data of the point the last pnt2d_delete removed
+  int stop_value = 0;                   // what a stopped walk returns
+  int stop_flag = 0;                    // non-zero: running walks return
+  AvlVisitor walk_fn = nullptr;         // callback of the innermost avl walk
+  PntVisitor pnt_fn = nullptr;          // callback of the innermost point walk
+  int abort_check = 0;                  // point walk polls user_break
+  int zigzag = 1;                       // point walk alternates the y direction
+  int descending = 0;                   // current y direction of the point walk
+  int32_t column_count = 0;             // columns counted for the break poll, across walks
+  int32_t cur_x = 0;                    // key of the column being walked
+};
+NodeTreeState g;
+
+// ---- rotations ----
+
+CNODE* tilt_left(CNODE* node) {
+  CNODE* r = node->right;
+  if (!r) {
+    stat_alert("tilt_left -1-");
+    return node;
+  }
+  if (r->balance >= 0) {
+    node->right = r->left;
+    r->left = node;
+    node->balance -= r->balance > 0 ? 2 : 1;
+    r->balance -= 1;
+    return r;
+  }
+  CNODE* gc = r->left;
+  if (!gc) {
+    stat_alert("tilt_left -2-");
+    return node;
+  }
+  node->right = gc->left;
+  r->left = gc->right;
+  gc->left = node;
+  gc->right = r;
+  node->balance -= gc->balance > 0 ? 3 : 2;
+  r->balance += gc->balance < 0 ? 2 : 1;
+  gc->balance = 0;
+  return gc;
+}
+
+CNODE* tilt_right(CNODE* node) {
+  CNODE* l = node->left;
+  if (!l) {
+    stat_alert("tilt_right -1-");
+    return node;
+  }
+  if (l->balance <= 0) {
+    node->left = l->right;
+    l->right = node;
+    node->balance += l->balance < 0 ? 2 : 1;
+    l->balance += 1;
+    return l;
+  }
+  CNODE* gc = l->right;
+  if (!gc) {
+    stat_alert("tilt_right -2-");
+    return node;
+  }
+  node->left = gc->right;
+  l->right = gc->left;
+  gc->right = node;
+  gc->left = l;
+  node->balance += gc->balance < 0 ? 3 : 2;
+  l->balance -= gc->balance > 0 ? 2 : 1;
+  gc->balance = 0;
+  return gc;
+}
+
+// Rotates when the balance left -1..1; sets *rotated.
+CNODE* rebalance(CNODE* t, bool* rotated) {
+  *rotated = true;
+  if (t->balance > 1) return tilt_left(t);
+  if (t->balance < -1) return tilt_right(t);
+  *rotated = false;
+  return t;
+}
+
+CNODE* insert_at(CNODE* t, CNODE* node, bool* grew) {
+  if (!t) {
+    node->balance = 0;
+    *grew = true;
+    return node;
+  }
+  if (node->key == t->key) {
+    g.insert_dup = t;
+    g.insert_ok = 0;
+    *grew = false;
+    return t;
+  }
+  bool sub_grew = false;
+  if (node->key < t->key) {
+    t->left = insert_at(t->left, node, &sub_grew);
+    if (sub_grew) t->balance -= 1;
+  } else {
+    t->right = insert_at(t->right, node, &sub_grew);
+    if (sub_grew) t->balance += 1;
+  }
+  bool rotated = false;
+  t = rebalance(t, &rotated);
+  *grew = !rotated && sub_grew && t->balance != 0;
+  return t;
+}
+
+// Moves the in-order successor of t into t's place (the nodes move, their
+// data stays with them); t ends up leftmost in the right subtree with no
+// left child. Returns the successor.
+CNODE* swap_with_successor(CNODE* t) {
+  CNODE* parent = t;
+  CNODE* s = t->right;
+  while (s->left) {
+    parent = s;
+    s = s->left;
+  }
+  CNODE* s_right = s->right;
+  int16_t s_balance = s->balance;
+  s->left = t->left;
+  s->balance = t->balance;
+  if (parent == t) {
+    s->right = t;
+  } else {
+    s->right = t->right;
+    parent->left = t;
+  }
+  t->left = nullptr;
+  t->right = s_right;
+  t->balance = s_balance;
+  return s;
+}
+
+CNODE* delete_at(CNODE* t, int32_t key, bool* shrank) {
+  *shrank = false;
+  if (!t) {
+    g.deleted_data = nullptr;
+    return nullptr;
+  }
+  bool sub_shrank = false;
+  if (key == t->key) {
+    if (!t->left || !t->right) {
+      CNODE* rest = t->left ? t->left : t->right;
+      g.deleted_data = t->data;
+      cnode_release(t);
+      *shrank = true;
+      return rest;
+    }
+    CNODE* s = swap_with_successor(t);
+    s->right = delete_at(s->right, key, &sub_shrank);
+    t = s;
+    if (sub_shrank) t->balance -= 1;
+  } else if (key < t->key) {
+    t->left = delete_at(t->left, key, &sub_shrank);
+    if (sub_shrank) t->balance += 1;
+  } else {
+    t->right = delete_at(t->right, key, &sub_shrank);
+    if (sub_shrank) t->balance -= 1;
+  }
+  if (!sub_shrank) return t;
+  bool rotated = false;
+  t = rebalance(t, &rotated);
+  *shrank = t->balance == 0;
+  return t;
+}
+
+void walk_asc(CNODE* t) {
+  if (!t || g.stop_flag) return;
+  walk_asc(t->left);
+  if (g.stop_flag) return;
+  g.walk_fn(t);
+  walk_asc(t->right);
+}
+
+void walk_desc(CNODE* t) {
+  if (!t || g.stop_flag) return;
+  walk_desc(t->right);
+  if (g.stop_flag) return;
+  g.walk_fn(t);
+  walk_desc(t->left);
+}
+
+void free_nodes(CNODE* t, bool with_data, BlkPool* pool) {
+  if (!t) return;
+  free_nodes(t->left, with_data, pool);
+  free_nodes(t->right, with_data, pool);
+  if (with_data && t->data) {
+    if (pool)
+      blk_release(pool, t->data);
+    else
+      mem_free(t->data);
+  }
+  cnode_release(t);
+}
+
+int point_visit(CNODE* ynode) {
+  return g.pnt_fn(g.cur_x, ynode);
+}
+
+int column_visit(CNODE* column) {
+  if (g.abort_check && ++g.column_count % 27 == 0 && user_break()) {
+    avl_stop_walk();
+    return 0;
+  }
+  g.cur_x = column->key;
+  CNODE* ytree = static_cast<CNODE*>(column->data);
+  if (g.descending)
+    avl_walk_desc(ytree, point_visit);
+  else
+    avl_walk(ytree, point_visit);
+  if (g.zigzag) g.descending = !g.descending;
+  return 0;
+}
+
+}  // namespace
+
+// ---- node pool ----
+
+BlkPool* cnode_pool_create(int32_t bytes) {
+  g.pool = blk_create(sizeof(CNODE), bytes / kNodeBytes32);
+  return g.pool;
+}
+
+void cnode_pool_destroy() {
+  blk_destroy(g.pool);
+  g.pool = nullptr;
+  g.deferred.clear();
+  g.deferring = false;
+}
+
+CNODE* cnode_alloc() {
+  if (!g.pool) {
+    stat_printf("CNODE MEMORY HANDLER NOT INITIALIZED");
+    input_get_key();
+    std::exit(1);
+  }
+  auto* node = static_cast<CNODE*>(blkget(g.pool));
+  *node = CNODE{};
+  return node;
+}
+
+void cnode_free(CNODE* node) {
+  if (!node) return;
+  if (g.deferring) {
+    g.deferred.push_back(node);
+    return;
+  }
+  if (g.pool) blk_release(g.pool, node);
+}
+
+void cnode_release(CNODE* node) {
+  cnode_free(node);
+}
+
+void cnode_defer_free() {
+  g.deferring = true;
+}
+
+void cnode_free_deferred() {
+  g.deferring = false;
+  for (CNODE* node : g.deferred)
+    if (g.pool) blk_release(g.pool, node);
+  g.deferred.clear();
+}
+
+// ---- AVL tree ----
+
+CNODE* avl_insert(CNODE* root, CNODE* node) {
+  if (!node) return root;
+  node->left = node->right = nullptr;
+  g.insert_ok = 1;
+  g.insert_dup = nullptr;
+  bool grew = false;
+  return insert_at(root, node, &grew);
+}
+
+int avl_insert_ok() {
+  return g.insert_ok;
+}
+
+CNODE* avl_insert_dup() {
+  return g.insert_dup;
+}
+
+CNODE* avl_delete(CNODE* root, int32_t key) {
+  g.deleted_data = nullptr;
+  bool shrank = false;
+  return delete_at(root, key, &shrank);
+}
+
+void* avl_deleted_data() {
+  return g.deleted_data;
+}
+
+CNODE* avl_find(CNODE* root, int32_t key) {
+  while (root && root->key != key) root = key < root->key ? root->left : root->right;
+  return root;
+}
+
+CNODE* avl_find_floor(CNODE* root, int32_t key) {
+  CNODE* best = nullptr;
+  int32_t best_key = -2000000000;
+  for (CNODE* t = root; t;) {
+    if (t->key == key) return t;
+    if (t->key > key) {
+      t = t->left;
+    } else {
+      if (t->key >= best_key) {
+        best = t;
+        best_key = t->key;
+      }
+      t = t->right;
+    }
+  }
+  return best;
+}
+
+CNODE* avl_find_ceil(CNODE* root, int32_t key) {
+  CNODE* best = nullptr;
+  int32_t best_key = 2000000000;
+  for (CNODE* t = root; t;) {
+    if (t->key == key) return t;
+    if (t->key < key) {
+      t = t->right;
+    } else {
+      if (t->key <= best_key) {
+        best = t;
+        best_key = t->key;
+      }
+      t = t->left;
+    }
+  }
+  return best;
+}
+
+int avl_walk(CNODE* root, AvlVisitor fn) {
+  AvlVisitor saved = g.walk_fn;
+  g.walk_fn = fn;
+  walk_asc(root);
+  g.walk_fn = saved;
+  return g.stop_flag;
+}
+
+void avl_walk_desc(CNODE* root, AvlVisitor fn) {
+  AvlVisitor saved = g.walk_fn;
+  g.walk_fn = fn;
+  walk_desc(root);
+  g.walk_fn = saved;
+}
+
+int avl_set_stop_value(int value) {
+  int old = g.stop_value;
+  g.stop_value = value;
+  g.stop_flag = 0;
+  return old;
+}
+
+void avl_stop_walk() {
+  g.stop_flag = g.stop_value;
+}
+
+void avl_free_tree(CNODE* root) {
+  free_nodes(root, false, nullptr);
+}
+
+void avl_free_with_data(CNODE* root, BlkPool* pool) {
+  free_nodes(root, true, pool);
+}
+
+// ---- two-level point tree ----
+
+CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
+  CNODE* point = cnode_alloc();
+  point->key = y;
+  point->data = data;
+  CNODE* column = avl_find(root, x);
+  if (!column) {
+    column = cnode_alloc();
+    column->key = x;
+    column->data = point;
+    root = avl_insert(root, column);
+    if (avl_insert_ok()) {
+      g.enter_ok = 1;
+      return root;
+    }
+    stat_alert("error in finding edgenode, enter2d");
+    cnode_release(column);
+    column = avl_insert_dup();
+  }
+  column->data = avl_insert(static_cast<CNODE*>(column->data), point);
+  g.enter_ok = avl_insert_ok();
+  if (!g.enter_ok) cnode_release(point);
+  return root;
+}
+
+int pnt2d_insert_ok() {
+  return g.enter_ok;
+}
+
+CNODE* pnt2d_find(CNODE* root, int32_t x, int32_t y) {
+  CNODE* column = avl_find(root, x);
+  return column ? avl_find(static_cast<CNODE*>(column->data), y) : nullptr;
+}
+
+void* pnt2d_find_data(CNODE* root, int32_t x, int32_t y) {
+  CNODE* point = pnt2d_find(root, x, y);
+  return point ? point->data : nullptr;
+}
+
+CNODE* pnt2d_delete(CNODE* root, int32_t x, int32_t y) {
+  g.pnt_deleted = nullptr;
+  CNODE* column = avl_find(root, x);
+  if (!column) return root;
+  column->data = avl_delete(static_cast<CNODE*>(column->data), y);
+  g.pnt_deleted = avl_deleted_data();
+  if (!column->data) root = avl_delete(root, x);
+  return root;
+}
+
+void* pnt2d_deleted_data() {
+  return g.pnt_deleted;
+}
+
+CNODE* pnt2d_free_all(CNODE* root, BlkPool* pool) {
+  if (!root) return nullptr;
+  pnt2d_free_all(root->left, pool);
+  pnt2d_free_all(root->right, pool);
+  avl_free_with_data(static_cast<CNODE*>(root->data), pool);
+  cnode_release(root);
+  return nullptr;
+}
+
+void pnt2d_walk(CNODE* root, PntVisitor fn) {
+  PntVisitor saved_fn = g.pnt_fn;
+  int saved_check = g.abort_check;
+  int saved_zigzag = g.zigzag;
+  int saved_desc = g.descending;
+  int32_t saved_x = g.cur_x;
+  int saved_stop = avl_set_stop_value(g.abort_check);
+  g.pnt_fn = fn;
+  g.descending = 0;
+  avl_walk(root, column_visit);
+  avl_set_stop_value(saved_stop);
+  g.pnt_fn = saved_fn;
+  g.abort_check = saved_check;
+  g.zigzag = saved_zigzag;
+  g.descending = saved_desc;
+  g.cur_x = saved_x;
+}
+
+int pnt2d_set_abort_check(int on) {
+  int old = g.abort_check;
+  g.abort_check = on;
+  return old;
+}
+
+int pnt2d_set_zigzag(int on) {
+  int old = g.zigzag;
+  g.zigzag = on;
+  return old;
+}
+
+void node_tree_reset() {
+  cnode_pool_destroy();
+  g = NodeTreeState{};
+}

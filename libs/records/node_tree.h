@@ -1,0 +1,93 @@
+// Keyed records in AVL trees of one node kind, CNODE, taken from one record
+// pool; on top of them the two-level point tree (an x tree whose nodes each
+// hold a y tree).
+//
+// Invariants:
+//  (1) a tree is given by its root (null when empty); every operation that
+//      can change the root returns the new root;
+//  (2) keys are unique within a tree; an insert of a key already present
+//      changes nothing and the caller keeps the refused node;
+//  (3) balance = height(right) - height(left), -1..1 after every operation;
+//  (4) a point tree column exists only while its y tree holds a point;
+//  (5) while deferring is on, released nodes stay readable (they wait on a
+//      list outside the pool) until cnode_free_deferred.
+// The query functions (avl_insert_ok, avl_deleted_data, ...) report the last
+// call of their operation and must be read before the next one.
+#pragma once
+#include <cstdint>
+
+struct BlkPool;
+
+struct CNODE {
+  void* data;       // caller's record; in a point tree's x node the column's y tree
+  int32_t key;      // search key
+  int16_t balance;  // height of right minus height of left subtree
+  CNODE* left;      // smaller keys
+  CNODE* right;     // larger keys
+};
+
+// ---- node pool ----
+// One pool for the program with bytes / 20 nodes per block (1024 gives 51).
+// Null when that count is out of the pool's range.
+BlkPool* cnode_pool_create(int32_t bytes);
+// Destroys the pool with every node in it (deferred ones too).
+void cnode_pool_destroy();
+// A node with all fields zero. Without a pool the program ends (status 1)
+// after a status text and one key.
+CNODE* cnode_alloc();
+// Gives the node back to the pool, or to the deferred list while deferring.
+void cnode_free(CNODE* node);
+void cnode_release(CNODE* node);
+void cnode_defer_free();
+// Gives every deferred node back and switches deferring off.
+void cnode_free_deferred();
+
+// ---- AVL tree ----
+using AvlVisitor = int (*)(CNODE* node);
+
+// Inserts node (its key set by the caller); returns the new root. A null node
+// returns root unchanged.
+CNODE* avl_insert(CNODE* root, CNODE* node);
+int avl_insert_ok();         // 1 inserted, 0 key already present
+CNODE* avl_insert_dup();     // the node holding the key of a refused insert
+// Removes the node with key (released through cnode_release); new root.
+CNODE* avl_delete(CNODE* root, int32_t key);
+void* avl_deleted_data();    // removed node's data, null when key was absent
+CNODE* avl_find(CNODE* root, int32_t key);
+// Greatest key not above key; keys below -2,000,000,000 are never found.
+CNODE* avl_find_floor(CNODE* root, int32_t key);
+// Smallest key not below key; keys above 2,000,000,000 are never found.
+CNODE* avl_find_ceil(CNODE* root, int32_t key);
+// In-order walk; fn's result is not used. 0 when complete, else the stop value.
+int avl_walk(CNODE* root, AvlVisitor fn);
+void avl_walk_desc(CNODE* root, AvlVisitor fn);
+// Sets the value a stopped walk returns, clears the stop flag; old value.
+int avl_set_stop_value(int value);
+// Stops every running walk at its next step (a stop value of 0 stops nothing).
+void avl_stop_walk();
+// Gives back every node (post-order), not the data.
+void avl_free_tree(CNODE* root);
+// As avl_free_tree, each node's data first given to pool (blk_release) or,
+// without a pool, to mem_free.
+void avl_free_with_data(CNODE* root, BlkPool* pool);
+
+// ---- two-level point tree ----
+using PntVisitor = int (*)(int32_t x, CNODE* ynode);
+
+CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y);
+int pnt2d_insert_ok();       // 1 added, 0 point already present
+CNODE* pnt2d_find(CNODE* root, int32_t x, int32_t y);
+void* pnt2d_find_data(CNODE* root, int32_t x, int32_t y);
+// Removes the point and an emptied column; returns the new root.
+CNODE* pnt2d_delete(CNODE* root, int32_t x, int32_t y);
+void* pnt2d_deleted_data();  // removed point's data, null when absent
+// Frees every point's data (to pool, else mem_free) and every node; null.
+CNODE* pnt2d_free_all(CNODE* root, BlkPool* pool);
+// Column by column in ascending x; with zigzag on the y direction flips
+// after each column (first column upwards).
+void pnt2d_walk(CNODE* root, PntVisitor fn);
+int pnt2d_set_abort_check(int on);
+int pnt2d_set_zigzag(int on);
+
+// Back to the state at program start (the pool destroyed); for tests.
+void node_tree_reset();

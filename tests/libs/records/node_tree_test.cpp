@@ -1,0 +1,330 @@
+#include "libs/records/node_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "libs/records/record_pool.h"
+#include "tests/support/scripted_shell.h"
+
+namespace {
+
+class NodeTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node_tree_reset();
+    pool = cnode_pool_create(1024);
+    ASSERT_NE(pool, nullptr);
+  }
+  void TearDown() override { node_tree_reset(); }
+
+  CNODE* insert(CNODE* root, int32_t key, void* data = nullptr) {
+    CNODE* n = cnode_alloc();
+    n->key = key;
+    n->data = data;
+    return avl_insert(root, n);
+  }
+
+  BlkPool* pool = nullptr;
+};
+
+// Height of t, checking order, key bounds and every balance on the way.
+int checked_height(const CNODE* t, int64_t lo, int64_t hi) {
+  if (!t) return 0;
+  EXPECT_GT(t->key, lo);
+  EXPECT_LT(t->key, hi);
+  int l = checked_height(t->left, lo, t->key);
+  int r = checked_height(t->right, t->key, hi);
+  EXPECT_EQ(t->balance, r - l) << "key " << t->key;
+  EXPECT_LE(std::abs(r - l), 1) << "key " << t->key;
+  return 1 + std::max(l, r);
+}
+void expect_avl(const CNODE* root) {
+  checked_height(root, INT64_MIN, INT64_MAX);
+}
+
+std::vector<int32_t> g_seen;
+int record_key(CNODE* n) {
+  g_seen.push_back(n->key);
+  return 0;
+}
+
+TEST_F(NodeTree, PoolHandsOutZeroedNodes51ToABlock) {
+  EXPECT_EQ(pool->per_block, 51);
+  CNODE* keep = cnode_alloc();  // keeps the block alive
+  CNODE* n = cnode_alloc();
+  n->key = 5;
+  n->balance = 1;
+  cnode_free(n);
+  CNODE* again = cnode_alloc();
+  EXPECT_EQ(again, n);
+  EXPECT_EQ(again->key, 0);
+  EXPECT_EQ(again->balance, 0);
+  EXPECT_EQ(again->data, nullptr);
+  cnode_free(again);
+  cnode_free(keep);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, AscendingInsertsGiveAPerfectTree) {
+  CNODE* root = nullptr;
+  for (int32_t k = 1; k <= 7; ++k) root = insert(root, k);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->key, 4);
+  EXPECT_EQ(root->left->key, 2);
+  EXPECT_EQ(root->right->key, 6);
+  g_seen.clear();
+  avl_walk(root, [](CNODE* n) {
+    EXPECT_EQ(n->balance, 0) << n->key;
+    return 0;
+  });
+  avl_free_tree(root);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, DuplicateInsertIsRefused) {
+  int a = 0, b = 0;
+  CNODE* root = insert(nullptr, 10, &a);
+  root = insert(root, 20);
+  CNODE* first = avl_find(root, 10);
+  CNODE* again = cnode_alloc();
+  again->key = 10;
+  again->data = &b;
+  EXPECT_EQ(avl_insert(root, again), root);
+  EXPECT_EQ(avl_insert_ok(), 0);
+  EXPECT_EQ(avl_insert_dup(), first);
+  EXPECT_EQ(avl_find(root, 10)->data, &a);
+  cnode_free(again);  // the caller still owns the refused node
+  EXPECT_EQ(avl_insert(root, nullptr), root);
+  root = insert(root, 30);
+  EXPECT_EQ(avl_insert_ok(), 1);
+  avl_free_tree(root);
+}
+
+TEST_F(NodeTree, DeleteWithTwoChildrenMovesTheSuccessorNode) {
+  int d10 = 10, d20 = 20, d30 = 30;
+  CNODE* root = insert(nullptr, 20, &d20);
+  root = insert(root, 10, &d10);
+  root = insert(root, 30, &d30);
+  CNODE* right = avl_find(root, 30);
+  root = avl_delete(root, 20);
+  EXPECT_EQ(avl_deleted_data(), &d20);
+  EXPECT_EQ(root, right);  // the node itself moved, with its data
+  EXPECT_EQ(root->data, &d30);
+  EXPECT_EQ(root->left->key, 10);
+  expect_avl(root);
+  root = avl_delete(root, 99);
+  EXPECT_EQ(avl_deleted_data(), nullptr);
+  avl_free_tree(root);
+}
+
+TEST_F(NodeTree, StaysBalancedThroughRandomInsertsAndDeletes) {
+  std::mt19937 rng(12345);
+  std::vector<int32_t> keys;
+  for (int32_t k = 0; k < 600; ++k) keys.push_back(k * 7 - 2000);
+  std::shuffle(keys.begin(), keys.end(), rng);
+  CNODE* root = nullptr;
+  for (int32_t k : keys) {
+    root = insert(root, k);
+    ASSERT_EQ(avl_insert_ok(), 1);
+  }
+  expect_avl(root);
+  std::shuffle(keys.begin(), keys.end(), rng);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    root = avl_delete(root, keys[i]);
+    ASSERT_EQ(avl_find(root, keys[i]), nullptr);
+    if (i % 50 == 0) expect_avl(root);
+  }
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, FloorAndCeilingAtTheLimits) {
+  CNODE* root = insert(nullptr, 5);
+  root = insert(root, 20);
+  struct Row {
+    CNODE* got;
+    int32_t want;  // key, or 0 for none
+  };
+  const Row rows[] = {
+      {avl_find_floor(root, 10), 5},  {avl_find_floor(root, 4), 0},
+      {avl_find_ceil(root, 10), 20},  {avl_find_ceil(root, 21), 0},
+      {avl_find_floor(root, 20), 20}, {avl_find_ceil(root, 5), 5},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.got ? r.got->key : 0, r.want);
+  }
+  avl_free_tree(root);
+
+  // Keys beyond +-2,000,000,000 are only found by an exact match.
+  root = insert(nullptr, -2000000000);
+  root = insert(root, -2000000001);
+  root = insert(root, 2000000000);
+  root = insert(root, 2000000001);
+  EXPECT_EQ(avl_find_floor(root, -1999999999)->key, -2000000000);
+  EXPECT_EQ(avl_find_floor(root, -2000000000)->key, -2000000000);
+  EXPECT_EQ(avl_find_floor(root, -2000000001)->key, -2000000001);
+  EXPECT_EQ(avl_find_floor(root, INT32_MIN + 1), nullptr);
+  EXPECT_EQ(avl_find_ceil(root, 1999999999)->key, 2000000000);
+  EXPECT_EQ(avl_find_ceil(root, 2000000001)->key, 2000000001);
+  EXPECT_EQ(avl_find_ceil(root, INT32_MAX), nullptr);
+  avl_free_tree(root);
+}
+
+TEST_F(NodeTree, WalksInOrderStopAndNest) {
+  CNODE* root = nullptr;
+  for (int32_t k : {4, 2, 6, 1, 3, 5, 7}) root = insert(root, k);
+  g_seen.clear();
+  EXPECT_EQ(avl_walk(root, record_key), 0);
+  EXPECT_EQ(g_seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+  g_seen.clear();
+  avl_walk_desc(root, record_key);
+  EXPECT_EQ(g_seen, (std::vector<int32_t>{7, 6, 5, 4, 3, 2, 1}));
+
+  // A stop value of 0 stops nothing; another value ends the walk with it.
+  static CNODE* s_root;
+  s_root = root;
+  auto stop_at_3 = [](CNODE* n) {
+    g_seen.push_back(n->key);
+    if (n->key == 3) avl_stop_walk();
+    return 0;
+  };
+  avl_set_stop_value(0);
+  g_seen.clear();
+  EXPECT_EQ(avl_walk(root, stop_at_3), 0);
+  EXPECT_EQ(g_seen.size(), 7u);
+  EXPECT_EQ(avl_set_stop_value(9), 0);
+  g_seen.clear();
+  EXPECT_EQ(avl_walk(root, stop_at_3), 9);
+  EXPECT_EQ(g_seen, (std::vector<int32_t>{1, 2, 3}));
+  avl_set_stop_value(0);
+
+  // An inner walk restores the outer walk's callback.
+  g_seen.clear();
+  avl_walk(root, [](CNODE* n) {
+    if (n->key == 2) avl_walk(avl_find(s_root, 6), [](CNODE*) { return 0; });
+    g_seen.push_back(n->key);
+    return 0;
+  });
+  EXPECT_EQ(g_seen.size(), 7u);
+  avl_free_tree(root);
+}
+
+TEST_F(NodeTree, FreeWithDataReturnsRecordsToTheirPool) {
+  BlkPool* recs = blk_create(16, 4);
+  CNODE* root = nullptr;
+  for (int32_t k = 0; k < 6; ++k) root = insert(root, k, blkget(recs));
+  EXPECT_EQ(blk_block_count(recs), 2);
+  avl_free_with_data(root, recs);
+  EXPECT_EQ(blk_block_count(recs), 0);
+  EXPECT_EQ(blk_block_count(pool), 0);
+  blk_destroy(recs);
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_points;
+int record_point(int32_t x, CNODE* y) {
+  g_points.push_back({x, y->key});
+  return 0;
+}
+
+TEST_F(NodeTree, PointTreeInsertFindDelete) {
+  int a = 0, b = 0;
+  CNODE* root = enter2d(nullptr, &a, 1, 2);
+  EXPECT_EQ(pnt2d_insert_ok(), 1);
+  root = enter2d(root, &b, 1, 2);
+  EXPECT_EQ(pnt2d_insert_ok(), 0);
+  EXPECT_EQ(pnt2d_find_data(root, 1, 2), &a);
+  root = enter2d(root, &b, 1, 3);
+  root = enter2d(root, &b, 4, 2);
+  EXPECT_EQ(pnt2d_find(root, 4, 3), nullptr);
+  EXPECT_EQ(pnt2d_find(root, 4, 2)->key, 2);
+
+  root = pnt2d_delete(root, 4, 2);  // the only point of its column
+  EXPECT_EQ(pnt2d_deleted_data(), &b);
+  EXPECT_EQ(avl_find(root, 4), nullptr);
+  root = pnt2d_delete(root, 7, 7);
+  EXPECT_EQ(pnt2d_deleted_data(), nullptr);
+  root = pnt2d_delete(root, 1, 3);
+  root = pnt2d_delete(root, 1, 2);
+  EXPECT_EQ(pnt2d_deleted_data(), &a);
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, PointWalkMeandersWithZigzag) {
+  CNODE* root = nullptr;
+  for (auto [x, y] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 5}, {2, 6}})
+    root = enter2d(root, nullptr, x, y);
+  using Pts = std::vector<std::pair<int32_t, int32_t>>;
+  g_points.clear();
+  pnt2d_walk(root, record_point);
+  EXPECT_EQ(g_points, (Pts{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 5}, {2, 6}}));
+  EXPECT_EQ(pnt2d_set_zigzag(0), 1);
+  g_points.clear();
+  pnt2d_walk(root, record_point);
+  EXPECT_EQ(g_points, (Pts{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 5}, {2, 6}}));
+  pnt2d_set_zigzag(1);
+  EXPECT_EQ(pnt2d_free_all(root, nullptr), nullptr);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+// With the user-break check on, every 27th column asks for a break: an
+// Escape waiting then ends the walk before that column.
+TEST_F(NodeTree, PointWalkPollsForABreakEvery27thColumn) {
+  ScriptedShell shell;
+  CNODE* root = nullptr;
+  for (int32_t x = 0; x < 40; ++x) root = enter2d(root, nullptr, x, 0);
+  shell.key(27);
+  EXPECT_EQ(pnt2d_set_abort_check(1), 0);
+  g_points.clear();
+  pnt2d_walk(root, record_point);
+  ASSERT_EQ(g_points.size(), 26u);
+  EXPECT_EQ(g_points.back().first, 25);
+  EXPECT_EQ(avl_set_stop_value(0), 0);  // the walk put the stop value back
+  pnt2d_set_abort_check(0);
+  g_points.clear();
+  pnt2d_walk(root, record_point);
+  EXPECT_EQ(g_points.size(), 40u);
+  pnt2d_free_all(root, nullptr);
+}
+
+// A visitor that removes the point it is given while freeing is deferred:
+// the node stays readable and is not handed out again until the walk's owner
+// frees the deferred nodes.
+CNODE* g_walk_root;
+std::vector<CNODE*> g_removed;
+int remove_visited(int32_t x, CNODE* y) {
+  int32_t key = y->key;
+  g_walk_root = pnt2d_delete(g_walk_root, x, key);
+  EXPECT_EQ(y->key, key);
+  CNODE* fresh = cnode_alloc();
+  EXPECT_NE(fresh, y);
+  cnode_free(fresh);
+  g_removed.push_back(y);
+  return 0;
+}
+
+TEST_F(NodeTree, DeferredFreeKeepsRemovedNodesDuringAWalk) {
+  g_walk_root = nullptr;
+  for (int32_t x = 0; x < 3; ++x) g_walk_root = enter2d(g_walk_root, nullptr, x, 10);
+  g_removed.clear();
+  cnode_defer_free();
+  pnt2d_walk(g_walk_root, remove_visited);
+  EXPECT_EQ(g_walk_root, nullptr);
+  EXPECT_EQ(g_removed.size(), 3u);
+  EXPECT_GT(blk_block_count(pool), 0);  // still held by the deferred list
+  cnode_free_deferred();
+  EXPECT_EQ(blk_block_count(pool), 0);
+  // Deferring is off again: a freed node goes straight back.
+  CNODE* keep = cnode_alloc();
+  CNODE* n = cnode_alloc();
+  cnode_free(n);
+  EXPECT_EQ(cnode_alloc(), n);
+  cnode_free(n);
+  cnode_free(keep);
+}
+
+}  // namespace
