@@ -7,13 +7,23 @@
 #include <vector>
 
 #include "core/services.h"
+#include "tests/support/scripted_shell.h"
 
 namespace {
 
 class Layers : public ::testing::Test {
  protected:
   void SetUp() override { lay_reset(); }
-  void TearDown() override { lay_reset(); }
+  void TearDown() override {
+    msg_file_close();
+    err_file_close();
+    lay_reset();
+  }
+  // The message and error texts the program ships.
+  static void open_message_files() {
+    ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
+    ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
+  }
 };
 
 std::vector<std::pair<int, int>> pending_spans() {
@@ -248,6 +258,61 @@ TEST_F(Layers, NamesAndChoiceList) {
   EXPECT_STREQ(buf, layer_name(-3));
   EXPECT_EQ(lay_choice_name(6, buf, sizeof buf), -1);
   EXPECT_EQ(lay_choice_name(-1, buf, sizeof buf), -1);
+}
+
+TEST_F(Layers, NamesFromTheMessageFile) {
+  open_message_files();
+  lay_reset();  // names load on first use
+  EXPECT_STREQ(layer_name(-1), "Top");
+  EXPECT_STREQ(layer_name(-2), "Bottom");
+  EXPECT_STREQ(layer_name(7), "Inner 7");
+  EXPECT_STREQ(layer_name(0), "Silk top");
+  EXPECT_STREQ(layer_name(-3), "Silk bottom");
+  EXPECT_STREQ(layer_name_of_index(4), "Inner 1");
+  ASSERT_EQ(lay_count_assign(6), 1);
+  char buf[32];
+  const char* expected[] = {"Silk top", "Top", "Inner 1", "Inner 2", "Inner 3", "Inner 4",
+                            "Bottom", "Silk bottom"};
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(lay_choice_name(i, buf, sizeof buf), i);
+    EXPECT_STREQ(buf, expected[i]);
+  }
+}
+
+TEST_F(Layers, CheckTextShowsTheErrorWithItsColumn) {
+  open_message_files();
+  ScriptedShell shell;
+  EXPECT_EQ(via_span_check_text("(|+|)", 2), 0);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("too few pairs at column 7"), std::string::npos)
+      << shell.boxes[0].text;
+  EXPECT_EQ(via_span_check_text("(|+|+|)", 2), 1);
+  EXPECT_EQ(shell.boxes.size(), 1u);
+}
+
+TEST_F(Layers, ConfirmedCountChangeCommitsTheNewSpans) {
+  open_message_files();
+  use_spans(4, "(|)+(|)");
+  ScriptedShell shell;
+  // The preferences check the new text for 6 layers first.
+  ASSERT_EQ(via_span_check_text("(|+|+|)", 2), 1);
+  shell.answer_box(6);  // Yes
+  lay_count_set(2);
+  EXPECT_EQ(lay_count(), 6);
+  EXPECT_EQ(active_spans(), (std::vector<std::pair<int, int>>{{0, 5}}));
+  EXPECT_EQ(design_modified(), 1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, msg_get_text(358));
+
+  shell.answer_box(7);  // No to fewer layers
+  lay_count_set(1);
+  EXPECT_EQ(lay_count(), 6);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[1].text, msg_get_text(359));
+  EXPECT_EQ(active_spans(), (std::vector<std::pair<int, int>>{{0, 5}}));
+
+  lay_count_set(2);  // the same count: no question
+  EXPECT_EQ(shell.boxes.size(), 2u);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
 #include "libs/records/record_pool.h"
+#include "tests/support/scripted_shell.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ TEST_F(NetTable, RecordsEnteredByNumberFromThePool) {
 }
 
 TEST_F(NetTable, RefusesTheAllNetsNumber) {
+  ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
+  ScriptedShell shell;
   for (uint32_t i = 0; i < NET_ALL; ++i) {
     ASSERT_EQ(net_create("N", 1), i);
   }
@@ -164,11 +168,14 @@ TEST_F(NetTable, RefusesTheAllNetsNumber) {
   EXPECT_EQ(net_create("LAST", 1), NET_NONE);
   EXPECT_EQ(net_next_number(), static_cast<uint32_t>(NET_ALL));
   EXPECT_EQ(blk_block_count(net_pool()), blocks);  // the record went back
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_NE(shell.boxes[0].text.find(err_get_text(19)), std::string::npos) << shell.boxes[0].text;
   EXPECT_EQ(Fndnnet(NET_ALL), nullptr);
   EXPECT_EQ(number_of("N"), NET_ALL - 1);
   // A freed net can still be taken again.
   net_set_name(Fndnnet(7), "");
   EXPECT_EQ(net_create("LAST", 1), 7);
+  err_file_close();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/services.h"
 #include "libs/records/memory.h"
 
 namespace {
@@ -201,6 +202,32 @@ TEST_F(Technology, PadDescriptionIsBoundedAndEmptyOutOfRange) {
   EXPECT_STREQ(text, "");
   tec_pad_describe(0, text, sizeof text, 256);
   EXPECT_STREQ(text, "");
+}
+
+TEST_F(Technology, PadDescriptions) {
+  ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
+  ASSERT_EQ(board_unit_get(), 1);  // mil
+  // Code 20: rows as wide as each other, row 1 the one described.
+  tec_pad_row(0)[20] = {254000, 254000, 254000, 203200, 203200, {}};
+  tec_pad_row(1)[20] = {254000, 254000, 508000, 203200, 203200, {}};
+  tec_pad_row(2)[20] = {254000, 254000, 762000, 203200, 203200, {}};
+  struct Case {
+    int row, code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 3, "3  Round I 100.00  Drill I 51.67"},
+      {0, 14, "14  X1 I 235.00  X2 I 60.00  Y I 60.00  Drill I 0.00"},
+      {2, 245, "5  Round I 40.00  Drill I 23.33"},  // via code 5
+      {-1, 183, "183  X1 I 25.00  X2 I 25.00  Y I 50.00  Drill I 0.00"},  // row 2 widest
+      {-1, 20, "20  X1 I 10.00  X2 I 10.00  Y I 20.00  Drill I 0.00"},
+  };
+  for (const Case& c : cases) {
+    char text[80];
+    tec_pad_describe(c.row, text, sizeof text, c.code);
+    EXPECT_STREQ(text, c.text) << c.row << " " << c.code;
+  }
+  msg_file_close();
 }
 
 }  // namespace
