@@ -69,6 +69,18 @@ TEST_F(NodeTree, PoolHandsOutZeroedNodes51ToABlock) {
   EXPECT_EQ(blk_block_count(pool), 0);
 }
 
+TEST(NodeTreeNoPool, AllocationWithoutAPoolEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  node_tree_reset();
+  EXPECT_EXIT(
+      {
+        ScriptedShell shell;
+        shell.key(13);
+        cnode_alloc();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(NodeTree, AscendingInsertsGiveAPerfectTree) {
   CNODE* root = nullptr;
   for (int32_t k = 1; k <= 7; ++k) root = insert(root, k);
