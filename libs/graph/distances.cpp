@@ -105,11 +105,9 @@ void parallel_pair(PairState& st, const GeoSeg* s1, const GeoSeg* s2) {
   if (f1x >= s2->x1) {
     set_pair(st, s1->x1, s1->y1, s2->x2, s2->y2);
   } else if (f2x > s2->x1) {
-    // s2's first end lies over s1: its foot on s1's line is the partner, so
-    // the reported point stays on s2.
-    int32_t gx, gy;
-    seg_line_foot(s2->x1, s2->y1, s1, &gx, &gy);
-    set_pair(st, gx, gy, s2->x1, s2->y1);
+    // s2's first end lies over s1: its nearest point on s1 is the partner,
+    // so the reported point stays on s2.
+    pair_from(st, false, s2->x1, s2->y1, s1);
   } else {
     set_pair(st, s1->x2, s1->y2, s2->x1, s2->y1);
   }
@@ -484,11 +482,17 @@ int seg_poly_overlap(const GeoSeg* seg, const GeoPoly* poly) {
 int64_t seg_poly_dist2(const GeoSeg* seg, const GeoPoly* poly) {
   if (seg_poly_overlap(seg, poly)) return 0;
   int64_t best = GEO_NONE;
-  for_edges(poly, [&](const GeoSeg* e) {
-    int64_t d = seg_seg_dist2(seg, e);
+  GeoSeg edge;
+  for (const PntNode* p = poly->pts; p; p = p->next) {
+    const PntNode* q = p->next ? p->next : poly->pts;
+    // The engine's pair lies in the two extents, so an edge whose extent is
+    // no nearer than the best so far cannot win.
+    if (extent_gap2(seg->x1, seg->y1, seg->x2, seg->y2, p, q) >= best) continue;
+    seg_set(&edge, p->x, p->y, q->x, q->y);
+    int64_t d = seg_seg_dist2(seg, &edge);
     if (d < best) best = d;
-    return d == 0;
-  });
+    if (d == 0) break;
+  }
   return best;
 }
 

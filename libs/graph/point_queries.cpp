@@ -89,6 +89,19 @@ int pip_core(int32_t x, int32_t y, const PntNode* first, int32_t xmin, int32_t y
   return crossings & 1;
 }
 
+}  // namespace
+
+int64_t extent_gap2(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const PntNode* p, const PntNode* q) {
+  auto gap = [](int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2) {
+    return lo2 > hi1 ? lo2 - hi1 : (lo1 > hi2 ? lo1 - hi2 : 0);
+  };
+  int64_t gx = gap(x1 < x2 ? x1 : x2, x1 < x2 ? x2 : x1, p->x < q->x ? p->x : q->x, p->x < q->x ? q->x : p->x);
+  int64_t gy = gap(y1 < y2 ? y1 : y2, y1 < y2 ? y2 : y1, p->y < q->y ? p->y : q->y, p->y < q->y ? q->y : p->y);
+  return gx * gx + gy * gy;
+}
+
+namespace {
+
 int pip_list(int32_t x, int32_t y, const PntNode* first) {
   int32_t xmin, ymin, xmax, ymax;
   pnt_list_box(first, &xmin, &ymin, &xmax, &ymax);
@@ -123,11 +136,25 @@ bool seg_x_at_y(const GeoSeg* a, const GeoSeg* b, int32_t* x_out) {
 bool seg_line_intersect(const GeoSeg* a, const GeoSeg* b, int32_t* x_out, int32_t* y_out) {
   int64_t d = static_cast<int64_t>(a->dx) * b->dy - static_cast<int64_t>(a->dy) * b->dx;
   if (d == 0) return false;
-  int64_t ca = cross_of(a), cb = cross_of(b);
-  BigNum nx = big_sub(big_mul(ca, b->dx), big_mul(cb, a->dx));
-  BigNum ny = big_sub(big_mul(ca, b->dy), big_mul(cb, a->dy));
   int64_t x, y;
-  if (!big_to_int64(big_div(nx, d), &x) || !big_to_int64(big_div(ny, d), &y)) return false;
+  // Measured from a's first end, a's cross term is 0 and b's is small, so
+  // the quotients usually fit in 64 bits; the result is the same.
+  int64_t bx1 = static_cast<int64_t>(b->x1) - a->x1, by1 = static_cast<int64_t>(b->y1) - a->y1;
+  int64_t bx2 = static_cast<int64_t>(b->x2) - a->x1, by2 = static_cast<int64_t>(b->y2) - a->y1;
+  int64_t p1, p2, cb, nx, ny;
+  if (!__builtin_mul_overflow(bx2, by1, &p1) && !__builtin_mul_overflow(bx1, by2, &p2) &&
+      !__builtin_sub_overflow(p1, p2, &cb) && cb != INT64_MIN &&
+      !__builtin_mul_overflow(-cb, static_cast<int64_t>(a->dx), &nx) &&
+      !__builtin_mul_overflow(-cb, static_cast<int64_t>(a->dy), &ny)) {
+    x = a->x1 + geo_round_div(nx, d);
+    y = a->y1 + geo_round_div(ny, d);
+  } else {
+    int64_t ca = cross_of(a);
+    cb = cross_of(b);
+    BigNum wx = big_sub(big_mul(ca, b->dx), big_mul(cb, a->dx));
+    BigNum wy = big_sub(big_mul(ca, b->dy), big_mul(cb, a->dy));
+    if (!big_to_int64(big_div(wx, d), &x) || !big_to_int64(big_div(wy, d), &y)) return false;
+  }
   if (!fits32(x) || !fits32(y)) return false;
   *x_out = static_cast<int32_t>(x);
   *y_out = static_cast<int32_t>(y);
@@ -213,11 +240,23 @@ void seg_line_foot(int32_t x, int32_t y, const GeoSeg* seg, int32_t* fx_out, int
       fy = static_cast<int64_t>(seg->x1) + seg->y1 - fx;
       break;
     default: {
-      int64_t dx = seg->dx, dy = seg->dy, c = cross_of(seg);
+      int64_t dx = seg->dx, dy = seg->dy;
       int64_t len2 = dx * dx + dy * dy;
-      int64_t s = dx * x + dy * y;
-      big_to_int64(big_div(big_sub(big_mul(dx, s), big_mul(dy, c)), len2), &fx);
-      big_to_int64(big_div(big_add(big_mul(dy, s), big_mul(dx, c)), len2), &fy);
+      // The projection measured from the first end gives the same rounded
+      // foot with small numbers; the full form serves when they overflow.
+      int64_t px = static_cast<int64_t>(x) - seg->x1, py = static_cast<int64_t>(y) - seg->y1;
+      int64_t t1, t2, t, nx, ny;
+      if (!__builtin_mul_overflow(px, dx, &t1) && !__builtin_mul_overflow(py, dy, &t2) &&
+          !__builtin_add_overflow(t1, t2, &t) && !__builtin_mul_overflow(dx, t, &nx) &&
+          !__builtin_mul_overflow(dy, t, &ny)) {
+        fx = seg->x1 + geo_round_div(nx, len2);
+        fy = seg->y1 + geo_round_div(ny, len2);
+      } else {
+        int64_t c = cross_of(seg);
+        int64_t s = dx * x + dy * y;
+        big_to_int64(big_div(big_sub(big_mul(dx, s), big_mul(dy, c)), len2), &fx);
+        big_to_int64(big_div(big_add(big_mul(dy, s), big_mul(dx, c)), len2), &fy);
+      }
       break;
     }
   }
@@ -300,6 +339,9 @@ int64_t poly_pnt_dist2(int32_t x, int32_t y, const GeoPoly* poly) {
   GeoSeg edge;
   for (const PntNode* p = first; p; p = p->next) {
     const PntNode* q = p->next ? p->next : first;
+    // The nearest point lies in the edge's extent, so an edge whose extent
+    // is no nearer than the best so far cannot win.
+    if (extent_gap2(x, y, x, y, p, q) >= best) continue;
     seg_set(&edge, p->x, p->y, q->x, q->y);
     int64_t d = seg_pnt_dist2(x, y, &edge);
     if (d == 0) return 0;

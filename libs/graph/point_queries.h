@@ -54,6 +54,10 @@ int64_t arc_pnt_dist2(int32_t x, int32_t y, const GeoArc* arc);
 // (closing edge included); GEO_NONE for a polygon without points.
 int64_t poly_pnt_dist2(int32_t x, int32_t y, const GeoPoly* poly);
 
+// The squared gap between the extent of (x1, y1)-(x2, y2) and that of the
+// edge p-q (0 when they meet): no point pair of the two is nearer.
+int64_t extent_gap2(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const PntNode* p, const PntNode* q);
+
 // ---- point in polygon ----
 // 1 inside, 0 outside; on the outline 1 with border_inside, else -1.
 int pnt_in_poly_test(int32_t x, int32_t y, const GeoPoly* poly, bool border_inside);

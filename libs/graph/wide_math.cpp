@@ -25,8 +25,10 @@ uint64_t abs64(int64_t v) {
 // -floor((m + ceil(d/2) - 1) / d) for q < 0, so halves go upwards for odd
 // divisors as well as even ones.
 u128 round_mag(u128 m, bool negative, uint64_t d) {
-  if (!negative) return (m + d / 2) / d;
-  return (m + (d + 1) / 2 - 1) / d;
+  const u128 bias = negative ? (d + 1) / 2 - 1 : d / 2;
+  if ((m >> 64) == 0 && static_cast<uint64_t>(m) <= UINT64_MAX - bias)
+    return (static_cast<uint64_t>(m) + static_cast<uint64_t>(bias)) / d;  // the common, narrow case
+  return (m + bias) / d;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "libs/graph/angles.h"
 
 #include "tests/libs/graph/geo_fixture.h"
@@ -76,6 +78,50 @@ TEST_F(PointQueries, SideAndFootOfPerpendicular) {
     seg_line_foot(r.x, r.y, &s, &fx, &fy);
     EXPECT_EQ(fx, r.fx) << r.x << "," << r.y << " kind " << s.kind;
     EXPECT_EQ(fy, r.fy) << r.x << "," << r.y << " kind " << s.kind;
+  }
+}
+
+// floor(n / d + 1/2) straight from the absolute formulas, as a second route
+// to the feet and crossings.
+int64_t ref_round(__int128 n, __int128 d) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  __int128 num = 2 * n + d, den = 2 * d;
+  __int128 q = num / den;
+  if (num % den != 0 && num < 0) q -= 1;
+  return static_cast<int64_t>(q);
+}
+
+TEST_F(PointQueries, FeetAndCrossingsAgreeWithTheAbsoluteFormulas) {
+  std::mt19937 rng(12345);
+  for (int32_t range : {1000, 1000000, 1000000000}) {
+    std::uniform_int_distribution<int32_t> coord(-range, range);
+    for (int i = 0; i < 2000; ++i) {
+      GeoSeg a, b;
+      seg_set(&a, coord(rng), coord(rng), coord(rng), coord(rng));
+      seg_set(&b, coord(rng), coord(rng), coord(rng), coord(rng));
+      if (a.kind != SEG_ANY || b.kind != SEG_ANY) continue;
+      __int128 ca = static_cast<__int128>(a.x2) * a.y1 - static_cast<__int128>(a.x1) * a.y2;
+      __int128 cb = static_cast<__int128>(b.x2) * b.y1 - static_cast<__int128>(b.x1) * b.y2;
+      int32_t px = coord(rng), py = coord(rng), fx, fy;
+      seg_line_foot(px, py, &a, &fx, &fy);
+      __int128 len2 = static_cast<__int128>(a.dx) * a.dx + static_cast<__int128>(a.dy) * a.dy;
+      __int128 s = static_cast<__int128>(a.dx) * px + static_cast<__int128>(a.dy) * py;
+      ASSERT_EQ(fx, ref_round(a.dx * s - a.dy * ca, len2)) << range << " " << i;
+      ASSERT_EQ(fy, ref_round(a.dy * s + a.dx * ca, len2)) << range << " " << i;
+      __int128 d = static_cast<__int128>(a.dx) * b.dy - static_cast<__int128>(a.dy) * b.dx;
+      if (d == 0) continue;
+      int64_t rx = ref_round(ca * b.dx - cb * a.dx, d), ry = ref_round(ca * b.dy - cb * a.dy, d);
+      int32_t x, y;
+      bool fits = rx >= INT32_MIN && rx <= INT32_MAX && ry >= INT32_MIN && ry <= INT32_MAX;
+      ASSERT_EQ(seg_line_intersect(&a, &b, &x, &y), fits) << range << " " << i;
+      if (fits) {
+        ASSERT_EQ(x, rx) << range << " " << i;
+        ASSERT_EQ(y, ry) << range << " " << i;
+      }
+    }
   }
 }
 
