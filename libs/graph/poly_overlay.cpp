@@ -1,0 +1,582 @@
+// Exact overlay of two outlines (see poly_overlay.h for the contract).
+//
+// A run, step by step:
+//  1. Edges whose box misses the interaction box (the common part of the two
+//     outline boxes, grown by a few units) are passive: they cannot meet the
+//     other outline and are carried over whole. The rest are active.
+//  2. Hot pixels: the end points of active edges and their proper crossings
+//     rounded to the grid. Every active edge is led through the centres of
+//     the hot pixels it passes (snap rounding), and a fragment is split at
+//     any hot centre lying exactly on it; afterwards fragments meet only at
+//     shared end points or coincide.
+//  3. Coincident fragments form a group. The even-odd parity of a and b on
+//     the right of a group comes from a ray cast; passive pieces take it
+//     from their neighbour along the ring (their junctions have no other
+//     pieces). A group or piece is kept when the result differs on its two
+//     sides, turned so that the result lies on its right.
+//  4. The kept edges are linked into loops, at every vertex turning to the
+//     first edge counter-clockwise from the way back, so that loops that
+//     only touch stay apart.
+// When a check fails (a passive chain disagrees with its active neighbour,
+// a loop cannot be closed) the run is repeated with every edge active; when
+// that fails too the run fails.
+#include "libs/graph/poly_overlay.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using i128 = __int128;
+
+struct OvEdge {
+  OvPoint p, q;    // from p to q along the ring
+  uint8_t poly;    // 0 outline a, 1 outline b
+  uint8_t active;  // meets the interaction box
+};
+
+struct OvPiece {
+  OvPoint p, q;    // from p to q along the ring
+  uint8_t poly;    // 0 a, 1 b
+  uint8_t active;  // a snapped fragment (else a passive edge)
+  uint8_t right;   // parity on the right (bit 0 inside a, bit 1 inside b)
+  int32_t group;   // coincidence group of an active fragment, else -1
+};
+
+struct OvGroup {
+  OvPoint lo, hi;  // end points, lo before hi in x, then y
+  uint8_t cnt;     // parity of the number of members per outline (bits as above)
+  uint8_t right;   // parity on the right of lo -> hi
+};
+
+struct OvHit {
+  i128 t;     // position along the edge
+  OvPoint h;  // hot pixel centre
+};
+
+struct OvOut {
+  OvPoint p, q;  // kept edge, result on its right
+  uint8_t used;  // already linked into a loop
+};
+
+struct OverlayState {
+  std::vector<OvPoint> ring[2];       // the two outlines without repeated points
+  std::vector<OvEdge> edges;          // edges of both rings, ring a first
+  std::vector<int32_t> order;         // active edges by smallest x (scratch)
+  std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
+  std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
+  std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
+  std::vector<OvPiece> pieces;        // pieces in ring order, ring a first
+  int32_t ring_end[2];                // end index of each ring's pieces
+  std::vector<int32_t> by_key;        // active pieces by undirected end points
+  std::vector<OvGroup> groups;        // coincidence groups
+  std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
+  std::vector<int32_t> bucket_items;  // ray index: piece numbers per bucket
+  int64_t bucket_ylo;                 // ray index: lowest y
+  int64_t bucket_span;                // ray index: y extent + 1
+  int64_t bucket_count;               // ray index: number of buckets
+  std::vector<OvOut> out;             // kept edges, sorted by start point
+  std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
+  std::vector<OvPoint> loop_pts;      // points of every loop
+  std::vector<int32_t> loop_start;    // loop i is [loop_start[i], loop_start[i + 1])
+  std::vector<uint8_t> loop_hole;     // counter-clockwise loops
+  int overlap;                        // interiors of a and b meet
+  int contact;                        // outlines of a and b meet
+} g_ov;
+
+constexpr int64_t OV_MARGIN = 4;  // growth of the interaction box
+
+inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
+inline bool pt_less(OvPoint a, OvPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+inline int sgn(i128 v) { return (v > 0) - (v < 0); }
+
+i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
+  return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
+}
+
+i128 floor_div(i128 a, i128 b) {
+  i128 q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// num / den rounded to the nearest integer, halves upwards.
+int32_t round_ratio(i128 num, i128 den) {
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  return (int32_t)floor_div(2 * num + den, 2 * den);
+}
+
+void load_ring(int k, const OvPoint* pts, int32_t n) {
+  std::vector<OvPoint>& r = g_ov.ring[k];
+  r.clear();
+  for (int32_t i = 0; i < n; ++i)
+    if (r.empty() || !pt_eq(r.back(), pts[i])) r.push_back(pts[i]);
+  while (r.size() > 1 && pt_eq(r.back(), r.front())) r.pop_back();
+  if (r.size() < 2) r.clear();
+}
+
+struct Box64 {
+  int64_t x1, y1, x2, y2;
+};
+
+Box64 ring_box(const std::vector<OvPoint>& r) {
+  Box64 b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (const OvPoint& p : r) {
+    b.x1 = std::min<int64_t>(b.x1, p.x);
+    b.y1 = std::min<int64_t>(b.y1, p.y);
+    b.x2 = std::max<int64_t>(b.x2, p.x);
+    b.y2 = std::max<int64_t>(b.y2, p.y);
+  }
+  return b;
+}
+
+void build_edges(bool all_active) {
+  g_ov.edges.clear();
+  bool have_box = !g_ov.ring[0].empty() && !g_ov.ring[1].empty();
+  Box64 r{0, 0, -1, -1};
+  if (have_box) {
+    Box64 a = ring_box(g_ov.ring[0]), b = ring_box(g_ov.ring[1]);
+    r = {std::max(a.x1, b.x1) - OV_MARGIN, std::max(a.y1, b.y1) - OV_MARGIN, std::min(a.x2, b.x2) + OV_MARGIN,
+         std::min(a.y2, b.y2) + OV_MARGIN};
+  }
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<OvPoint>& ring = g_ov.ring[k];
+    size_t m = ring.size();
+    for (size_t i = 0; i < m; ++i) {
+      OvEdge e{ring[i], ring[(i + 1) % m], (uint8_t)k, 0};
+      bool meets = std::max(e.p.x, e.q.x) >= r.x1 && std::min(e.p.x, e.q.x) <= r.x2 &&
+                   std::max(e.p.y, e.q.y) >= r.y1 && std::min(e.p.y, e.q.y) <= r.y2;
+      e.active = (all_active || meets) ? 1 : 0;
+      g_ov.edges.push_back(e);
+    }
+  }
+}
+
+int32_t edge_xmin(const OvEdge& e) { return std::min(e.p.x, e.q.x); }
+
+// Records the contact of the two outlines and the proper crossing of e and
+// f (rounded) as a hot pixel. Touching and overlapping edges meet at end
+// points, which are hot already.
+void meet_edges(const OvEdge& e, const OvEdge& f) {
+  int o1 = sgn(cross3(e.p, e.q, f.p)), o2 = sgn(cross3(e.p, e.q, f.q));
+  if (o1 * o2 > 0) return;
+  int o3 = sgn(cross3(f.p, f.q, e.p)), o4 = sgn(cross3(f.p, f.q, e.q));
+  if (o3 * o4 > 0) return;
+  if (e.poly != f.poly) g_ov.contact = 1;
+  if (o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) return;
+  int64_t dex = (int64_t)e.q.x - e.p.x, dey = (int64_t)e.q.y - e.p.y;
+  int64_t dfx = (int64_t)f.q.x - f.p.x, dfy = (int64_t)f.q.y - f.p.y;
+  i128 den = (i128)dex * dfy - (i128)dey * dfx;
+  i128 t = (i128)((int64_t)f.p.x - e.p.x) * dfy - (i128)((int64_t)f.p.y - e.p.y) * dfx;
+  OvPoint x{round_ratio((i128)e.p.x * den + (i128)dex * t, den), round_ratio((i128)e.p.y * den + (i128)dey * t, den)};
+  g_ov.hot.push_back(x);
+}
+
+void find_hot_pixels() {
+  g_ov.hot.clear();
+  g_ov.order.clear();
+  for (int32_t i = 0; i < (int32_t)g_ov.edges.size(); ++i) {
+    const OvEdge& e = g_ov.edges[i];
+    if (!e.active) continue;
+    g_ov.order.push_back(i);
+    g_ov.hot.push_back(e.p);
+  }
+  std::vector<int32_t>& ord = g_ov.order;
+  std::sort(ord.begin(), ord.end(),
+            [](int32_t i, int32_t j) { return edge_xmin(g_ov.edges[i]) < edge_xmin(g_ov.edges[j]); });
+  for (size_t i = 0; i < ord.size(); ++i) {
+    const OvEdge& e = g_ov.edges[ord[i]];
+    int32_t xmax = std::max(e.p.x, e.q.x);
+    int32_t ymin = std::min(e.p.y, e.q.y), ymax = std::max(e.p.y, e.q.y);
+    for (size_t j = i + 1; j < ord.size(); ++j) {
+      const OvEdge& f = g_ov.edges[ord[j]];
+      if (edge_xmin(f) > xmax) break;
+      if (std::max(f.p.y, f.q.y) < ymin || std::min(f.p.y, f.q.y) > ymax) continue;
+      meet_edges(e, f);
+    }
+  }
+  std::sort(g_ov.hot.begin(), g_ov.hot.end(), pt_less);
+  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), pt_eq), g_ov.hot.end());
+}
+
+// True when the segment p-q passes the unit pixel centred on h (the caller
+// has checked that h lies in the segment's box). Pixels are closed squares
+// shifted by (-eps, -eps^2), which tiles the plane like half-open pixels and
+// gives every corner test a definite side; crossings round halves upwards,
+// into the same pixel.
+bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
+  int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
+  int tie = dy != 0 ? (dy > 0 ? 1 : -1) : (dx > 0 ? -1 : 1);
+  int pos = 0, neg = 0;
+  for (int64_t cx : {2 * (int64_t)h.x - 1, 2 * (int64_t)h.x + 1})
+    for (int64_t cy : {2 * (int64_t)h.y - 1, 2 * (int64_t)h.y + 1}) {
+      i128 o = (i128)dx * (cy - 2 * (int64_t)p.y) - (i128)dy * (cx - 2 * (int64_t)p.x);
+      int s = o > 0 ? 1 : o < 0 ? -1 : tie;
+      (s > 0 ? pos : neg)++;
+    }
+  return pos && neg;
+}
+
+size_t hot_lower(int32_t x) {
+  return std::lower_bound(g_ov.hot.begin(), g_ov.hot.end(), OvPoint{x, INT32_MIN}, pt_less) - g_ov.hot.begin();
+}
+
+// Hot centres that pass the test, in the box of p-q, ordered along p -> q.
+template <class Test>
+void collect_hits(OvPoint p, OvPoint q, Test test) {
+  g_ov.hits.clear();
+  int32_t xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
+  int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
+  for (size_t i = hot_lower(std::min(p.x, q.x)); i < g_ov.hot.size() && g_ov.hot[i].x <= xmax; ++i) {
+    OvPoint h = g_ov.hot[i];
+    if (h.y < ymin || h.y > ymax || !test(h)) continue;
+    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h});
+  }
+  std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
+}
+
+void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active) {
+  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1});
+}
+
+// Snap rounds one active edge into fragments, split at hot centres lying on
+// them.
+void route_edge(const OvEdge& e) {
+  collect_hits(e.p, e.q, [&](OvPoint h) { return hits_pixel(e.p, e.q, h); });
+  std::vector<OvPoint>& chain = g_ov.chain;
+  chain.clear();
+  chain.push_back(e.p);
+  for (const OvHit& hit : g_ov.hits)
+    if (!pt_eq(chain.back(), hit.h)) chain.push_back(hit.h);
+  if (!pt_eq(chain.back(), e.q)) chain.push_back(e.q);
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    OvPoint p = chain[i], q = chain[i + 1];
+    collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
+    OvPoint from = p;
+    for (const OvHit& hit : g_ov.hits) {
+      push_piece(from, hit.h, e.poly, 1);
+      from = hit.h;
+    }
+    push_piece(from, q, e.poly, 1);
+  }
+}
+
+void build_pieces() {
+  g_ov.pieces.clear();
+  size_t ne = g_ov.edges.size();
+  for (size_t i = 0; i < ne; ++i) {
+    const OvEdge& e = g_ov.edges[i];
+    if (e.active)
+      route_edge(e);
+    else
+      push_piece(e.p, e.q, e.poly, 0);
+    if (i + 1 == ne || g_ov.edges[i + 1].poly != e.poly) g_ov.ring_end[e.poly] = (int32_t)g_ov.pieces.size();
+  }
+  if (g_ov.ring[0].empty()) g_ov.ring_end[0] = 0;
+  if (g_ov.ring[1].empty()) g_ov.ring_end[1] = (int32_t)g_ov.pieces.size();
+}
+
+OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; }
+OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
+
+void build_groups() {
+  g_ov.by_key.clear();
+  g_ov.groups.clear();
+  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i)
+    if (g_ov.pieces[i].active) g_ov.by_key.push_back(i);
+  auto key_less = [](int32_t i, int32_t j) {
+    const OvPiece &a = g_ov.pieces[i], &b = g_ov.pieces[j];
+    OvPoint alo = piece_lo(a), blo = piece_lo(b);
+    if (!pt_eq(alo, blo)) return pt_less(alo, blo);
+    return pt_less(piece_hi(a), piece_hi(b));
+  };
+  std::sort(g_ov.by_key.begin(), g_ov.by_key.end(), key_less);
+  for (size_t k = 0; k < g_ov.by_key.size(); ++k) {
+    OvPiece& pc = g_ov.pieces[g_ov.by_key[k]];
+    OvPoint lo = piece_lo(pc), hi = piece_hi(pc);
+    if (g_ov.groups.empty() || !pt_eq(g_ov.groups.back().lo, lo) || !pt_eq(g_ov.groups.back().hi, hi))
+      g_ov.groups.push_back(OvGroup{lo, hi, 0, 0});
+    g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
+    pc.group = (int32_t)g_ov.groups.size() - 1;
+  }
+}
+
+int64_t bucket_of(int64_t y) { return (y - g_ov.bucket_ylo) * g_ov.bucket_count / g_ov.bucket_span; }
+
+// Buckets the pieces by y so that a horizontal ray meets only the pieces of
+// one bucket; fewer buckets when long pieces would fill too many.
+void build_ray_index() {
+  const std::vector<OvPiece>& pcs = g_ov.pieces;
+  int64_t ylo = INT64_MAX, yhi = INT64_MIN;
+  for (const OvPiece& pc : pcs) {
+    ylo = std::min<int64_t>(ylo, std::min(pc.p.y, pc.q.y));
+    yhi = std::max<int64_t>(yhi, std::max(pc.p.y, pc.q.y));
+  }
+  if (pcs.empty()) ylo = yhi = 0;
+  g_ov.bucket_ylo = ylo;
+  g_ov.bucket_span = yhi - ylo + 1;
+  int64_t count = std::max<int64_t>(1, std::min<int64_t>((int64_t)pcs.size() / 2, g_ov.bucket_span));
+  for (;;) {
+    g_ov.bucket_count = count;
+    int64_t total = 0;
+    for (const OvPiece& pc : pcs) total += bucket_of(std::max(pc.p.y, pc.q.y)) - bucket_of(std::min(pc.p.y, pc.q.y)) + 1;
+    if (count == 1 || total <= 8 * (int64_t)pcs.size() + 64) break;
+    count /= 2;
+  }
+  std::vector<int32_t>& start = g_ov.bucket_start;
+  start.assign(g_ov.bucket_count + 1, 0);
+  for (const OvPiece& pc : pcs)
+    for (int64_t b = bucket_of(std::min(pc.p.y, pc.q.y)); b <= bucket_of(std::max(pc.p.y, pc.q.y)); ++b) ++start[b + 1];
+  for (int64_t b = 0; b < g_ov.bucket_count; ++b) start[b + 1] += start[b];
+  g_ov.bucket_items.resize(start[g_ov.bucket_count]);
+  std::vector<int32_t> fill(start.begin(), start.end() - 1);
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
+    const OvPiece& pc = pcs[i];
+    for (int64_t b = bucket_of(std::min(pc.p.y, pc.q.y)); b <= bucket_of(std::max(pc.p.y, pc.q.y)); ++b)
+      g_ov.bucket_items[fill[b]++] = i;
+  }
+}
+
+// Parity (bit per outline) of the point next to the doubled point m: just
+// right of it (below: just beneath it), counting the pieces a ray to +x
+// crosses. Pieces of group skip_group and the piece skip_piece are the ones
+// through m and are left out.
+uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32_t skip_piece) {
+  int64_t y = my >= 0 ? my / 2 : -((1 - my) / 2);
+  int64_t b = bucket_of(y);
+  uint8_t bits = 0;
+  for (int32_t k = g_ov.bucket_start[b]; k < g_ov.bucket_start[b + 1]; ++k) {
+    int32_t idx = g_ov.bucket_items[k];
+    const OvPiece& pc = g_ov.pieces[idx];
+    if (idx == skip_piece || (skip_group >= 0 && pc.group == skip_group)) continue;
+    int64_t ux = 2 * (int64_t)pc.p.x, uy = 2 * (int64_t)pc.p.y, vx = 2 * (int64_t)pc.q.x, vy = 2 * (int64_t)pc.q.y;
+    bool crosses = below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my));
+    if (!crosses) continue;
+    if (uy > vy) {
+      std::swap(ux, vx);
+      std::swap(uy, vy);
+    }
+    i128 o = (i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy);
+    if (o > 0) bits ^= (uint8_t)(1 << pc.poly);
+  }
+  return bits;
+}
+
+// Parity on the right of p -> q, where the pieces through the segment are
+// left out of the ray and cnt is their per-outline parity.
+uint8_t right_parity(OvPoint p, OvPoint q, uint8_t cnt, int32_t skip_group, int32_t skip_piece) {
+  bool canon = pt_less(p, q);
+  OvPoint lo = canon ? p : q, hi = canon ? q : p;
+  bool horizontal = p.y == q.y;
+  uint8_t side = ray_parity((int64_t)p.x + q.x, (int64_t)p.y + q.y, horizontal, skip_group, skip_piece);
+  uint8_t canon_right = (horizontal || hi.y > lo.y) ? side : (uint8_t)(side ^ cnt);
+  return canon ? canon_right : (uint8_t)(canon_right ^ cnt);
+}
+
+uint8_t piece_cnt(const OvPiece& pc) {
+  return pc.group >= 0 ? g_ov.groups[pc.group].cnt : (uint8_t)(1 << pc.poly);
+}
+
+// Right parities of every piece; false when a passive chain disagrees with
+// the active piece it leads into.
+bool classify() {
+  for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) {
+    OvGroup& gr = g_ov.groups[g];
+    gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1);
+  }
+  for (OvPiece& pc : g_ov.pieces)
+    if (pc.active) {
+      const OvGroup& gr = g_ov.groups[pc.group];
+      pc.right = pt_eq(pc.p, gr.lo) ? gr.right : (uint8_t)(gr.right ^ gr.cnt);
+    }
+  int32_t begin = 0;
+  for (int k = 0; k < 2; ++k) {
+    int32_t end = g_ov.ring_end[k], n = end - begin;
+    if (n > 0) {
+      int32_t s = begin;
+      while (s < end && !g_ov.pieces[s].active) ++s;
+      if (s == end) {
+        OvPiece& first = g_ov.pieces[begin];
+        first.right = right_parity(first.p, first.q, piece_cnt(first), -1, begin);
+        s = begin;
+      }
+      for (int32_t step = 1; step < n; ++step) {
+        OvPiece& prev = g_ov.pieces[begin + (s - begin + step - 1) % n];
+        OvPiece& cur = g_ov.pieces[begin + (s - begin + step) % n];
+        if (!cur.active)
+          cur.right = prev.right;
+        else if (!prev.active && prev.right != cur.right)
+          return false;
+      }
+      const OvPiece& last = g_ov.pieces[begin + (s - begin + n - 1) % n];
+      if (!last.active && g_ov.pieces[s].active && last.right != g_ov.pieces[s].right) return false;
+    }
+    begin = end;
+  }
+  return true;
+}
+
+bool in_result(uint8_t bits, int op) { return op == OV_UNION ? bits != 0 : bits == 1; }
+
+void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op) {
+  uint8_t left = right ^ cnt;
+  if (right == 3 || left == 3) g_ov.overlap = 1;
+  bool r = in_result(right, op), l = in_result(left, op);
+  if (r == l) return;
+  g_ov.out.push_back(r ? OvOut{p, q, 0} : OvOut{q, p, 0});
+}
+
+void keep_border_edges(int op) {
+  g_ov.out.clear();
+  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op);
+  for (const OvPiece& pc : g_ov.pieces)
+    if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op);
+  std::sort(g_ov.out.begin(), g_ov.out.end(), [](const OvOut& a, const OvOut& b) {
+    if (!pt_eq(a.p, b.p)) return pt_less(a.p, b.p);
+    return pt_less(a.q, b.q);
+  });
+}
+
+// Angle class of w seen counter-clockwise from r: 0 within the first half
+// turn, 1 exactly opposite, 2 within the second half, 3 along r.
+int turn_class(int64_t rx, int64_t ry, int64_t wx, int64_t wy) {
+  i128 c = (i128)rx * wy - (i128)ry * wx;
+  if (c > 0) return 0;
+  if (c < 0) return 2;
+  return ((i128)rx * wx + (i128)ry * wy < 0) ? 1 : 3;
+}
+
+bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
+  int64_t ax = (int64_t)a.q.x - a.p.x, ay = (int64_t)a.q.y - a.p.y;
+  int64_t bx = (int64_t)b.q.x - b.p.x, by = (int64_t)b.q.y - b.p.y;
+  int ca = turn_class(rx, ry, ax, ay), cb = turn_class(rx, ry, bx, by);
+  if (ca != cb) return ca < cb;
+  return (ca == 0 || ca == 2) && (i128)ax * by - (i128)ay * bx > 0;
+}
+
+size_t out_lower(OvPoint v) {
+  return std::lower_bound(g_ov.out.begin(), g_ov.out.end(), v,
+                          [](const OvOut& o, OvPoint p) { return pt_less(o.p, p); }) -
+         g_ov.out.begin();
+}
+
+bool collinear(OvPoint a, OvPoint b, OvPoint c) { return cross3(a, b, c) == 0; }
+
+// Drops points on the line of their neighbours (spikes and repeats too) and
+// stores the loop unless nothing of it is left.
+void store_loop() {
+  std::vector<OvPoint>& st = g_ov.stack;
+  std::vector<OvPoint> tmp;
+  tmp.swap(st);
+  st.clear();
+  for (OvPoint p : tmp) {
+    while (st.size() >= 2 && collinear(st[st.size() - 2], st.back(), p)) st.pop_back();
+    st.push_back(p);
+  }
+  size_t head = 0;
+  for (bool changed = true; changed && st.size() - head >= 3;) {
+    changed = false;
+    if (collinear(st[st.size() - 2], st.back(), st[head])) {
+      st.pop_back();
+      changed = true;
+    } else if (collinear(st.back(), st[head], st[head + 1])) {
+      ++head;
+      changed = true;
+    }
+  }
+  if (st.size() - head < 3) return;
+  i128 area2 = 0;
+  for (size_t i = head; i < st.size(); ++i) {
+    OvPoint a = st[i], b = st[i + 1 < st.size() ? i + 1 : head];
+    area2 += (i128)a.x * b.y - (i128)b.x * a.y;
+  }
+  if (area2 == 0) return;
+  g_ov.loop_pts.insert(g_ov.loop_pts.end(), st.begin() + (long)head, st.end());
+  g_ov.loop_start.push_back((int32_t)g_ov.loop_pts.size());
+  g_ov.loop_hole.push_back(area2 > 0 ? 1 : 0);
+}
+
+bool link_loops() {
+  std::vector<OvOut>& out = g_ov.out;
+  for (size_t e0 = 0; e0 < out.size(); ++e0) {
+    if (out[e0].used) continue;
+    g_ov.stack.clear();
+    size_t cur = e0;
+    out[cur].used = 1;
+    for (size_t guard = 0;; ++guard) {
+      if (guard > out.size()) return false;
+      g_ov.stack.push_back(out[cur].p);
+      OvPoint v = out[cur].q;
+      int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
+      size_t best = SIZE_MAX;
+      for (size_t k = out_lower(v); k < out.size() && pt_eq(out[k].p, v); ++k) {
+        if (out[k].used && k != e0) continue;
+        if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
+      }
+      if (best == SIZE_MAX) return false;
+      if (best == e0) break;
+      out[best].used = 1;
+      cur = best;
+    }
+    store_loop();
+  }
+  return true;
+}
+
+void clear_loops() {
+  g_ov.loop_pts.clear();
+  g_ov.loop_start.assign(1, 0);
+  g_ov.loop_hole.clear();
+}
+
+int run_once(int op, bool all_active) {
+  g_ov.overlap = 0;
+  g_ov.contact = 0;
+  clear_loops();
+  build_edges(all_active);
+  find_hot_pixels();
+  build_pieces();
+  build_groups();
+  build_ray_index();
+  if (!classify()) return -1;
+  keep_border_edges(op);
+  if (!link_loops()) {
+    clear_loops();
+    return -1;
+  }
+  return (int)g_ov.loop_hole.size();
+}
+
+}  // namespace
+
+int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op) {
+  load_ring(0, a, na);
+  load_ring(1, b, nb);
+  int n = run_once(op, false);
+  if (n < 0) n = run_once(op, true);
+  if (n < 0) {
+    clear_loops();
+    return -1;
+  }
+  return n;
+}
+
+int32_t ov_loop_count() { return (int32_t)g_ov.loop_hole.size(); }
+
+const OvPoint* ov_loop_points(int32_t i, int32_t* n_out) {
+  *n_out = g_ov.loop_start[i + 1] - g_ov.loop_start[i];
+  return g_ov.loop_pts.data() + g_ov.loop_start[i];
+}
+
+int ov_loop_is_hole(int32_t i) { return g_ov.loop_hole[i]; }
+int ov_overlap() { return g_ov.overlap; }
+int ov_contact() { return g_ov.contact; }
+
+void ov_reset() {
+  OverlayState fresh{};
+  std::swap(g_ov, fresh);
+  clear_loops();
+}

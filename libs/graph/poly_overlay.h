@@ -1,0 +1,46 @@
+// Exact overlay of two closed outlines: the engine behind polygon union and
+// subtraction.
+//
+// Both outlines are read with the even-odd rule. The engine builds the
+// arrangement of their edges, rounds every crossing to the integer grid by
+// snap rounding (an edge is led through the centre of every unit pixel that
+// holds a vertex or a rounded crossing and that the edge passes), so that the
+// rounded edges meet only at shared vertices, then keeps exactly the pieces
+// that separate the result from its complement and links them into loops.
+//
+// Invariants of a successful run:
+//  (1) every loop is closed, has at least three points, no two consecutive
+//      points equal and no point on the line of its two neighbours;
+//  (2) the result lies on the right of every loop: outer loops run
+//      clockwise, holes counter-clockwise; the even-odd reading of all loops
+//      is the result;
+//  (3) each result vertex is an input vertex or a crossing rounded to the
+//      nearest unit (halves upwards); edges move by less than one unit.
+// Coordinates: board units within -1e9 .. 1e9; products are 128-bit.
+// A run that finds its arrangement inconsistent reports -1 and leaves no
+// loops: a caller never sees a partial result as success.
+#pragma once
+#include <cstdint>
+
+struct OvPoint {
+  int32_t x, y;  // board units
+};
+
+inline constexpr int OV_UNION = 0;  // a or b
+inline constexpr int OV_DIFF = 1;   // a and not b
+
+// Runs op on the rings a (na points) and b (nb points), each closed from its
+// last point to its first. Returns the number of loops, or -1 on failure.
+// The loops stay readable until the next run or ov_reset.
+int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op);
+int32_t ov_loop_count();
+// The points of loop i and their number.
+const OvPoint* ov_loop_points(int32_t i, int32_t* n_out);
+// 1 when loop i runs counter-clockwise (a hole of the result).
+int ov_loop_is_hole(int32_t i);
+// Of the last run: 1 when the interiors of a and b have an area in common.
+int ov_overlap();
+// Of the last run: 1 when the outlines of a and b touch or cross.
+int ov_contact();
+// Frees the scratch memory.
+void ov_reset();
