@@ -1,0 +1,73 @@
+#include "libs/graph/arc_polyline.h"
+
+#include "libs/graph/angles.h"
+#include "libs/records/memory.h"
+
+namespace {
+
+// The automatic step: about sqrt(72,000 / r) degrees, 12 to 90 degrees.
+int32_t auto_step(int32_t r) {
+  if (r == 0) return ANGLE_90;
+  int64_t k = (geo_sqrt100(72000 / r) + 50) / 100;
+  int64_t q = 64 * k;
+  if (q > ANGLE_90) q = ANGLE_90;
+  if (q <= 768) q = 768;
+  return (int32_t)q;
+}
+
+// A coordinate offset v (scaled by 10,000) in whole units, rounded to the
+// nearest unit when the fraction is at least a half, else one unit away from
+// the centre (outward) or towards it: the polyline never crosses the circle.
+int32_t round_offset(int64_t v, bool outward) {
+  int64_t m = v % 10000;
+  int64_t q = v >= 0 ? (v + 5000) / 10000 : (v - 4999) / 10000;
+  if (m >= 5000 || m <= -5000) return (int32_t)q;
+  if (outward) return (int32_t)(v >= 0 ? q + 1 : q - 1);
+  return (int32_t)(v >= 0 ? q - 1 : q + 1);
+}
+
+void polar(const GeoArc* arc, int64_t radius, int32_t angle, bool outward, int32_t* xy) {
+  xy[0] = arc->cx + round_offset(radius * geo_cos(angle), outward);
+  xy[1] = arc->cy + round_offset(radius * geo_sin(angle), outward);
+}
+
+int32_t clamp(int32_t v, int64_t lo, int64_t hi) { return (int32_t)(v < lo ? lo : v > hi ? hi : v); }
+
+}  // namespace
+
+int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, int32_t** inner, int32_t* count) {
+  int32_t sweep = arc->end - arc->start;
+  if (sweep == 0) return 0;
+  int32_t q = n != 0 ? sweep / n : auto_step(arc->r);
+  if (q == 0) q = sweep;
+  int32_t h = (q + 1) >> 1;
+  int32_t c = (sweep + (q >> 1)) / q + 2;
+  if ((int64_t)(c - 3) * q + (q >> 1) >= sweep) --c;
+  int64_t cos_h = geo_cos(h);
+  int64_t num = ((int64_t)arc->r + a) * 10000;
+  int64_t half = (num >= 0) == (cos_h >= 0) ? cos_h / 2 : -cos_h / 2;
+  int64_t r_out = (num + half) / cos_h + 4;
+  int64_t r_in = a + 1 < arc->r ? (int64_t)arc->r - a - 2 : 0;
+  int64_t r_last = (r_in * cos_h + 5000) / 10000 - 4;
+  if (outer) {
+    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    for (int32_t k = 0; k < c; ++k) {
+      int32_t angle = k == 0 ? arc->start : k == c - 1 ? arc->start + sweep : arc->start + h + (k - 1) * q;
+      polar(arc, r_out, angle % ANGLE_FULL, true, p + 2 * k);
+      p[2 * k] = clamp(p[2 * k], (int64_t)arc->cx - r_out, (int64_t)arc->cx + r_out);
+      p[2 * k + 1] = clamp(p[2 * k + 1], (int64_t)arc->cy - r_out, (int64_t)arc->cy + r_out);
+    }
+    *outer = p;
+  }
+  if (inner) {
+    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    for (int32_t k = 0; k < c - 1; ++k) {
+      int32_t angle = k == 0 ? arc->start : arc->start + h + (k - 1) * q;
+      polar(arc, r_in, angle % ANGLE_FULL, false, p + 2 * (c - 1 - k));
+    }
+    polar(arc, r_last, arc->end, false, p);
+    *inner = p;
+  }
+  *count = c;
+  return 1;
+}

@@ -1,0 +1,181 @@
+// Union and subtraction compared with an independent polygon library on
+// random grid-aligned rectangles and octagons, at coarse and at unit scale
+// (where shared edges, touching corners and rounded crossings abound).
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "libs/graph/poly_clip.h"
+#include "tests/libs/graph/geo_fixture.h"
+
+namespace {
+
+using PolyClipDiff = GeoTest;
+namespace cl = ClipperLib;
+
+struct Gen {
+  std::mt19937 rng;
+  int32_t grid;     // coordinate step
+  bool octagons;    // also octagons (45-degree edges: crossings may round)
+  int32_t pick(int32_t n) { return (int32_t)(rng() % (uint32_t)n); }
+  // A rectangle or an octagon (chamfers of 0 to r), random orientation.
+  std::vector<std::pair<int32_t, int32_t>> shape(int32_t span, int32_t max_size) {
+    int32_t cx = pick(span) * grid, cy = pick(span) * grid;
+    int32_t rx = (1 + pick(max_size)) * grid, ry = (1 + pick(max_size)) * grid;
+    std::vector<std::pair<int32_t, int32_t>> v;
+    if (octagons && pick(2)) {
+      int32_t c = pick(std::min(rx, ry) / grid + 1) * grid;
+      v = {{cx - rx + c, cy - ry}, {cx + rx - c, cy - ry}, {cx + rx, cy - ry + c}, {cx + rx, cy + ry - c},
+           {cx + rx - c, cy + ry}, {cx - rx + c, cy + ry}, {cx - rx, cy + ry - c}, {cx - rx, cy - ry + c}};
+    } else {
+      v = {{cx - rx, cy - ry}, {cx + rx, cy - ry}, {cx + rx, cy + ry}, {cx - rx, cy + ry}};
+    }
+    if (pick(2)) std::reverse(v.begin(), v.end());
+    return v;
+  }
+};
+
+GeoPoly* make(const std::vector<std::pair<int32_t, int32_t>>& v) {
+  PntNode* head = nullptr;
+  for (const auto& p : v) pnt_list_append(&head, p.first, p.second);
+  GeoPoly* poly = poly_new_from_list(head);
+  pnt_list_free(&head);
+  return poly;
+}
+
+cl::Path path_of(const GeoPoly* p, bool ccw) {
+  cl::Path path;
+  for (const PntNode* n = p->pts; n; n = n->next) path.push_back(cl::IntPoint(n->x, n->y));
+  if (ccw && !cl::Orientation(path)) cl::ReversePath(path);
+  return path;
+}
+
+double perimeter(const GeoPoly* p) {
+  double s = 0;
+  for (const PntNode* n = p->pts; n; n = n->next) {
+    const PntNode* m = n->next ? n->next : p->pts;
+    s += std::hypot((double)m->x - n->x, (double)m->y - n->y);
+  }
+  return s;
+}
+
+// Paths read with the even-odd rule, as the library's strictly simple paths
+// (so that a hole touching its outline counts the same on both sides).
+cl::Paths canonical(const cl::Paths& in) {
+  cl::Clipper c;
+  c.StrictlySimple(true);
+  c.AddPaths(in, cl::ptSubject, true);
+  cl::Paths out;
+  c.Execute(cl::ctUnion, out, cl::pftEvenOdd, cl::pftEvenOdd);
+  return out;
+}
+
+cl::Paths even_odd(const PolyListNode* list) {
+  cl::Paths in;
+  for (; list; list = list->next) in.push_back(path_of(list->poly, false));
+  return canonical(in);
+}
+
+double area(const cl::Paths& ps, bool outer_only = false) {
+  double s = 0;
+  for (const auto& p : ps)
+    if (!outer_only || cl::Orientation(p)) s += cl::Area(p);
+  return s;
+}
+
+int holes(const cl::Paths& ps) {
+  int n = 0;
+  for (const auto& p : ps) n += !cl::Orientation(p);
+  return n;
+}
+
+double xor_area(const cl::Paths& a, const cl::Paths& b) {
+  cl::Clipper c;
+  c.AddPaths(a, cl::ptSubject, true);
+  c.AddPaths(b, cl::ptClip, true);
+  cl::Paths out;
+  c.Execute(cl::ctXor, out, cl::pftNonZero, cl::pftNonZero);
+  return std::fabs(area(out));
+}
+
+struct Scale {
+  int32_t grid, span, max_size;
+  bool octagons;
+};
+// Coarse rectangles (every crossing exact), octagons, and both at unit scale.
+constexpr Scale kScales[] = {{1000, 20, 6, false}, {1000, 20, 6, true}, {1, 12, 4, false}, {2, 12, 4, true}};
+
+TEST_F(PolyClipDiff, UnionMatchesTheOuterOutlinesOfTheIndependentUnion) {
+  for (const Scale& sc : kScales) {
+    Gen g{std::mt19937(7), sc.grid, sc.octagons};
+    for (int it = 0; it < 1500; ++it) {
+      GeoPoly* a = make(g.shape(sc.span, sc.max_size));
+      GeoPoly* b = make(g.shape(sc.span, sc.max_size));
+      PolyListNode* list = nullptr;
+      int r = poly_merge(a, b, &list);
+      cl::Clipper c;
+      c.AddPath(path_of(a, true), cl::ptSubject, true);
+      c.AddPath(path_of(b, true), cl::ptClip, true);
+      cl::Paths uni, common;
+      c.Execute(cl::ctUnion, uni, cl::pftNonZero, cl::pftNonZero);
+      c.Execute(cl::ctIntersection, common, cl::pftNonZero, cl::pftNonZero);
+      double tol = sc.octagons ? perimeter(a) + perimeter(b) : 0;
+      SCOPED_TRACE(testing::Message() << "grid " << sc.grid << " case " << it);
+      ASSERT_GE(r, 0);
+      if (r == 0) {
+        EXPECT_EQ(list, nullptr);
+        EXPECT_LE(std::fabs(area(common)), tol);
+      } else {
+        cl::Paths ours = even_odd(list);
+        EXPECT_EQ(holes(ours), 0);
+        EXPECT_NEAR(area(ours), area(uni, true), tol);
+        EXPECT_EQ(r, (int)uni.size() - holes(uni));
+      }
+      poly_list_free(&list);
+      poly_free(a);
+      poly_free(b);
+    }
+  }
+}
+
+TEST_F(PolyClipDiff, ListSubtractionMatchesTheIndependentDifference) {
+  for (const Scale& sc : kScales) {
+    Gen g{std::mt19937(11), sc.grid, sc.octagons};
+    for (int it = 0; it < 300; ++it) {
+      PolyListNode* pieces = nullptr;
+      GeoPoly* area_outline = make(g.shape(sc.span, 2 * sc.max_size));
+      poly_list_push(&pieces, poly_copy(area_outline));
+      PolyListNode* voids = nullptr;
+      int nv = 1 + g.pick(12);
+      cl::Clipper c;
+      c.AddPath(path_of(area_outline, true), cl::ptSubject, true);
+      double tol = perimeter(area_outline);
+      for (int k = 0; k < nv; ++k) {
+        GeoPoly* v = make(g.shape(sc.span, sc.max_size));
+        c.AddPath(path_of(v, true), cl::ptClip, true);
+        tol += perimeter(v);
+        poly_list_append(&voids, v);
+      }
+      if (!sc.octagons) tol = 0;
+      cl::Paths expected;
+      c.Execute(cl::ctDifference, expected, cl::pftNonZero, cl::pftNonZero);
+      expected = canonical(expected);
+      SCOPED_TRACE(testing::Message() << "grid " << sc.grid << " case " << it);
+      ASSERT_EQ(poly_list_subtract(voids, &pieces, nullptr), 0);
+      cl::Paths ours = even_odd(pieces);
+      EXPECT_NEAR(area(ours), area(expected), tol);
+      EXPECT_LE(xor_area(ours, expected), tol);
+      if (tol == 0) {
+        EXPECT_EQ(holes(ours), holes(expected));
+      }
+      poly_list_free(&voids);
+      poly_list_free(&pieces);
+      poly_free(area_outline);
+    }
+  }
+}
+
+}  // namespace
