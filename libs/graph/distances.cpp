@@ -51,24 +51,26 @@ void offer(PairState& st, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if (d < st.dist) set_pair(st, ax, ay, bx, by);
 }
 
-// The point P on s (taken as the first object when p_first) with its
-// nearest point on the other segment.
-void pair_from(PairState& st, bool p_first, int32_t px, int32_t py, const GeoSeg* other) {
-  int32_t nx = px, ny = py;
-  seg_nearest_pnt(nx, ny, other);
-  if (p_first)
-    set_pair(st, px, py, nx, ny);
-  else
-    set_pair(st, nx, ny, px, py);
-}
-
-void offer_on_seg(PairState& st, bool p_first, int32_t px, int32_t py, const GeoSeg* other) {
-  int32_t nx = px, ny = py;
-  seg_nearest_pnt(nx, ny, other);
+// Offers P with its partner N, P being the point on the first object when
+// p_first.
+void offer_oriented(PairState& st, bool p_first, int32_t px, int32_t py, int32_t nx, int32_t ny) {
   if (p_first)
     offer(st, px, py, nx, ny);
   else
     offer(st, nx, ny, px, py);
+}
+
+// P with its nearest point on the other segment, offered as a candidate.
+void offer_on_seg(PairState& st, bool p_first, int32_t px, int32_t py, const GeoSeg* other) {
+  int32_t nx = px, ny = py;
+  seg_nearest_pnt(nx, ny, other);
+  offer_oriented(st, p_first, px, py, nx, ny);
+}
+
+// The same pair taken whatever was kept before.
+void pair_from(PairState& st, bool p_first, int32_t px, int32_t py, const GeoSeg* other) {
+  st.dist = GEO_NONE;
+  offer_on_seg(st, p_first, px, py, other);
 }
 
 // Parallel segments (the direction cross product is 0).
@@ -113,33 +115,37 @@ void parallel_pair(PairState& st, const GeoSeg* s1, const GeoSeg* s2) {
   }
 }
 
-// Shortcuts for axis-parallel segments; false when none applies.
+// Shortcut for a horizontal h against o: a point of h (the first object
+// when h_first) with its nearest point on o; false when none applies.
+bool horz_pair(PairState& st, const GeoSeg* h, const GeoSeg* o, bool h_first, int32_t mx) {
+  if (h->kind != SEG_HORZ) return false;
+  if (o->kind == SEG_VERT)
+    pair_from(st, h_first, min32(max32(mx, h->x1), h->x2), h->y1, o);
+  else if (h->x1 >= o->x2)
+    pair_from(st, h_first, h->x1, h->y1, o);
+  else if (o->x1 >= h->x2)
+    pair_from(st, h_first, h->x2, h->y2, o);
+  else
+    return false;
+  return true;
+}
+
+// The same for a vertical v lying wholly above or below o.
+bool vert_pair(PairState& st, const GeoSeg* v, const GeoSeg* o, bool v_first) {
+  if (v->kind != SEG_VERT) return false;
+  if (v->y1 >= o->ymax)
+    pair_from(st, v_first, v->x1, v->y1, o);
+  else if (o->ymin >= v->y2)
+    pair_from(st, v_first, v->x2, v->y2, o);
+  else
+    return false;
+  return true;
+}
+
+// Shortcuts for axis-parallel segments, in their fixed order.
 bool axis_pair(PairState& st, const GeoSeg* s1, const GeoSeg* s2, int32_t mx) {
-  if (s1->kind == SEG_HORZ) {
-    if (s2->kind == SEG_VERT) {
-      pair_from(st, true, min32(max32(mx, s1->x1), s1->x2), s1->y1, s2);
-      return true;
-    }
-    if (s1->x1 >= s2->x2) return pair_from(st, true, s1->x1, s1->y1, s2), true;
-    if (s2->x1 >= s1->x2) return pair_from(st, true, s1->x2, s1->y2, s2), true;
-  }
-  if (s2->kind == SEG_HORZ) {
-    if (s1->kind == SEG_VERT) {
-      pair_from(st, false, min32(max32(mx, s2->x1), s2->x2), s2->y1, s1);
-      return true;
-    }
-    if (s2->x1 >= s1->x2) return pair_from(st, false, s2->x1, s2->y1, s1), true;
-    if (s1->x1 >= s2->x2) return pair_from(st, false, s2->x2, s2->y2, s1), true;
-  }
-  if (s1->kind == SEG_VERT) {
-    if (s1->y1 >= s2->ymax) return pair_from(st, true, s1->x1, s1->y1, s2), true;
-    if (s2->ymin >= s1->y2) return pair_from(st, true, s1->x2, s1->y2, s2), true;
-  }
-  if (s2->kind == SEG_VERT) {
-    if (s2->y1 >= s1->ymax) return pair_from(st, false, s2->x1, s2->y1, s1), true;
-    if (s1->ymin >= s2->y2) return pair_from(st, false, s2->x2, s2->y2, s1), true;
-  }
-  return false;
+  return horz_pair(st, s1, s2, true, mx) || horz_pair(st, s2, s1, false, mx) || vert_pair(st, s1, s2, true) ||
+         vert_pair(st, s2, s1, false);
 }
 
 const PairState& seg_seg_engine(const GeoSeg* s1, const GeoSeg* s2) {
@@ -166,14 +172,25 @@ const PairState& seg_seg_engine(const GeoSeg* s1, const GeoSeg* s2) {
   return st;
 }
 
+// One or two crossings at distance 0; the second crossing rides in the
+// first object's slot.
+const PairState& set_crossings(PairState& st, int n, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  st.count = n;
+  st.dist = 0;
+  st.ax = st.bx = x1;
+  st.ay = st.by = y1;
+  if (n == 2) {
+    st.ax = x2;
+    st.ay = y2;
+  }
+  return st;
+}
+
 // Arc point nearest to (px, py), offered as a pair with the point.
 void offer_on_arc(PairState& st, bool p_first, int32_t px, int32_t py, const GeoArc* arc) {
   int32_t nx = px, ny = py;
   arc_nearest_pnt(nx, ny, arc);
-  if (p_first)
-    offer(st, px, py, nx, ny);
-  else
-    offer(st, nx, ny, px, py);
+  offer_oriented(st, p_first, px, py, nx, ny);
 }
 
 const PairState& seg_arc_engine(const GeoSeg* seg, const GeoArc* arc) {
@@ -195,17 +212,7 @@ const PairState& seg_arc_engine(const GeoSeg* seg, const GeoArc* arc) {
   }
   int32_t x1, y1, x2, y2;
   int n = seg_arc_intersect(seg, arc, &x1, &y1, &x2, &y2, true);
-  if (n > 0) {
-    st.count = n;
-    st.dist = 0;
-    st.ax = st.bx = x1;
-    st.ay = st.by = y1;
-    if (n == 2) {
-      st.ax = x2;  // the second crossing rides in the first object's slot
-      st.ay = y2;
-    }
-    return st;
-  }
+  if (n > 0) return set_crossings(st, n, x1, y1, x2, y2);
   st.dist = GEO_NONE;
   int32_t sx, sy, ex, ey;
   arc_end_pnts(arc, &sx, &sy, &ex, &ey);
@@ -221,17 +228,7 @@ const PairState& arc_arc_engine(const GeoArc* a1, const GeoArc* a2) {
   st.count = 1;
   int32_t x1, y1, x2, y2;
   int n = arc_arc_intersect(a1, a2, &x1, &y1, &x2, &y2);
-  if (n > 0) {
-    st.count = n;
-    st.dist = 0;
-    st.ax = st.bx = x1;
-    st.ay = st.by = y1;
-    if (n == 2) {
-      st.ax = x2;
-      st.ay = y2;
-    }
-    return st;
-  }
+  if (n > 0) return set_crossings(st, n, x1, y1, x2, y2);
   st.dist = GEO_NONE;
   int64_t d = geo_dist(a1->cx, a1->cy, a2->cx, a2->cy);
   const bool apart = d > static_cast<int64_t>(a1->r) + a2->r;
