@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "libs/graph/angles.h"
 
@@ -203,6 +206,54 @@ TEST_F(PointQueries, RayThroughVertices) {
   EXPECT_EQ(pnt_in_poly_test(20, 5, diamond, false), -1);
   EXPECT_EQ(pnt_in_poly_test(0, 5, diamond, false), -1);
   poly_free(diamond);
+}
+
+// Even-odd by exact products with the half-open rule: 2 on the outline, 3
+// within half a unit of an edge's crossing with the ray's line (where the
+// rounded crossing decides), else 1 inside or 0 outside.
+int exact_in_poly(int64_t x, int64_t y, const std::vector<std::pair<int64_t, int64_t>>& pts) {
+  bool inside = false, near = false;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    auto [px, py] = pts[i];
+    auto [qx, qy] = pts[(i + 1) % pts.size()];
+    int64_t cross = (qx - px) * (y - py) - (qy - py) * (x - px);
+    if (cross == 0 && std::min(px, qx) <= x && x <= std::max(px, qx) && std::min(py, qy) <= y &&
+        y <= std::max(py, qy))
+      return 2;
+    if (py == qy || y < std::min(py, qy) || y > std::max(py, qy)) continue;
+    int64_t dy = qy - py, num = (x - px) * dy - (y - py) * (qx - px);  // (x - crossing) * dy
+    if (2 * std::abs(num) <= std::abs(dy)) near = true;
+    if ((py > y) != (qy > y) && (dy > 0 ? num > 0 : num < 0)) inside = !inside;
+  }
+  return near ? 3 : (inside ? 1 : 0);
+}
+
+TEST_F(PointQueries, PointInPolygonAgreesWithExactEvenOdd) {
+  std::mt19937 rng(777);
+  std::uniform_int_distribution<int> coord(0, 30), count(3, 9);
+  int compared = 0;
+  for (int poly_n = 0; poly_n < 150; ++poly_n) {
+    std::vector<std::pair<int64_t, int64_t>> pts;
+    PntNode* head = nullptr;
+    for (int i = count(rng); i > 0; --i) {
+      int x = coord(rng), y = coord(rng);
+      if (!pts.empty() && pts.back() == std::make_pair<int64_t, int64_t>(x, y)) continue;
+      pts.emplace_back(x, y);
+      pnt_list_append(&head, x, y);
+    }
+    GeoPoly* poly = poly_new_from_list(head);
+    pnt_list_free(&head);
+    for (int y = -1; y <= 31; ++y)
+      for (int x = -1; x <= 31; ++x) {
+        int want = exact_in_poly(x, y, pts);
+        if (want == 3) continue;
+        ASSERT_EQ(pnt_in_poly_test(x, y, poly, false), want == 2 ? -1 : want)
+            << "polygon " << poly_n << " point " << x << "," << y;
+        ++compared;
+      }
+    poly_free(poly);
+  }
+  EXPECT_GT(compared, 100000);
 }
 
 TEST_F(PointQueries, EvenOddOverAListOfOutlines) {
