@@ -94,8 +94,7 @@ const uint8_t* font_load(const char* path) {
   uint8_t* data = nullptr;
   long len = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
-  // Offsets are 16-bit: a longer file cannot be a font.
-  if (len >= 0 && len <= 32767 && std::fseek(f, 0, SEEK_SET) == 0) {
+  if (len >= 0 && len <= INT32_MAX - 1 && std::fseek(f, 0, SEEK_SET) == 0) {
     data = static_cast<uint8_t*>(mem_alloc_at("DRWFONT1", __LINE__, static_cast<size_t>(len) + 1));
     if (data && std::fread(data, 1, static_cast<size_t>(len), f) != static_cast<size_t>(len)) {
       mem_free(data);
