@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/board/debug_log.h"
+#include "core/board/net_table.h"
+#include "core/board/technology.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
@@ -86,10 +88,12 @@ void msg_files_close() {
 // The tree-node pool: 1,024 bytes' worth of nodes per block.
 void cnode_pool_start() { cnode_pool_create(1024); }
 
+void net_pool_init() { net_pool_create(); }
+
 const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", nullptr},
     {"pad_pools_create", nullptr},    {"cmp_pool_create", nullptr},
-    {"net_pool_create", nullptr},     {"txt_pool_create", nullptr},
+    {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
     {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", nullptr},
     {"drc_pool_create", nullptr},     {"shp_pools_create", nullptr},
@@ -97,7 +101,7 @@ const Step kModuleInit[] = {
 };
 
 const Step kFinish[] = {
-    {"key_bind_defaults", key_bind_defaults}, {"tech_tables_alloc", nullptr},
+    {"key_bind_defaults", key_bind_defaults}, {"tech_tables_alloc", tech_tables_alloc},
     {"tech_max_recalc", nullptr},             {"disp_flags_init", disp_flags_init},
     {"route_option_defaults", set_router_defaults},
 };
@@ -117,12 +121,12 @@ const Step kShutdown[] = {
     {"rats_pools_free", nullptr},
     {"fv_pool_free", nullptr},
     {"txt_pool_free", nullptr},
-    {"net_pool_free", nullptr},
+    {"net_pool_destroy", net_pool_destroy},
     {"cmp_pool_free", nullptr},
     {"pad_pools_free", nullptr},
     {"trc_pools_free", nullptr},
     {"cnode_pool_free", cnode_pool_destroy},
-    {"tech_tables_free", nullptr},
+    {"tech_tables_free", tech_tables_free},
     {"keypre_exit", keypre_exit},
     {"rt_flood_pool_destroy", rt_flood_pool_destroy},
     {"rt_flood_pool2_destroy", rt_flood_pool2_destroy},

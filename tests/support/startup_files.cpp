@@ -1,5 +1,8 @@
 #include "tests/support/startup_files.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/board/core_start.h"
 
 std::string message_file_bytes(const std::vector<std::string>& texts) {
@@ -16,6 +19,8 @@ void write_startup_files(const TempHome& home, const std::vector<std::string>& m
                          const std::vector<std::string>& err_texts) {
   home.write("sv_msg.msg", message_file_bytes(msg_texts));
   home.write("sv_err.msg", message_file_bytes(err_texts));
-  home.write("ibm.fnt", "");
+  // The font as the build compiled it into the program directory.
+  std::ifstream font(std::string(SV_BIN_DIR) + "/ibm.fnt", std::ios::binary);
+  home.write("ibm.fnt", std::string(std::istreambuf_iterator<char>(font), {}));
   core_set_data_dir(home.path().c_str());
 }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "core/board/debug_log.h"
+#include "core/board/net_table.h"
+#include "core/board/technology.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
+#include "libs/records/memory.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/startup_files.h"
 #include "tests/support/temp_home.h"
@@ -47,8 +50,11 @@ class CoreStartTest : public ::testing::Test {
 };
 
 TEST_F(CoreStartTest, StartAndShutdownRunTheirStepsInOrder) {
+  int64_t held = mem_total();
   core_start();
   EXPECT_EQ(core_is_up(), 1);
+  EXPECT_NE(net_pool(), nullptr);
+  EXPECT_NE(tec_drill_table(), nullptr);
   EXPECT_EQ(core_interaction_state(), 0);
   const std::vector<std::string> start = {
       "sv_msg.msg", "sv_err.msg", "debug_log_reset", "font_init_screen",
@@ -71,11 +77,12 @@ TEST_F(CoreStartTest, StartAndShutdownRunTheirStepsInOrder) {
       "dsg_clear", "geo_pools_destroy", "msg_files_close", "font_free", "core_end_log",
       "attr_pool_free", "shp_pools_free", "drc_pool_free", "conn_pools_free",
       "rt_line_pool_destroy", "rt_tree_pool_destroy", "rats_pools_free", "fv_pool_free",
-      "txt_pool_free", "net_pool_free", "cmp_pool_free", "pad_pools_free", "trc_pools_free",
+      "txt_pool_free", "net_pool_destroy", "cmp_pool_free", "pad_pools_free", "trc_pools_free",
       "cnode_pool_free", "tech_tables_free", "keypre_exit", "rt_flood_pool_destroy",
       "rt_flood_pool2_destroy", "shape_edit_buffers_free", "stat_free"};
   EXPECT_EQ(trace(), stop);
   EXPECT_EQ(core_is_up(), 0);
+  EXPECT_EQ(mem_total(), held);   // everything start-up took is given back
 }
 
 TEST_F(CoreStartTest, FinalStepsSetKeysDisplayFlagsAndRouterDefaults) {
@@ -105,9 +112,9 @@ TEST_F(CoreStartTest, MissingStartupFileEndsWithStatusOneAfterTheBox) {
   shell.echo_boxes = true;   // the child's recordings reach the parent through stderr
   struct Row {
     const char* missing;
-    bool empty;   // present but holding no message
+    bool empty;   // present but empty: unreadable as its kind
   } rows[] = {{"sv_msg.msg", false}, {"sv_err.msg", false}, {"ibm.fnt", false},
-              {"sv_msg.msg", true}};
+              {"sv_msg.msg", true}, {"ibm.fnt", true}};
   for (const Row& r : rows) {
     const char* missing = r.missing;
     SCOPED_TRACE(missing);
