@@ -27,7 +27,6 @@ void show() {
   if (ui_port().has_frame()) ui_port().status_pane(g_status.line);
 }
 
-void vformat(char* buf, const char* fmt, va_list ap) { std::vsnprintf(buf, kMax + 1, fmt, ap); }
 
 // Places text at col (-1 appends; above 254 means 0), dropping what stood
 // behind col, and shows the line.
@@ -59,47 +58,48 @@ void fill_at(int32_t col, int32_t n, char ch) {
 }
 }  // namespace
 
-void stat_printf(const char* fmt, ...) {
+// Formats once and places the result as plain text at col.
+static void vplace(int32_t col, const char* fmt, va_list ap) {
   char buf[kMax + 1];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  place(col, buf);
+}
+
+void stat_printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  vplace(0, fmt, ap);
   va_end(ap);
-  place(0, buf);
 }
 
 void stat_debug_printf(const char* fmt, ...) {
   if (!g_status.debug) return;
-  char buf[kMax + 1];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  vplace(0, fmt, ap);
   va_end(ap);
-  place(0, buf);
 }
 
 void stat_debug_enable(int32_t on) { g_status.debug = on != 0; }
 
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) {
-  char buf[kMax + 1];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
-  va_end(ap);
   if (err) {
+    char buf[kMax + 1];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
     mbox_error(buf, nullptr);
-    return;
+  } else {
+    vplace(col, fmt, ap);
   }
-  place(col, buf);
+  va_end(ap);
 }
 
 void stat_append(const char* fmt, ...) {
-  char buf[kMax + 1];
   va_list ap;
   va_start(ap, fmt);
-  vformat(buf, fmt, ap);
+  vplace(-1, fmt, ap);
   va_end(ap);
-  place(-1, buf);
 }
 
 void stat_print(int32_t col, const char* text) { place(col, text ? text : ""); }

@@ -60,26 +60,23 @@ void with_prefix(char* buffer, const char* letter) {
 }
 }  // namespace
 
-void coord_format_mil(int32_t value, char* buffer, int32_t sign) {
+// With sign set, a negative value is written as '-' and its magnitude.
+static uint64_t magnitude(int32_t value, int32_t sign, const char** minus) {
   int64_t v = value;
-  const char* minus = "";
-  if (sign && v < 0) {
-    minus = "-";
-    v = -v;
-  }
-  uint64_t u = static_cast<uint64_t>(v) + 127;
+  *minus = sign && v < 0 ? "-" : "";
+  return static_cast<uint64_t>(sign && v < 0 ? -v : v);
+}
+
+void coord_format_mil(int32_t value, char* buffer, int32_t sign) {
+  const char* minus;
+  uint64_t u = magnitude(value, sign, &minus) + 127;
   std::sprintf(buffer, "%s%lu.%02lu", minus, static_cast<unsigned long>(u / 25400),
                static_cast<unsigned long>((u / 254) % 100));
 }
 
 void coord_format_mm(int32_t value, char* buffer, int32_t sign) {
-  int64_t v = value;
-  const char* minus = "";
-  if (sign && v < 0) {
-    minus = "-";
-    v = -v;
-  }
-  uint64_t u = static_cast<uint64_t>(v);
+  const char* minus;
+  uint64_t u = magnitude(value, sign, &minus);
   std::sprintf(buffer, "%s%lu.%06lu", minus, static_cast<unsigned long>(u / 1000000),
                static_cast<unsigned long>(u % 1000000));
 }

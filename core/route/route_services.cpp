@@ -91,24 +91,13 @@ int32_t route_mode_begin() {
 }
 
 int32_t rt_key_zoom_full() {
-  view_zoom(0);
+  view_zoom_full();
   return 0;
 }
 
-int32_t rt_key_zoom_in() {
-  view_zoom(2);
-  return 0;
-}
-
-int32_t rt_key_zoom_out() {
-  view_zoom(3);
-  return 0;
-}
-
-int32_t rt_key_pan() {
-  view_zoom(4);
-  return 0;
-}
+int32_t rt_key_zoom_in() { return view_zoom_in_cursor(); }
+int32_t rt_key_zoom_out() { return view_zoom_out_cursor(); }
+int32_t rt_key_pan() { return view_pan_cursor(); }
 
 // Package records arrive with the swap data loader; there is nothing to free
 // before then.
