@@ -295,6 +295,9 @@ void disp_set_layer_color(int32_t layer, int32_t colour);
 int32_t disp_get_layer_visible(int32_t layer);
 void disp_set_layer_visible(int32_t layer, int32_t v);
 int32_t disp_toggle_layer_visible(int32_t layer);
+// Layer number (-1 top, -2 bottom, inner k): shows message 367 (hidden) or
+// 368 (shown) with the layer's name and flips its visibility.
+void disp_toggle_layer(int32_t number, int32_t draw);
 int32_t disp_get_default_color();
 int32_t disp_get_silk_top_color();
 int32_t disp_get_silk_bottom_color();

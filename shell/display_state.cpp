@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "core/board/core_start.h"
+#include "core/board/layers.h"
+#include "libs/base/format.h"
 #include "core/services.h"
 #include "libs/records/memory.h"
 #include "shell/ui_port.h"
 
-// The layer count comes from the layer module; until it is linked in, a
-// two-layer board is assumed.
-extern int32_t lay_count() __attribute__((weak));
 
 namespace {
 CoreDisplayState defaults() {
@@ -59,18 +58,8 @@ struct DisplayState {
   bool saved = false;                  // saved_flags holds a value
 } g_disp;
 
-int32_t layers() {
-  int32_t n = lay_count ? lay_count() : 2;
-  return n < 2 || n > 32 ? 2 : n;
-}
-
-// Internal layer index of stack position p: 0 first outer (1), count-1 last
-// outer (2), inner k at k+3 for odd k and k+1 for even k.
-int32_t index_of_position(int32_t p, int32_t count) {
-  if (p == 0) return 1;
-  if (p == count - 1) return 2;
-  return p % 2 ? p + 3 : p + 1;
-}
+// Internal layer index of a stack position.
+int32_t index_of_position(int32_t p) { return lay_num_to_index(lay_pos_to_num(p)); }
 
 void free_net_list() {
   while (g_disp.net_list) {
@@ -246,18 +235,31 @@ int32_t ratsnest_stale() { return g_disp.ratsnest_stale ? 1 : 0; }
 void ratsnest_stale_clear() { g_disp.ratsnest_stale = false; }
 
 void layer_mask_to_text(uint32_t mask, char* buffer) {
-  int32_t count = layers();
+  int32_t count = lay_count();
   for (int32_t p = 0; p < count; ++p)
-    buffer[p] = (mask >> (index_of_position(p, count) - 1)) & 1 ? '+' : '-';
+    buffer[p] = mask & lay_index_bit(index_of_position(p)) ? '+' : '-';
   buffer[count] = '\0';
 }
 
+// A '+' at a position that maps to no layer of the design sets every bit.
 void layer_mask_from_text(const char* text, uint32_t* mask) {
-  int32_t count = layers();
   uint32_t m = 0;
   for (int32_t p = 0; p < 32 && text[p]; ++p) {
     if (text[p] != '+') continue;
-    m |= p < count ? 1u << (index_of_position(p, count) - 1) : 0xFFFFFFFFu;
+    uint32_t bit = lay_index_bit(index_of_position(p));
+    m |= bit ? bit : 0xFFFFFFFFu;
   }
   *mask = m;
+}
+
+void disp_toggle_layer(int32_t number, int32_t draw) {
+  int32_t index = lay_num_to_index(number);
+  char text[256];
+  bool visible = disp_get_layer_visible(index) != 0;
+  string_format(text, msg_get_text(visible ? 367 : 368), layer_name(number));
+  stat_text(text);
+  // Drawing one layer's traces comes with the trace store; the caller
+  // redraws the board instead.
+  (void)draw;
+  disp_set_layer_visible(index, visible ? 0 : 1);
 }

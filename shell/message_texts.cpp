@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/services.h"
+#include "libs/base/format.h"
 #include "libs/records/msgfile.h"
 
 namespace {
@@ -44,25 +45,12 @@ std::string trim_right(const char* s) {
   return t;
 }
 
-// Message 34 wraps every report; its one "%s" takes the text. Other '%'
-// sequences of a message are shown as they are, so a message file can never
-// make the formatting read arguments that are not there.
+// Message 34 wraps every report, formatted by the core's formatter, which
+// never reads an argument that was not passed, whatever the message holds.
 std::string wrap(const char* text) {
-  std::string fmt = trim_right(msg_get_text(34)), out;
-  bool used = false;
-  for (size_t i = 0; i < fmt.size(); ++i) {
-    if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == 's' && !used) {
-      out += text;
-      used = true;
-      ++i;
-    } else if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == '%') {
-      out += '%';
-      ++i;
-    } else {
-      out += fmt[i];
-    }
-  }
-  return used ? out : out + " " + text;
+  std::string out;
+  string_format(out, trim_right(msg_get_text(34)).c_str(), text);
+  return out;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/board/core_start.h"
+#include "core/board/layers.h"
 #include "core/services.h"
 #include "shell/ui_port.h"
 
@@ -40,6 +41,29 @@ int32_t typed_point(int32_t* x, int32_t* y) {
   return 2;
 }
 
+// With "Always show SMD" the layer is redrawn alone; otherwise the board.
+void toggle(int32_t number) {
+  bool smd = (disp_flags() >> 18) & 1;
+  disp_toggle_layer(number, smd ? 1 : 0);
+  if (!smd) view_redraw();
+}
+
+// 'T' and 'B' toggle the outer layers and a digit an inner one, each after
+// a question on the edit bar; a cancelled question toggles nothing.
+void layer_key(int32_t key) {
+  if (key == 'T' || key == 'B') {
+    char text[2] = {static_cast<char>(key), 0};
+    if (editbar_prompt(msg_get_text(365), text, 3, 1, 1) != 1) toggle(key == 'B' ? -2 : -1);
+  } else if (key >= '0' && key <= '9') {
+    int32_t n = key - '0';
+    if (editbar_prompt(msg_get_text(366), &n, 1, 10, 0) != 1 && n >= 1 && n <= lay_count() - 2)
+      toggle(n);
+  } else {
+    return;
+  }
+  key_bind(772, nullptr);
+}
+
 int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
   if (prompt & 0xFFFF) {
     stat_blank_prompt(stat_line_len());
@@ -56,6 +80,7 @@ int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
       continue;
     }
     if (key == 13 || key == 513 || key == 27 || key == 772) break;
+    if (g_pt.layer_keys && key < 256) layer_key(key >= 'a' && key <= 'z' ? key - 32 : key);
   }
   key_bind(772, give_star);
   g_pt.from_cursor = true;

@@ -11,7 +11,7 @@ class MessageReports : public ::testing::Test {
  protected:
   void SetUp() override {
     // message 1 carries attribute codes, message 34 wraps every report
-    home.write("m.msg", message_file_bytes({"zero", "a^rb^^c", "end^", "100%% done %s"}));
+    home.write("m.msg", message_file_bytes({"zero", "a^rb^^c", "end^"}));
     std::string err = message_file_bytes({"e0", "bad net  \t"});
     home.write("e.msg", err);
     std::string msgs = message_file_bytes({});
@@ -52,14 +52,14 @@ TEST_F(MessageReports, ErrorReportsThroughMessage34) {
   EXPECT_EQ(shell.boxes.back().title, "Stravelin message");
 }
 
-// A message text is never used as a format: its '%' signs cannot make the
-// report read arguments that were not passed.
-TEST_F(MessageReports, PercentSignsInMessagesAreShownAsTheyAre) {
+// A message file is outside input: a wrapper message with more conversions
+// than the one text must not make the report read arguments never passed.
+TEST_F(MessageReports, WrapperWithMoreConversionsReadsNoFurtherArgument) {
   std::string msgs = message_file_bytes({});
-  for (int i = 0; i <= 34; ++i) msgs += std::string(i == 34 ? "%d%n %s!" : "x").append(i == 34 ? 52 : 59, '\0');
+  for (int i = 0; i <= 34; ++i) msgs += std::string(i == 34 ? "%s|%s|%d|%n" : "x").append(i == 34 ? 49 : 59, '\0');
   home.write("p.msg", msgs);
   ASSERT_EQ(msg_file_open(home.file("p.msg").c_str()), 0);
   err_report_text("t", 0, 0, 0);
-  EXPECT_STREQ(stat_line_text(), "%d%n t!");
+  EXPECT_STREQ(stat_line_text(), "t|||%n");
 }
 }  // namespace
