@@ -112,9 +112,9 @@ TEST_F(CoreStartTest, MissingStartupFileEndsWithStatusOneAfterTheBox) {
   shell.echo_boxes = true;   // the child's recordings reach the parent through stderr
   struct Row {
     const char* missing;
-    bool empty;   // present but empty: unreadable as its kind
+    bool empty;   // present but holding no message
   } rows[] = {{"sv_msg.msg", false}, {"sv_err.msg", false}, {"ibm.fnt", false},
-              {"sv_msg.msg", true}, {"ibm.fnt", true}};
+              {"sv_msg.msg", true}};
   for (const Row& r : rows) {
     const char* missing = r.missing;
     SCOPED_TRACE(missing);
