@@ -47,9 +47,10 @@ std::string trim_right(const char* s) {
 
 // Message 34 wraps every report, formatted by the core's formatter, which
 // never reads an argument that was not passed, whatever the message holds.
+// Without the message file the report is the text alone, not "MSG : 34".
 std::string wrap(const char* text) {
   std::string out;
-  string_format(out, trim_right(msg_get_text(34)).c_str(), text);
+  string_format(out, g_msg.msg ? trim_right(msg_get_text(34)).c_str() : "%s", text);
   return out;
 }
 }  // namespace
