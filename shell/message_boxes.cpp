@@ -109,9 +109,10 @@ void snd_set_on(int32_t on) { g_svc.sounds_on = on != 0; }
 
 void fatal_bad_file(const char* path) {
   snd_signal(0);
-  char text[80];
-  std::snprintf(text, sizeof text, "Bad or missing file: %s", path ? path : "");
-  mbox_message(text, nullptr);
+  // The whole name is shown: a box cut at 80 characters would hide which
+  // file is missing under a long program directory.
+  std::string text = std::string("Bad or missing file: ") + (path ? path : "");
+  mbox_message(text.c_str(), nullptr);
   core_shutdown(1);
   std::exit(1);  // core_shutdown(1) does not return
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/services.h"
+#include "platform/sys/message_box.h"
 #include "platform/sys/process.h"
 
 namespace {
@@ -22,13 +23,19 @@ UiPort* ui_port_set(UiPort* port) {
   return old == &g_headless ? nullptr : old;
 }
 
-// Headless: a box goes to standard error so that a run without a window
-// still tells why it stopped. A question nobody can answer counts as closed
-// without an answer, which every caller reads as No or keeps its preset.
+// Headless: the box goes to the system layer's message box (standard error
+// until the window layer installs its handler). A question nobody answers
+// counts as closed without an answer, which every caller reads as No or
+// keeps its preset.
 int32_t UiPort::message_box(const char* text, const char* title, int32_t style, int32_t icon) {
-  (void)icon;
-  std::fprintf(stderr, "%s: %s\n", title, text);
-  return style == 0 ? 1 : 0;
+  // Win32 style words: buttons, then the icon, then the default button.
+  static const uint32_t kButtons[4] = {0x0, 0x4, 0x4, 0x3};
+  static const uint32_t kIcons[3] = {0x30, 0x20, sys::MB_ICONERROR};
+  uint32_t flags = kButtons[style & 3] | kIcons[icon >= 0 && icon < 3 ? icon : 0];
+  if (style == 2) flags |= 0x100;
+  int32_t r = sys::message_box(text, title, flags);
+  if (style == 0) return 1;
+  return r == 2 || r == 6 || r == 7 ? r : 0;
 }
 
 int32_t UiPort::file_dialog(const char*, const char*, const char*, const char*, std::string&) {

@@ -52,10 +52,9 @@ void run_steps(const Step* steps, size_t n) {
 }
 
 void open_or_die(const char* name, int32_t (*open)(const char*)) {
-  char path[1024];
-  core_data_path(name, path, sizeof path);
+  std::string path = core_data_file(name);
   trace(name);
-  if (open(path) != 0) fatal_bad_file(path);
+  if (open(path.c_str()) != 0) fatal_bad_file(path.c_str());
 }
 
 void core_services_init() {
@@ -137,9 +136,8 @@ const Step kShutdown[] = {
 
 void core_set_data_dir(const char* dir) { g_core.data_dir = dir ? dir : ""; }
 
-void core_data_path(const char* name, char* out, int32_t size) {
-  std::string path = g_core.data_dir.empty() ? name : g_core.data_dir + "/" + name;
-  std::snprintf(out, static_cast<size_t>(size), "%s", path.c_str());
+std::string core_data_file(const char* name) {
+  return g_core.data_dir.empty() ? name : g_core.data_dir + "/" + name;
 }
 
 void core_start() {
@@ -149,10 +147,9 @@ void core_start() {
   debug_log_reset();
   debug_log_printf("\n\nStarting Stravelin on");
   debug_log_stamp();
-  char font[1024];
-  core_data_path("ibm.fnt", font, sizeof font);
+  std::string font = core_data_file("ibm.fnt");
   trace("font_init_screen");
-  if (font_init_screen(font, 1) == 0) fatal_bad_file(font);
+  if (font_init_screen(font.c_str(), 1) == 0) fatal_bad_file(font.c_str());
   core_services_init();
   core_init_modules();
   core_start_finish();

@@ -6,14 +6,14 @@
 // already released, so a start-up that stopped half-way shuts down safely.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Directory the data files ("sv_msg.msg", "sv_err.msg", "ibm.fnt") are read
 // from; the shell sets the program directory before core_start. Empty: the
 // current directory.
 void core_set_data_dir(const char* dir);
-// The full name of a data file: data dir + "/" + name, at most size - 1
-// characters (cut names are refused by the open that follows).
-void core_data_path(const char* name, char* out, int32_t size);
+// The full name of a data file: data dir + "/" + name.
+std::string core_data_file(const char* name);
 
 // Brings the core up; returns only when every step succeeded. A missing
 // start-up file ends the program with exit status 1 (fatal_bad_file).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,17 @@ TEST_F(CoreStartTest, MissingStartupFileEndsWithStatusOneAfterTheBox) {
     EXPECT_EXIT(core_start(), ::testing::ExitedWithCode(1), box);
     write_startup_files(home);
   }
+}
+
+// The box names the file in full, however long the program directory is.
+TEST_F(CoreStartTest, MissingFileBoxKeepsALongNameWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  shell.echo_boxes = true;
+  std::string dir = home.file(std::string(120, 'd'));
+  std::filesystem::create_directory(dir);
+  core_set_data_dir(dir.c_str());
+  EXPECT_EXIT(core_start(), ::testing::ExitedWithCode(1),
+              literal(std::string(120, 'd') + "/sv_msg.msg (after 3 beeps)"));
 }
 
 TEST(DesignName, CopiedOnlyWhenItFitsTheSize) {
