@@ -96,3 +96,46 @@ TEST_F(PointEntry, LayerKeysAskAndToggleOnlyLayersOfTheDesign) {
   disp_set_layer_visible(2, 1);
 }
 }  // namespace
+
+namespace {
+class EditBar : public ::testing::Test {
+ protected:
+  void SetUp() override { keypre_init(0); }
+  void TearDown() override { keypre_exit(); }
+  ScriptedShell shell;
+};
+
+TEST_F(EditBar, ValuesShownAndReadBackByType) {
+  int32_t v = -12;
+  shell.typed("7x");
+  EXPECT_EQ(editbar_prompt("n?", &v, 0, 10, 0), 2);
+  EXPECT_EQ(v, 7);                          // read as far as it goes
+  shell.typed("ignored", 1);
+  EXPECT_EQ(editbar_prompt("n?", &v, 0, 10, 0), 1);
+  EXPECT_EQ(v, 7);                          // Escape leaves the value
+  char text[32] = "old";
+  shell.typed(std::string(30, 'a'), 513);
+  EXPECT_EQ(editbar_prompt("t?", text, 3, 20, 1), 513);
+  EXPECT_EQ(std::string(text), std::string(20, 'a'));
+  uint16_t u = 0;
+  shell.typed("65535");
+  editbar_prompt(nullptr, &u, 15, 10, 0);
+  EXPECT_EQ(u, 65535);
+  ASSERT_EQ(shell.prompts.size(), 4u);
+  EXPECT_EQ(shell.prompts[0], "n?");
+  EXPECT_EQ(shell.presets[0], "-12");       // shown with its minus sign
+  EXPECT_EQ(shell.presets[2], "old");
+}
+
+TEST_F(EditBar, HooksAndKeysAfterThePrompt) {
+  int32_t v = 0;
+  prompt_set_list(2);
+  shell.typed("1");
+  editbar_prompt("n?", &v, 1, 5, 0);
+  EXPECT_EQ(keypre_dispatch(258), 258);     // 258 and 264 unbound again
+  EXPECT_EQ(keypre_dispatch(264), 264);
+  EXPECT_EQ(keypre_dispatch(772), '*');     // the keypad '*' stays bound
+  EXPECT_EQ(prompt_get_list(), 0);
+  EXPECT_EQ(input_hook_enabled(), 0);
+}
+}  // namespace

@@ -164,6 +164,7 @@ bool ScriptedShell::pump(int32_t) {
 
 int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text) {
   prompts.emplace_back(prompt);
+  presets.push_back(text);
   if (typed_.empty()) return 1;
   auto t = typed_.front();
   typed_.pop_front();

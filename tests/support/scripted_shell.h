@@ -74,6 +74,7 @@ class ScriptedShell : public UiPort {
   std::vector<std::string> file_filters;        // filter of every file dialog
   std::vector<int32_t> dialogs;                 // resource id of every dialog run
   std::vector<std::string> prompts;             // every edit-bar prompt
+  std::vector<std::string> presets;             // the value text each prompt showed
   std::vector<int32_t> zooms;                   // every zoom request
   int32_t beeps = 0;
   // Also print every box to standard error as "[box] title: text (after n
