@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/services.h"
+#include "libs/graph/stroke_font.h"
 
 namespace {
 int32_t set(int32_t colour, int32_t kind, int32_t fill, int32_t mode) {
@@ -89,12 +90,23 @@ void draw_grid(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode) {
   }
 }
 
-// Pads, shapes and texts are drawn from the technology tables, the shape
-// records and the stroke font; each draws nothing until its module exists.
-int32_t draw_text(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                  int32_t, int32_t) {
+// A text too small to read (under 4 pixels high) is drawn as its box.
+int32_t draw_text(const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                  int32_t pen, int32_t colour, int32_t just, int32_t angle, int32_t mode) {
+  if (input_escape_pending()) return 1;
+  if (static_cast<int64_t>(height) >= 4 * core_display_state().pixel_size || width < 0 ||
+      colour < 0) {
+    font_draw_text_color(text, x, y, width, height, pen, colour, mode, just, angle);
+    return 0;
+  }
+  int32_t x1, y1, x2, y2;
+  font_text_box_calc2(text, x, y, width, height, angle, just, &x1, &y1, &x2, &y2);
+  draw_box(x1, y1, x2, y2, colour, 0, 0, mode);
   return 0;
 }
+
+// Pads and shapes are drawn from the pin and via store and the shape
+// records; each draws nothing until its module exists.
 int32_t draw_pad(PadHandle*) { return 0; }
 int32_t draw_pad_erase(PadHandle*) { return 0; }
 void draw_pad_mark(PadHandle*, int32_t, int32_t) {}

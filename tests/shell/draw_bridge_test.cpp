@@ -103,4 +103,22 @@ TEST(CoreDrawing, GridTooFineOnlyShowsTheNotice) {
   d.pixel_size = old;
   disp_set_visual_grid(2540000);
 }
+TEST(CoreDrawing, TextBelowFourPixelsIsItsBox) {
+  ScriptedShell shell;
+  RecordingCanvas canvas;
+  shell.set_draw_view(&canvas);
+  CoreDisplayState& d = core_display_state_edit();
+  int64_t old = d.pixel_size;
+  d.pixel_size = 1000;
+  draw_text("AB", 0, 0, 2000, 3000, 100, 7, 0, 0, 0);   // 3 pixels high
+  int rects_or_lines = 0;
+  for (const std::string& s : canvas.calls) rects_or_lines += s.rfind("line", 0) == 0;
+  EXPECT_EQ(rects_or_lines, 4);                       // the box outline
+  input_push_key(27);
+  evq_poll();                                         // Escape waits: nothing drawn
+  canvas.calls.clear();
+  EXPECT_EQ(draw_text("AB", 0, 0, 2000, 30000, 100, 7, 0, 0, 0), 1);
+  EXPECT_TRUE(canvas.calls.empty());
+  d.pixel_size = old;
+}
 }  // namespace
