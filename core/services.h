@@ -21,6 +21,7 @@ struct ShpPad;      // pad slot of the shape-editor buffers (core/board)
 void stat_printf(const char* fmt, ...) SV_PRINTF(1, 2);        // replace the line
 void stat_debug_printf(const char* fmt, ...) SV_PRINTF(1, 2);  // as stat_printf while debug output is on
 void stat_debug_enable(int32_t on);                            // switch /XP
+int32_t stat_debug_on();                                      // 1 while debug output is on
 // err non-zero: the text goes to the error box and the line stays as it is.
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) SV_PRINTF(3, 4);
 void stat_append(const char* fmt, ...) SV_PRINTF(1, 2);

@@ -82,6 +82,8 @@ void stat_debug_printf(const char* fmt, ...) {
 
 void stat_debug_enable(int32_t on) { g_status.debug = on != 0; }
 
+int32_t stat_debug_on() { return g_status.debug ? 1 : 0; }
+
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

@@ -11,6 +11,8 @@
 #include "core/board/debug_log.h"
 #include "core/board/net_table.h"
 #include "core/board/technology.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/trace_store.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
@@ -89,9 +91,11 @@ void cnode_pool_start() { cnode_pool_create(1024); }
 
 void net_pool_init() { net_pool_create(); }
 
+void tech_max_recalc_step() { tech_max_recalc(); }
+
 const Step kModuleInit[] = {
-    {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", nullptr},
-    {"pad_pools_create", nullptr},    {"cmp_pool_create", nullptr},
+    {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
+    {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", nullptr},
     {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
     {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", nullptr},
@@ -101,7 +105,7 @@ const Step kModuleInit[] = {
 
 const Step kFinish[] = {
     {"key_bind_defaults", key_bind_defaults}, {"tech_tables_alloc", tech_tables_alloc},
-    {"tech_max_recalc", nullptr},             {"disp_flags_init", disp_flags_init},
+    {"tech_max_recalc", tech_max_recalc_step},             {"disp_flags_init", disp_flags_init},
     {"route_option_defaults", set_router_defaults},
 };
 
@@ -122,8 +126,8 @@ const Step kShutdown[] = {
     {"txt_pool_free", nullptr},
     {"net_pool_destroy", net_pool_destroy},
     {"cmp_pool_free", nullptr},
-    {"pad_pools_free", nullptr},
-    {"trc_pools_free", nullptr},
+    {"pad_pools_free", pad_pools_destroy},
+    {"trc_pools_free", trc_pools_destroy},
     {"cnode_pool_free", cnode_pool_destroy},
     {"tech_tables_free", tech_tables_free},
     {"keypre_exit", keypre_exit},

@@ -1,0 +1,216 @@
+// Pad geometry from the pad tables: rectangles, axis, reach, inner box,
+// bounding box over the rows, outline polygon and diagonal via offset.
+#include "core/copper/pad_geometry.h"
+
+#include "core/board/layers.h"
+#include "core/board/technology.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "libs/graph/angles.h"
+#include "libs/graph/geo_objects.h"
+
+namespace {
+
+constexpr int32_t kDiagOffsetMax = 296333;  // largest shift of a via along a diagonal
+
+struct PadGeometry {
+  PadSideSettings side;  // pad side settings of the technology record
+};
+
+PadGeometry g_padgeo = {{'H', {0, 0, 0}}};
+
+const PadStackEntry kEmpty = {};
+
+int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
+int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t half_of(int32_t y) { return (y + 1) >> 1; }
+
+const PadStackEntry& entry_or_empty(int32_t layer, int code) {
+  const PadStackEntry* e = pad_entry(layer, code);
+  return e ? *e : kEmpty;
+}
+
+// Rotates (px, py) about the origin and moves it to (x, y).
+void place(int32_t x, int32_t y, int32_t rotation, int32_t px, int32_t py, int32_t* ox, int32_t* oy) {
+  geo_rotate(px, py, rotation);
+  *ox = px + x;
+  *oy = py + y;
+}
+
+void place_pair(int32_t x, int32_t y, int32_t rotation, int32_t ax, int32_t ay, int32_t bx, int32_t by,
+                int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  place(x, y, rotation, ax, ay, x1, y1);
+  place(x, y, rotation, bx, by, x2, y2);
+}
+
+}  // namespace
+
+PadSideSettings* pad_side_settings() { return &g_padgeo.side; }
+
+int pad_row_of_layer(int32_t layer) { return layer == 1 || layer == 2 ? layer : 0; }
+
+const PadStackEntry* pad_entry(int32_t layer, int code) {
+  PadStackEntry* row = tec_pad_row(pad_row_of_layer(layer));
+  return row && code >= 0 && code < TEC_PAD_CODES ? &row[code] : nullptr;
+}
+
+int32_t pad_drill_reach(int code) {
+  const int32_t* drill = tec_drill_table();
+  if (!drill || code < 0 || code >= TEC_PAD_CODES || drill[code] == 0) return 0;
+  return drill[code] + tec_drill_clearance();
+}
+
+int pad_round_size(int32_t layer, int code, int32_t* mean) {
+  const PadStackEntry& e = entry_or_empty(layer, code);
+  int32_t half = e.y >> 1;
+  int32_t m = static_cast<int32_t>((int64_t{e.x1} + e.x2 + half + e.radius + 2) >> 2);
+  *mean = m;
+  auto near = [m](int32_t v) { return v - m <= 2 && m - v <= 2; };
+  return near(half) && near(e.x1) && near(e.x2) && near(e.radius) ? 1 : 0;
+}
+
+int pad_diag_offset(int direction, int32_t* dx, int32_t* dy, int code) {
+  *dx = *dy = 0;
+  int32_t m0, m1, m2;
+  bool round = pad_round_size(0, code, &m0) & pad_round_size(1, code, &m1) & pad_round_size(2, code, &m2);
+  if (!round) return direction == 0 ? 1 : 0;
+  int32_t b = min32(static_cast<int32_t>(int64_t{min32(m0, min32(m1, m2))} * 700 / 1000), kDiagOffsetMax);
+  static const int8_t kSign[5][2] = {{0, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  if (direction >= 1 && direction <= 4) {
+    *dx = kSign[direction][0] * b;
+    *dy = kSign[direction][1] * b;
+  }
+  return 1;
+}
+
+void pad_rect_corners(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1, int32_t* y1,
+                      int32_t* x2, int32_t* y2) {
+  const PadStackEntry& e = entry_or_empty(layer, code);
+  int32_t half = half_of(e.y);
+  place_pair(x, y, rotation, -e.x1, -half, e.x2, half, x1, y1, x2, y2);
+}
+
+void pad_axis_ends(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1, int32_t* y1,
+                   int32_t* x2, int32_t* y2) {
+  const PadStackEntry& e = entry_or_empty(layer, code);
+  place_pair(x, y, rotation, -e.x1, 0, e.x2, 0, x1, y1, x2, y2);
+}
+
+void pad_axis_ends_clr(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1,
+                       int32_t* y1, int32_t* x2, int32_t* y2) {
+  const PadStackEntry& e = entry_or_empty(layer, code);
+  place_pair(x, y, rotation, -e.x1 - e.clearance, 0, e.x2 + e.clearance, 0, x1, y1, x2, y2);
+}
+
+void pad_reach_get(const PadHandle* h, int32_t layer, int with_clearance, int32_t corners[8], int32_t* radius,
+                   int32_t* clearance) {
+  const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
+  int32_t c = with_clearance ? e.clearance : 0;
+  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t right = max32(e.x2, dr) + c, left = -(max32(e.x1, dr) + c);
+  int32_t top = max32(half_of(e.y), dr) + c, bottom = -top;
+  const int32_t pts[8] = {left, bottom, right, bottom, right, top, left, top};
+  for (int i = 0; i < 8; ++i) corners[i] = pts[i];
+  *radius = e.radius;
+  *clearance = c;
+}
+
+void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
+             int32_t* radius, int32_t* clearance) {
+  const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
+  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t half = half_of(e.y);
+  if (e.x1 < dr && e.x2 < dr && half < dr) {  // the hole is the whole pad
+    *x1 = *x2 = h->x;
+    *y1 = *y2 = h->y;
+    *radius = 0;
+    *clearance = e.clearance + dr;
+    return;
+  }
+  int32_t r = e.radius;
+  int32_t hy = max32(half, dr);
+  int32_t ax, ay, bx, by;
+  place_pair(h->x, h->y, h->rec->rotation, r - max32(e.x1, dr), r - hy, max32(e.x2, dr) - r, hy - r, &ax, &ay,
+             &bx, &by);
+  *x1 = min32(ax, bx);
+  *y1 = min32(ay, by);
+  *x2 = max32(ax, bx);
+  *y2 = max32(ay, by);
+  *radius = r;
+  *clearance = e.clearance;
+}
+
+void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
+                   int32_t* allowance, int32_t* clearance) {
+  *x1 = *x2 = h->x;
+  *y1 = *y2 = h->y;
+  int32_t a = 0;
+  bool turned = h->rec->rotation % 90 != 0;
+  for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
+    int32_t c[8], r, clr;
+    pad_reach_get(h, row, 0, c, &r, &clr);
+    if (turned) a = max32(a, r);
+    for (int i = 0; i < 8; i += 2) {
+      int32_t px = c[i] + (c[i] < 0 ? a : -a), py = c[i + 1] + (c[i + 1] < 0 ? a : -a), ox, oy;
+      place(h->x, h->y, h->rec->rotation, px, py, &ox, &oy);
+      *x1 = min32(*x1, ox);
+      *y1 = min32(*y1, oy);
+      *x2 = max32(*x2, ox);
+      *y2 = max32(*y2, oy);
+    }
+  }
+  *allowance = a;
+  *clearance = 0;
+}
+
+GeoPoly* pad_outline_poly(const PadHandle* h, int32_t layer, int32_t grow, int32_t min_clearance, int thermal,
+                          int with_clearance) {
+  const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
+  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t m = max32(min_clearance, with_clearance ? e.clearance : 0);
+  int32_t left = -(max32(e.x1, dr) + m + grow), right = max32(e.x2, dr) + m + grow;
+  int32_t body = max32(half_of(e.y), dr), half = body + m + grow;
+  int32_t pts[40];
+  int n = 0;
+  auto add = [&](int32_t px, int32_t py) {
+    pts[n++] = px;
+    pts[n++] = py;
+  };
+  int32_t depth = m + ((body + 1) >> 1) + grow, mid = (right + left + 1) >> 1;
+  add(left, -half);
+  if (thermal) add(mid - 1, -half), add(mid - 1, -half + depth), add(mid + 1, -half + depth), add(mid + 1, -half);
+  add(right, -half);
+  if (thermal) add(right, -1), add(right - depth, -1), add(right - depth, 1), add(right, 1);
+  add(right, half);
+  if (thermal) add(mid + 1, half), add(mid + 1, half - depth), add(mid - 1, half - depth), add(mid - 1, half);
+  add(left, half);
+  if (thermal) add(left, 1), add(left + depth, 1), add(left + depth, -1), add(left, -1);
+  PntNode* list = nullptr;
+  for (int i = 0; i < n; i += 2) {
+    int32_t ox, oy;
+    place(h->x, h->y, h->rec->rotation, pts[i], pts[i + 1], &ox, &oy);
+    pnt_list_append(&list, ox, oy);
+  }
+  GeoPoly* poly = poly_new_from_list(list);
+  pnt_list_free(&list);
+  return poly;
+}
+
+GeoBox* pad_box_new(const PadHandle* h, int32_t layer, int32_t* radius, int32_t* clearance, int with_side) {
+  GeoBox* box = box_new(h->x, h->y, h->x, h->y);
+  pad_box_set(h, box, layer, radius, clearance, with_side);
+  return box;
+}
+
+void pad_box_set(const PadHandle* h, GeoBox* box, int32_t layer, int32_t* radius, int32_t* clearance,
+                 int with_side) {
+  int32_t x1, y1, x2, y2;
+  pad_box(h, layer, &x1, &y1, &x2, &y2, radius, clearance);
+  int row = pad_row_of_layer(layer);
+  int32_t side = g_padgeo.side.length[row];
+  if (with_side && side != 0 && pad_on_layer(h, row, 0)) {
+    if (g_padgeo.side.letter == 'H') x1 -= side, x2 += side;
+    if (g_padgeo.side.letter == 'V') y1 -= side, y2 += side;
+  }
+  box_set(box, x1, y1, x2, y2);
+}

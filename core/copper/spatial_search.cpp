@@ -1,0 +1,599 @@
+// Sweeps, walks and finders over the trace store; the window search over
+// pins and vias; the net-highlight point set.
+#include "core/copper/spatial_search.h"
+
+#include <initializer_list>
+
+#include "core/board/layers.h"
+#include "core/board/technology.h"
+#include "core/route/area_search.h"
+#include "core/services.h"
+#include "libs/graph/distances.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/point_queries.h"
+#include "libs/records/memory.h"
+#include "libs/records/node_tree.h"
+
+namespace {
+
+constexpr int64_t kWork = 1000000000;     // work area, board coordinates
+constexpr int64_t kWorkRot = 2000000000;  // work area, rotated coordinates
+
+int64_t clamp64(int64_t v, int64_t lim) { return v < -lim ? -lim : v > lim ? lim : v; }
+int32_t c32(int64_t v, int64_t lim) { return static_cast<int32_t>(clamp64(v, lim)); }
+int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t max64(int64_t a, int64_t b) { return a < b ? b : a; }
+int64_t abs64(int64_t a) { return a < 0 ? -a : a; }
+
+// What a tree visit of the sweep tests before calling the visitor.
+enum TreeTest { WIN_1, WIN_2, WIN_4, WIN_8, ROT_4, ROT_8, ROT_1, ROT_2 };
+
+// One running sweep; nested sweeps each have their own on the stack.
+struct SweepCtx {
+  TrcVisitor visitor;      // the caller's visitor
+  int32_t layer;           // layer being searched
+  TrcKind kind;            // kind being searched
+  TreeTest test;           // test of the current tree walk
+  bool stop;               // the visitor answered 1 on this layer
+  int64_t left, right;     // window in board coordinates
+  int64_t bottom, top;
+  int64_t umin, umax;      // rotated window: u = x - y
+  int64_t vmin, vmax;      //                 v = x + y
+  int64_t bx1, by1, bx2, by2;  // board box containing the rotated window
+};
+
+// One running plain walk.
+struct WalkCtx {
+  TrcVisitor visitor;  // the caller's visitor
+  int32_t layer;       // layer being walked
+  TrcKind kind;        // tree kind being walked
+};
+
+// One running finder.
+struct FindCtx {
+  int32_t x, y, x2, y2;  // the point (and the second point of a segment)
+  int64_t limit;         // distance squared
+  int64_t best;          // best distance (or sum) so far
+  int64_t area_best;     // best distance of a copper area (pick)
+  TrcHandle* hit;        // result, allocated at the first hit
+  TrcHandle* area_hit;   // area result of the pick
+  uint32_t net;          // net filter, 0xFFFF any
+  int32_t code;          // code filter, -1 any
+};
+
+// One running pin and via window search.
+struct PadWinCtx {
+  PadVisitor fn;         // the caller's visitor
+  int32_t layer;         // layer filter, 0 none
+  bool strip;            // keep only the rotated strip
+  int64_t umin, umax;    // strip bounds in x - y
+  int64_t vmin, vmax;    // strip bounds in x + y
+};
+
+struct SpatialSearch {
+  SweepCtx* sweep;     // the innermost running sweep
+  WalkCtx* walk;       // the innermost running walk
+  FindCtx* find;       // the innermost running finder
+  PadWinCtx* padwin;   // the innermost running pin and via search
+  CNODE* ratpts;       // the net-highlight point set
+  RatPointVisitor rat_visitor;  // visitor of the running ratpt_walk
+};
+
+SpatialSearch g_search;
+
+// Restores a context pointer when a search returns.
+template <class T>
+struct Nest {
+  T*& slot;
+  T* saved;
+  Nest(T*& s, T* ctx) : slot(s), saved(s) { slot = ctx; }
+  ~Nest() { slot = saved; }
+};
+
+void walk_begin(int32_t layer, TrcKind kind) {
+  if (kind == TRC_VECTOR) trc_vector_walk_begin(layer);
+  if (kind == TRC_ARC) trc_arc_walk_begin(layer);
+  if (kind == TRC_AREA) trc_area_walk_begin(layer);
+}
+
+void walk_end(int32_t layer, TrcKind kind) {
+  if (kind == TRC_VECTOR) trc_vector_walk_end(layer);
+  if (kind == TRC_ARC) trc_arc_walk_end(layer);
+  if (kind == TRC_AREA) trc_area_walk_end(layer);
+}
+
+// Calls the visitor with a temporary handle and frees what it unlinked.
+// Returns the visitor's result and tells whether it unlinked the element.
+int call_visitor(TrcVisitor visitor, TrcKind kind, int32_t layer, int32_t key, int32_t start, TrcRec* rec,
+                 bool* unlinked) {
+  TrcHandle h{TRC_HANDLE_MARK, kind, 0, layer, key, start, rec};
+  int r = visitor(&h);
+  *unlinked = (h.kind & TRC_UNLINKED) != 0;
+  if (*unlinked) trc_record_free(&h);
+  return r;
+}
+
+// Walks a list of the layer under its walk counter, visiting the records
+// that pass test, up to the record that was last when the walk began.
+template <class Test, class Visit>
+void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
+  walk_begin(layer, kind);
+  TrcListRec* last = trc_list_last(layer, kind);
+  for (TrcListRec* r = last ? trc_list_first(layer, kind) : nullptr; r; r = r->next) {
+    if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
+    if (r == last) break;
+  }
+  walk_end(layer, kind);
+}
+
+bool sweep_list_visit(SweepCtx& c, TrcKind kind, TrcListRec* r) {
+  bool unlinked;
+  if (call_visitor(c.visitor, kind, c.layer, 0, 0, r, &unlinked) == 1) c.stop = true;
+  return !c.stop;
+}
+
+GeoBox board_box(const SweepCtx& c) {
+  return GeoBox{GEO_TAG_BOX, c32(c.left, kWork), c32(c.bottom, kWork), c32(c.right, kWork), c32(c.top, kWork),
+                nullptr, nullptr, nullptr, nullptr};
+}
+
+bool area_box_overlaps(const TrcListRec* r, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  GeoPoly* outline = static_cast<const TrcPolyRec*>(r)->outline;
+  if (!outline) return false;
+  if (!outline->box) poly_update_box(outline);
+  const GeoBox* b = outline->box;
+  return b->x1 <= x2 && b->x2 >= x1 && b->y1 <= y2 && b->y2 >= y1;
+}
+
+// ---- tree visits of the sweep ----
+
+int tree_visit(CNODE* row, CNODE* cell) {
+  SweepCtx& c = *g_search.sweep;
+  const int64_t k = row->key, s = cell->key;
+  auto* rec = static_cast<TrcLineRec*>(cell->data);
+  const int64_t e = rec->end;
+  switch (c.test) {
+    case WIN_1: if (e < c.left) return 0; break;
+    case WIN_2: if (e < c.bottom) return 0; break;
+    case WIN_4:
+      if (e < c.left + c.bottom) return 0;
+      if (((s - k) >> 1) > c.top) return 2;
+      if (((e - k) >> 1) < c.bottom) return 0;
+      if (((s + k) >> 1) > c.right) return 2;
+      if (((e + k) >> 1) < c.left) return 0;
+      break;
+    case WIN_8:
+      if (e < c.left - c.top) return 0;
+      if (((k - s) >> 1) < c.bottom) return 2;
+      if (((k - e) >> 1) > c.top) return 0;
+      if (((k + s) >> 1) > c.right) return 2;
+      if (((k + e) >> 1) < c.left) return 0;
+      break;
+    case ROT_4: if (e < c.vmin) return 0; break;
+    case ROT_8: if (e < c.umin) return 0; break;
+    case ROT_1:  // y = k, x from s to e
+      if (s - k > c.umax || s + k > c.vmax) return 2;
+      if (e - k < c.umin || e + k < c.vmin) return 0;
+      break;
+    case ROT_2:  // x = k, y from s to e
+      if (k + s > c.vmax) return 2;
+      if (k - s < c.umin || k - e > c.umax || k + e < c.vmin) return 0;
+      break;
+  }
+  bool unlinked;
+  int r = call_visitor(c.visitor, c.kind, c.layer, row->key, cell->key, rec, &unlinked);
+  if (r == 1) {
+    c.stop = true;
+    return 1;
+  }
+  if (r == 2) return 2;
+  return r == -1 || unlinked ? -1 : 0;
+}
+
+void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi, int64_t start,
+                int64_t end, int64_t lim) {
+  if (c.stop || !(kinds & kind)) return;
+  c.kind = kind;
+  c.test = test;
+  walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
+                tree_visit);
+}
+
+void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
+  sweep_tree(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, -kWork, c.right, kWork);
+  sweep_tree(c, kinds, TRC_VERT, WIN_2, c.left, c.right, -kWork, c.top, kWork);
+  sweep_tree(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, -kWorkRot, c.right + c.top,
+             kWorkRot);
+  sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, -kWorkRot, c.right - c.bottom,
+             kWorkRot);
+  if (!lists) return;
+  GeoBox box = board_box(c);
+  if (!c.stop && (kinds & TRC_VECTOR))
+    walk_list(
+        c.layer, TRC_VECTOR,
+        [&](TrcListRec* r) {
+          auto* v = static_cast<TrcVectorRec*>(r);
+          GeoSeg s;
+          seg_set(&s, v->x1, v->y1, v->x2, v->y2);
+          return seg_box_overlap(&s, &box) != 0;
+        },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
+  if (!c.stop && (kinds & TRC_ARC)) {
+    GeoBox* hit_box = box_new(box.x1, box.y1, box.x2, box.y2);
+    walk_list(
+        c.layer, TRC_ARC, [&](TrcListRec* r) { return arc_box_overlap(static_cast<TrcArcRec*>(r)->arc, hit_box) != 0; },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_ARC, r); });
+    box_free(hit_box);
+  }
+  if (!c.stop && (kinds & TRC_AREA))
+    walk_list(
+        c.layer, TRC_AREA, [&](TrcListRec* r) { return area_box_overlaps(r, c.left, c.bottom, c.right, c.top); },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_AREA, r); });
+}
+
+void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
+  sweep_tree(c, kinds, TRC_DIAG_UP, ROT_4, c.umin, c.umax, -kWorkRot, c.vmax, kWorkRot);
+  sweep_tree(c, kinds, TRC_DIAG_DOWN, ROT_8, c.vmin, c.vmax, -kWorkRot, c.umax, kWorkRot);
+}
+
+bool always(TrcListRec*) { return true; }
+
+void sweep_all_lists(SweepCtx& c, uint8_t kinds, TrcKind kind) {
+  if (!c.stop && (kinds & kind))
+    walk_list(c.layer, kind, always, [&](TrcListRec* r) { return sweep_list_visit(c, kind, r); });
+}
+
+void sweep_diagonal_form(SweepCtx& c, uint8_t kinds) {
+  sweep_rotated_trees(c, kinds);
+  sweep_tree(c, kinds, TRC_HORZ, ROT_1, c.by1, c.by2, -kWork, c.bx2, kWork);
+  sweep_tree(c, kinds, TRC_VERT, ROT_2, c.bx1, c.bx2, -kWork, c.by2, kWork);
+  if (!c.stop && (kinds & TRC_VECTOR)) {
+    GeoBox rot{GEO_TAG_BOX, c32(c.umin, kWorkRot), c32(c.vmin, kWorkRot), c32(c.umax, kWorkRot),
+               c32(c.vmax, kWorkRot), nullptr, nullptr, nullptr, nullptr};
+    walk_list(
+        c.layer, TRC_VECTOR,
+        [&](TrcListRec* r) {
+          auto* v = static_cast<TrcVectorRec*>(r);
+          GeoSeg s;
+          seg_set(&s, c32(int64_t{v->x1} - v->y1, kWorkRot), c32(int64_t{v->x1} + v->y1, kWorkRot),
+                  c32(int64_t{v->x2} - v->y2, kWorkRot), c32(int64_t{v->x2} + v->y2, kWorkRot));
+          return seg_box_overlap(&s, &rot) != 0;
+        },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
+  }
+  sweep_all_lists(c, kinds, TRC_ARC);
+  if (!c.stop && (kinds & TRC_AREA))
+    walk_list(
+        c.layer, TRC_AREA, [&](TrcListRec* r) { return area_box_overlaps(r, c.bx1, c.by1, c.bx2, c.by2); },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_AREA, r); });
+}
+
+void sweep_general_form(SweepCtx& c, uint8_t kinds) {
+  sweep_window_form(c, kinds & (TRC_HORZ | TRC_VERT), false);
+  sweep_rotated_trees(c, kinds);
+  sweep_all_lists(c, kinds, TRC_VECTOR);
+  sweep_all_lists(c, kinds, TRC_ARC);
+}
+
+// The rotated window of the segment with the distance doubled, and the
+// board box that contains it.
+void set_rotated(SweepCtx& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t d) {
+  const int64_t u1 = x1 - y1, u2 = x2 - y2, v1 = x1 + y1, v2 = x2 + y2;
+  c.umin = clamp64(min64(u1, u2) - 2 * d, kWorkRot);
+  c.umax = clamp64(max64(u1, u2) + 2 * d, kWorkRot);
+  c.vmin = clamp64(min64(v1, v2) - 2 * d, kWorkRot);
+  c.vmax = clamp64(max64(v1, v2) + 2 * d, kWorkRot);
+  c.bx1 = clamp64((c.umin + c.vmin) >> 1, kWork);
+  c.bx2 = clamp64((c.umax + c.vmax) >> 1, kWork);
+  c.by1 = clamp64((c.vmin - c.umax) >> 1, kWork);
+  c.by2 = clamp64((c.vmax - c.umin) >> 1, kWork);
+}
+
+// ---- plain walks ----
+
+int walk_tree_visit(int32_t x, CNODE* ynode) {
+  WalkCtx& w = *g_search.walk;
+  bool unlinked;
+  call_visitor(w.visitor, w.kind, w.layer, x, ynode->key, static_cast<TrcRec*>(ynode->data), &unlinked);
+  return 0;
+}
+
+// ---- finders ----
+
+int find_visit(TrcHandle* h) {
+  FindCtx& f = *g_search.find;
+  int64_t d = trc_pnt_dist2(h, f.x, f.y);
+  if (d <= f.limit && d < f.best) {
+    if (!f.hit) f.hit = trc_handle_alloc();
+    trc_handle_copy(f.hit, h);
+    f.best = d;
+  }
+  return d == 0 ? 1 : 0;
+}
+
+int find_net_visit(TrcHandle* h) {
+  FindCtx& f = *g_search.find;
+  if (f.net != TRC_NET_NONE && h->rec->net != f.net) return 0;
+  if (f.code != -1 && (h->rec->code & 63) != (f.code & 63)) return 0;
+  return find_visit(h);
+}
+
+int pick_visit(TrcHandle* h) {
+  FindCtx& f = *g_search.find;
+  int64_t d = trc_pnt_dist2(h, f.x, f.y);
+  int64_t half = tec_trace_width(h->rec->code & 63) >> 1;
+  int64_t lim = max64(half < 0 ? 0 : half * half, f.limit);
+  bool area = (h->kind & ~TRC_UNLINKED) == TRC_AREA;
+  TrcHandle*& slot = area ? f.area_hit : f.hit;
+  int64_t& best = area ? f.area_best : f.best;
+  if (d <= lim && d < best) {
+    if (!slot) slot = trc_handle_alloc();
+    trc_handle_copy(slot, h);
+    best = d;
+  }
+  return d == 0 ? 1 : 0;
+}
+
+int on_segment_visit(TrcHandle* h) {
+  FindCtx& f = *g_search.find;
+  int64_t a = trc_pnt_dist2(h, f.x, f.y), b = trc_pnt_dist2(h, f.x2, f.y2);
+  if (a <= f.limit && b <= f.limit && a + b <= f.best) {
+    if (!f.hit) f.hit = trc_handle_alloc();
+    trc_handle_copy(f.hit, h);
+    f.best = a + b;
+  }
+  return a == 0 && b == 0 ? 1 : 0;
+}
+
+TrcHandle* run_finder(FindCtx& f, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance, int32_t layer,
+                      uint8_t kinds, TrcVisitor visit) {
+  Nest<FindCtx> nest(g_search.find, &f);
+  trc_sweep(x1, y1, x2, y2, SWEEP_SEGMENT, distance, layer, kinds, visit);
+  return f.hit;
+}
+
+FindCtx finder(int32_t x, int32_t y, int32_t distance) {
+  return FindCtx{x, y, x, y, int64_t{distance} * distance, GEO_NONE, GEO_NONE, nullptr, nullptr, TRC_NET_NONE, -1};
+}
+
+// ---- pins and vias ----
+
+bool pad_drilled(const PadRec* rec) {
+  const int32_t* drill = tec_drill_table();
+  return drill && drill[rec->code] != 0;
+}
+
+uint32_t via_span_mask(const PadRec* rec) {
+  return static_cast<uint32_t>(via_span_layer_mask(rec->span & PAD_SPAN_MASK));
+}
+
+int pad_window_visit(CNODE* row, CNODE* cell) {
+  PadWinCtx& w = *g_search.padwin;
+  const int32_t x = row->key, y = cell->key;
+  auto* rec = static_cast<PadRec*>(cell->data);
+  if (w.strip) {
+    const int64_t u = int64_t{x} - y, v = int64_t{x} + y;
+    if (u < w.umin || u > w.umax || v < w.vmin || v > w.vmax) return 0;
+  }
+  if (w.layer != 0) {
+    const uint32_t bit = lay_index_bit(w.layer);
+    bool pass = rec->comp ? pad_drilled(rec) || (rec->layers & bit) : (via_span_mask(rec) & bit) != 0;
+    if (!pass) return 0;
+  }
+  PadHandle h{PAD_HANDLE_MARK, x, y, 0, rec};
+  int r = w.fn(&h);
+  bool detached = h.flags & PAD_DETACHED;
+  if (detached) pad_record_free(rec);
+  if (r == 1 || r == 2 || r == -1) return r;
+  return detached ? -1 : 0;
+}
+
+int rat_visit(int32_t x, CNODE* ynode) {
+  RatPoint p{RATPT_MARK, x, ynode->key};
+  g_search.rat_visitor(&p);
+  return 0;
+}
+
+}  // namespace
+
+// ---- sweep ----
+
+void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+               uint8_t kinds, TrcVisitor visitor) {
+  SweepCtx c{};
+  c.visitor = visitor;
+  Nest<SweepCtx> nest(g_search.sweep, &c);
+  int64_t ax = x1, ay = y1, bx = x2, by = y2, d = distance;
+  int64_t dx = abs64(bx - ax), dy = abs64(by - ay);
+  if (mode == SWEEP_WINDOW && dx != 0 && dy != 0) {
+    // The window becomes an axis-parallel segment through its middle with a
+    // wider distance covering the same box.
+    const int64_t minx = min64(ax, bx), maxx = max64(ax, bx), miny = min64(ay, by), maxy = max64(ay, by);
+    if (dy < dx) {
+      const int64_t r = (dy + 1) / 2;
+      ay = by = miny + r;
+      ax = min64(minx + r, maxx);
+      bx = max64(maxx - r, ax);
+      d += r;
+    } else {
+      const int64_t r = (dx + 1) / 2;
+      ax = bx = minx + r;
+      ay = min64(miny + r, maxy);
+      by = max64(maxy - r, ay);
+      d += r;
+    }
+    dx = abs64(bx - ax);
+    dy = abs64(by - ay);
+  }
+  c.left = clamp64(min64(ax, bx) - d, kWork);
+  c.right = clamp64(max64(ax, bx) + d, kWork);
+  c.bottom = clamp64(min64(ay, by) - d, kWork);
+  c.top = clamp64(max64(ay, by) + d, kWork);
+  set_rotated(c, ax, ay, bx, by, d);
+  const int form = dx == 0 || dy == 0 ? 0 : dx == dy && mode != SWEEP_WINDOW ? 1 : 2;
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
+  if (first < 1 || last > TRC_LAYERS) return;
+  for (int32_t l = first; l <= last; ++l) {
+    c.layer = l;
+    c.stop = false;
+    if (form == 0)
+      sweep_window_form(c, kinds, true);
+    else if (form == 1)
+      sweep_diagonal_form(c, kinds);
+    else
+      sweep_general_form(c, kinds);
+  }
+}
+
+// ---- walks ----
+
+void trc_walk_layer(int32_t layer, uint8_t kinds, TrcVisitor visitor, int break_check, int zigzag) {
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
+  if (first < 1 || last > TRC_LAYERS) return;
+  WalkCtx w{visitor, 0, 0};
+  Nest<WalkCtx> nest(g_search.walk, &w);
+  for (int32_t l = first; l <= last; ++l) {
+    w.layer = l;
+    for (TrcKind kind : {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN}) {
+      if (!(kinds & kind)) continue;
+      w.kind = kind;
+      int old_check = pnt2d_set_abort_check(break_check);
+      int old_zigzag = pnt2d_set_zigzag(zigzag);
+      tree_defer_begin();
+      pnt2d_walk(*trc_tree_root(l, kind), walk_tree_visit);
+      tree_defer_end();
+      pnt2d_set_zigzag(old_zigzag);
+      pnt2d_set_abort_check(old_check);
+    }
+    for (TrcKind kind : {TRC_VECTOR, TRC_ARC, TRC_AREA}) {
+      if (!(kinds & kind)) continue;
+      walk_list(
+          l, kind, always,
+          [&](TrcListRec* r) {
+            if (break_check && user_break()) return false;
+            bool unlinked;
+            call_visitor(visitor, kind, l, 0, 0, r, &unlinked);
+            return true;
+          });
+    }
+  }
+}
+
+void trc_walk(int32_t layer, uint8_t kinds, TrcVisitor visitor) { trc_walk_layer(layer, kinds, visitor, 0, 1); }
+void trc_walk_layer_plain(int32_t layer, uint8_t kinds, TrcVisitor visitor) {
+  trc_walk_layer(layer, kinds, visitor, 0, 0);
+}
+void trc_walk_checked(int32_t layer, uint8_t kinds, TrcVisitor visitor) {
+  trc_walk_layer(layer, kinds, visitor, 1, 1);
+}
+
+// ---- finders ----
+
+int64_t trc_pnt_dist2(const TrcHandle* h, int32_t x, int32_t y) {
+  TrcKind kind = static_cast<TrcKind>(h->kind & ~TRC_UNLINKED);
+  if (kind == TRC_ARC) return arc_pnt_dist2(x, y, static_cast<const TrcArcRec*>(h->rec)->arc);
+  if (kind == TRC_AREA) {
+    const GeoPoly* outline = static_cast<const TrcPolyRec*>(h->rec)->outline;
+    return outline ? poly_pnt_dist2(x, y, outline) : GEO_NONE;
+  }
+  int32_t x1, y1, x2, y2;
+  trc_get_ends(h, &x1, &y1, &x2, &y2);
+  GeoSeg s;
+  seg_set(&s, x1, y1, x2, y2);
+  return seg_pnt_dist2(x, y, &s);
+}
+
+TrcHandle* trc_find_at(int32_t x, int32_t y, int32_t distance, int32_t layer, uint8_t kinds) {
+  FindCtx f = finder(x, y, distance);
+  return run_finder(f, x, y, x, y, distance, layer, kinds, find_visit);
+}
+
+TrcHandle* trc_find_at_net(int32_t x, int32_t y, int32_t distance, int32_t layer, uint32_t net, int32_t code,
+                           uint8_t kinds) {
+  FindCtx f = finder(x, y, distance);
+  f.net = net;
+  f.code = code;
+  return run_finder(f, x, y, x, y, distance, layer, kinds, find_net_visit);
+}
+
+TrcHandle* trc_pick_at(int32_t x, int32_t y, int32_t distance, int32_t layer, uint8_t kinds) {
+  FindCtx f = finder(x, y, distance);
+  TrcHandle* trace = run_finder(f, x, y, x, y, distance, layer, kinds, pick_visit);
+  if (!trace) return f.area_hit;
+  if (f.area_hit) trc_handle_free(f.area_hit);
+  return trace;
+}
+
+TrcHandle* trc_find_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance, int32_t layer,
+                               uint8_t kinds) {
+  FindCtx f = finder(x1, y1, distance);
+  f.x2 = x2;
+  f.y2 = y2;
+  return run_finder(f, x1, y1, x2, y2, distance, layer, kinds, on_segment_visit);
+}
+
+TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance,
+                                      int32_t layer) {
+  return trc_find_on_segment(x1, y1, x2, y2, distance, layer, TRC_VECTOR);
+}
+
+// ---- pins and vias ----
+
+void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box_flag, int32_t distance,
+                       int32_t layer, PadVisitor fn) {
+  const int64_t d = distance;
+  PadWinCtx w{fn, layer, false, 0, 0, 0, 0};
+  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  if (box_flag == 0 && dx != 0 && abs64(dx) == abs64(dy)) {
+    const int64_t u1 = int64_t{x1} - y1, u2 = int64_t{x2} - y2, v1 = int64_t{x1} + y1, v2 = int64_t{x2} + y2;
+    w.strip = true;
+    w.umin = clamp64(min64(u1, u2) - 2 * d, kWorkRot);
+    w.umax = clamp64(max64(u1, u2) + 2 * d, kWorkRot);
+    w.vmin = clamp64(min64(v1, v2) - 2 * d, kWorkRot);
+    w.vmax = clamp64(max64(v1, v2) + 2 * d, kWorkRot);
+  }
+  Nest<PadWinCtx> nest(g_search.padwin, &w);
+  walk2d_window(pad_tree_root(), c32(min64(x1, x2) - d, kWork), c32(max64(x1, x2) + d, kWork),
+                c32(min64(y1, y2) - d, kWork), c32(max64(y1, y2) + d, kWork), pad_window_visit);
+}
+
+int pad_on_layer(const PadHandle* pad, int32_t n, int drilled_counts) {
+  const PadRec* rec = pad->rec;
+  const uint32_t bit = lay_index_bit(n);
+  if (!rec->comp) return (drilled_counts && (via_span_mask(rec) & bit)) || (rec->layers & bit) ? 1 : 0;
+  if (drilled_counts && pad_drilled(rec)) return 1;
+  if (n == 1 || n == 2) return (rec->layers & bit) ? 1 : 0;
+  return (rec->layers & ~3u) ? 1 : 0;
+}
+
+// ---- net-highlight point set ----
+
+void ratpt_add(int32_t x, int32_t y) { g_search.ratpts = enter2d(g_search.ratpts, nullptr, x, y); }
+
+void ratpt_clear() { g_search.ratpts = pnt2d_free_all(g_search.ratpts, nullptr); }
+
+RatPoint* ratpt_new() {
+  auto* p = static_cast<RatPoint*>(MEM_ALLOC(sizeof(RatPoint)));
+  p->mark = RATPT_MARK;
+  return p;
+}
+
+void ratpt_free(RatPoint* p) {
+  if (p) mem_free(p);
+}
+
+void ratpt_walk(RatPointVisitor visitor) {
+  RatPointVisitor saved = g_search.rat_visitor;
+  g_search.rat_visitor = visitor;
+  int old_zigzag = pnt2d_set_zigzag(0);
+  pnt2d_walk(g_search.ratpts, rat_visit);
+  pnt2d_set_zigzag(old_zigzag);
+  g_search.rat_visitor = saved;
+}
+
+RatPoint* ratpt_copy(RatPoint* dst, const RatPoint* src) {
+  dst->mark = src->mark;
+  dst->x = src->x;
+  dst->y = src->y;
+  return dst;
+}

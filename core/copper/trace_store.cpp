@@ -1,0 +1,647 @@
+// Trace store: records, layer trees and lists, handles, walk counters and
+// the use counts of the trace codes.
+#include "core/copper/trace_store.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/board/layers.h"
+#include "core/board/technology.h"
+#include "core/route/route_services.h"
+#include "core/services.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/records/node_tree.h"
+#include "libs/records/record_pool.h"
+
+namespace {
+
+constexpr int kLists = 3;  // vectors, arcs, areas
+constexpr int kCodes = 64;
+
+struct TrcList {
+  TrcListRec* first;  // head of the list
+  TrcListRec* last;   // last record, where appends go; null when empty
+  int32_t walks;      // walks of this list now running
+  bool pending;       // a record was flagged deleted during the walks
+};
+
+struct TrcLayer {
+  CNODE* tree[4];        // two-level trees of kinds 1, 2, 4, 8
+  TrcList list[kLists];  // vectors, arcs, areas
+};
+
+struct TraceStore {
+  BlkPool* lines;                  // TrcLineRec, 85 per block
+  BlkPool* vectors;                // TrcVectorRec, 36 per block
+  BlkPool* arcs;                   // TrcArcRec, 64 per block
+  BlkPool* areas;                  // TrcPolyRec, 25 per block
+  BlkPool* handles;                // TrcHandle, 36 per block
+  TrcLayer layer[TRC_LAYERS + 1];  // index 1..33 used
+  uint32_t count[kCodes];          // linked elements per code (only 0..31 counted)
+  TrcHandle insert;                // the shared insert handle
+};
+
+TraceStore g_trc;
+
+bool layer_ok(int32_t layer) { return layer >= 1 && layer <= TRC_LAYERS; }
+
+int list_index(TrcKind kind) {
+  switch (kind) {
+    case TRC_VECTOR: return 0;
+    case TRC_ARC: return 1;
+    case TRC_AREA: return 2;
+    default: return -1;
+  }
+}
+
+TrcList* list_of(int32_t layer, TrcKind kind) {
+  int i = list_index(kind);
+  return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].list[i] : nullptr;
+}
+
+TrcKind base_kind(const TrcHandle* h) { return static_cast<TrcKind>(h->kind & ~TRC_UNLINKED); }
+
+// ---- use counts ----
+
+void count_code(uint8_t code) {
+  int k = code & 63;
+  if (k >= TRC_CODE_UNCOUNTED) return;
+  if (g_trc.count[k] == 0) trc_code_max_add(k);
+  ++g_trc.count[k];
+}
+
+void uncount_code(uint8_t code) {
+  int k = code & 63;
+  if (k >= TRC_CODE_UNCOUNTED || g_trc.count[k] == 0) return;
+  if (--g_trc.count[k] == 0) trc_code_released(k);
+}
+
+// ---- records ----
+
+void rec_init(TrcRec* rec, uint32_t net, uint8_t code, uint8_t flags) {
+  rec->net = net;
+  rec->code = code;
+  rec->flags = flags;
+}
+
+TrcLineRec* line_rec_new(int32_t end, uint32_t net, uint8_t code, uint8_t flags) {
+  auto* rec = static_cast<TrcLineRec*>(blkget(g_trc.lines));
+  rec_init(rec, net, code, flags);
+  rec->end = end;
+  return rec;
+}
+
+TrcVectorRec* vector_rec_new(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t net, uint8_t code,
+                             uint8_t flags) {
+  auto* rec = static_cast<TrcVectorRec*>(blkget(g_trc.vectors));
+  rec_init(rec, net, code, flags);
+  rec->next = nullptr;
+  rec->x1 = x1;
+  rec->y1 = y1;
+  rec->x2 = x2;
+  rec->y2 = y2;
+  return rec;
+}
+
+TrcArcRec* arc_rec_new(const GeoArc* arc, uint32_t net, uint8_t code, uint8_t flags) {
+  auto* rec = static_cast<TrcArcRec*>(blkget(g_trc.arcs));
+  rec_init(rec, net, code, flags);
+  rec->next = nullptr;
+  rec->arc = arc_new(arc->cx, arc->cy, arc->r, arc->start, arc->end - arc->start);
+  return rec;
+}
+
+// Frees a list record with what it owns.
+void list_rec_free(TrcKind kind, TrcListRec* rec) {
+  if (kind == TRC_VECTOR) {
+    blk_release(g_trc.vectors, rec);
+  } else if (kind == TRC_ARC) {
+    auto* a = static_cast<TrcArcRec*>(rec);
+    if (a->arc) arc_free(a->arc);
+    blk_release(g_trc.arcs, rec);
+  } else {
+    auto* p = static_cast<TrcPolyRec*>(rec);
+    if (p->outline) poly_free(p->outline);
+    poly_list_free(&p->fill);
+    blk_release(g_trc.areas, rec);
+  }
+}
+
+// ---- lists ----
+
+bool in_list_cheap(const TrcList* list, const TrcListRec* rec) { return rec->next || list->last == rec; }
+
+void list_append(TrcList* list, TrcListRec* rec) {
+  rec->next = nullptr;
+  if (list->last)
+    list->last->next = rec;
+  else
+    list->first = rec;
+  list->last = rec;
+}
+
+// Takes rec out of the list; prev is the record before it (null: first).
+void list_cut(TrcList* list, TrcListRec* prev, TrcListRec* rec) {
+  (prev ? prev->next : list->first) = rec->next;
+  if (list->last == rec) list->last = prev;
+  rec->next = nullptr;
+}
+
+// The record before rec in *prev; false when rec is not in the list.
+bool list_find(const TrcList* list, const TrcListRec* rec, TrcListRec** prev) {
+  TrcListRec* before = nullptr;
+  for (TrcListRec* r = list->first; r; before = r, r = r->next)
+    if (r == rec) {
+      *prev = before;
+      return true;
+    }
+  return false;
+}
+
+// Removal of a list element: flagged while a walk runs, cut out otherwise.
+bool list_remove(TrcList* list, TrcListRec* rec) {
+  TrcListRec* prev;
+  if (!list->first || !list_find(list, rec, &prev)) return false;
+  if (list->walks > 0) {
+    if (rec->flags & TRC_FLAG_DELETED) return false;  // already removed in this walk
+    rec->flags |= TRC_FLAG_DELETED;
+    list->pending = true;
+    return true;
+  }
+  list_cut(list, prev, rec);
+  return true;
+}
+
+// End of the outermost walk: unlink the flagged records, freeing those
+// whose handle was released meanwhile.
+void list_flush(TrcList* list, TrcKind kind) {
+  TrcListRec* prev = nullptr;
+  TrcListRec* r = list->first;
+  while (r) {
+    TrcListRec* next = r->next;
+    if (r->flags & TRC_FLAG_DELETED) {
+      list_cut(list, prev, r);
+      if (r->flags & TRC_FLAG_FREE)
+        list_rec_free(kind, r);
+      else
+        r->flags &= static_cast<uint8_t>(~TRC_FLAG_DELETED);
+    } else {
+      prev = r;
+    }
+    r = next;
+  }
+  list->pending = false;
+}
+
+void list_free_all(TrcList* list, TrcKind kind) {
+  for (TrcListRec* r = list->first; r;) {
+    TrcListRec* next = r->next;
+    list_rec_free(kind, r);
+    r = next;
+  }
+  *list = TrcList{};
+}
+
+void walk_begin(int32_t layer, TrcKind kind) {
+  if (TrcList* list = list_of(layer, kind)) ++list->walks;
+}
+
+void walk_end(int32_t layer, TrcKind kind) {
+  TrcList* list = list_of(layer, kind);
+  if (!list) return;
+  if (list->walks == 0) {
+    stat_alert(kind == TRC_AREA ? "poly sweep error" : "vector sweep error");
+    return;
+  }
+  if (--list->walks == 0 && list->pending) list_flush(list, kind);
+}
+
+int list_detach(TrcHandle* h, TrcKind kind) {
+  if (!h || base_kind(h) != kind) return 0;
+  TrcList* list = list_of(h->layer, kind);
+  TrcListRec* prev;
+  auto* rec = static_cast<TrcListRec*>(h->rec);
+  if (!list || list->walks > 0 || !list_find(list, rec, &prev)) return 0;
+  list_cut(list, prev, rec);
+  return 1;
+}
+
+// ---- keys ----
+
+bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Key and running values of a straight segment of the given kind; false
+// when they do not fit in 32 bits.
+bool line_keys(TrcKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* key, int32_t* s1,
+               int32_t* s2) {
+  int64_t k, a, b;
+  switch (kind) {
+    case TRC_HORZ: k = y1, a = x1, b = x2; break;
+    case TRC_VERT: k = x1, a = y1, b = y2; break;
+    case TRC_DIAG_UP: k = int64_t{x1} - y1, a = int64_t{x1} + y1, b = int64_t{x2} + y2; break;
+    case TRC_DIAG_DOWN: k = int64_t{x1} + y1, a = int64_t{x1} - y1, b = int64_t{x2} - y2; break;
+    default: return false;
+  }
+  if (!fits32(k) || !fits32(a) || !fits32(b)) return false;
+  *key = static_cast<int32_t>(k);
+  *s1 = static_cast<int32_t>(a);
+  *s2 = static_cast<int32_t>(b);
+  return true;
+}
+
+TrcHandle* fill_insert(TrcKind kind, int32_t layer, int32_t key, int32_t start, TrcRec* rec) {
+  g_trc.insert = TrcHandle{TRC_HANDLE_MARK, kind, 0, layer, key, start, rec};
+  return &g_trc.insert;
+}
+
+TrcHandle* list_insert(TrcKind kind, int32_t layer, TrcListRec* rec) {
+  list_append(list_of(layer, kind), rec);
+  count_code(rec->code);
+  return fill_insert(kind, layer, 0, 0, rec);
+}
+
+TrcHandle* handle_new(TrcKind kind, int32_t layer, int32_t key, int32_t start, TrcRec* rec) {
+  TrcHandle* h = trc_handle_alloc();
+  *h = TrcHandle{TRC_HANDLE_MARK, kind, 0, layer, key, start, rec};
+  return h;
+}
+
+void clear_layer(int32_t layer) {
+  TrcLayer& l = g_trc.layer[layer];
+  for (CNODE*& root : l.tree) root = pnt2d_free_all(root, g_trc.lines);
+  trc_vector_layer_clear(layer);
+  trc_arc_layer_clear(layer);
+  list_free_all(&l.list[2], TRC_AREA);
+}
+
+}  // namespace
+
+// ---- life of the store ----
+
+void trc_pools_create() {
+  if (g_trc.lines) return;
+  g_trc = TraceStore{};
+  g_trc.lines = blk_create(sizeof(TrcLineRec), 85);
+  g_trc.vectors = blk_create(sizeof(TrcVectorRec), 36);
+  g_trc.arcs = blk_create(sizeof(TrcArcRec), 64);
+  g_trc.areas = blk_create(sizeof(TrcPolyRec), 25);
+  g_trc.handles = blk_create(sizeof(TrcHandle), 36);
+}
+
+void trc_pools_destroy() {
+  // The records die with their pools; tree nodes and geometry objects go
+  // with the node and geometry pools, which shut-down destroys on its own.
+  blk_destroy(g_trc.handles);
+  blk_destroy(g_trc.areas);
+  blk_destroy(g_trc.arcs);
+  blk_destroy(g_trc.vectors);
+  blk_destroy(g_trc.lines);
+  g_trc = TraceStore{};
+}
+
+void trc_clear_all() {
+  if (!g_trc.lines) return;
+  for (int32_t layer = 1; layer <= LAY_MAX; ++layer) clear_layer(layer);
+  trc_counts_reset();
+}
+
+void trc_counts_reset() { std::memset(g_trc.count, 0, sizeof g_trc.count); }
+
+// ---- elements outside the index ----
+
+TrcKind trc_kind_of(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  if (dx == 0) return TRC_VERT;
+  if (dy == 0) return TRC_HORZ;
+  if (dx == dy) return TRC_DIAG_UP;
+  if (dx == -dy) return TRC_DIAG_DOWN;
+  return TRC_VECTOR;
+}
+
+TrcHandle* trc_elem_new(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
+                        uint8_t code, uint8_t flags) {
+  TrcKind kind = trc_kind_of(x1, y1, x2, y2);
+  int32_t key, s1, s2;
+  if (kind != TRC_VECTOR && line_keys(kind, x1, y1, x2, y2, &key, &s1, &s2)) {
+    TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
+    return handle_new(kind, layer, key, s1 < s2 ? s1 : s2, rec);
+  }
+  return handle_new(TRC_VECTOR, layer, 0, 0, vector_rec_new(x1, y1, x2, y2, net, code, flags));
+}
+
+TrcHandle* trc_arc_elem_new(const GeoArc* arc, int32_t layer, uint32_t net, uint8_t code, uint8_t flags) {
+  return handle_new(TRC_ARC, layer, 0, 0, arc_rec_new(arc, net, code, flags));
+}
+
+void trc_elem_free(TrcHandle* h) {
+  if (!h) return;
+  TrcKind kind = base_kind(h);
+  if (trc_straight_index(kind) >= 0)
+    blk_release(g_trc.lines, h->rec);
+  else if (kind == TRC_VECTOR || kind == TRC_ARC)
+    list_rec_free(kind, static_cast<TrcListRec*>(h->rec));
+  h->mark = HANDLE_MARK_FREED;
+  blk_release(g_trc.handles, h);
+}
+
+TrcHandle* trc_clone(const TrcHandle* h) {
+  if (!h) return nullptr;
+  TrcKind kind = base_kind(h);
+  if (trc_straight_index(kind) >= 0 || kind == TRC_VECTOR) {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    return trc_elem_new(x1, y1, x2, y2, h->layer, h->rec->net, h->rec->code, h->rec->flags);
+  }
+  if (kind == TRC_ARC)
+    return trc_arc_elem_new(static_cast<TrcArcRec*>(h->rec)->arc, h->layer, h->rec->net, h->rec->code,
+                            h->rec->flags);
+  if (kind == TRC_AREA) {
+    auto* src = static_cast<const TrcPolyRec*>(h->rec);
+    auto* rec = static_cast<TrcPolyRec*>(blkget(g_trc.areas));
+    *rec = *src;
+    rec->next = nullptr;
+    rec->outline = poly_copy(src->outline);
+    rec->fill = nullptr;
+    for (const PolyListNode* n = src->fill; n; n = n->next) poly_list_append(&rec->fill, poly_copy(n->poly));
+    TrcHandle* copy = trc_handle_copy(trc_handle_alloc(), h);
+    copy->rec = rec;
+    return copy;
+  }
+  trc_type_error(__FILE__, __LINE__);
+  return nullptr;
+}
+
+// ---- inserting ----
+
+TrcHandle* trc_insert(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
+                      uint8_t code, uint8_t flags) {
+  if ((x1 == x2 && y1 == y2) || !layer_ok(layer)) return nullptr;
+  flags = rt_flags_new_traces() ? static_cast<uint8_t>(flags | TRC_FLAG_ROUTED)
+                                : static_cast<uint8_t>(flags & ~TRC_FLAG_ROUTED);
+  TrcKind kind = trc_kind_of(x1, y1, x2, y2);
+  if (kind == TRC_VECTOR) return trc_vector_add(x1, y1, x2, y2, layer, net, code, flags);
+  int32_t key, s1, s2;
+  if (!line_keys(kind, x1, y1, x2, y2, &key, &s1, &s2)) return nullptr;
+  return trc_insert_line(kind, key, s1, s2, layer, net, code, flags);
+}
+
+TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, int32_t layer, uint32_t net,
+                           uint8_t code, uint8_t flags) {
+  CNODE** root = trc_tree_root(layer, kind);
+  if (!root) return nullptr;
+  int32_t start = s1 < s2 ? s1 : s2;
+  TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
+  *root = enter2d(*root, rec, key, start);
+  if (!pnt2d_insert_ok()) {
+    blk_release(g_trc.lines, rec);
+    return nullptr;
+  }
+  count_code(code);
+  return fill_insert(kind, layer, key, start, rec);
+}
+
+TrcHandle* trc_vector_add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
+                          uint8_t code, uint8_t flags) {
+  if (!layer_ok(layer)) return nullptr;
+  TrcVectorRec* rec = x2 < x1 ? vector_rec_new(x2, y2, x1, y1, net, code, flags)
+                              : vector_rec_new(x1, y1, x2, y2, net, code, flags);
+  return list_insert(TRC_VECTOR, layer, rec);
+}
+
+TrcHandle* trc_insert_arc(const GeoArc* arc, int32_t layer, uint32_t net, uint8_t code, uint8_t flags) {
+  if (!arc || !layer_ok(layer)) return nullptr;
+  return list_insert(TRC_ARC, layer, arc_rec_new(arc, net, code, flags));
+}
+
+TrcHandle* trc_area_add(GeoPoly* outline, PolyListNode* fill, int32_t layer, uint32_t net, uint8_t code,
+                        uint8_t flags, uint8_t pattern, int32_t spacing, int32_t clearance, uint8_t thermal) {
+  if (!layer_ok(layer)) return nullptr;
+  auto* rec = static_cast<TrcPolyRec*>(blkget(g_trc.areas));
+  rec_init(rec, net, code, flags);
+  rec->next = nullptr;
+  rec->outline = outline;
+  rec->fill = fill;
+  rec->spacing = spacing;
+  rec->pattern = pattern;
+  rec->clearance = clearance;
+  rec->thermal = thermal;
+  return list_insert(TRC_AREA, layer, rec);
+}
+
+// ---- removing and re-inserting ----
+
+int trc_unlink(TrcHandle* h) {
+  if (!h || !h->rec || !layer_ok(h->layer)) return 0;
+  TrcKind kind = base_kind(h);
+  if (CNODE** root = trc_tree_root(h->layer, kind)) {
+    // Only the handle's own record: another element at the same keys stays.
+    if (pnt2d_find_data(*root, h->key, h->start) != h->rec) return 0;
+    *root = pnt2d_delete(*root, h->key, h->start);
+  } else {
+    TrcList* list = list_of(h->layer, kind);
+    if (!list || !list_remove(list, static_cast<TrcListRec*>(h->rec))) return 0;
+  }
+  h->kind |= TRC_UNLINKED;
+  uncount_code(h->rec->code);
+  return 1;
+}
+
+int trc_relink(TrcHandle* h) {
+  if (!h || !h->rec || !layer_ok(h->layer)) return 0;
+  TrcKind kind = base_kind(h);
+  if (CNODE** root = trc_tree_root(h->layer, kind)) {
+    *root = enter2d(*root, h->rec, h->key, h->start);
+    if (!pnt2d_insert_ok()) return 0;
+  } else {
+    TrcList* list = list_of(h->layer, kind);
+    if (!list) return 0;
+    auto* rec = static_cast<TrcListRec*>(h->rec);
+    bool deleted = rec->flags & TRC_FLAG_DELETED;
+    if (in_list_cheap(list, rec) && !deleted) return 0;  // linked already
+    rec->flags &= static_cast<uint8_t>(~(TRC_FLAG_DELETED | TRC_FLAG_FREE));
+    if (!in_list_cheap(list, rec)) list_append(list, rec);  // a flagged one is revived in place
+  }
+  count_code(h->rec->code);
+  h->kind = kind;
+  return 1;
+}
+
+int trc_vector_detach(TrcHandle* h) { return list_detach(h, TRC_VECTOR); }
+int trc_arc_detach(TrcHandle* h) { return list_detach(h, TRC_ARC); }
+int trc_area_detach(TrcHandle* h) { return list_detach(h, TRC_AREA); }
+
+void trc_vector_layer_clear(int32_t layer) {
+  if (TrcList* list = list_of(layer, TRC_VECTOR)) list_free_all(list, TRC_VECTOR);
+}
+
+void trc_arc_layer_clear(int32_t layer) {
+  if (TrcList* list = list_of(layer, TRC_ARC)) list_free_all(list, TRC_ARC);
+}
+
+void trc_area_layer_clear(int32_t layer) {
+  TrcList* list = list_of(layer, TRC_AREA);
+  if (!list) return;
+  trc_area_walk_begin(layer);
+  for (TrcListRec* r = list->first; r; r = r->next) {
+    if (r->flags & TRC_FLAG_DELETED) continue;
+    TrcHandle h{TRC_HANDLE_MARK, TRC_AREA, 0, layer, 0, 0, r};
+    if (trc_unlink(&h)) trc_record_free(&h);
+  }
+  trc_area_walk_end(layer);
+}
+
+// ---- handles ----
+
+TrcHandle* trc_handle_alloc() {
+  auto* h = static_cast<TrcHandle*>(blkget(g_trc.handles));
+  *h = TrcHandle{TRC_HANDLE_MARK, 0, 0, 0, 0, 0, nullptr};
+  return h;
+}
+
+TrcHandle* trc_handle_copy(TrcHandle* dst, const TrcHandle* src) {
+  *dst = *src;
+  return dst;
+}
+
+int trc_handle_free(TrcHandle* h) {
+  if (!h) return 1;
+  if (h->kind & TRC_UNLINKED) trc_record_free(h);
+  h->mark = HANDLE_MARK_FREED;
+  blk_release(g_trc.handles, h);
+  return 1;
+}
+
+void trc_record_free(TrcHandle* h) {
+  if (!h || !h->rec) return;
+  TrcKind kind = base_kind(h);
+  if (trc_straight_index(kind) >= 0) {
+    blk_release(g_trc.lines, h->rec);
+  } else if (TrcList* list = list_of(h->layer, kind)) {
+    auto* rec = static_cast<TrcListRec*>(h->rec);
+    // Still in a walked list: the walk may stand on it, so the flush frees it.
+    if (list->walks > 0 && (rec->flags & TRC_FLAG_DELETED) && in_list_cheap(list, rec)) {
+      rec->flags |= TRC_FLAG_FREE;
+      return;
+    }
+    list_rec_free(kind, rec);
+  } else {
+    trc_type_error(__FILE__, __LINE__);
+    return;
+  }
+  h->rec = nullptr;
+}
+
+// ---- element helpers ----
+
+void trc_line_point(TrcKind kind, int32_t key, int32_t s, int32_t* x, int32_t* y) {
+  switch (kind) {
+    case TRC_HORZ: *x = s, *y = key; break;
+    case TRC_VERT: *x = key, *y = s; break;
+    case TRC_DIAG_UP:
+      *x = static_cast<int32_t>((int64_t{s} + key) >> 1);
+      *y = static_cast<int32_t>((int64_t{s} - key) >> 1);
+      break;
+    case TRC_DIAG_DOWN:
+      *x = static_cast<int32_t>((int64_t{key} + s) >> 1);
+      *y = static_cast<int32_t>((int64_t{key} - s) >> 1);
+      break;
+    default: break;
+  }
+}
+
+void trc_get_ends(const TrcHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  TrcKind kind = base_kind(h);
+  int32_t ax, ay, bx, by;
+  if (trc_straight_index(kind) >= 0) {
+    trc_line_point(kind, h->key, h->start, &ax, &ay);
+    trc_line_point(kind, h->key, static_cast<const TrcLineRec*>(h->rec)->end, &bx, &by);
+  } else if (kind == TRC_VECTOR) {
+    auto* v = static_cast<const TrcVectorRec*>(h->rec);
+    ax = v->x1, ay = v->y1, bx = v->x2, by = v->y2;
+  } else if (kind == TRC_ARC) {
+    arc_end_pnts(static_cast<const TrcArcRec*>(h->rec)->arc, &ax, &ay, &bx, &by);
+  } else {
+    trc_type_error(__FILE__, __LINE__);
+    return;
+  }
+  bool swap = bx < ax || (bx == ax && by < ay);
+  *x1 = swap ? bx : ax;
+  *y1 = swap ? by : ay;
+  *x2 = swap ? ax : bx;
+  *y2 = swap ? ay : by;
+}
+
+void trc_type_error(const char* source, int line) {
+  if (!stat_debug_on()) return;
+  std::fprintf(stderr, " Unknown/Incorrect trc type in %s, line %d\n", source, line);
+  sys_beep();
+}
+
+// ---- walks ----
+
+void trc_vector_walk_begin(int32_t layer) { walk_begin(layer, TRC_VECTOR); }
+void trc_arc_walk_begin(int32_t layer) { walk_begin(layer, TRC_ARC); }
+void trc_area_walk_begin(int32_t layer) { walk_begin(layer, TRC_AREA); }
+void trc_vector_walk_end(int32_t layer) { walk_end(layer, TRC_VECTOR); }
+void trc_arc_walk_end(int32_t layer) { walk_end(layer, TRC_ARC); }
+void trc_area_walk_end(int32_t layer) { walk_end(layer, TRC_AREA); }
+
+// ---- use counts and largest sizes ----
+
+void trc_code_max_add(int code) {
+  TraceSizeTable* t = tec_trace_table();
+  if (!t || code < 0 || code >= TEC_TRACE_CODES) return;
+  if (t->code[code].width > t->max_width) t->max_width = t->code[code].width;
+  if (t->code[code].clearance > t->max_clearance) t->max_clearance = t->code[code].clearance;
+}
+
+void trc_code_released(int code) {
+  TraceSizeTable* t = tec_trace_table();
+  if (!t || code < 0 || code >= TEC_TRACE_CODES) return;
+  if (t->code[code].width != t->max_width && t->code[code].clearance != t->max_clearance) return;
+  trc_max_reset();
+  trc_max_recalc();
+}
+
+void trc_max_recalc() {
+  for (int k = 0; k < TEC_TRACE_CODES; ++k)
+    if (g_trc.count[k]) trc_code_max_add(k);
+}
+
+void trc_max_reset() {
+  if (TraceSizeTable* t = tec_trace_table()) t->max_width = t->max_clearance = 0;
+}
+
+uint32_t trc_code_count(int code) { return code >= 0 && code < kCodes ? g_trc.count[code] : 0; }
+
+// ---- access for the searches ----
+
+int trc_straight_index(TrcKind kind) {
+  switch (kind) {
+    case TRC_HORZ: return 0;
+    case TRC_VERT: return 1;
+    case TRC_DIAG_UP: return 2;
+    case TRC_DIAG_DOWN: return 3;
+    default: return -1;
+  }
+}
+
+CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
+  int i = trc_straight_index(kind);
+  return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i] : nullptr;
+}
+
+TrcListRec* trc_list_first(int32_t layer, TrcKind kind) {
+  TrcList* list = list_of(layer, kind);
+  return list ? list->first : nullptr;
+}
+
+TrcListRec* trc_list_last(int32_t layer, TrcKind kind) {
+  TrcList* list = list_of(layer, kind);
+  return list ? list->last : nullptr;
+}
+
+int32_t trc_list_walks(int32_t layer, TrcKind kind) {
+  TrcList* list = list_of(layer, kind);
+  return list ? list->walks : 0;
+}
