@@ -277,9 +277,9 @@ struct CoreDisplayState {
   int32_t snap_grid, visual_grid;
   int64_t pixel_size;           // world units per pixel
   int32_t current_layer;        // internal layer of new copper areas and area picks
-  int32_t view_x, view_y;       // world origin of the view
-  int32_t view_scale;           // world units per pixel, as the zoom engine keeps it
-  int32_t view_window[4];       // visible world window x0, y0, x1, y1; x0 -2,000,000,001 while unset
+  int64_t view_x, view_y;       // world origin of the view
+  int64_t view_scale;           // world units per pixel, as the zoom engine keeps it
+  int32_t view_window[4];       // left, bottom, right, top; right -2,000,000,001 until a paint
   int32_t view_px_w, view_px_h; // drawing area in pixels
   int32_t outer_saved_top, outer_saved_bottom;  // outer-layer visibility saved by the shape editor
 };

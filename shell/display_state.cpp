@@ -34,8 +34,10 @@ CoreDisplayState defaults() {
   d.visual_grid = 2540000;
   d.pixel_size = 25400;
   d.current_layer = 1;
-  d.view_scale = 25400;
-  d.view_window[0] = -2000000001;
+  d.view_scale = 80000;
+  d.view_window[2] = -2000000001;
+  d.view_px_w = 640;
+  d.view_px_h = 350;
   d.outer_saved_top = d.outer_saved_bottom = 1;
   return d;
 }

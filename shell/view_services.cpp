@@ -1,6 +1,8 @@
 // The view services the core calls: zoom, pan, redraw, the view origin and
 // window. The zoom engine itself belongs to the view; the port carries the
 // request to it.
+#include <cstdint>
+
 #include "core/services.h"
 #include "shell/ui_port.h"
 
@@ -9,7 +11,7 @@ struct ViewState {
   int32_t mouse_mode = 0;    // 2 rubber-band zoom window, 3 object pick
   bool marker_saved = false; // a view marker is saved
 } g_view;
-constexpr int32_t kLimit = 1000000000;
+constexpr int64_t kLimit = 1000000000;
 }  // namespace
 
 void view_invalidate_full(int32_t, int32_t) { ui_port().view_invalidate(); }
@@ -32,7 +34,7 @@ int32_t view_pan_cursor() {
 }
 
 int32_t view_redraw() {
-  if (core_display_state().view_window[0] == -2000000001) view_zoom(0);
+  if (core_display_state().view_window[2] == -2000000001) view_zoom_full();
   else disp_redraw();
   return 1;
 }
@@ -49,27 +51,28 @@ void view_set_origin(int32_t x, int32_t y) {
   d.view_y = y < -999999999 ? -kLimit : y;
 }
 
-// The window follows from the origin, the scale and the drawing area; the
-// origin moves so that the window stays inside +-1,000,000,000.
+// The window follows from the origin, the scale and the drawing area. A
+// window that comes within 4 pixels of a board edge is moved so that the
+// edge lies 2 pixels inside it; one larger than the board range is centred
+// on it. Extents are 64-bit: a 32-bit product wraps at coarse scales.
 void view_update_window() {
   CoreDisplayState& d = core_display_state_edit();
-  int64_t scale = d.view_scale > 0 ? d.view_scale : 1;
-  if (scale > 2000000000LL / (d.view_px_w > 0 ? d.view_px_w : 1))
-    scale = 2000000000LL / (d.view_px_w > 0 ? d.view_px_w : 1);
-  int64_t w = scale * d.view_px_w, h = scale * d.view_px_h;
-  int64_t x = d.view_x, y = d.view_y;
-  if (x + w > kLimit) x = kLimit - w;
-  if (y + h > kLimit) y = kLimit - h;
-  if (x < -kLimit) x = -kLimit;
-  if (y < -kLimit) y = -kLimit;
-  d.view_x = static_cast<int32_t>(x);
-  d.view_y = static_cast<int32_t>(y);
-  d.view_window[0] = d.view_x;
-  d.view_window[1] = d.view_y;
-  d.view_window[2] = static_cast<int32_t>(x + w > kLimit ? kLimit : x + w);
-  d.view_window[3] = static_cast<int32_t>(y + h > kLimit ? kLimit : y + h);
-  d.pixel_size = scale;
-  if (d.snap_grid == 0) d.snap_grid = 1270000;
+  if (d.snap_grid == 0) grid_set(1270000);
+  auto axis = [&](int64_t& origin, int32_t pixels) {
+    int64_t n = pixels - 2, s = d.view_scale, v = n * s;
+    int64_t m = v - 2 * kLimit > 4 * s ? v - 2 * kLimit : 4 * s;
+    if (origin + v > kLimit - m) origin = kLimit + m / 2 - v;
+    if (origin < m - kLimit) origin = -kLimit - m / 2;
+    return v;
+  };
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  };
+  int64_t vx = axis(d.view_x, d.view_px_w), vy = axis(d.view_y, d.view_px_h);
+  d.view_window[0] = clamp(d.view_x);
+  d.view_window[1] = clamp(d.view_y);
+  d.view_window[2] = clamp(d.view_x + vx);
+  d.view_window[3] = clamp(d.view_y + vy);
 }
 
 void view_zoom(int32_t type) { ui_port().view_zoom(type); }
