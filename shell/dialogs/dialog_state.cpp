@@ -33,7 +33,7 @@ void chamfer_choice_text(int32_t n, char* buffer, int32_t size) {
 }
 
 // ints: [chosen entry 0..5], preset 1 (twice the mouse grid).
-int32_t chamfer_corners_dialog() {
+int32_t CChamferCornersDlg::DoModal() {
   if (g_dlg.chamfer_grid == 0) g_dlg.chamfer_grid = grid_get();
   DialogValues v{{1}, {}};
   for (int32_t n = 1; n <= 6; ++n) {
@@ -41,7 +41,7 @@ int32_t chamfer_corners_dialog() {
     chamfer_choice_text(n, text, sizeof text);
     v.texts.push_back(text);
   }
-  if (ui_port().run_dialog(115, v) != 1) return 0;
+  if (ui_port().run_dialog(115, v) != 1) return 2;
   int32_t entry = v.ints.empty() ? 1 : v.ints[0];
   if (entry < 0 || entry > 5) entry = 1;
   g_dlg.chamfer_grid = grid_get() * (entry + 1);

@@ -12,6 +12,11 @@ int32_t chamfer_grid_get();
 void chamfer_grid_set(int32_t nm);
 // The six choices, 1 to 6 times the mouse grid, as "%d.%02d mil".
 void chamfer_choice_text(int32_t n, char* buffer, int32_t size);
-// Runs the dialog: 1 on OK (the chamfer grid then n times the mouse grid), 0
-// on Cancel. The command runs the chamfer itself after OK.
-int32_t chamfer_corners_dialog();
+// Modal dialog 115 "Chamfer corners": six chamfer grids, 1 to 6 times the
+// mouse grid, the second preselected. DoModal: 1 (OK, the chamfer grid then
+// n times the mouse grid for the n-th entry) or 2 (Cancel); the command runs
+// the chamfer itself after OK.
+class CChamferCornersDlg {
+ public:
+  int32_t DoModal();
+};

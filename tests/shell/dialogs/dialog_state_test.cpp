@@ -11,10 +11,13 @@ TEST(ChamferDialog, StartsAtTheMouseGridAndTakesTheChosenMultiple) {
   int32_t old = grid_get();
   grid_set(635000);                 // 25 mil
   chamfer_grid_set(0);
-  EXPECT_EQ(chamfer_corners_dialog(), 0);   // cancelled
+  CChamferCornersDlg dlg;
+  EXPECT_EQ(dlg.DoModal(), 2);              // cancelled
   EXPECT_EQ(chamfer_grid_get(), 635000);    // set to the mouse grid on first show
   shell.answer_dialog(1, {{3}, {}});        // fourth entry: 4 x the grid
-  EXPECT_EQ(chamfer_corners_dialog(), 1);
+  EXPECT_EQ(dlg.DoModal(), 1);
+  ASSERT_EQ(shell.dialogs.size(), 2u);
+  EXPECT_EQ(shell.dialogs[1], 115);
   EXPECT_EQ(chamfer_grid_get(), 4 * 635000);
   char text[32];
   chamfer_choice_text(2, text, sizeof text);
