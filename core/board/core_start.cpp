@@ -8,8 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/board/attributes.h"
 #include "core/board/debug_log.h"
+#include "core/board/group_entries.h"
 #include "core/board/net_table.h"
+#include "core/board/shape_records.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/trace_store.h"
@@ -93,14 +96,16 @@ void net_pool_init() { net_pool_create(); }
 
 void tech_max_recalc_step() { tech_max_recalc(); }
 
+void attr_pool_create() { att_pool_create(); }
+
 const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
     {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", nullptr},
     {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
     {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", nullptr},
-    {"drc_pool_create", nullptr},     {"shp_pools_create", nullptr},
-    {"attr_pool_create", nullptr},
+    {"drc_pool_create", nullptr},     {"shp_pools_create", grp_pools_create},
+    {"attr_pool_create", attr_pool_create},
 };
 
 const Step kFinish[] = {
@@ -115,8 +120,8 @@ const Step kShutdown[] = {
     {"msg_files_close", msg_files_close},
     {"font_free", font_free},
     {"core_end_log", core_end_log},
-    {"attr_pool_free", nullptr},
-    {"shp_pools_free", nullptr},
+    {"attr_pool_free", att_pool_free},
+    {"shp_pools_free", grp_pools_destroy},
     {"drc_pool_free", nullptr},
     {"conn_pools_free", nullptr},
     {"rt_line_pool_destroy", rt_line_pool_destroy},
@@ -133,7 +138,7 @@ const Step kShutdown[] = {
     {"keypre_exit", keypre_exit},
     {"rt_flood_pool_destroy", rt_flood_pool_destroy},
     {"rt_flood_pool2_destroy", rt_flood_pool2_destroy},
-    {"shape_edit_buffers_free", nullptr},
+    {"shape_edit_buffers_free", shape_edit_buffers_free},
     {"stat_free", stat_free},
 };
 }  // namespace

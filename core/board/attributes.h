@@ -1,0 +1,63 @@
+// Attribute lists: named name = value texts of components and shapes.
+//
+// A component keeps its own attributes as a singly linked list of AttrNode
+// sorted by name; a shape keeps a fixed array of ShapeAttr pairs
+// (core/board/shapes.h). A list is named by the address of its head pointer
+// (CompRec::attributes, or a local head).
+//
+// Invariants:
+//  (1) names ascend in unsigned byte order; att_set never makes a second
+//      node of a name that att_find finds;
+//  (2) names and values are stored trimmed of blanks and tabs and hold at
+//      most ATT_TEXT_LEN characters (longer texts are cut at the store), so
+//      buffers of ATT_TEXT_LEN + 1 characters always hold what att_get copies;
+//  (3) a node owns its text block; a null text block reads as two empty texts.
+//
+// Text block: one heap allocation of exactly L + V + 4 bytes:
+//   [L] name[L] NUL [V] value[V] NUL     (L, V unsigned bytes)
+#pragma once
+#include <cstdint>
+
+struct BlkPool;
+
+inline constexpr int32_t ATT_TEXT_LEN = 20;     // characters of a name or a value
+inline constexpr int32_t ATT_PER_BLOCK = 128;   // nodes per pool block
+
+struct AttrNode {
+  AttrNode* next;   // next node, ascending by name
+  uint8_t* text;    // the node's text block, or null while it has none
+};
+
+// The node pool, made at core start and destroyed at shut-down; a second
+// create returns the existing pool, a free without a pool does nothing.
+BlkPool* att_pool_create();
+void att_pool_free();
+
+// The first node whose stored name equals name byte for byte (no trimming
+// of name, case counts); null when none does.
+AttrNode* att_find(AttrNode** head, const char* name);
+// Trims name and value in place, then gives the node of that name a new
+// text block, or inserts a new node in name order. A null value stores an
+// empty value. Returns the node.
+AttrNode* att_set(AttrNode** head, char* name, char* value);
+// Copies the node's name and value into two buffers of at least
+// ATT_TEXT_LEN + 1 characters; a null node gives two empty texts.
+void att_get(const AttrNode* node, char* name, char* value);
+// Unlinks the node, frees its text and gives it back to the pool; null does
+// nothing.
+void att_delete(AttrNode** head, AttrNode* node);
+// Frees every node with its text and sets the head to null.
+void att_list_free(AttrNode** head);
+// fn(node) for every node in list order.
+void att_list_walk(AttrNode** head, void (*fn)(AttrNode* node));
+
+// Builds the node's text block from name and value (each trimmed and cut to
+// ATT_TEXT_LEN; null value = empty) and frees the old one; null node does
+// nothing. The caller's texts are not changed.
+void att_text_set(AttrNode* node, const char* name, const char* value);
+void att_text_free(AttrNode* node);
+// The stored name and value of a node ("" for a node without text).
+const char* att_name(const AttrNode* node);
+const char* att_value(const AttrNode* node);
+// -1, 0 or 1: unsigned byte compare of the two names.
+int att_compare(const AttrNode* a, const AttrNode* b);

@@ -1,0 +1,100 @@
+#include "core/board/ddf_fields.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "libs/base/numbers.h"
+#include "libs/base/strings.h"
+#include "libs/records/text_stream.h"
+
+namespace {
+
+struct DdfFields {
+  int last_separator = 0;  // character that ended the last field
+  int32_t divisor = 1;     // old-unit divisor of the file being read
+} g_ddf;
+
+constexpr int64_t kNmPerInch = 25400000;
+
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+
+// Parses the whole token as a 32-bit number; false when it does not parse
+// completely.
+bool parse32(const char* token, int radix, int is_signed, int32_t* out) {
+  const char* p = token;
+  num_parse_reset();
+  *out = num_parse(&p, radix, is_signed);
+  return num_parse_complete() && !(num_parse_status() & NUM_NO_NUMBER);
+}
+
+}  // namespace
+
+int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size) {
+  char delims[64];
+  string_copy(delims, separators, sizeof delims - 2);
+  std::strcat(delims, "\n\r");
+  char token[SCAN_TOKEN_KEEP];
+  do {
+    if (scan_get_token(stream, token, delims, sizeof token) != 0) return DDF_EOF;
+  } while (token[0] == '\0');
+  int end = scan_last_delim(stream);
+  g_ddf.last_separator = end;
+  bool allowed = is_line_end(end) ? (std::strchr(separators, '\n') || std::strchr(separators, '\r'))
+                                  : std::strchr(separators, end) != nullptr;
+  if (!allowed) return DDF_SYNTAX;
+  int32_t v = 0;
+  switch (type) {
+    case 0: case 2: case 5:
+      if (!parse32(token, 10, 1, &v)) return DDF_SYNTAX;
+      *static_cast<int32_t*>(dst) = v;
+      return DDF_OK;
+    case DDF_UINT:
+      if (!parse32(token, 10, 0, &v)) return DDF_SYNTAX;
+      *static_cast<uint32_t*>(dst) = static_cast<uint32_t>(v);
+      return DDF_OK;
+    case DDF_HEX:
+      if (!parse32(token, 16, 0, &v)) return DDF_SYNTAX;
+      *static_cast<uint32_t*>(dst) = static_cast<uint32_t>(v);
+      return DDF_OK;
+    case DDF_INT16:
+      if (!parse32(token, 10, 1, &v)) return DDF_SYNTAX;
+      *static_cast<int16_t*>(dst) = static_cast<int16_t>(v);
+      return DDF_OK;
+    case DDF_TEXT:
+      string_copy(static_cast<char*>(dst), token, size);
+      return DDF_OK;
+    case DDF_FLOAT: {
+      double d = string_to_double(token);
+      if (!num_parse_complete() || (num_parse_status() & NUM_NO_NUMBER)) return DDF_SYNTAX;
+      *static_cast<float*>(dst) = static_cast<float>(d);
+      return DDF_OK;
+    }
+    case DDF_INT64: {
+      errno = 0;
+      long long n = std::strtoll(token, nullptr, 10);
+      *static_cast<int64_t*>(dst) = errno == 0 ? static_cast<int64_t>(n) : 0;
+      return DDF_OK;
+    }
+    default:
+      return DDF_SYNTAX;
+  }
+}
+
+int ddf_last_separator() { return g_ddf.last_separator; }
+
+int32_t ddf_len_to_old(int32_t nm) {
+  int64_t p = static_cast<int64_t>(nm) * 1200;
+  p = p >= 0 ? p + kNmPerInch / 2 : p - (kNmPerInch / 2 - 1);
+  return static_cast<int32_t>(p / kNmPerInch);
+}
+
+int32_t ddf_len_from_old(int32_t units) {
+  int64_t d = 1200 * static_cast<int64_t>(g_ddf.divisor);
+  int64_t p = static_cast<int64_t>(units) * kNmPerInch;
+  p += p >= 0 ? d / 2 : (1 - d) / 2;
+  return static_cast<int32_t>(p / d);
+}
+
+void ddf_old_divisor_set(int32_t divisor) { g_ddf.divisor = divisor < 1 ? 1 : divisor; }
+int32_t ddf_old_divisor() { return g_ddf.divisor; }

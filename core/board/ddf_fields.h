@@ -1,0 +1,50 @@
+// The field reader of the design file, shared by every record reader (and
+// the net-list and component-list readers), and the two number forms of
+// design files: the current one in nm and the old one in 1/1200 inch.
+//
+// A field is a token that ends at one of the separator characters its
+// reader names. Blanks and tabs before it are skipped, a line end always
+// ends a token, and empty tokens are skipped (several separators in a row
+// count as one). A line end satisfies a field whose separators hold '\n' or
+// '\r'; a field ended by any other character not among its separators is a
+// syntax error.
+#pragma once
+#include <cstdint>
+
+struct ScanStream;
+
+inline constexpr int DDF_OK = 0;
+inline constexpr int DDF_EOF = -1;
+inline constexpr int DDF_SYNTAX = -2;
+
+// Field types.
+inline constexpr int DDF_INT = 0;       // int32_t, signed decimal (also 2 and 5)
+inline constexpr int DDF_UINT = 1;      // uint32_t, decimal
+inline constexpr int DDF_TEXT = 3;      // char[size]: at most size - 1 characters, never an error
+inline constexpr int DDF_HEX = 10;      // uint32_t, hexadecimal, "0x" allowed
+inline constexpr int DDF_FLOAT = 11;    // float
+inline constexpr int DDF_INT16 = 12;    // int16_t, signed decimal
+inline constexpr int DDF_INT64 = 16;    // int64_t, signed decimal (not checked for completeness)
+
+// Reads one field into dst: DDF_OK, DDF_EOF when the file ends before a
+// separator, DDF_SYNTAX for a wrong separator, a number that does not parse
+// completely or an unknown type. size is used by DDF_TEXT only.
+int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size);
+// The character that ended the last field read.
+int ddf_last_separator();
+
+// Version numbers as major x 100 + minor: 5.50 is 550, 4.80 is 480.
+inline constexpr int32_t DDF_VERSION_CURRENT = 550;
+inline constexpr int32_t DDF_VERSION_OLD_FORM = 480;
+inline int32_t ddf_version(int32_t major, int32_t minor) { return major * 100 + minor; }
+
+// A length in nm written in the old form: round(v x 1200 / 25,400,000),
+// exact halves toward positive infinity.
+int32_t ddf_len_to_old(int32_t nm);
+// A length of a file older than 5.50 (units of 1/(1200 x divisor) inch)
+// back in nm, exact halves upward.
+int32_t ddf_len_from_old(int32_t units);
+// The old-unit divisor that the parameter record of files from 4.80 up to
+// 5.50 carries (1 otherwise); values below 1 are taken as 1.
+void ddf_old_divisor_set(int32_t divisor);
+int32_t ddf_old_divisor();

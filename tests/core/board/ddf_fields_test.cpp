@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/board/ddf_fields.h"
+#include "libs/records/text_stream.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+TEST(DdfUnits, OldFormRoundsHalvesUpward) {
+  struct Case {
+    int32_t nm, old;
+  } cases[] = {{10583, 0}, {10584, 1}, {-10584, -1}, {-31750, -1}, {31750, 2}, {0, 0}, {25400000, 1200}};
+  for (const Case& c : cases) EXPECT_EQ(ddf_len_to_old(c.nm), c.old) << c.nm;
+}
+
+TEST(DdfUnits, ReadingOldUnitsUsesTheDivisor) {
+  EXPECT_EQ(ddf_len_from_old(1200), 25400000);
+  EXPECT_EQ(ddf_len_from_old(1), 21167);   // 21,166.67
+  EXPECT_EQ(ddf_len_from_old(-1), -21167);
+  ddf_old_divisor_set(2);
+  EXPECT_EQ(ddf_len_from_old(1), 10583);   // 10,583.33
+  EXPECT_EQ(ddf_len_from_old(3), 31750);   // exact half upward
+  EXPECT_EQ(ddf_len_from_old(-3), -31750);
+  ddf_old_divisor_set(0);
+  EXPECT_EQ(ddf_old_divisor(), 1);
+}
+
+class DdfField : public ::testing::Test {
+ protected:
+  ScanStream* open(const std::string& text) {
+    home.write("f.txt", text);
+    stream = scan_open(home.file("f.txt").c_str());
+    return stream;
+  }
+  void TearDown() override {
+    if (stream) scan_close(stream);
+  }
+  TempHome home;
+  ScanStream* stream = nullptr;
+};
+
+TEST_F(DdfField, SeparatorsEmptyTokensAndLineEnds) {
+  ScanStream* s = open("  12,,-7\n\n  ab c;0x1F 99\n1.5\n");
+  int32_t v = 0;
+  uint32_t u = 0;
+  char text[3];
+  EXPECT_EQ(ddf_read_field(s, &v, ",", DDF_INT, 0), DDF_OK);
+  EXPECT_EQ(v, 12);
+  EXPECT_EQ(ddf_read_field(s, &v, ",\n", DDF_INT, 0), DDF_OK);  // ",," counts as one
+  EXPECT_EQ(v, -7);
+  EXPECT_EQ(ddf_read_field(s, text, ";", DDF_TEXT, sizeof text), DDF_OK);  // blank lines skipped
+  EXPECT_STREQ(text, "ab");
+  EXPECT_EQ(ddf_read_field(s, &u, " ", DDF_HEX, 0), DDF_OK);
+  EXPECT_EQ(u, 0x1Fu);
+  EXPECT_EQ(ddf_read_field(s, &v, ",", DDF_INT, 0), DDF_SYNTAX);  // ended by a line end
+  float f = 0;
+  EXPECT_EQ(ddf_read_field(s, &f, "\n", DDF_FLOAT, 0), DDF_OK);
+  EXPECT_FLOAT_EQ(f, 1.5f);
+  EXPECT_EQ(ddf_read_field(s, &v, "\n", DDF_INT, 0), DDF_EOF);
+}
+
+TEST_F(DdfField, NumbersMustParseCompletely) {
+  struct Case {
+    const char* text;
+    int type;
+    int result;
+  } cases[] = {
+      {"12x;", DDF_INT, DDF_SYNTAX}, {"4294967296;", DDF_UINT, DDF_SYNTAX}, {"-5;", DDF_UINT, DDF_SYNTAX},
+      {"4294967295;", DDF_UINT, DDF_OK}, {"ab;", DDF_INT, DDF_SYNTAX},     {"7;", 99, DDF_SYNTAX},
+      {"-12;", DDF_INT16, DDF_OK},
+  };
+  for (const Case& c : cases) {
+    ScanStream* s = open(c.text);
+    int64_t out = 0;
+    EXPECT_EQ(ddf_read_field(s, &out, ";", c.type, 0), c.result) << c.text;
+    scan_close(s);
+    stream = nullptr;
+  }
+}
+
+}  // namespace
