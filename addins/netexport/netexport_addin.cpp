@@ -1,5 +1,9 @@
-// The netexport add-in module: its identity and its command method.
+// The netexport add-in module: its identity and its command method, which
+// writes the net list and component list of the active design for the
+// layout program.
 #include "addins/framework/command_handler.h"
+#include "addins/netexport/netlist_export.h"
+#include "shared/design_manager.h"
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -30,6 +34,17 @@ const AddInIdentity& addin_identity() {
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+// Action of the design-manager log for a net list handed to the layout side.
+constexpr int kForwardAnnotation = 5;
+
+void addin_command(CCommandHandler& handler, LONG* data) {
+  IHostApplication* host = handler.host();
+  CNetlistExport job(host);
+  bool ok = job.Run();
+  *data = ok ? 1 : -1;
+  if (host) host->EnableModeless(0);
+  AfxMessageBox(ok ? "Stravelin net created." : "Stravelin net creation failed.",
+                MB_OK | MB_ICONINFORMATION);
+  if (host) host->EnableModeless(VARIANT_TRUE);
+  if (ok) CDesignManager(job.GetDesignPath()).AddLogEntry(kForwardAnnotation);
 }

@@ -1,15 +1,16 @@
 // hostrun: runs add-ins inside the schematic host stand-in.
 //
 //   hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...
-//           [--list] [--run METHOD [--file NAME]] [--answer N]... [--save FILE]
-//           [--log]
+//           [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...
+//           [--save FILE] [--log]
 //
 // Registers the modules, opens the schematic, creates and connects each
 // add-in by ProgID (cookies 1, 2, ...) and lets it register its commands,
 // lists what they registered, runs one command or file-type method (the
 // update method first, where there is one), answers the add-ins' message
-// boxes in the order given (OK when none is left), prints boxes and
-// progress, saves the design, and disconnects. Exit status: 0, 1 when the
+// boxes in the order given (OK when none is left) and their file dialogs
+// (FILE taken, "" cancels; Cancel when none is left), prints boxes, dialogs
+// and progress, saves the design, and disconnects. Exit status: 0, 1 when the
 // command is unavailable or reports failure, 2 on a usage or setup error.
 #include <cstdio>
 #include <cstring>
@@ -30,14 +31,15 @@ struct Options {
   std::string file;
   std::string save;
   std::vector<LONG> answers;
+  std::vector<std::string> dialogs;
   bool list = false;
   bool log = false;
 };
 
 const char kUsage[] =
     "usage: hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...\n"
-    "               [--list] [--run METHOD [--file NAME]] [--answer N]... [--save FILE]\n"
-    "               [--log]\n";
+    "               [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...\n"
+    "               [--save FILE] [--log]\n";
 
 bool parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -68,6 +70,9 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
         return false;
       }
       o->answers.push_back(static_cast<LONG>(n));
+    } else if (a == "--dialog") {
+      if (!value(&v)) return false;
+      o->dialogs.push_back(v);
     } else if (a == "--schematic") {
       if (!value(&o->schematic)) return false;
     } else if (a == "--run") {
@@ -160,6 +165,7 @@ int host_main(const Options& o) {
   app->out = &std::cout;
   app->import_file = o.file;
   app->box_answers.assign(o.answers.begin(), o.answers.end());
+  app->file_answers.assign(o.dialogs.begin(), o.dialogs.end());
   if (!o.schematic.empty()) {
     auto d = std::make_shared<host::Design>();
     std::string error;

@@ -1,9 +1,6 @@
 // The host stand-in: interface slot order, the schematic file format, the
 // model objects, and the runner end to end.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <fstream>
@@ -13,8 +10,6 @@
 #include "outside/host/host_app.h"
 #include "outside/host/host_objects.h"
 #include "tests/addins/fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -254,30 +249,6 @@ TEST(HostObjects, ModelReachedThroughTheInterfaces) {
   attr->SetName(BStr("SIMLINKFREQUENCY").get());
   EXPECT_EQ(d->sheets[0].symbols[0].attributes.back().name, "SIMLINKFREQUENCY");
   EXPECT_EQ(log->lines.back(), "Attribute.SetName(\"SIMLINKFREQUENCY\")");
-}
-
-// Runs hostrun with argv; its standard output goes to *out.
-int run_hostrun(const std::vector<std::string>& args, const std::string& out_file,
-                std::string* out) {
-  std::vector<std::string> argv = {std::string(SV_BIN_DIR) + "/hostrun"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out_file);
-  std::stringstream s;
-  s << in.rdbuf();
-  *out = s.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class HostRun : public ConfigDirTest {};

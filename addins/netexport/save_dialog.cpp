@@ -1,0 +1,23 @@
+#include "addins/netexport/save_dialog.h"
+
+// The dialog's file-name buffer holds 256 characters with its terminator.
+constexpr size_t kNameBuffer = 256;
+
+bool save_files_as(IHostApplication* host, const std::string& directory, const char* filter,
+                   std::string* name) {
+  if (!host) return false;
+  ComPtr<IStandInUser> user;
+  if (FAILED(host->QueryInterface(IID_IStandInUser, user.out_void())) || !user) return false;
+  BStr title("Save files as"), dir(directory), file(*name), filters(filter);
+  BStr chosen;
+  LONG result = 2;  // IDCANCEL
+  HRESULT hr = user->FileDialog(VARIANT_TRUE, title.get(), dir.get(), file.get(), filters.get(),
+                                OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                                chosen.out(), &result);
+  if (FAILED(hr) || result != 1) return false;
+  std::string taken = chosen.ansi();
+  // A name the buffer cannot hold is refused by the dialog, as a Cancel.
+  if (taken.empty() || taken.size() >= kNameBuffer) return false;
+  *name = taken;
+  return true;
+}
