@@ -107,7 +107,7 @@ std::string CNetlistExport::GetDesignPath() const {
   if (!design) return "";
   BStr path;
   design->GetPath(path.out());
-  return path.ansi();
+  return utf8_from_bstr(path.get());  // the file system's names are UTF-8
 }
 
 void CNetlistExport::Progress(LONG value) {

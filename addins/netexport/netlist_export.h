@@ -27,7 +27,7 @@ class CNetlistExport {
   // (0 to 1000). FALSE when there is no design, a file cannot be opened
   // (and the user cancels), or a file cannot be written completely.
   bool Run();
-  // The design's full path; "" without a design.
+  // The design's full path (UTF-8, as files are named); "" without a design.
   std::string GetDesignPath() const;
 
  private:

@@ -188,6 +188,7 @@ TEST_F(NetExport, WarningsNameTheListThatHoldsTheCharacter) {
 TEST_F(NetExport, OutputGoesWhereTheDirectorySettingsSay) {
   fs::create_directories(work_ + "proj/board");
   fs::create_directories(work_ + "proj.d");
+  fs::create_directories(work_ + "pl\xC3\xA4ne");
   struct Case {
     const char* what;
     std::string design_path;
@@ -208,6 +209,8 @@ TEST_F(NetExport, OutputGoesWhereTheDirectorySettingsSay) {
        work_ + "proj/board/v1.2.net"},
       {"a dot in a directory is not the design's extension", work_ + "proj.d/plain", false, "",
        "", work_ + "proj.d/plain.net"},
+      {"a directory name beyond ASCII", work_ + "pl\xC3\xA4ne/a.sch", false, "", "",
+       work_ + "pl\xC3\xA4ne/a.net"},
       {"an unsaved design is NoName in the current directory", "", false, "", "",
        work_ + "NoName.net"},
   };
