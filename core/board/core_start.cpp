@@ -14,7 +14,9 @@
 #include "core/board/net_table.h"
 #include "core/board/shape_records.h"
 #include "core/board/technology.h"
+#include "core/copper/connectivity.h"
 #include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
 #include "core/copper/trace_store.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
@@ -102,9 +104,9 @@ const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
     {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", nullptr},
     {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
-    {"fv_pool_create", nullptr},      {"rats_pools_create", nullptr},
-    {"rt_init_modules", rt_init_modules}, {"conn_pools_create", nullptr},
-    {"drc_pool_create", nullptr},     {"shp_pools_create", grp_pools_create},
+    {"fv_pool_create", nullptr},      {"rats_pools_create", rat_pools_create},
+    {"rt_init_modules", rt_init_modules}, {"conn_pools_create", conn_pools_create},
+    {"drc_pool_create", drc_pool_create},     {"shp_pools_create", grp_pools_create},
     {"attr_pool_create", attr_pool_create},
 };
 
@@ -122,11 +124,11 @@ const Step kShutdown[] = {
     {"core_end_log", core_end_log},
     {"attr_pool_free", att_pool_free},
     {"shp_pools_free", grp_pools_destroy},
-    {"drc_pool_free", nullptr},
-    {"conn_pools_free", nullptr},
+    {"drc_pool_free", drc_pool_destroy},
+    {"conn_pools_free", conn_pools_destroy},
     {"rt_line_pool_destroy", rt_line_pool_destroy},
     {"rt_tree_pool_destroy", rt_tree_pool_destroy},
-    {"rats_pools_free", nullptr},
+    {"rats_pools_free", rat_pools_destroy},
     {"fv_pool_free", nullptr},
     {"txt_pool_free", nullptr},
     {"net_pool_destroy", net_pool_destroy},

@@ -1,0 +1,958 @@
+// Contact lists, copper-area splitting, connected layers of a pin or via,
+// the per-object clearance checks and their markers, work-area tests.
+#include "core/copper/connectivity.h"
+
+#include "core/board/debug_log.h"
+#include "core/board/layers.h"
+#include "core/board/technology.h"
+#include "core/copper/clearance.h"
+#include "core/copper/drc.h"
+#include "core/copper/net_highlight.h"
+#include "core/copper/pad_geometry.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_store.h"
+#include "core/route/area_search.h"
+#include "core/route/route_services.h"
+#include "core/services.h"
+#include "libs/graph/angles.h"
+#include "libs/graph/crossings.h"
+#include "libs/graph/distances.h"
+#include "libs/graph/point_queries.h"
+#include "libs/records/record_pool.h"
+
+namespace {
+
+constexpr int32_t kWork = 1000000000;
+
+// What a running search hands its visitor; saved and restored around every
+// search so that visitors may start nested ones.
+struct SearchCtx {
+  const TrcHandle* elem;  // element the search is about
+  const PadHandle* pad;   // pin or via the search is about
+  ConnNode* list;         // list being built
+  int32_t rx, ry;         // reference point of a pad contact search
+  int32_t layer;          // layer of a pad search
+  int first_hit;          // stop at the first connected element, no nodes
+  int found;              // first_hit: one was found
+  int outline;            // trace check: the board-outline pass
+};
+
+struct ConnState {
+  BlkPool* trc_pool;     // trace-contact nodes
+  BlkPool* pad_pool;     // pad-contact nodes
+  BlkPool* mark_pool;    // violation markers
+  SearchCtx ctx;         // the running search
+  DrcMark* marks;        // current marker list, newest first
+  int marks_drawn;       // the markers are on the screen
+  int stop;              // the last check ended at its first violation
+  int pass;              // a violation was found in the current pass
+  uint32_t result_bits;  // CHK_* of the last trace check
+  int collect;           // pad check: mark every violation
+  int32_t net_met;       // net of the pads the last trace check found too close
+};
+
+ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET};
+
+int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
+int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t clamp32(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int32_t umax(int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b) ? b : a; }
+int64_t sq(int64_t v) { return v * v; }
+
+uint8_t kind_of(const TrcHandle* h) { return h->kind & 0x7F; }
+bool is_area(const TrcHandle* h) { return kind_of(h) & TRC_AREA; }
+bool is_arc(const TrcHandle* h) { return kind_of(h) & TRC_ARC; }
+TrcPolyRec* area_rec(const TrcHandle* h) { return static_cast<TrcPolyRec*>(h->rec); }
+const GeoArc* arc_of(const TrcHandle* h) { return static_cast<const TrcArcRec*>(h->rec)->arc; }
+
+void seg_of(const TrcHandle* h, GeoSeg* seg) {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  trc_get_ends(h, &x1, &y1, &x2, &y2);
+  seg_set(seg, x1, y1, x2, y2);
+}
+
+// The query of an element: its ends, or for an arc or area its box.
+void elem_query(const TrcHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t* mode) {
+  if (is_area(h) || is_arc(h)) {
+    GeoBox* b = is_area(h) ? area_rec(h)->outline->box : arc_of(h)->box;
+    if (is_area(h) && !b) {
+      poly_update_box(area_rec(h)->outline);
+      b = area_rec(h)->outline->box;
+    }
+    *x1 = b->x1, *y1 = b->y1, *x2 = b->x2, *y2 = b->y2;
+    *mode = SWEEP_WINDOW;
+    return;
+  }
+  trc_get_ends(h, x1, y1, x2, y2);
+  *mode = SWEEP_SEGMENT;
+}
+
+const PadStackEntry* row_max(int32_t layer) {
+  PadStackEntry* row = tec_pad_row(pad_row_of_layer(layer));
+  return row ? &row[TEC_MAX_ENTRY] : nullptr;
+}
+
+int32_t max_half_drill() {
+  const int32_t* r = tec_drill_radius_table();
+  return r ? r[TEC_MAX_ENTRY] : 0;
+}
+
+int32_t max_trace_width() {
+  const TraceSizeTable* t = tec_trace_table();
+  return t ? t->max_width : 0;
+}
+int32_t max_trace_clearance() {
+  const TraceSizeTable* t = tec_trace_table();
+  return t ? t->max_clearance : 0;
+}
+int32_t outline_clearance() {
+  const TraceSizeTable* t = tec_trace_table();
+  return t ? t->outline_clearance : 0;
+}
+
+// The point of the element nearest to (x, y) (an area: the point itself).
+void nearest_on_elem(const TrcHandle* h, int32_t& x, int32_t& y) {
+  if (is_area(h)) return;
+  if (is_arc(h)) {
+    arc_nearest_pnt(x, y, arc_of(h));
+    return;
+  }
+  GeoSeg s{};
+  seg_of(h, &s);
+  seg_nearest_pnt(x, y, &s);
+}
+
+// ---- contact nodes ----
+
+ConnNode* node_new(BlkPool* pool, int32_t x, int32_t y) {
+  auto* n = static_cast<ConnNode*>(blkget(pool));
+  n->next = nullptr;
+  n->x = x;
+  n->y = y;
+  n->trc = nullptr;
+  n->pad = nullptr;
+  return n;
+}
+
+void trc_node_free(ConnNode* n) {
+  if (n->trc) {
+    if (is_area(n->trc) && (area_rec(n->trc)->flags & CONN_AREA_SPLIT)) conn_area_merge(n->trc);
+    trc_handle_free(n->trc);
+  }
+  blk_release(g_conn.trc_pool, n);
+}
+
+void pad_node_free(ConnNode* n) {
+  if (n->pad) pad_handle_free(n->pad);
+  blk_release(g_conn.pad_pool, n);
+}
+
+void pad_node_add(ConnNode** head, const PadHandle* pad, int32_t x, int32_t y) {
+  ConnNode* n = node_new(g_conn.pad_pool, x, y);
+  n->pad = pad_handle_copy(pad_handle_alloc(), pad);
+  n->pad->flags &= static_cast<uint8_t>(~PAD_DETACHED);
+  n->next = *head;
+  *head = n;
+}
+
+// Contact point of an element touching a pin or via at the reference point.
+void pad_contact_point(const TrcHandle* h, int32_t rx, int32_t ry, int32_t* px, int32_t* py) {
+  const uint8_t k = kind_of(h);
+  int32_t x = rx, y = ry;
+  if (k & TRC_AREA) {
+    // the reference point itself
+  } else if (k & (TRC_VECTOR | TRC_ARC)) {
+    nearest_on_elem(h, x, y);
+  } else {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    if (k == TRC_HORZ) {
+      x = clamp32(rx, x1, x2), y = y1;
+    } else if (k == TRC_VERT) {
+      x = x1, y = clamp32(ry, min32(y1, y2), max32(y1, y2));
+    } else {
+      const int32_t key = h->key;
+      if (rx >= x1 && rx <= x2) {
+        x = rx, y = k == TRC_DIAG_UP ? rx - key : key - rx;
+      } else if (ry >= min32(y1, y2) && ry <= max32(y1, y2)) {
+        y = ry, x = k == TRC_DIAG_UP ? ry + key : key - ry;
+      } else {
+        nearest_on_elem(h, x, y);
+      }
+    }
+  }
+  *px = x;
+  *py = y;
+}
+
+int pad_contact_visit(TrcHandle* h) {
+  SearchCtx& c = g_conn.ctx;
+  if (obj_pad_clearance_test(h, c.pad) != CLR_CONNECTED) return 0;
+  if (c.first_hit) {
+    c.found = 1;
+    return 1;
+  }
+  int32_t x, y;
+  pad_contact_point(h, c.rx, c.ry, &x, &y);
+  conn_node_add(&c.list, h, x, y);
+  return 0;
+}
+
+// Sweep of the elements around a pin or via (the contact search).
+void pad_contact_sweep(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
+  const PadRec* rec = pad->rec;
+  int32_t x1, y1, x2, y2;
+  pad_rect_corners(pad->x, pad->y, rec->rotation, rec->code, layer, &x1, &y1, &x2, &y2);
+  g_conn.ctx.rx = pad->x;
+  g_conn.ctx.ry = pad->y;
+  const int shift = rec->shift & PAD_SHIFT_MASK;
+  if (!rec->comp && shift != 0) {
+    int32_t dx, dy;
+    pad_diag_offset(shift, &dx, &dy, rec->code);
+    g_conn.ctx.rx -= dx;
+    g_conn.ctx.ry -= dy;
+  }
+  const int32_t yc = static_cast<int32_t>((int64_t{y1} + y2 + 1) / 2);
+  const int64_t dy = y2 > y1 ? int64_t{y2} - y1 : int64_t{y1} - y2;
+  const int32_t dist = static_cast<int32_t>((dy + max_trace_width()) / 2);
+  trc_sweep(x1, yc, x2, yc, SWEEP_SEGMENT, dist, layer, kind_mask, pad_contact_visit);
+}
+
+int trace_contact_visit(TrcHandle* h) {
+  SearchCtx& c = g_conn.ctx;
+  if (h->rec == c.elem->rec || obj_clearance_test(c.elem, h) != CLR_CONNECTED) return 0;
+  PntNode* pts = conn_contact_points(c.elem, h);
+  for (PntNode* p = pts; p; p = p->next) conn_node_add(&c.list, h, p->x, p->y);
+  pnt_list_free(&pts);
+  return 0;
+}
+
+int pad_at_trace_visit(PadHandle* p) {
+  SearchCtx& c = g_conn.ctx;
+  if (obj_pad_clearance_test(c.elem, p) != CLR_CONNECTED) return 0;
+  const uint8_t k = kind_of(c.elem);
+  if (k == TRC_DIAG_UP || k == TRC_DIAG_DOWN)
+    pad_node_add(&c.list, p, p->x - p->y, p->x + p->y);
+  else
+    pad_node_add(&c.list, p, p->x, p->y);
+  return 0;
+}
+
+// ---- contact points of two elements ----
+
+void add_pt(PntNode** list, int32_t x, int32_t y) { pnt_list_append(list, x, y); }
+
+// First element straight (1, 2, 4 or 8) and second straight too.
+void straight_points(const TrcHandle* a, const TrcHandle* b, PntNode** out) {
+  const uint8_t ka = kind_of(a), kb = kind_of(b);
+  int32_t ax1, ay1, ax2, ay2, bx1, by1, bx2, by2;
+  trc_get_ends(a, &ax1, &ay1, &ax2, &ay2);
+  trc_get_ends(b, &bx1, &by1, &bx2, &by2);
+  GeoSeg sa{}, sb{};
+  seg_set(&sa, ax1, ay1, ax2, ay2);
+  seg_set(&sb, bx1, by1, bx2, by2);
+  int32_t cx = ax1, cy = ay1;
+  const bool cross = seg_intersect(&sa, &sb, &cx, &cy, false) != 0;
+  if (ka == TRC_HORZ || ka == TRC_VERT) {
+    const bool h = ka == TRC_HORZ;
+    int32_t s;
+    if (kb == ka) {
+      const int32_t as = h ? ax1 : min32(ay1, ay2), ae = h ? ax2 : max32(ay1, ay2);
+      const int32_t bs = h ? bx1 : min32(by1, by2);
+      s = as < bs ? ae : as;
+    } else {
+      s = cross ? (h ? cx : cy) : (h ? ax1 : ay1);
+    }
+    if (h) add_pt(out, clamp32(s, ax1, ax2), ay1);
+    else add_pt(out, ax1, clamp32(s, min32(ay1, ay2), max32(ay1, ay2)));
+    return;
+  }
+  // a diagonal: position s along it, clamped into its running range
+  const int32_t key = a->key;
+  const int32_t start = a->start, end = static_cast<const TrcLineRec*>(a->rec)->end;
+  int64_t s;
+  if (kb == ka) {
+    s = start < b->start ? end : start;
+  } else if (kb == TRC_DIAG_UP || kb == TRC_DIAG_DOWN) {
+    s = b->key;
+  } else {
+    s = ka == TRC_DIAG_UP ? int64_t{cx} + cy : int64_t{cx} - cy;
+  }
+  if (s < start) s = start;
+  if (s > end) s = end;
+  if (ka == TRC_DIAG_UP)
+    add_pt(out, static_cast<int32_t>((s + key) / 2), static_cast<int32_t>((s - key) / 2));
+  else
+    add_pt(out, static_cast<int32_t>((key + s) / 2), static_cast<int32_t>((key - s) / 2));
+}
+
+void area_points(const TrcHandle* area, const TrcHandle* other, PntNode** out) {
+  const PolyListNode* fill = area_rec(area)->fill;
+  if (is_area(other)) {
+    *out = poly_poly_cross_points(fill, area_rec(other)->fill, true);
+    if (!*out) {
+      GeoPoly* o = area_rec(other)->outline;
+      if (!o->box) poly_update_box(o);
+      add_pt(out, o->box->x1, o->box->y1);
+      add_pt(out, o->box->x2, o->box->y2);
+    }
+    return;
+  }
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  trc_get_ends(other, &x1, &y1, &x2, &y2);
+  if (is_arc(other)) {
+    *out = poly_obj_cross_points(fill, arc_of(other), true);
+  } else {
+    GeoSeg s{};
+    seg_set(&s, x1, y1, x2, y2);
+    *out = poly_seg_cross_points(fill, &s, true);
+  }
+  if (!*out) {
+    add_pt(out, x1, y1);
+    add_pt(out, x2, y2);
+  }
+}
+
+void curve_points(const TrcHandle* a, const TrcHandle* b, PntNode** out) {
+  int32_t x1, y1, x2, y2;
+  if (!is_arc(a) && !is_arc(b)) {
+    GeoSeg sa{}, sb{};
+    seg_of(a, &sa);
+    seg_of(b, &sb);
+    if (seg_intersect(&sa, &sb, &x1, &y1, true)) {
+      add_pt(out, x1, y1);
+      return;
+    }
+    seg_seg_closest_pnts(&sa, &sb, &x1, &y1);
+    seg_seg_closest_pnts(&sb, &sa, &x2, &y2);
+    add_pt(out, x1, y1);
+    add_pt(out, x2, y2);
+    return;
+  }
+  int n;
+  if (is_arc(a) && is_arc(b)) {
+    n = arc_arc_intersect(arc_of(a), arc_of(b), &x1, &y1, &x2, &y2);
+    if (n == 0) n = arc_arc_closest_pnts(arc_of(a), arc_of(b), &x1, &y1, &x2, &y2), n = 2;
+  } else {
+    const TrcHandle* arc = is_arc(a) ? a : b;
+    GeoSeg s{};
+    seg_of(is_arc(a) ? b : a, &s);
+    n = seg_arc_intersect(&s, arc_of(arc), &x1, &y1, &x2, &y2, true);
+    if (n == 0) seg_arc_closest_pnts(&s, arc_of(arc), &x1, &y1, &x2, &y2), n = 2;
+  }
+  add_pt(out, x1, y1);
+  if (n > 1) add_pt(out, x2, y2);
+}
+
+// ---- pad checks ----
+
+int64_t pnt_box_dist2(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int64_t dx = x < x1 ? int64_t{x1} - x : (x > x2 ? int64_t{x} - x2 : 0);
+  int64_t dy = y < y1 ? int64_t{y1} - y : (y > y2 ? int64_t{y} - y2 : 0);
+  return dx * dx + dy * dy;
+}
+
+int64_t box_gap2(const int32_t a[4], const int32_t b[4]) {
+  int64_t dx = a[2] < b[0] ? int64_t{b[0]} - a[2] : (b[2] < a[0] ? int64_t{a[0]} - b[2] : 0);
+  int64_t dy = a[3] < b[1] ? int64_t{b[1]} - a[3] : (b[3] < a[1] ? int64_t{a[1]} - b[3] : 0);
+  return dx * dx + dy * dy;
+}
+
+bool is_via(const PadHandle* p) { return p->rec->comp == nullptr; }
+
+bool via_in_span(const PadHandle* p, int32_t layer) {
+  uint32_t m = static_cast<uint32_t>(via_span_layer_mask(p->rec->span & PAD_SPAN_MASK));
+  return (m & lay_index_bit(layer)) != 0;
+}
+
+bool turned(const PadHandle* p) { return p->rec->rotation % 5760 != 0; }
+
+// The drill of a comes too close to the copper of b on the layer.
+bool pad_drill_test(const PadHandle* a, const PadHandle* b, int32_t layer) {
+  const int32_t* radius = tec_drill_radius_table();
+  int32_t h = radius ? radius[a->rec->code] : 0;
+  if (is_via(a) && !via_in_span(a, layer)) h = 0;
+  const int64_t reach = int64_t{h} + tec_drill_clearance();
+  if (h == 0 || reach == 0 || !pad_on_layer(b, layer, 0)) return false;
+  int32_t x1, y1, x2, y2, r, c;
+  pad_box(b, layer, &x1, &y1, &x2, &y2, &r, &c);
+  return pnt_box_dist2(a->x, a->y, x1, y1, x2, y2) < sq(reach + r);
+}
+
+// Pads of different nets on one layer: boxes at multiples of 90 degrees;
+// a turned pad is compared by its outline, so no corner is left out.
+bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer) {
+  int32_t ba[4], bb[4], ra, ca, rb, cb;
+  pad_box(a, layer, &ba[0], &ba[1], &ba[2], &ba[3], &ra, &ca);
+  pad_box(b, layer, &bb[0], &bb[1], &bb[2], &bb[3], &rb, &cb);
+  const int64_t need = int64_t{max32(ca, cb)};
+  if (turned(a) || turned(b)) {
+    GeoPoly* pa = pad_outline_poly(a, layer, 0, 0, 0, 0);
+    GeoPoly* pb = pad_outline_poly(b, layer, 0, 0, 0, 0);
+    const int64_t d = poly_poly_dist2(pa, pb);
+    poly_free(pa);
+    poly_free(pb);
+    return d == 0 || d < sq(need);
+  }
+  const int64_t d = box_gap2(ba, bb);
+  const bool overlap = ba[0] <= bb[2] && bb[0] <= ba[2] && ba[1] <= bb[3] && bb[1] <= ba[3];
+  return overlap || d < sq(need + ra + rb);
+}
+
+uint32_t pad_check_mask(const PadHandle* p) {
+  const int32_t* drill = tec_drill_table();
+  const uint32_t all = lay_count() >= 32 ? 0xFFFFFFFFu : (1u << lay_count()) - 1;
+  if (is_via(p)) return static_cast<uint32_t>(via_span_layer_mask(p->rec->span & PAD_SPAN_MASK)) & all;
+  if (drill && drill[p->rec->code] != 0) return all;
+  return p->rec->layers;
+}
+
+// Visitor of the pad pass of a pad check.
+int pad_pad_visit(PadHandle* other) {
+  const PadHandle* self = g_conn.ctx.pad;
+  if (other->rec == self->rec || !pad_pad_test(self, other)) return 0;
+  if (!g_conn.collect) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  drc_mark_add(other->x, other->y);
+  return 0;
+}
+
+// Visitor of the trace and outline passes of a pad check.
+int pad_trace_visit(TrcHandle* h) {
+  const PadHandle* self = g_conn.ctx.pad;
+  if (obj_pad_clearance_test(h, self) != CLR_TOO_CLOSE) return 0;
+  if (!g_conn.collect) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  drc_mark_add(self->x, self->y);
+  return 0;
+}
+
+uint32_t plane_net(int32_t /*layer*/) { return TRC_NET_NONE; }
+
+bool stop_mode() { return rt_is_active() || drag_in_progress(); }
+
+// ---- trace check visitors ----
+
+int trc_pad_visit(PadHandle* p) {
+  const TrcHandle* e = g_conn.ctx.elem;
+  if (obj_pad_clearance_test(e, p) != CLR_TOO_CLOSE) return 0;
+  const int32_t net = static_cast<int32_t>(p->rec->net);
+  if (g_conn.net_met == CHK_NET_NONE_YET) g_conn.net_met = net;
+  else if (g_conn.net_met != net) g_conn.net_met = CHK_NET_SEVERAL;
+  if (stop_mode()) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  int32_t x = p->x, y = p->y;
+  nearest_on_elem(e, x, y);
+  drc_mark_add(x, y);
+  g_conn.ctx.found = 1;
+  return 0;
+}
+
+int trc_trc_visit(TrcHandle* h) {
+  const TrcHandle* e = g_conn.ctx.elem;
+  if (h->rec == e->rec) return 0;
+  if (!g_conn.ctx.outline && h->rec->net == e->rec->net) return 0;
+  if (obj_clearance_test(e, h) != CLR_TOO_CLOSE) return 0;
+  if (stop_mode()) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  PntNode* pts = conn_contact_points(e, h);
+  for (PntNode* p = pts; p; p = p->next) drc_mark_add(p->x, p->y);
+  pnt_list_free(&pts);
+  g_conn.ctx.found = 1;
+  return 0;
+}
+
+bool out_of_work(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
+  int64_t px = int64_t{x} + dx, py = int64_t{y} + dy;
+  if (px < -kWork || px > kWork || py < -kWork || py > kWork) return true;
+  int32_t qx = static_cast<int32_t>(px), qy = static_cast<int32_t>(py);
+  if (angle != 0) geo_rotate_about(cx, cy, qx, qy, angle);
+  return qx < -kWork || qx > kWork || qy < -kWork || qy > kWork;
+}
+
+}  // namespace
+
+// ---- pools ----
+
+void conn_pools_create() {
+  if (!g_conn.trc_pool) g_conn.trc_pool = blk_create(sizeof(ConnNode), 64);
+  if (!g_conn.pad_pool) g_conn.pad_pool = blk_create(sizeof(ConnNode), 64);
+}
+
+void conn_pools_destroy() {
+  blk_destroy(g_conn.trc_pool);
+  blk_destroy(g_conn.pad_pool);
+  g_conn.trc_pool = g_conn.pad_pool = nullptr;
+}
+
+void drc_pool_create() {
+  if (!g_conn.mark_pool) g_conn.mark_pool = blk_create(sizeof(DrcMark), 64);
+}
+
+void drc_pool_destroy() {
+  blk_destroy(g_conn.mark_pool);
+  g_conn.mark_pool = nullptr;
+  g_conn.marks = nullptr;
+  g_conn.marks_drawn = 0;
+}
+
+// ---- contact lists ----
+
+ConnNode* conn_traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.pad = pad;
+  pad_contact_sweep(pad, kind_mask, layer);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+
+ConnNode* conn_traces_at_trace(const TrcHandle* element) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.elem = element;
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(element, &x1, &y1, &x2, &y2, &mode);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
+  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+
+ConnNode* conn_pads_at_trace(const TrcHandle* element) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.elem = element;
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(element, &x1, &y1, &x2, &y2, &mode);
+  const PadStackEntry* m = row_max(element->layer);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
+  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+
+void conn_list_free(ConnNode* list) {
+  while (list) {
+    ConnNode* next = list->next;
+    trc_node_free(list);
+    list = next;
+  }
+}
+
+void conn_pad_list_free(ConnNode* list) {
+  while (list) {
+    ConnNode* next = list->next;
+    pad_node_free(list);
+    list = next;
+  }
+}
+
+namespace {
+bool unlink_node(ConnNode** head, ConnNode* node) {
+  for (ConnNode** p = head; *p; p = &(*p)->next)
+    if (*p == node) {
+      *p = node->next;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
+void conn_list_remove(ConnNode** head, ConnNode* node) {
+  if (unlink_node(head, node)) trc_node_free(node);
+}
+
+void conn_list_remove_pad(ConnNode** head, ConnNode* node) {
+  if (unlink_node(head, node)) pad_node_free(node);
+}
+
+void conn_node_add(ConnNode** head, const TrcHandle* element, int32_t x, int32_t y) {
+  ConnNode* n = node_new(g_conn.trc_pool, x, y);
+  n->trc = trc_handle_copy(trc_handle_alloc(), element);
+  n->next = *head;
+  *head = n;
+  if (is_area(element) && !(area_rec(element)->flags & CONN_AREA_SPLIT)) conn_area_isolate(n->trc, x, y);
+}
+
+void conn_area_isolate(TrcHandle* area, int32_t x, int32_t y) {
+  TrcPolyRec* a = area_rec(area);
+  const int32_t layer = area->layer;
+  int32_t r = 0, clr = 0, t = 0;
+  GeoBox* box = nullptr;
+  if (PadHandle* p = pad_find_at(x, y, pad_search_margin(), layer)) {
+    if (p->rec->net == a->net) {
+      box = pad_box_new(p, layer, &r, &clr, 0);
+      t = min32(r, min32((trc_code_width(a->code) + 1) / 2, 12));
+    }
+    pad_handle_free(p);
+  }
+  // Islands touching the contact: in list order, then one pass taking in
+  // those that overlap a touching one.
+  PolyListNode* touching = nullptr;
+  PolyListNode** touch_tail = &touching;
+  PolyListNode* rest = nullptr;
+  PolyListNode** rest_tail = &rest;
+  for (PolyListNode* n = a->fill; n;) {
+    PolyListNode* next = n->next;
+    n->next = nullptr;
+    bool touch = pnt_in_poly(x, y, n->poly);
+    if (!touch && box) {
+      const int64_t d = box_poly_dist2(box, n->poly);
+      touch = d < sq(r) || d <= sq(t);
+    }
+    if (touch) {
+      *touch_tail = n;
+      touch_tail = &n->next;
+    } else {
+      *rest_tail = n;
+      rest_tail = &n->next;
+    }
+    n = next;
+  }
+  if (box) box_free(box);
+  PolyListNode* others = nullptr;
+  PolyListNode** others_tail = &others;
+  for (PolyListNode* n = rest; n;) {
+    PolyListNode* next = n->next;
+    n->next = nullptr;
+    bool joins = false;
+    for (PolyListNode* t2 = touching; t2 && !joins; t2 = t2->next) joins = poly_poly_overlap(n->poly, t2->poly);
+    if (joins) {
+      *touch_tail = n;
+      touch_tail = &n->next;
+    } else {
+      *others_tail = n;
+      others_tail = &n->next;
+    }
+    n = next;
+  }
+  a->fill = touching;
+  a->flags |= CONN_AREA_SPLIT;
+  if (others) {
+    trc_area_add(poly_copy(a->outline), others, layer, a->net, a->code, a->flags & TRC_FLAG_VARIABLE, a->pattern,
+                 a->spacing, a->clearance, a->thermal);
+  }
+}
+
+namespace {
+struct MergeCtx {
+  TrcPolyRec* area;   // the split area
+  int32_t box[4];     // its outline's box
+  int done;           // partner taken
+};
+MergeCtx g_merge;
+
+void outline_box(GeoPoly* p, int32_t b[4]) {
+  if (!p->box) poly_update_box(p);
+  b[0] = p->box->x1, b[1] = p->box->y1, b[2] = p->box->x2, b[3] = p->box->y2;
+}
+
+int merge_visit(TrcHandle* h) {
+  TrcPolyRec* p = area_rec(h);
+  TrcPolyRec* a = g_merge.area;
+  if (g_merge.done || p == a || (p->flags & CONN_AREA_SPLIT)) return 0;
+  if (p->net != a->net || (p->code & 63) != (a->code & 63) ||
+      (p->flags & TRC_FLAG_VARIABLE) != (a->flags & TRC_FLAG_VARIABLE))
+    return 0;
+  int32_t b[4];
+  outline_box(p->outline, b);
+  for (int i = 0; i < 4; ++i)
+    if (b[i] != g_merge.box[i]) return 0;
+  PolyListNode** tail = &a->fill;
+  while (*tail) tail = &(*tail)->next;
+  *tail = p->fill;
+  p->fill = nullptr;
+  trc_unlink(h);
+  g_merge.done = 1;
+  return 1;
+}
+}  // namespace
+
+void conn_area_merge(TrcHandle* area) {
+  if (rat_is_building()) return;
+  TrcPolyRec* a = area_rec(area);
+  MergeCtx saved = g_merge;
+  g_merge = MergeCtx{a, {}, 0};
+  outline_box(a->outline, g_merge.box);
+  trc_sweep(g_merge.box[0], g_merge.box[1], g_merge.box[2], g_merge.box[3], SWEEP_WINDOW, 0, area->layer, TRC_AREA,
+            merge_visit);
+  g_merge = saved;
+  a->flags &= static_cast<uint8_t>(~CONN_AREA_SPLIT);
+}
+
+PntNode* conn_contact_points(const TrcHandle* a, const TrcHandle* b) {
+  PntNode* out = nullptr;
+  if (is_area(a)) area_points(a, b, &out);
+  else if (is_area(b)) area_points(b, a, &out);
+  else if ((kind_of(a) & TRC_STRAIGHT) && (kind_of(b) & TRC_STRAIGHT)) straight_points(a, b, &out);
+  else curve_points(a, b, &out);
+  return out;
+}
+
+// ---- connected layers ----
+
+int32_t pad_conn_layers(const PadHandle* pad, int count_all, uint32_t* mask_out) {
+  uint32_t mask = 0;
+  int32_t count = 0;
+  for (int32_t n = 1; n <= lay_count(); ++n) {
+    const uint32_t bit = lay_index_bit(n);
+    if (!(pad->rec->layers & bit)) continue;
+    bool connected = plane_net(n) == pad->rec->net;
+    if (!connected) {
+      SearchCtx saved = g_conn.ctx;
+      g_conn.ctx = SearchCtx{};
+      g_conn.ctx.pad = pad;
+      g_conn.ctx.first_hit = 1;
+      pad_contact_sweep(pad, TRC_ALL, n);
+      connected = g_conn.ctx.found != 0;
+      g_conn.ctx = saved;
+    }
+    if (!connected) continue;
+    mask |= bit;
+    ++count;
+    if (!count_all) break;
+  }
+  if (mask_out) *mask_out = mask;
+  return count;
+}
+
+int32_t pad_conn_layer_count(const PadHandle* pad) { return pad_conn_layers(pad, 1, nullptr); }
+int32_t pad_conn_layer_mask(const PadHandle* pad, uint32_t* out_mask) { return pad_conn_layers(pad, 1, out_mask); }
+int32_t pad_is_connected(const PadHandle* pad) { return pad_conn_layers(pad, 0, nullptr) > 0 ? 1 : 0; }
+
+// ---- checks ----
+
+int32_t trc_check_others(const TrcHandle* e) {
+  g_conn.result_bits = 0;
+  debug_log_char('O');
+  if (trc_out_of_area(e, CONN_NO_CENTRE, CONN_NO_CENTRE, 0, 0, 0)) return 0;
+  if (!drc_is_running() && is_area(e)) return 1;
+  drc_mark_list_free(g_conn.marks);
+  g_conn.marks = nullptr;
+  g_conn.stop = g_conn.pass = 0;
+  stat_debug_printf("\r\ncheck trace to others");
+
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.elem = e;
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  const int32_t half = (trc_elem_width(e) + 1) / 2;
+  const int32_t clr = trc_elem_clearance(e);
+
+  // pins and vias
+  const PadStackEntry* m = row_max(e->layer);
+  int32_t reach = max32(max32(m ? m->x1 : 0, m ? m->x2 : 0), max32(m ? (m->y + 1) / 2 : 0, max_half_drill()));
+  int32_t dist = umax(m ? m->clearance : 0, clr) + half + reach;
+  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, e->layer, trc_pad_visit);
+  if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_PADS;
+
+  // other traces
+  if (!g_conn.stop) {
+    g_conn.ctx.found = 0;
+    dist = half + (max_trace_width() + 1) / 2 + max_trace_clearance();
+    trc_sweep(x1, y1, x2, y2, mode, dist, e->layer, drc_is_running() ? TRC_ALL : TRC_TRACES, trc_trc_visit);
+    debug_log_char('T');
+    if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_TRACES;
+  }
+
+  // board outline
+  if (!g_conn.stop && outline_clearance() != 0) {
+    g_conn.ctx.found = 0;
+    g_conn.ctx.outline = 1;
+    debug_log_char('B');
+    dist = umax(outline_clearance(), clr) + half;
+    trc_sweep(x1, y1, x2, y2, mode, dist, TRC_LAYER_OUTLINE, TRC_TRACES, trc_trc_visit);
+    debug_log_char('X');
+    if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_OUTLINE;
+  }
+  g_conn.ctx = saved;
+  return !g_conn.marks && !g_conn.stop ? 1 : 0;
+}
+
+int32_t drc_check_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net, uint8_t code) {
+  TrcHandle* h = trc_elem_new(x1, y1, x2, y2, layer, net, code, TRC_FLAG_VARIABLE);
+  int32_t r = trc_check_others(h);
+  trc_elem_free(h);
+  return r;
+}
+
+DrcMark* trc_check_marks(const TrcHandle* element) {
+  trc_check_others(element);
+  DrcMark* list = g_conn.marks;
+  g_conn.marks = nullptr;
+  g_conn.marks_drawn = 0;
+  return list;
+}
+
+uint32_t trc_check_result() { return g_conn.result_bits; }
+int32_t chk_net_met() { return g_conn.net_met; }
+void chk_net_met_set(int32_t value) { g_conn.net_met = value; }
+int32_t chk_stopped() { return g_conn.stop; }
+const DrcMark* drc_marks() { return g_conn.marks; }
+
+int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) {
+  if (a->rec == b->rec) return 0;
+  const bool vias = is_via(a) || is_via(b);
+  const int32_t first = vias ? 1 : 0, last = vias ? lay_count() : 2;
+  const bool same = a->rec->net == b->rec->net && a->rec->net != TRC_NET_NONE;
+  for (int32_t layer = first; layer <= last; ++layer) {
+    if (same) {
+      if (pad_drill_test(a, b, layer) || pad_drill_test(b, a, layer)) return 1;
+    } else if (pad_on_layer(a, layer, 1) && pad_on_layer(b, layer, 1)) {
+      if (pad_gap_violation(a, b, layer)) return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t pad_check_others(const PadHandle* p, int collect) {
+  const uint32_t mask = pad_check_mask(p);
+  const uint8_t kinds = drc_is_running() ? TRC_ALL : TRC_TRACES;
+  if (pad_out_of_area(p, CONN_NO_CENTRE, CONN_NO_CENTRE, 0, 0, 0)) return 0;
+  drc_mark_list_free(g_conn.marks);
+  g_conn.marks = nullptr;
+  g_conn.pass = 0;
+  g_conn.collect = collect;
+  g_conn.stop = 0;
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.pad = p;
+
+  int32_t bx1, by1, bx2, by2, r, c;
+  pad_bbox_rows(p, &bx1, &by1, &bx2, &by2, &r, &c);
+  const int32_t rot = p->rec->rotation;
+  const int cls = rot % 11520 == 0 ? 1 : rot % 5760 == 0 ? 2 : rot % 2880 == 0 ? 12 : 16;
+  int32_t lx1 = p->x, ly1 = p->y, lx2 = p->x, ly2 = p->y, e = 0, g = 0;
+  if (cls == 1) {
+    e = (by2 - by1 + 1) / 2;
+    lx1 = bx1 + e - r, lx2 = bx2 - e + r;
+  } else if (cls == 2) {
+    e = (bx2 - bx1 + 1) / 2;
+    ly1 = by1 + e - r, ly2 = by2 - e + r;
+  } else {
+    g = max32((bx2 - bx1 + 1) / 2, (by2 - by1 + 1) / 2);
+  }
+
+  // other pins and vias
+  const int32_t w = 2 * (pad_search_margin() + pad_max_clearance() + e + g);
+  if (cls == 1 || cls == 2) {
+    pad_scan_plus(lx1, ly1, lx2, ly2, w, cls, mask, pad_pad_visit);
+    if (!g_conn.stop) {
+      const int32_t sx = cls == 1 ? 1 : 0, sy = cls == 2 ? 1 : 0;
+      pad_scan_minus(lx1 - sx, ly1 - sy, lx2 - sx, ly2 - sy, w, cls, mask, pad_pad_visit);
+    }
+  } else {
+    // A turned pad has no strip along an axis: a square window of the same
+    // width around it feeds the same pair test.
+    pad_search_window(p->x, p->y, p->x, p->y, 1, w / 2, 0, pad_pad_visit);
+  }
+
+  // traces on every layer of the mask, then the board outline
+  const int32_t max_w_half = (max_trace_width() + 1) / 2;
+  for (int32_t n = 1; n <= lay_count() && !g_conn.stop; ++n) {
+    if (!(mask & lay_index_bit(n))) continue;
+    int32_t x1, y1, x2, y2, rr, cc;
+    pad_box(p, n, &x1, &y1, &x2, &y2, &rr, &cc);
+    const int32_t dist = rr + umax(max_trace_clearance(), cc) + max_w_half;
+    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, dist, n, kinds, pad_trace_visit);
+  }
+  if (!g_conn.stop && outline_clearance() != 0) {
+    int32_t x1, y1, x2, y2, rr, cc;
+    pad_box(p, 0, &x1, &y1, &x2, &y2, &rr, &cc);
+    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, umax(cc, outline_clearance()) + rr, TRC_LAYER_OUTLINE, TRC_TRACES,
+              pad_trace_visit);
+  }
+  g_conn.ctx = saved;
+  return !g_conn.marks && !g_conn.stop ? 1 : 0;
+}
+
+int32_t pad_check_at(int32_t x, int32_t y, uint32_t net, uint8_t pad_code, int16_t rotation, uint32_t layer_mask,
+                     uint8_t span, int collect) {
+  PadRec rec{};
+  rec.comp = nullptr;
+  rec.net = net;
+  rec.code = pad_code;
+  rec.pin = PAD_PIN_VIA;
+  rec.layers = layer_mask;
+  rec.rotation = rotation;
+  rec.span = span;
+  PadHandle h{PAD_HANDLE_MARK, x, y, 0, &rec};
+  return pad_check_others(&h, collect);
+}
+
+// ---- markers ----
+
+void drc_mark_add(int32_t x, int32_t y) {
+  g_conn.pass = 1;
+  for (DrcMark* m = g_conn.marks; m; m = m->next) {
+    int64_t dx = int64_t{m->x} - x, dy = int64_t{m->y} - y;
+    if (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2) return;
+  }
+  drc_pool_create();
+  auto* m = static_cast<DrcMark*>(blkget(g_conn.mark_pool));
+  m->x = x;
+  m->y = y;
+  m->next = g_conn.marks;
+  g_conn.marks = m;
+}
+
+namespace {
+int32_t marker_radius() {
+  int64_t r = 7 * core_display_state().pixel_size;
+  return r < 7 ? 7 : static_cast<int32_t>(r > kWork ? kWork : r);
+}
+}  // namespace
+
+void drc_marks_draw() {
+  const int32_t r = marker_radius();
+  for (DrcMark* m = g_conn.marks; m; m = m->next) draw_circle(m->x, m->y, r, disp_get_mark_color(), 0, 0, 1);
+  g_conn.marks_drawn = 1;
+}
+
+void drc_marks_clear() {
+  if (g_conn.marks_drawn) {
+    const int32_t r = marker_radius();
+    for (DrcMark* m = g_conn.marks; m; m = m->next) draw_circle(m->x, m->y, r, disp_get_mark_color(), 0, 0, 3);
+  }
+  g_conn.marks_drawn = 0;
+  drc_mark_list_free(g_conn.marks);
+  g_conn.marks = nullptr;
+}
+
+void drc_mark_list_free(DrcMark* list) {
+  while (list) {
+    DrcMark* next = list->next;
+    blk_release(g_conn.mark_pool, list);
+    list = next;
+  }
+}
+
+// ---- work area ----
+
+int32_t trc_out_of_area(const TrcHandle* e, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  if (mode == SWEEP_WINDOW)
+    return out_of_work(x1, y1, cx, cy, dx, dy, angle) || out_of_work(x2, y2, cx, cy, dx, dy, angle) ||
+           out_of_work(x1, y2, cx, cy, dx, dy, angle) || out_of_work(x2, y1, cx, cy, dx, dy, angle);
+  return out_of_work(x1, y1, cx, cy, dx, dy, angle) || out_of_work(x2, y2, cx, cy, dx, dy, angle);
+}
+
+int32_t pad_out_of_area(const PadHandle* pad, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
+  return out_of_work(pad->x, pad->y, cx, cy, dx, dy, angle);
+}

@@ -1,0 +1,157 @@
+#include "core/copper/clearance.h"
+
+#include <gtest/gtest.h>
+
+#include "core/copper/net_highlight.h"
+#include "core/route/route_services.h"
+#include "libs/graph/geo_objects.h"
+#include "tests/core/copper/checks_fixture.h"
+
+namespace {
+
+using Clearance = CheckTest;
+
+// Both elements outside the store: only the pair test is exercised.
+TEST_F(Clearance, TracePairsByThreshold) {
+  struct Case {
+    const char* what;
+    int32_t x1, y1, x2, y2;
+    uint32_t net;
+    int expected;
+  };
+  // Against a horizontal width-10 trace of net 1 from (0, 0) to (1000, 0).
+  const Case cases[] = {
+      {"same net crossing", 500, -500, 500, 500, 1, CLR_CONNECTED},
+      {"other net exactly t apart", 0, 30, 1000, 30, 2, CLR_APART},
+      {"other net t - 1 apart", 0, 29, 1000, 29, 2, CLR_TOO_CLOSE},
+      {"same net 5 apart (t = 4)", 0, 5, 1000, 5, 1, CLR_APART},
+      {"same net 4 apart", 0, 4, 1000, 4, 1, CLR_CONNECTED},
+      {"other net diagonal far", 2000, 0, 3000, 1000, 2, CLR_APART},
+  };
+  TrcHandle* a = trc_elem_new(0, 0, 1000, 0, 1, 1, kCode10, TRC_FLAG_VARIABLE);
+  for (const Case& c : cases) {
+    TrcHandle* b = trc_elem_new(c.x1, c.y1, c.x2, c.y2, 1, c.net, kCode10, TRC_FLAG_VARIABLE);
+    EXPECT_EQ(obj_clearance_test(a, b), c.expected) << c.what;
+    EXPECT_EQ(obj_clearance_test(b, a), c.expected) << c.what << " (swapped)";
+    trc_elem_free(b);
+  }
+  EXPECT_EQ(obj_clearance_test(a, a), CLR_APART);
+  trc_elem_free(a);
+}
+
+TEST_F(Clearance, ArcsAndAreasAgainstTraces) {
+  TrcHandle* seg = trc_elem_new(0, 0, 1000, 0, 1, 1, kCode10, TRC_FLAG_VARIABLE);
+  GeoArc* near = arc_new(500, 300, 280, 0, 23040);  // 20 above the trace's centre line
+  GeoArc* far = arc_new(500, 300, 200, 0, 23040);
+  TrcHandle* a1 = trc_arc_elem_new(near, 1, 2, kCode10, TRC_FLAG_VARIABLE);
+  TrcHandle* a2 = trc_arc_elem_new(far, 1, 2, kCode10, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(obj_clearance_test(seg, a1), CLR_TOO_CLOSE);
+  EXPECT_EQ(obj_clearance_test(a2, seg), CLR_APART);
+  EXPECT_EQ(obj_touch_test(seg, a1), 0);
+
+  // Area clearance 50 dominates: t = 50 + 10 = 60.
+  TrcHandle* close = area({{{0, 50, 1000, 200}}}, 2);
+  TrcHandle* apart = area({{{0, 60, 1000, 200}}}, 2, 2);
+  EXPECT_EQ(obj_clearance_test(seg, close), CLR_TOO_CLOSE);
+  EXPECT_EQ(obj_clearance_test(apart, seg), CLR_APART);
+  // Wholly inside copper, far from every fill edge: neither close nor connected.
+  TrcHandle* around = area({{{-5000, -5000, 5000, 5000}}}, 1, 3);
+  EXPECT_EQ(obj_clearance_test(seg, around), CLR_APART);
+  EXPECT_EQ(obj_touch_test(seg, around), 1);
+  EXPECT_EQ(obj_clearance_test(close, around), CLR_APART);
+
+  for (TrcHandle* h : {close, apart, around}) trc_handle_free(h);
+  trc_elem_free(a1);
+  trc_elem_free(a2);
+  trc_elem_free(seg);
+  arc_free(near);
+  arc_free(far);
+}
+
+TEST_F(Clearance, TraceAgainstSquarePad) {
+  // 1000 x 1000 square pad (inner box +-500, radius 0, clearance 100) at the
+  // origin; width-40 traces: c = 20, other net h = 120, same net h = 8.
+  PadHandle* p = pin(0, 0, 1);
+  struct Case {
+    const char* what;
+    int32_t x1, y1, x2, y2;
+    uint32_t net;
+    int expected;
+  };
+  const Case cases[] = {
+      {"other net over the pad", -1000, 0, 1000, 0, 2, CLR_TOO_CLOSE},
+      {"other net exactly h away", -1000, 620, 1000, 620, 2, CLR_APART},
+      {"other net h - 1 away", -1000, 619, 1000, 619, 2, CLR_TOO_CLOSE},
+      {"same net ends c + r away", 0, 520, 0, 2000, 1, CLR_APART},
+      {"same net 12 closer", 0, 508, 0, 2000, 1, CLR_CONNECTED},
+      {"same net 11 closer", 0, 509, 0, 2000, 1, CLR_APART},
+      {"same net into the pad", 0, 0, 0, 2000, 1, CLR_CONNECTED},
+  };
+  for (const Case& c : cases) {
+    TrcHandle* t = trc_elem_new(c.x1, c.y1, c.x2, c.y2, 1, c.net, kCode40, TRC_FLAG_VARIABLE);
+    EXPECT_EQ(obj_pad_clearance_test(t, p), c.expected) << c.what;
+    trc_elem_free(t);
+  }
+  pad_handle_free(p);
+}
+
+TEST_F(Clearance, ViaWithoutNetAndPinOffLayer) {
+  PadHandle* v = via(0, 0, NET_NONE);
+  TrcHandle* over = trc_elem_new(-150, -1000, -150, 1000, 1, 1, kCode10, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(obj_pad_clearance_test(over, v), CLR_TOO_CLOSE);
+  // A top-only pin is not on layer 2.
+  PadHandle* top = pin(5000, 0, 1, kSquare, 0, 0x1);
+  TrcHandle* under = trc_elem_new(5000, -1000, 5000, 1000, 2, 2, kCode10, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(obj_pad_clearance_test(under, top), CLR_APART);
+  trc_elem_free(over);
+  trc_elem_free(under);
+  pad_handle_free(v);
+  pad_handle_free(top);
+}
+
+TEST_F(Clearance, AreaAroundPin) {
+  PadHandle* p = pin(0, 0, 1);
+  TrcHandle* other = area({{{-5000, -5000, 5000, 5000}}}, 2);
+  TrcHandle* same = area({{{-5000, -5000, 5000, 5000}}}, 1, 2);
+  EXPECT_EQ(obj_pad_clearance_test(other, p), CLR_TOO_CLOSE);  // centre inside the fill
+  EXPECT_EQ(obj_pad_clearance_test(same, p), CLR_APART);
+  trc_handle_free(other);
+  trc_handle_free(same);
+  pad_handle_free(p);
+}
+
+TEST_F(Clearance, TurnedPadUsesItsOutline) {
+  // At 45 degrees the square is a diamond |x| + |y| <= 707; its box reaches 707.
+  PadHandle* p = pin(0, 0, 1, kSquare, 2880);
+  TrcHandle* over_tip = trc_elem_new(-100, 650, 100, 650, 1, 2, kCode40, TRC_FLAG_VARIABLE);
+  TrcHandle* box_corner = trc_elem_new(400, 650, 1000, 650, 1, 2, kCode40, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(obj_pad_clearance_test(over_tip, p), CLR_TOO_CLOSE);
+  EXPECT_EQ(obj_pad_clearance_test(box_corner, p), CLR_APART);
+  trc_elem_free(over_tip);
+  trc_elem_free(box_corner);
+  pad_handle_free(p);
+}
+
+TEST_F(Clearance, DraggingConnectsOnlyWhenTouching) {
+  PadHandle* p = pin(0, 0, 1);
+  TrcHandle* t = trc_elem_new(0, 508, 0, 2000, 1, 1, kCode40, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(obj_pad_clearance_test(t, p), CLR_CONNECTED);
+  rt_set_active(1);
+  drag_set_in_progress(1);
+  EXPECT_EQ(obj_pad_clearance_test(t, p), CLR_APART);
+  drag_set_in_progress(0);
+  rt_set_active(0);
+  trc_elem_free(t);
+  pad_handle_free(p);
+}
+
+TEST_F(Clearance, ViaCodeOfSpan) {
+  EXPECT_EQ(via_code_of_span(0), 240);
+  int err = 0, col = 0;
+  ASSERT_EQ(via_span_parse("(|)(|)", &err, &col), 1);
+  via_span_commit();
+  EXPECT_EQ(via_code_of_span(0), 248);
+  EXPECT_EQ(via_code_of_span(1), 248);
+}
+
+}  // namespace
