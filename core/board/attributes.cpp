@@ -1,6 +1,15 @@
 #include "core/board/attributes.h"
 
 #include <cstring>
+#include <initializer_list>
+
+#include "core/board/component_draw.h"
+#include "core/board/component_pads.h"
+#include "core/board/components.h"
+#include "core/board/shape_records.h"
+#include "core/board/shapes.h"
+#include "core/services.h"
+#include "libs/graph/angles.h"
 
 #include "libs/base/strings.h"
 #include "libs/graph/crossings.h"
@@ -126,4 +135,115 @@ void att_list_walk(AttrNode** head, void (*fn)(AttrNode* node)) {
     fn(n);
     n = next;
   }
+}
+
+// ---- component attributes and text defaults ----
+
+
+namespace {
+
+struct TextDefaults {
+  int32_t height = 2116667;   // character height
+  int32_t width = 1481667;    // character width
+  int32_t thickness = 100;    // tenths of a percent of the height
+} g_text;
+
+void set_copy(AttrNode** head, const char* name, const char* value) {
+  char n[ATT_TEXT_LEN + 1], v[ATT_TEXT_LEN + 1];
+  string_copy(n, name, sizeof n);
+  string_copy(v, value, sizeof v);
+  att_set(head, n, v);
+}
+
+int apply_defaults(CompRec* c) {
+  cmp_text_defaults_apply(c);
+  return 1;
+}
+
+}  // namespace
+
+AttrNode* cmp_att_merged(const CompRec* comp, int32_t flags) {
+  AttrNode* head = nullptr;
+  if ((flags & 2) && comp->shape) {
+    const ShapeAttr* a = shp_attrs(comp->shape);
+    for (int32_t i = 0; i < comp->shape->attr_count; ++i) set_copy(&head, a[i].name, a[i].value);
+  }
+  if (flags & 1)
+    for (AttrNode* n = comp->attributes; n; n = n->next) set_copy(&head, att_name(n), att_value(n));
+  return head;
+}
+
+void cmp_att_from_shape(CompRec* comp, const ShapeRec* shape) {
+  if (!shape) return;
+  const ShapeAttr* a = shp_attrs(shape);
+  for (int32_t i = 0; i < shape->attr_count; ++i) {
+    if (att_find(&comp->attributes, a[i].name)) continue;
+    set_copy(&comp->attributes, a[i].name, a[i].value);
+    design_mark_modified(0x200);
+  }
+}
+
+void cmp_text_size_get(int32_t* height, int32_t* width, int32_t* thickness_percent) {
+  *height = g_text.height;
+  *width = g_text.width;
+  *thickness_percent = g_text.thickness / 10;
+}
+
+void cmp_text_size_set(int32_t height, int32_t width, int32_t thickness_percent) {
+  g_text.height = height;
+  g_text.width = width;
+  g_text.thickness = thickness_percent * 10;
+  cmp_walk(apply_defaults);
+  disp_redraw();
+  design_mark_modified(0x200);
+}
+
+void cmp_text_defaults_apply(CompRec* comp) {
+  for (CompText* t : {&comp->ref_text, &comp->value_text}) {
+    t->height = g_text.height;
+    t->width = g_text.width;
+    t->thickness = g_text.thickness;
+  }
+}
+
+void cmp_text_defaults_reset() { g_text = TextDefaults{}; }
+
+int cmp_update_placement(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy) {
+  geo_rotate(dx, dy, comp->rotation);
+  if (!shape) return 0;
+  cmp_erase(comp);
+  PadHandle** pins = cmp_pads_take(comp);
+  if (!cmp_place_check(shape, comp->x + dx, comp->y + dy, comp->rotation, 0)) {
+    cmp_pads_insert(comp, pins, 0);
+    cmp_pads_free(pins);
+    return -1;
+  }
+  if (!comp->shape || std::strcmp(comp->shape->name, shape->name) != 0)
+    backanno_log_add(6, comp->refdes, comp->shape ? comp->shape->name : "", shape->name, nullptr);
+  comp->x += dx;
+  comp->y += dy;
+  comp->shape = shape;
+  comp->ref_text = cmp_text_from_label(shape, false);
+  comp->value_text = cmp_text_from_label(shape, true);
+  cmp_pads_insert(comp, pins, 1);
+  cmp_att_from_shape(comp, shape);
+  cmp_draw(comp);
+  cmp_pads_free(pins);
+  return 0;
+}
+
+int cmp_shape_replace_cb(CompRec* comp) {
+  const ShapeEditBuffers& ed = shp_edit_buffers();
+  if (!comp->shape || std::strcmp(comp->shape->name, ed.source_name) != 0) return 1;
+  char name[SHP_NAME_LEN + 1];
+  string_copy(name, ed.name, sizeof name);
+  ShapeRec* shape = shp_get(name);
+  int32_t i = 0, j = 0;
+  int r;
+  // Nudge by 1 nm, alternately in y and in x, until no new pin lands on a
+  // pin or via.
+  for (bool grow_y = true; (r = cmp_update_placement(comp, shape, ed.shift_x + i, ed.shift_y + j)) == -1;
+       grow_y = !grow_y)
+    (grow_y ? j : i) += 1;
+  return r;
 }

@@ -19,6 +19,8 @@
 #include <cstdint>
 
 struct BlkPool;
+struct CompRec;
+struct ShapeRec;
 
 inline constexpr int32_t ATT_TEXT_LEN = 20;     // characters of a name or a value
 inline constexpr int32_t ATT_PER_BLOCK = 128;   // nodes per pool block
@@ -61,3 +63,30 @@ const char* att_name(const AttrNode* node);
 const char* att_value(const AttrNode* node);
 // -1, 0 or 1: unsigned byte compare of the two names.
 int att_compare(const AttrNode* a, const AttrNode* b);
+
+// ---- component attributes and text defaults ----
+// Merged view of a component's attributes: flags bit 2 the shape's pairs (in
+// array order), bit 1 the component's own (they override). A new list for
+// the caller to free with att_list_free; null when nothing was added.
+AttrNode* cmp_att_merged(const CompRec* comp, int32_t flags);
+// Adds every shape attribute whose name the component lacks; each addition
+// marks components modified (0x200).
+void cmp_att_from_shape(CompRec* comp, const ShapeRec* shape);
+// Default size of component texts for the running program: height, width
+// and thickness in percent (stored in tenths of a percent).
+void cmp_text_size_get(int32_t* height, int32_t* width, int32_t* thickness_percent);
+// Stores the defaults, applies them to both texts of every component,
+// requests a full redraw and marks components modified.
+void cmp_text_size_set(int32_t height, int32_t width, int32_t thickness_percent);
+void cmp_text_defaults_apply(CompRec* comp);
+// Gives a placed component a new shape, moved by (dx, dy) in its own
+// frame: 0 done (or nothing to do without a shape); -1 refused because a
+// new pin would stand on an existing pin or via, with pins, place, shape and
+// texts unchanged. A change of shape name adds back-annotation entry 6.
+int cmp_update_placement(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy);
+// The cmp_walk callback that moves every component of the shape editor's
+// source shape to its edit shape, nudged by 1 nm steps until its pins fit;
+// non-zero without action for the components of other shapes.
+int cmp_shape_replace_cb(CompRec* comp);
+// Text defaults back to their start values (tests).
+void cmp_text_defaults_reset();

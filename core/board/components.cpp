@@ -1,5 +1,311 @@
 #include "core/board/components.h"
 
+#include <cstring>
+#include <string>
+
+#include "core/board/attributes.h"
+#include "core/board/component_pads.h"
+#include "core/board/debug_log.h"
+#include "core/board/shapes.h"
+#include "core/copper/pad_store.h"
+#include "core/services.h"
+#include "libs/base/name_numbers.h"
+#include "libs/base/strings.h"
+#include "libs/graph/angles.h"
+#include "libs/graph/crossings.h"
+#include "libs/graph/distances.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/records/lists.h"
+#include "libs/records/record_pool.h"
+
+namespace {
+
+struct Components {
+  BlkPool* pool = nullptr;   // CompRec records
+  CompRec* head = nullptr;   // the list, in designator order
+  CompRec* last = nullptr;   // its last element
+} g_cmp;
+
+constexpr int64_t kFar = 9000000000000000000LL;
+
+int order(const void* element, const void* node) {
+  return cmp_refdes_compare(static_cast<const CompRec*>(element), static_cast<const CompRec*>(node));
+}
+
+void copy_name(char* dst, const char* src) { string_copy(dst, src ? src : "", CMP_NAME_LEN + 1); }
+
+bool in_box(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+// Unlinks comp, keeping the last pointer right; false when it is not listed.
+bool unlink(CompRec* comp) {
+  void** link = list_find_link(reinterpret_cast<void**>(&g_cmp.head), comp);
+  if (!link || !comp) return false;
+  if (g_cmp.last == comp)
+    g_cmp.last = link == reinterpret_cast<void**>(&g_cmp.head) ? nullptr : reinterpret_cast<CompRec*>(link);
+  *link = comp->next;
+  comp->next = nullptr;
+  return true;
+}
+
+CompRec* nearest(int32_t x, int32_t y, bool need_inside) {
+  CompRec* best = nullptr;
+  int64_t best_d = kFar;
+  bool inside = false;
+  GeoBox* box = box_new(0, 0, 0, 0);
+  for (CompRec* c = g_cmp.head; c; c = c->next) {
+    int32_t x1, y1, x2, y2;
+    cmp_bbox(c, &x1, &y1, &x2, &y2);
+    if (in_box(x, y, x1, y1, x2, y2)) {
+      int64_t d = geo_dist2(x, y, c->x, c->y);
+      if (!inside || d < best_d) {
+        best = c;
+        best_d = d;
+        inside = true;
+      }
+    } else if (!inside) {
+      box_set(box, x1, y1, x2, y2);
+      int64_t d = box_edge_dist2(x, y, box);
+      if (d < best_d) {
+        best = c;
+        best_d = d;
+      }
+    }
+  }
+  box_free(box);
+  return need_inside && !inside ? nullptr : best;
+}
+
+}  // namespace
+
+// ---- records and list ----
+
+void cmp_pool_create() {
+  if (!g_cmp.pool) g_cmp.pool = blk_create(sizeof(CompRec), CMP_PER_BLOCK);
+  g_cmp.head = g_cmp.last = nullptr;
+}
+
+void cmp_pool_free() {
+  blk_destroy(g_cmp.pool);
+  g_cmp.pool = nullptr;
+  g_cmp.head = g_cmp.last = nullptr;
+}
+
+CompRec* cmp_first() { return g_cmp.head; }
+CompRec* cmp_last() { return g_cmp.last; }
+
+CompRec* cmp_create(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value, ShapeRec* shape,
+                    const CompText& ref, const CompText& val, int32_t target_x, int32_t target_y,
+                    uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long, double aux_real, uint8_t flags) {
+  if (!shape) {
+    debug_log_printf("\nError cannot create component '%s' if shape not in memory", refdes ? refdes : "");
+    return nullptr;
+  }
+  if (!g_cmp.pool) cmp_pool_create();
+  auto* c = static_cast<CompRec*>(blkget(g_cmp.pool));
+  *c = CompRec{};
+  c->shape = shape;
+  c->x = x;
+  c->y = y;
+  c->rotation = rotation;
+  copy_name(c->refdes, refdes);
+  copy_name(c->value, value);
+  c->ref_text = ref;
+  c->value_text = val;
+  c->target_x = target_x;
+  c->target_y = target_y;
+  c->aux_word1 = aux_word1;
+  c->aux_word2 = aux_word2;
+  c->aux_long = aux_long;
+  c->aux_real = aux_real;
+  c->flags = flags;
+  return c;
+}
+
+void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {
+  comp->x = x;
+  comp->y = y;
+  comp->next = nullptr;
+  if (g_cmp.last && cmp_refdes_compare(g_cmp.last, comp) <= 0) {
+    g_cmp.last->next = comp;
+    g_cmp.last = comp;
+  } else {
+    list_insert_sorted(reinterpret_cast<void**>(&g_cmp.head), comp, order);
+    if (!g_cmp.last) g_cmp.last = comp;
+  }
+  cmp_pads_insert(comp, nullptr, 1);
+}
+
+CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
+                           ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
+                           int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,
+                           double aux_real, uint8_t flags) {
+  CompRec* c = cmp_create(x, y, rotation, refdes, value, shape, ref, val, target_x, target_y, aux_word1, aux_word2,
+                          aux_long, aux_real, flags);
+  if (c) cmp_list_insert(c, x, y);
+  return c;
+}
+
+CompText cmp_text_from_label(const ShapeRec* shape, bool alias) {
+  const ShapeLabel& l = alias ? shape->alias_label : shape->name_label;
+  return CompText{l.x, l.y, l.rotation, l.height, l.width, l.thickness};
+}
+
+CompRec* cmp_create_with_shape(int32_t x, int32_t y, ShapeRec* shape, const char* refdes, const char* value,
+                               int16_t rotation, uint8_t flags) {
+  if (!shape) return cmp_create(x, y, rotation, refdes, value, shape, {}, {}, CMP_UNSET, CMP_UNSET, 0, 0, 0, -1.0, flags);
+  return cmp_create_placed(x, y, rotation, refdes, value, shape, cmp_text_from_label(shape, false),
+                           cmp_text_from_label(shape, true), CMP_UNSET, CMP_UNSET, 0, 0, 0, -1.0, flags);
+}
+
+CompRec* cmp_copy(const CompRec* comp) {
+  if (!comp) return nullptr;
+  if (!g_cmp.pool) cmp_pool_create();
+  auto* c = static_cast<CompRec*>(blkget(g_cmp.pool));
+  *c = *comp;
+  c->next = nullptr;
+  c->attributes = nullptr;
+  c->force_sum_x = c->force_sum_y = 0;
+  c->force_count = 0;
+  return c;
+}
+
+CompRec* cmp_unlink(CompRec* comp) { return unlink(comp) ? comp : nullptr; }
+
+int cmp_delete(CompRec* comp) {
+  if (!unlink(comp)) return 0;
+  cmp_pads_delete(comp);
+  cmp_attrs_free(comp);
+  blk_release(g_cmp.pool, comp);
+  return 1;
+}
+
+int cmp_record_free(CompRec* comp) {
+  if (!g_cmp.pool || !comp) return -1;
+  return blk_release(g_cmp.pool, comp) == 0 ? 0 : -1;
+}
+
+void cmp_delete_all() {
+  while (g_cmp.head) cmp_delete(g_cmp.head);
+}
+
+void cmp_refdes_key(const char* refdes, char* key, int32_t size) {
+  size_t room = std::strlen(refdes) + 24;
+  std::string a(room, '\0'), b(room, '\0');
+  string_split_name_number(refdes, a.data(), b.data());
+  char *text, *number;
+  string_name_number_part(a.data(), b.data(), &text, &number);
+  if (number[0]) string_pad_left(number, 20);
+  std::string k = std::string(a.c_str()) + b.c_str();
+  string_copy(key, k.c_str(), size);
+}
+
+int cmp_refdes_compare(const CompRec* a, const CompRec* b) {
+  char ka[64], kb[64];
+  cmp_refdes_key(a->refdes, ka, sizeof ka);
+  cmp_refdes_key(b->refdes, kb, sizeof kb);
+  int c = std::strcmp(ka, kb);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// ---- walks ----
+
+void cmp_walk(CmpWalkFn fn) {
+  for (CompRec* c = g_cmp.head; c; c = c->next) fn(c);
+}
+
+void cmp_walk_window(CmpWalkFn fn, int poll_break, const GeoBox* window) {
+  for (CompRec* c = g_cmp.head; c; c = c->next) {
+    if (poll_break && user_break()) return;
+    if (cmp_meets_window(c, window)) fn(c);
+  }
+}
+
+void cmp_walk_box(CmpWalkFn fn, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  GeoBox* box = box_new(x1, y1, x2, y2);
+  cmp_walk_window(fn, 1, box);
+  box_free(box);
+}
+
+CompRec* cmp_walk_until(CmpWalkFn fn) {
+  for (CompRec* c = g_cmp.head; c; c = c->next)
+    if (fn(c) == 0) return c;
+  return nullptr;
+}
+
+// ---- lookups ----
+
+CompRec* cmp_find_by_ref(const char* refdes) {
+  for (CompRec* c = g_cmp.head; c; c = c->next)
+    if (std::strcmp(c->refdes, refdes) == 0) return c;
+  return nullptr;
+}
+
+CompRec* cmp_find_by_shape(const char* name) {
+  for (CompRec* c = g_cmp.head; c; c = c->next)
+    if (c->shape && std::strcmp(c->shape->name, name) == 0) return c;
+  return nullptr;
+}
+
+CompRec* cmp_find_nearest(int32_t x, int32_t y) { return nearest(x, y, false); }
+CompRec* cmp_find_at(int32_t x, int32_t y) { return nearest(x, y, true); }
+
+void cmp_bbox(const CompRec* comp, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  if (!comp->shape) {
+    *x1 = *x2 = comp->x;
+    *y1 = *y2 = comp->y;
+    return;
+  }
+  shp_extent_rotated(comp->shape, comp->rotation, x1, y1, x2, y2);
+  *x1 += comp->x;
+  *x2 += comp->x;
+  *y1 += comp->y;
+  *y2 += comp->y;
+}
+
+int cmp_meets_window(const CompRec* comp, const GeoBox* window) {
+  if (!window) return 1;
+  int32_t x1, y1, x2, y2;
+  cmp_bbox(comp, &x1, &y1, &x2, &y2);
+  return x1 <= window->x2 && x2 >= window->x1 && y1 <= window->y2 && y2 >= window->y1;
+}
+
+// ---- placement ----
+
+int cmp_place_check(const ShapeRec* shape, int32_t x, int32_t y, int32_t rotation, int report) {
+  if (!shape) return 0;
+  for (int32_t i = 0; i < shape->pad_count; ++i) {
+    shp_pad_load(shape, i, rotation);
+    if (pad_exists_at(x + shp_pad_current().x, y + shp_pad_current().y)) {
+      if (report) err_status(13, 0, 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int cmp_place_ok(const ShapeRec* shape, int32_t x, int32_t y, int32_t rotation) {
+  return cmp_place_check(shape, x, y, rotation, 1);
+}
+
+void cmp_shape_detach(const ShapeRec* shape) {
+  for (CompRec* c = g_cmp.head; c; c = c->next) {
+    if (c->shape != shape) continue;
+    cmp_pads_delete(c);
+    c->shape = nullptr;
+  }
+}
+
+void cmp_shape_attach(ShapeRec* shape) {
+  if (!shape) return;
+  for (CompRec* c = g_cmp.head; c; c = c->next) {
+    if (c->shape) continue;
+    c->shape = shape;
+    cmp_pads_insert(c, nullptr, 1);
+  }
+}
+
 int32_t rot_code_to_angle(int32_t code) {
   static const int32_t kAngles[8] = {0, 17280, 11520, 5760, -23040, -5760, -11520, -17280};
   return code >= 1 && code <= 7 ? kAngles[code] : 0;
@@ -8,4 +314,9 @@ int32_t rot_code_to_angle(int32_t code) {
 int32_t text_rot_code_to_angle(int32_t code) {
   static const int32_t kAngles[4] = {0, 17280, 11520, 5760};
   return code >= 1 && code <= 3 ? kAngles[code] : 0;
+}
+
+void cmp_module_reset() {
+  cmp_delete_all();
+  g_cmp.head = g_cmp.last = nullptr;
 }

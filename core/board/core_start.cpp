@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/board/attributes.h"
+#include "core/board/components.h"
 #include "core/board/debug_log.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_table.h"
@@ -36,6 +37,8 @@ struct CoreStart {
   int32_t interaction = 0;              // interaction state word
   char design_name[21] = "";            // design name of the parameter record
   int32_t ref_x = 0, ref_y = 0;         // board reference point
+  int32_t ext_x1 = -1000000000, ext_y1 = -1000000000;  // board extents: lower corner
+  int32_t ext_x2 = 1000000000, ext_y2 = 1000000000;    // upper corner
 } g_core;
 
 void trace(const char* step) {
@@ -102,7 +105,7 @@ void attr_pool_create() { att_pool_create(); }
 
 const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
-    {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", nullptr},
+    {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", cmp_pool_create},
     {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
     {"fv_pool_create", nullptr},      {"rats_pools_create", rat_pools_create},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", conn_pools_create},
@@ -132,7 +135,7 @@ const Step kShutdown[] = {
     {"fv_pool_free", nullptr},
     {"txt_pool_free", nullptr},
     {"net_pool_destroy", net_pool_destroy},
-    {"cmp_pool_free", nullptr},
+    {"cmp_pool_free", cmp_pool_free},
     {"pad_pools_free", pad_pools_destroy},
     {"trc_pools_free", trc_pools_destroy},
     {"cnode_pool_free", cnode_pool_destroy},
@@ -209,6 +212,20 @@ void brd_ref_point_get(int32_t* x, int32_t* y) {
 void brd_ref_point_set(int32_t x, int32_t y) {
   g_core.ref_x = x;
   g_core.ref_y = y;
+}
+
+void brd_extents_get(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  *x1 = g_core.ext_x1;
+  *y1 = g_core.ext_y1;
+  *x2 = g_core.ext_x2;
+  *y2 = g_core.ext_y2;
+}
+
+void brd_extents_set(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  g_core.ext_x1 = x1;
+  g_core.ext_y1 = y1;
+  g_core.ext_x2 = x2;
+  g_core.ext_y2 = y2;
 }
 
 int32_t brd_ref_point_cmd() {

@@ -41,6 +41,10 @@ int32_t dsg_get_name(char* buffer, int32_t size);  // 1 copied (length <= size),
 void dsg_set_name(const char* name);
 void brd_ref_point_get(int32_t* x, int32_t* y);
 void brd_ref_point_set(int32_t x, int32_t y);
+// Board extents (xmin, ymin, xmax, ymax of the parameter record); the whole
+// usable range until a design sets them.
+void brd_extents_get(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+void brd_extents_set(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t brd_ref_point_cmd();                       // 1 when the point moved
 
 int32_t cmp_cmd_end();   // end handler of the component commands; 0

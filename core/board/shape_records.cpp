@@ -316,7 +316,17 @@ int shp_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_t of
   string_normalize_name(name);
   debug_log_printf("\nReading Shape  '%s'", name);
   if (std::strcmp(name, SHP_BOARD) == 0) return shp_read_and_store(stream, name, major, minor, offset_x, offset_y);
-  return shp_read_and_store(stream, name, major, minor, 0, 0);
+  ShapeRec* old = shp_find(name);
+  if (!old) return shp_read_and_store(stream, name, major, minor, 0, 0);
+  // The components of the old record move only once the new body was read:
+  // a broken record leaves them on the shape they had.
+  r = shp_edit_read(stream, name, major, minor, 0, 0);
+  if (r != DDF_OK) return r;
+  cmp_shape_detach(old);
+  shp_edit_store(name);
+  if (major < 4) g_sr.old_names.emplace_back(name);
+  cmp_shape_attach(shp_find(name));
+  return DDF_OK;
 }
 
 void shp_delete_all() {

@@ -47,6 +47,8 @@ struct ShapeEditBuffers {
   char name[SHP_NAME_LEN + 1];  // name of the shape being edited
   int32_t pin1;            // pad index of pin 1 (sorted first), -1 for none
   int32_t pad_order;       // the editor's pad-order setting; reading a pad sets it to 0
+  char source_name[SHP_NAME_LEN + 1];  // the shape an edit started from
+  int32_t shift_x, shift_y;  // origin moves of the running edit (0, 0 outside one)
 };
 ShapeEditBuffers& shp_edit_buffers();
 // Allocates the five arrays once (a second call does nothing) / frees them.

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/board/components.h"
 #include "core/board/shape_libraries.h"
+#include "core/copper/pad_store.h"
 #include "libs/base/name_numbers.h"
 #include "libs/base/strings.h"
 #include "libs/graph/angles.h"
@@ -48,18 +50,9 @@ int order(const void* element, const void* node) {
   return shp_compare(static_cast<const ShapeRec*>(element), static_cast<const ShapeRec*>(node));
 }
 
-// Adds a placement angle to a pad rotation; a mirrored placement swaps the
-// two side bits of the layer word and turns 0 and 180 degrees into each other.
-void orient_add(int32_t* rotation, uint32_t* layers, int32_t angle) {
-  if (angle < 0) {
-    angle += ANGLE_FULL;
-    uint32_t sides = *layers & 3u;
-    *layers = (*layers & ~3u) | ((sides & 1u) << 1) | ((sides & 2u) >> 1);
-    if (*rotation == 0) *rotation = ANGLE_180;
-    else if (*rotation == ANGLE_180) *rotation = 0;
-  }
-  *rotation = ((*rotation + angle) % ANGLE_FULL + ANGLE_FULL) % ANGLE_FULL;
-}
+const ShapeRec* g_used_probe = nullptr;  // shape shp_is_used looks for
+
+int not_of_probe(CompRec* c) { return c->shape == g_used_probe ? 0 : 1; }
 
 }  // namespace
 
@@ -132,6 +125,13 @@ void shp_walk(void (*fn)(ShapeRec* shape)) {
   }
 }
 
+int shp_is_used(const ShapeRec* shape) {
+  g_used_probe = shape;
+  int used = cmp_walk_until(not_of_probe) ? 1 : 0;
+  g_used_probe = nullptr;
+  return used;
+}
+
 void shp_module_reset() {
   while (g_shp.head) shp_delete(g_shp.head);
   g_shp.pad = {};
@@ -152,7 +152,7 @@ int shp_pad_load(const ShapeRec* shape, int32_t i, int32_t angle) {
   c.code = p.code;
   c.rotation = p.rotation;
   c.layers = p.layers;
-  orient_add(&c.rotation, &c.layers, angle);
+  rot_add_orient(&c.rotation, &c.layers, angle);
   return 1;
 }
 

@@ -1,0 +1,94 @@
+#include "core/board/net_extents.h"
+
+#include "core/board/component_pads.h"
+#include "core/board/components.h"
+#include "core/board/core_start.h"
+#include "core/board/net_table.h"
+#include "core/board/shapes.h"
+#include "core/copper/pad_store.h"
+
+namespace {
+
+struct NetExtents {
+  bool stale = false;  // a box may have shrunk: recompute before use
+} g_next;
+
+bool on_board(int32_t x, int32_t y) {
+  int32_t x1, y1, x2, y2;
+  brd_extents_get(&x1, &y1, &x2, &y2);
+  return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+NetRec* known(uint32_t net) { return net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(net)); }
+
+int empty_net(NetRec* n, uint16_t, void*) {
+  n->min_x = n->min_y = NET_EXTENT_EMPTY_MIN;
+  n->max_x = n->max_y = NET_EXTENT_EMPTY_MAX;
+  n->sum_x = n->sum_y = 0;
+  n->pin_count = 0;
+  return 0;
+}
+
+int add_pins(CompRec* c) {
+  int32_t n = c->shape ? c->shape->pad_count : 0;
+  for (int32_t i = 0; i < n; ++i) {
+    PadHandle* h = pad_of_pin(c, i);
+    if (!h) continue;
+    net_extent_add(h->rec->net, h->x, h->y);
+    pad_handle_free(h);
+  }
+  return 1;
+}
+
+int add_box(NetRec* n, uint16_t, void* total) {
+  if (n->min_x <= n->max_x && n->min_y <= n->max_y)
+    *static_cast<int64_t*>(total) += int64_t{n->max_x} - n->min_x + (int64_t{n->max_y} - n->min_y);
+  return 0;
+}
+
+}  // namespace
+
+void net_extent_add(uint32_t net, int32_t x, int32_t y) {
+  NetRec* n = known(net);
+  if (!n || !on_board(x, y)) return;
+  if (n->pin_count == 0) {  // an empty box (also one never filled)
+    n->min_x = n->max_x = x;
+    n->min_y = n->max_y = y;
+  }
+  if (x < n->min_x) n->min_x = x;
+  if (x > n->max_x) n->max_x = x;
+  if (y < n->min_y) n->min_y = y;
+  if (y > n->max_y) n->max_y = y;
+  n->sum_x += x;
+  n->sum_y += y;
+  ++n->pin_count;
+}
+
+void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
+  NetRec* n = known(net);
+  if (!n || !on_board(x, y)) return;
+  n->sum_x -= x;
+  n->sum_y -= y;
+  if (n->pin_count) --n->pin_count;
+  if (x == n->min_x || x == n->max_x || y == n->min_y || y == n->max_y) g_next.stale = true;
+}
+
+void net_extent_recalc() {
+  net_walk(empty_net);
+  cmp_walk(add_pins);
+  g_next.stale = false;
+}
+
+int net_extent_update() {
+  if (!g_next.stale) return 0;
+  net_extent_recalc();
+  return 1;
+}
+
+int net_extent_stale() { return g_next.stale ? 1 : 0; }
+
+int64_t net_extent_total() {
+  int64_t total = 0;
+  net_walk(add_box, &total);
+  return total;
+}
