@@ -17,20 +17,16 @@
 #include "libs/records/node_tree.h"
 #include "libs/records/text_stream.h"
 #include "tests/core/board/shape_fixture.h"
+#include "tests/core/copper/store_fixture.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 
-class Components : public ::testing::Test {
+class Components : public StoreTest {
  protected:
   void SetUp() override {
-    node_tree_reset();
-    cnode_pool_create(1024);
-    tech_reset();
-    tech_tables_alloc();
-    lay_reset();
-    pad_pools_create();
+    StoreTest::SetUp();
     net_pool_create();
     cmp_pool_create();
     att_pool_create();
@@ -40,16 +36,11 @@ class Components : public ::testing::Test {
     cmp_module_reset();
     cmp_pool_free();
     att_pool_free();
-    pad_tree_clear();
-    pad_pools_destroy();
     net_pool_destroy();
     shp_module_reset();
     shp_records_reset();
     cmp_text_defaults_reset();
-    geo_pools_destroy();
-    node_tree_reset();
-    tech_reset();
-    lay_reset();
+    StoreTest::TearDown();
   }
   ShapeRec* two_pin(const char* name = "R", int32_t pitch = 1000) {
     return make_shape(name, {{"1", 0, 0}, {"2", pitch, 0}});
@@ -68,7 +59,6 @@ class Components : public ::testing::Test {
     if (h) pad_handle_free(h);
     return n;
   }
-  ScriptedShell shell;
 };
 
 TEST_F(Components, ListKeepsNaturalDesignatorOrder) {
