@@ -340,6 +340,8 @@ void cur_layer_refresh();
 // mark the ratsnest stale.
 int32_t design_mark_modified(int32_t kinds);
 int32_t design_modified();
+// Sets or clears the core's modified flag (a load or save that ended).
+void design_modified_set(int32_t modified);
 int32_t ratsnest_stale();
 void ratsnest_stale_clear();
 void layer_mask_to_text(uint32_t mask, char* buffer);

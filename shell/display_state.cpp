@@ -233,6 +233,7 @@ int32_t design_mark_modified(int32_t kinds) {
 }
 
 int32_t design_modified() { return g_disp.modified ? 1 : 0; }
+void design_modified_set(int32_t modified) { g_disp.modified = modified != 0; }
 int32_t ratsnest_stale() { return g_disp.ratsnest_stale ? 1 : 0; }
 void ratsnest_stale_clear() { g_disp.ratsnest_stale = false; }
 

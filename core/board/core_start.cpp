@@ -10,7 +10,9 @@
 
 #include "core/board/attributes.h"
 #include "core/board/components.h"
+#include "core/board/board_texts.h"
 #include "core/board/debug_log.h"
+#include "core/board/design_file.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_table.h"
 #include "core/board/shape_records.h"
@@ -106,7 +108,7 @@ void attr_pool_create() { att_pool_create(); }
 const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
     {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", cmp_pool_create},
-    {"net_pool_create", net_pool_init},     {"txt_pool_create", nullptr},
+    {"net_pool_create", net_pool_init},     {"txt_pool_create", txt_pool_create},
     {"fv_pool_create", nullptr},      {"rats_pools_create", rat_pools_create},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", conn_pools_create},
     {"drc_pool_create", drc_pool_create},     {"shp_pools_create", grp_pools_create},
@@ -120,7 +122,7 @@ const Step kFinish[] = {
 };
 
 const Step kShutdown[] = {
-    {"dsg_clear", nullptr},
+    {"dsg_clear", dsg_clear},
     {"geo_pools_destroy", geo_pools_destroy},
     {"msg_files_close", msg_files_close},
     {"font_free", font_free},
@@ -133,7 +135,7 @@ const Step kShutdown[] = {
     {"rt_tree_pool_destroy", rt_tree_pool_destroy},
     {"rats_pools_free", rat_pools_destroy},
     {"fv_pool_free", nullptr},
-    {"txt_pool_free", nullptr},
+    {"txt_pool_free", txt_pool_destroy},
     {"net_pool_destroy", net_pool_destroy},
     {"cmp_pool_free", cmp_pool_free},
     {"pad_pools_free", pad_pools_destroy},

@@ -1,0 +1,422 @@
+// The design file's frame: field reader, loader, writer, save and clear.
+#include "core/board/design_file.h"
+
+#include <locale.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/board/board_texts.h"
+#include "core/board/core_start.h"
+#include "core/board/debug_log.h"
+#include "core/board/design_params.h"
+#include "core/board/layers.h"
+#include "core/board/net_extents.h"
+#include "core/board/net_records.h"
+#include "core/board/net_table.h"
+#include "core/board/tech_record.h"
+#include "core/board/technology.h"
+#include "core/services.h"
+#include "libs/base/format.h"
+#include "libs/records/file_open.h"
+#include "libs/records/paths.h"
+#include "libs/records/text_stream.h"
+
+namespace {
+constexpr int32_t kPathSize = 256;
+
+struct DesignFile {
+  char path[kPathSize] = "";            // the design path; empty: untitled
+  char cmp_path[kPathSize] = "";        // component list of the last load or import
+  char net_path[kPathSize] = "";        // net list of the last load or import
+  std::string project_dir;              // project directory; empty: current
+  int32_t last_letter = ' ';            // record letter whose progress text is shown
+  int32_t loading = 0;                  // ddf_load is reading a file
+  DdfCompanionImport companion = nullptr;  // builds a design from its lists
+  FILE* out = nullptr;                  // file the current save writes
+  int32_t out_error = 0;                // a write to out failed
+  int64_t out_bytes = 0;                // bytes written to out
+  int64_t write_limit = -1;             // tests: writes beyond this many bytes fail
+} g_ddf;
+
+void copy_path(char* dst, const char* src) {
+  std::snprintf(dst, kPathSize, "%s", src ? src : "");
+}
+
+// ---- the sections ----
+int32_t read_tech(ScanStream* s, int32_t major, int32_t minor, int32_t, int32_t) {
+  return tech_section_read(s, major, minor);
+}
+
+struct Section {
+  char letter;       // record letter
+  DdfReader read;    // null: read by the loader itself (P)
+  DdfWriter write;   // null: nothing written for it yet
+};
+
+// In writing order.
+const Section kSections[] = {
+    {'P', nullptr, ddf_write_params},
+    {'T', read_tech, tech_section_write},
+    {'N', net_record_read, net_section_write},
+    {'X', txt_record_read, txt_section_write},
+};
+
+const Section* find_section(int32_t letter) {
+  for (const Section& s : kSections)
+    if (s.letter == letter) return &s;
+  return nullptr;
+}
+
+// ---- paths ----
+std::string unix_path(const char* p) {
+  std::string s = p ? p : "";
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+// The name a file exists under (its case-insensitive match), else as given.
+std::string existing_name(const char* p) {
+  std::string found;
+  if (file_resolve(p, &found)) return found;
+  return unix_path(p);
+}
+
+void error_box(int32_t n, int32_t interactive) {
+  if (interactive) err_box(n, 0, 0);
+}
+
+// ---- loading ----
+void load_offset(int32_t* ox, int32_t* oy) {
+  int32_t xmin, ymin, xmax, ymax;
+  brd_extents_get(&xmin, &ymin, &xmax, &ymax);
+  int64_t step = 10 * static_cast<int64_t>(grid_get() < 1 ? 1 : grid_get());
+  auto centre = [step](int32_t lo, int32_t hi) {
+    int64_t c = -((static_cast<int64_t>(lo) + hi) >> 1);
+    return static_cast<int32_t>(c - c % step);
+  };
+  *ox = centre(xmin, xmax);
+  *oy = centre(ymin, ymax);
+  brd_extents_set(xmin + *ox, ymin + *oy, xmax + *ox, ymax + *oy);
+  int32_t rx, ry;
+  brd_ref_point_get(&rx, &ry);
+  brd_ref_point_set(rx + *ox, ry + *oy);
+}
+
+int32_t read_records(ScanStream* s) {
+  int32_t major = 0, minor = 0, ox = 0, oy = 0;
+  for (;;) {
+    int c;
+    do c = scan_getc(s);
+    while (c >= 0 && c != '*');
+    if (c < 0) return 0;
+    int letter = scan_getc(s);
+    ddf_section_progress(letter);
+    int32_t r;
+    if (letter == 'P') {
+      r = ddf_read_params(s, &major, &minor);
+      if (r == 0 && major == -1) {
+        err_box(30, 0, 0);
+        return -4;
+      }
+      if (r == 0) load_offset(&ox, &oy);
+    } else {
+      const Section* sec = find_section(letter);
+      r = sec && sec->read ? sec->read(s, major, minor, ox, oy) : DDF_SYNTAX;
+    }
+    if (r == DDF_SYNTAX) {
+      char text[80];
+      std::snprintf(text, sizeof text, "ERROR: Bad character(s) in DDF line %d",
+                    static_cast<int>(scan_line_number(s)));
+      err_report_text(text, 0, 0, 1);
+      return DDF_SYNTAX;
+    }
+    if (r != 0) {
+      err_box(62, 0, 0);
+      return r;
+    }
+  }
+}
+
+// The design file is missing: build the design from its component and net
+// lists in the parent of the project directory when they are there.
+int32_t load_companions() {
+  if (std::strpbrk(g_ddf.path, "*?")) {
+    err_box(29, 0, 0);
+    return -3;
+  }
+  char parent[kPathSize], plc[kPathSize];
+  const char* dir = g_ddf.project_dir.empty() ? "." : g_ddf.project_dir.c_str();
+  bool ok = path_join_resolve(parent, dir, "..") != nullptr;
+  ok = ok && MakePath(plc, parent, path_file_name(g_ddf.path)) == PATH_OK &&
+       path_set_ext(plc, ".plc") == PATH_OK;
+  if (ok && g_ddf.companion && file_exists(plc)) {
+    char net[kPathSize];
+    copy_path(net, plc);
+    path_set_ext(net, ".net");
+    copy_path(g_ddf.cmp_path, plc);
+    copy_path(g_ddf.net_path, net);
+    if (g_ddf.companion(plc, net) == 0) {
+      design_mark_modified(0xFFFF);
+      return 0;
+    }
+  }
+  g_ddf.cmp_path[0] = g_ddf.net_path[0] = '\0';
+  err_box(29, 0, 0);
+  return -3;
+}
+
+// Writes the design in the form to a temporary file beside target and
+// returns its name, or an empty name (the temporary file removed) when it
+// could not be created or a write failed; *created tells which.
+std::string write_beside(const std::string& target, int32_t form, bool* created) {
+  std::string tmp = target + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  *created = f != nullptr;
+  if (!f) return std::string();
+  int32_t r = ddf_write(f, form);
+  if (std::fflush(f) != 0) r = -1;
+  if (std::fclose(f) != 0) r = -1;
+  g_ddf.out = nullptr;
+  if (r != 0) {
+    std::remove(tmp.c_str());
+    return std::string();
+  }
+  return tmp;
+}
+
+std::string backup_name(const char* design) {
+  char bak[kPathSize + 8];
+  std::snprintf(bak, sizeof bak, "%s", design);
+  if (path_set_ext(bak, sizeof bak, ".bak") != PATH_OK) return std::string();
+  return existing_name(bak);
+}
+}  // namespace
+
+// ---- writing ----
+int32_t ddf_printf(FILE* file, const char* fmt, ...) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  locale_t old = uselocale(c_locale);
+  char small[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int len = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  std::string big;
+  const char* text = small;
+  if (len >= static_cast<int>(sizeof small)) {
+    big.resize(static_cast<size_t>(len) + 1);
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    text = big.c_str();
+  }
+  uselocale(old);
+  if (len < 0) return -1;
+  // CR LF line ends, as every text file of the program.
+  char out[2048];
+  size_t o = 0;
+  bool ok = true;
+  for (const char* p = text; *p && ok; ++p) {
+    if (*p == '\n') out[o++] = '\r';
+    out[o++] = *p;
+    if (o >= sizeof out - 2 || !p[1]) {
+      if (g_ddf.write_limit >= 0 && file == g_ddf.out &&
+          g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
+        ok = false;
+      else if (std::fwrite(out, 1, o, file) != o)
+        ok = false;
+      g_ddf.out_bytes += static_cast<int64_t>(o);
+      o = 0;
+    }
+  }
+  if (!ok && file == g_ddf.out) g_ddf.out_error = 1;
+  return ok ? 0 : -1;
+}
+
+int32_t ddf_file_error(FILE* file) {
+  if (file == g_ddf.out && g_ddf.out_error) return 1;
+  return std::ferror(file) ? 1 : 0;
+}
+
+int32_t ddf_write(FILE* file, int32_t form) {
+  g_ddf.out = file;
+  g_ddf.out_error = 0;
+  g_ddf.out_bytes = 0;
+  for (const Section& s : kSections) {
+    if (!s.write) continue;
+    int32_t r = s.write(file, form);
+    if (r != 0) return r;
+  }
+  return ddf_file_error(file);
+}
+
+int32_t ddf_write_old(const char* path) {
+  std::string target = existing_name(path);
+  bool created;
+  std::string tmp = write_beside(target, 0, &created);
+  if (tmp.empty() || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (!tmp.empty()) std::remove(tmp.c_str());
+    err_box(62, 0, 0);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- load and save ----
+int32_t ddf_load() {
+  stat_reset();
+  g_ddf.loading = 1;
+  ScanStream* s = scan_open_mode(g_ddf.path, 0);
+  if (!s) {
+    g_ddf.loading = 0;
+    return load_companions();
+  }
+  debug_log_printf("\n\nLoading file '%s'", g_ddf.path);
+  debug_log_stamp();
+  ddf_section_progress('@');
+  dsg_clear();
+  tech_clear_for_load();
+  disp_net_view_reset();
+  design_mark_modified(0xFFFF);
+  dsg_params_defaults();
+  ddf_old_divisor_set(1);
+  int32_t result = read_records(s);
+  debug_log_printf("\nFinished loading '%s'", path_file_name(g_ddf.path));
+  debug_log_stamp();
+  via_span_commit();
+  scan_close(s);
+  g_ddf.loading = 0;
+  stat_reset();
+  net_extent_recalc();
+  if (result == 0) {
+    design_modified_set(0);
+  } else {
+    // What was read stays, but under no name: a save cannot overwrite the
+    // file it came from with part of it.
+    design_mark_modified(0xFFFF);
+    g_ddf.path[0] = '\0';
+    g_ddf.cmp_path[0] = g_ddf.net_path[0] = '\0';
+  }
+  return result;
+}
+
+void ddf_default_path() {
+  char name[kPathSize];
+  copy_path(name, path_file_name(g_ddf.path));
+  if (char* dot = std::strchr(name, '.')) *dot = '\0';
+  if (name[0] != '\0' && strcasecmp(name, "temp") != 0) return;
+  copy_path(name, g_ddf.cmp_path[0] ? path_file_name(g_ddf.cmp_path) : "temp");
+  if (char* dot = std::strchr(name, '.')) *dot = '\0';
+  if (name[0] == '\0') copy_path(name, "temp");
+  char path[kPathSize];
+  if (MakePath(path, g_ddf.project_dir.c_str(), name) != PATH_OK) return;
+  if (path_default_ext(path, ".ddf") != PATH_OK) return;
+  copy_path(g_ddf.path, path);
+}
+
+int32_t ddf_save(int32_t interactive) {
+  ddf_default_path();
+  if (g_ddf.path[0] == '\0') {
+    error_box(29, interactive);
+    return 0;
+  }
+  std::string target = existing_name(g_ddf.path);
+  if (interactive) {
+    stat_reset();
+    char text[400];
+    string_format(text, msg_get_text(194), g_ddf.path);
+    stat_text(text);
+  }
+  bool created;
+  std::string tmp = write_beside(target, 1, &created);
+  bool ok = !tmp.empty();
+  std::string bak;
+  bool backed_up = false;
+  if (ok && file_exists(target.c_str())) {
+    bak = backup_name(target.c_str());
+    if (interactive) {
+      char text[400];
+      string_format(text, msg_get_text(657), bak.c_str());
+      stat_text(text);
+    }
+    std::remove(bak.c_str());
+    backed_up = !bak.empty() && std::rename(target.c_str(), bak.c_str()) == 0;
+    ok = backed_up;
+  }
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (backed_up) std::rename(bak.c_str(), target.c_str());
+    ok = false;
+  }
+  if (!ok && !tmp.empty()) std::remove(tmp.c_str());
+  if (!ok) error_box(created ? 62 : 29, interactive);
+  if (interactive) stat_reset();
+  design_modified_set(ok ? 0 : 1);
+  return ok ? 1 : 0;
+}
+
+void ddf_section_progress(int32_t letter) {
+  if (letter == g_ddf.last_letter) return;
+  g_ddf.last_letter = letter;
+  static const char kOrder[] = "PTSCLVNX@0";
+  const char* at = letter > 0 ? std::strchr(kOrder, letter) : nullptr;
+  if (!at) {
+    stat_reset();
+    return;
+  }
+  int32_t pos = static_cast<int32_t>(at - kOrder);
+  char name[200], text[300];
+  string_format(name, "%s", msg_get_text(667 + pos));
+  if (letter == '@' || letter == '0') string_format(text, ".. %-25s .. ", name);
+  else string_format(text, msg_get_text(666), name);
+  debug_log_newline();
+  stat_print(0, text);
+  scr_update();
+  debug_log_printf("\n%s", text);
+}
+
+// ---- paths ----
+const char* dsg_path() { return g_ddf.path; }
+void dsg_set_path(const char* path) { copy_path(g_ddf.path, path); }
+const char* ddf_cmp_list_path() { return g_ddf.cmp_path; }
+void ddf_set_cmp_list_path(const char* path) { copy_path(g_ddf.cmp_path, path); }
+const char* ddf_net_list_path() { return g_ddf.net_path; }
+void ddf_set_net_list_path(const char* path) { copy_path(g_ddf.net_path, path); }
+const char* dsg_project_dir() { return g_ddf.project_dir.c_str(); }
+void dsg_set_project_dir(const char* dir) { g_ddf.project_dir = dir ? dir : ""; }
+void ddf_set_companion_import(DdfCompanionImport fn) { g_ddf.companion = fn; }
+int32_t ddf_loading() { return g_ddf.loading; }
+
+// ---- clearing ----
+void dsg_clear() {
+  if (!tec_trace_table()) return;
+  net_table_clear();
+  txt_delete_all();
+}
+
+int32_t dsg_delete_contents() {
+  wait_cursor_begin();
+  dsg_clear();
+  tech_defaults_set();
+  tec_default_pad_layers_set(0xFFFFFFFFu);
+  lay_count_assign(2);
+  via_span_rebuild();
+  via_span_commit();
+  dsg_params_defaults();
+  disp_set_active_layer1(1);
+  g_ddf.path[0] = g_ddf.cmp_path[0] = g_ddf.net_path[0] = '\0';
+  design_mark_modified(0x1000);   // the ratsnest is stale
+  design_modified_set(0);
+  ddf_old_divisor_set(1);
+  stat_reset();
+  wait_cursor_end();
+  return 1;
+}
+
+void ddf_test_write_limit(int64_t limit) { g_ddf.write_limit = limit; }
+
+void ddf_reset() { g_ddf = DesignFile{}; }

@@ -1,0 +1,100 @@
+// The design file (".ddf"): the record frame, the loader with its dispatch by record letter, the writer with
+// its fixed section order P, T, S, N, C, L, V, X, the save with its backup, and clearing the design.
+//
+// Number forms: the current form (5.50) carries lengths in nm; the old form
+// (4.80, the gridless router's exchange file) in 1/1200 inch, exact halves
+// rounded upwards. Files before 5.50 are read in units of 1/(1200 x divisor)
+// inch, the divisor coming from the parameter record (1 otherwise).
+//
+// Invariants:
+//  (1) a save never leaves a partly written design under the design path:
+//      the new file is written beside it under a temporary name, closed, and
+//      only then the old design becomes the ".bak" and the new one takes its
+//      name;
+//  (2) a load that failed after it began clearing leaves the design marked
+//      modified and untitled, so no save can overwrite the file it came
+//      from with what was read of it;
+//  (3) every load starts from a new design's values; a value an old file
+//      does not carry keeps that default.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "core/board/ddf_fields.h"
+
+struct ScanStream;
+
+// Separator sets the readers use most.
+inline constexpr const char* DDF_BL = " ";         // a blank
+inline constexpr const char* DDF_EOL = "\n";       // a line end
+inline constexpr const char* DDF_BL_EOL = " \n";   // a blank or a line end
+inline constexpr const char* DDF_COMMA = ",";
+
+// A length as a writer of the form writes it (1 current: nm, 0 old units).
+inline int32_t ddf_len(int32_t form, int32_t nm) { return form ? nm : ddf_len_to_old(nm); }
+
+// ---- writing ----
+// printf into the design file with the C locale and CR LF line ends. The
+// file's error state (ferror, or a failed write of this module) is kept;
+// returns 0, or -1 once the file is in error.
+int32_t ddf_printf(FILE* file, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The file's error state: 0, or non-zero after a failed write.
+int32_t ddf_file_error(FILE* file);
+// Writes every section in order in the form (1 current, 0 old); 0, or the
+// first section's non-zero error state.
+int32_t ddf_write(FILE* file, int32_t form);
+// Writes the design in the old form to path; 1 done, 0 (error 62) when the
+// file could not be created or a write failed (nothing is left at path).
+int32_t ddf_write_old(const char* path);
+
+// ---- records ----
+// A record reader: the stream after the record letter, the version and the
+// load offset; 0, -1, -2 or its own code.
+using DdfReader = int32_t (*)(ScanStream* stream, int32_t major, int32_t minor, int32_t ox, int32_t oy);
+// A section writer: the open file and the form; the file's error state.
+using DdfWriter = int32_t (*)(FILE* file, int32_t form);
+
+// ---- load and save ----
+// Reads the design path. 0 read (or built from the companion lists), -2
+// syntax error, -4 unsupported version, -3 neither file nor companion lists,
+// else the reader's code after error 62.
+int32_t ddf_load();
+// Saves to the design path (untitled designs get one first); interactive 1
+// shows status texts and error boxes. 1 written, 0 not.
+int32_t ddf_save(int32_t interactive);
+void ddf_default_path();
+void ddf_section_progress(int32_t letter);
+// Reads the routed exchange file: variable traces are replaced by the
+// file's. 0.
+int32_t ddf_import_route_result(const char* path);
+
+// ---- design path and companions ----
+const char* dsg_path();
+void dsg_set_path(const char* path);   // at most 255 characters kept
+const char* ddf_cmp_list_path();       // component list of the last load or import
+void ddf_set_cmp_list_path(const char* path);
+const char* ddf_net_list_path();
+void ddf_set_net_list_path(const char* path);
+// The project directory (empty: the current directory).
+const char* dsg_project_dir();
+void dsg_set_project_dir(const char* dir);
+// The builder of a design from its component and net lists, called by a
+// load whose design file is missing but whose ".plc" exists; 0 when built.
+// Until one is set such a load counts as a missing design.
+using DdfCompanionImport = int32_t (*)(const char* cmp_path, const char* net_path);
+void ddf_set_companion_import(DdfCompanionImport fn);
+
+// 1 while ddf_load reads a file.
+int32_t ddf_loading();
+
+// ---- clearing ----
+// Deletes every record of the design (nothing before the core is up).
+void dsg_clear();
+// Clears the design and restores a new design's values; 1.
+int32_t dsg_delete_contents();
+
+// Makes every write after the first limit bytes of a save fail (-1: no
+// limit), for tests of interrupted saves.
+void ddf_test_write_limit(int64_t limit);
+// Back to the state at program start (tests).
+void ddf_reset();

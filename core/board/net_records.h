@@ -1,0 +1,14 @@
+// The net records (N) and component records (C) of the design file. All
+// nets are written before all components, so that a component's pins name
+// nets that exist when the file is read back.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct ScanStream;
+
+// One "*N" line per net in number order, unused numbers with an empty name;
+// the file's error state.
+int32_t net_section_write(FILE* file, int32_t form);
+// Reads one net record after "*N"; the net gets the next number. 0, -1 or -2.
+int32_t net_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_t ox, int32_t oy);
