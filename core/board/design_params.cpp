@@ -12,7 +12,6 @@
 
 namespace {
 struct DesignParams {
-  int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // board extents
   uint32_t swap_level = 0;                         // pin and gate swap level
   int32_t via_code = 0;                            // default via code
   int32_t via_rotation = 0;                        // rotation of new vias
@@ -152,7 +151,7 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
     if (grid < 1) grid = 1;
     if (ref_read) rx = old(rx), ry = old(ry);
   }
-  g_par.xmin = xmin, g_par.ymin = ymin, g_par.xmax = xmax, g_par.ymax = ymax;
+  brd_extents_set(xmin, ymin, xmax, ymax);
   brd_ref_point_set(rx, ry);
   grid_set(grid);
   via_set_shift(shift);
@@ -162,17 +161,19 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
 int32_t ddf_write_params(FILE* f, int32_t form) {
   char name[32];
   dsg_get_name(name, sizeof name - 1);
+  int32_t x0, y0, x1, y1;
+  brd_extents_get(&x0, &y0, &x1, &y1);
   int32_t rx, ry;
   brd_ref_point_get(&rx, &ry);
   ddf_printf(f, "*P %s\n", name);
   if (form) {
     ddf_printf(f, "5 50\n");
-    ddf_printf(f, "%d, %d, %d, %d, %u, %u, %d;\n", g_par.xmax, g_par.ymax, g_par.xmin, g_par.ymin,
+    ddf_printf(f, "%d, %d, %d, %d, %u, %u, %d;\n", x1, y1, x0, y0,
                static_cast<uint32_t>(grid_get()), g_par.swap_level, lay_count());
   } else {
     ddf_printf(f, "4 80\n");
-    ddf_printf(f, "%d, %d, %d, %d, %d, %u, %u, %d;\n", ddf_len_to_old(g_par.xmax), ddf_len_to_old(g_par.ymax),
-               ddf_len_to_old(g_par.xmin), ddf_len_to_old(g_par.ymin), ddf_len_to_old(grid_get()),
+    ddf_printf(f, "%d, %d, %d, %d, %d, %u, %u, %d;\n", ddf_len_to_old(x1), ddf_len_to_old(y1),
+               ddf_len_to_old(x0), ddf_len_to_old(y0), ddf_len_to_old(grid_get()),
                g_par.swap_level, 1u, lay_count());
   }
   ddf_printf(f, "%s\n", via_span_expr());
@@ -193,11 +194,9 @@ int32_t ddf_write_params(FILE* f, int32_t form) {
 void dsg_params_defaults() {
   dsg_set_name("PCB");
   int32_t g = grid_get() < 1 ? 1 : grid_get();
-  g_par.xmin = (-80000000 / g) * g;
-  g_par.ymin = (-50000000 / g) * g;
-  g_par.xmax = g_par.xmin + 160000000;
-  g_par.ymax = g_par.ymin + 100000000;
-  brd_ref_point_set(g_par.xmin, g_par.ymin);
+  int32_t x0 = (-80000000 / g) * g, y0 = (-50000000 / g) * g;
+  brd_extents_set(x0, y0, x0 + 160000000, y0 + 100000000);
+  brd_ref_point_set(x0, y0);
   g_par.swap_level = 0;
   g_par.via_code = 0;
   g_par.via_rotation = 0;
@@ -207,14 +206,6 @@ void dsg_params_defaults() {
   for (int i = 0; i < 32; ++i) route_set_direction(i, i % 2 == 0 ? 2 : 1);
   for (uint32_t& net : g_par.power_net) net = DSG_NO_PLANE;
   g_par.converted = 0;
-}
-
-void brd_extents_get(int32_t* xmin, int32_t* ymin, int32_t* xmax, int32_t* ymax) {
-  *xmin = g_par.xmin, *ymin = g_par.ymin, *xmax = g_par.xmax, *ymax = g_par.ymax;
-}
-
-void brd_extents_set(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax) {
-  g_par.xmin = xmin, g_par.ymin = ymin, g_par.xmax = xmax, g_par.ymax = ymax;
 }
 
 uint32_t dsg_swap_level() { return g_par.swap_level; }

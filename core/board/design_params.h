@@ -2,7 +2,7 @@
 // version, board extents, grid, swap level, layer count, via spans,
 // reference point, via and router settings, layer directions and
 // power-plane nets. Its reader decides the version the rest of the file is
-// read with. The name and the reference point live with the core's start
+// read with. The name, the extents and the reference point live with the core's start
 // module, the grid and via shift with the shell's units, the router values
 // with the router state; the rest is kept here.
 #pragma once
@@ -28,9 +28,6 @@ int32_t ddf_read_version(ScanStream* stream, int32_t* major, int32_t* minor);
 // 1, layer directions 2 (odd) and 1 (even), no power planes, not converted.
 void dsg_params_defaults();
 
-// Board extents (nm).
-void brd_extents_get(int32_t* xmin, int32_t* ymin, int32_t* xmax, int32_t* ymax);
-void brd_extents_set(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax);
 uint32_t dsg_swap_level();
 void dsg_swap_level_set(uint32_t level);
 // 0 or 240..255.

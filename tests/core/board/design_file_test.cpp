@@ -8,6 +8,7 @@
 
 #include "core/board/board_texts.h"
 #include "core/board/design_params.h"
+#include "core/board/net_extents.h"
 #include "core/board/net_table.h"
 #include "core/board/tech_record.h"
 #include "core/board/technology.h"
@@ -75,6 +76,7 @@ void build_design() {
     std::snprintf(r->text, sizeof r->text, "%s", t.text);
     txt_insert(r);
   }
+  net_extent_recalc();   // as a load leaves them
 }
 
 TEST_F(DesignFileTest, SaveAndReloadGiveAnIdenticalSecondSave) {

@@ -7,6 +7,7 @@
 #include "core/board/board_texts.h"
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
+#include "core/board/net_extents.h"
 #include "core/board/net_table.h"
 #include "core/board/tech_record.h"
 #include "core/board/technology.h"
@@ -171,7 +172,9 @@ TEST_F(DesignFileTest, NetRecordsKeepNumbersAndUnsetBoxes) {
   EXPECT_STREQ(Fndnnet(2)->name, "VCC");
   EXPECT_EQ(Fndnnet(1)->name[0], '\0');
   EXPECT_EQ(Fndnnet(0)->net_class, 3);
-  EXPECT_EQ(Fndnnet(0)->min_x, NET_UNSET);
+  // Recomputed from the pins: an empty box.
+  EXPECT_EQ(Fndnnet(0)->min_x, NET_EXTENT_EMPTY_MIN);
+  EXPECT_EQ(Fndnnet(0)->max_x, NET_EXTENT_EMPTY_MAX);
 }
 
 }  // namespace
