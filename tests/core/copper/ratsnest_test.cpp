@@ -1,0 +1,124 @@
+#include "core/copper/ratsnest.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/board/net_table.h"
+#include "core/copper/spatial_search.h"
+#include "tests/core/copper/checks_fixture.h"
+
+namespace {
+
+using Ratsnest = CheckTest;
+
+constexpr int32_t kMil = 25400;
+constexpr int32_t kBase = 10 + 2 * 20;  // class code 1: width + 2 x clearance
+
+std::vector<RatConn> conns(uint16_t net) {
+  std::vector<RatConn> v;
+  for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) v.push_back(*c);
+  return v;
+}
+
+TEST_F(Ratsnest, ScoreTiersAndSinglePin) {
+  struct Case {
+    int32_t dx, dy;
+    int32_t bonus;
+  };
+  const Case cases[] = {{50 * kMil, 0, 2}, {2000 * kMil, 50 * kMil, 1}, {2000 * kMil, 2000 * kMil, 0}};
+  int32_t x = 0;
+  for (const Case& c : cases) {
+    uint16_t net = net_create("N", kCode10);
+    pin(x, 0, net);
+    pin(x + c.dx, c.dy, net);
+    x += 5000 * kMil;
+  }
+  uint16_t lone = net_create("LONE", kCode10);
+  pin(-5000 * kMil, 0, lone);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  for (uint16_t n = 0; n < 3; ++n) {
+    auto v = conns(n);
+    ASSERT_EQ(v.size(), 1u) << n;
+    EXPECT_EQ(v[0].score, kBase + cases[n].bonus) << n;
+    EXPECT_EQ(v[0].length, cases[n].dx + cases[n].dy);
+  }
+  EXPECT_EQ(Fndnnet(lone)->connections, nullptr);
+  EXPECT_EQ(rat_counts().unrouted, 3);
+  EXPECT_FALSE(rat_is_stale());
+}
+
+TEST_F(Ratsnest, CopperJoinsPins) {
+  uint16_t two = net_create("TWO", kCode10);
+  pin(0, 0, two);
+  pin(10000, 0, two);
+  trace(0, 0, 10000, 0, two);
+  uint16_t three = net_create("THREE", kCode10);
+  pin(0, 50000, three);
+  pin(10000, 50000, three);
+  pin(20000, 52000, three);
+  trace(0, 50000, 5000, 50000, three);   // two segments and a via join the first two pins
+  trace(5000, 50000, 10000, 50000, three);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  EXPECT_EQ(Fndnnet(two)->connections, nullptr);
+  auto v = conns(three);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].x1 == 20000 || v[0].x2 == 20000, true);
+  // The searches leave no visit mark behind.
+  pad_walk([](PadHandle* p) {
+    EXPECT_EQ(p->rec->shift & RAT_PAD_VISIT, 0);
+    return 0;
+  });
+  trc_walk(0, TRC_ALL, [](TrcHandle* h) {
+    EXPECT_EQ(h->rec->flags & RAT_TRC_VISIT, 0);
+    return 0;
+  });
+}
+
+TEST_F(Ratsnest, EqualScoresShorterFirst) {
+  uint16_t n = net_create("N", kCode10);
+  // Three pins in a row, far apart on both axes from each other pair except
+  // along x: every pair scores base + 1 (within 100 mil in y).
+  pin(0, 0, n);
+  pin(3000 * kMil, 0, n);
+  pin(5000 * kMil, 10 * kMil, n);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  auto v = conns(n);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].score, v[1].score);
+  EXPECT_LT(v[0].length, v[1].length);
+}
+
+TEST_F(Ratsnest, AreaJoinsPinsAndIsWholeAfterTheBuild) {
+  uint16_t n = net_create("GND", kCode10);
+  pin(50, 50, n, kRound);
+  pin(450, 50, n, kRound);
+  area({{{0, 0, 100, 100}}, {{100, 0, 500, 100}}, {{2000, 2000, 2100, 2100}}}, n);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  EXPECT_EQ(Fndnnet(n)->connections, nullptr);
+  int areas = 0;
+  for (TrcListRec* r = trc_list_first(1, TRC_AREA); r; r = r->next) ++areas;
+  EXPECT_EQ(areas, 1);
+}
+
+TEST_F(Ratsnest, EscapeLeavesItStale) {
+  uint16_t n = net_create("N", kCode10);
+  pin(0, 0, n);
+  pin(10000, 0, n);
+  rat_set_stale();
+  shell.key(27);
+  EXPECT_EQ(rat_build(NET_NONE), 0);
+  EXPECT_TRUE(rat_is_stale());
+  EXPECT_EQ(Fndnnet(n)->connections, nullptr);
+  // Not stale: nothing is rebuilt.
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  EXPECT_EQ(conns(n).size(), 1u);
+  EXPECT_EQ(rat_build(n), 1);
+  EXPECT_EQ(conns(n).size(), 1u);
+}
+
+}  // namespace
