@@ -55,8 +55,10 @@ struct OvHit {
 };
 
 struct OvOut {
-  OvPoint p, q;  // kept edge, result on its right
-  uint8_t used;  // already linked into a loop
+  OvPoint p, q;     // kept edge, result on its right
+  int32_t piece;    // the passive piece it comes from, -1 for a group
+  uint8_t reverse;  // runs against its piece
+  uint8_t used;     // already linked into a loop
 };
 
 struct OverlayState {
@@ -75,11 +77,18 @@ struct OverlayState {
   int64_t bucket_ylo;                 // ray index: lowest y
   int64_t bucket_span;                // ray index: y extent + 1
   int64_t bucket_count;               // ray index: number of buckets
-  std::vector<OvOut> out;             // kept edges, sorted by start point
+  int32_t bucket_shift;               // ray index: log2 of the bucket height
+  std::vector<OvOut> out;             // kept edges
+  std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
+  std::vector<int32_t> junctions;     // kept edges starting where pieces meet, by start point
+  std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
+  std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
+  std::vector<OvPoint> walk;          // the loop as walked (scratch)
   std::vector<OvPoint> loop_pts;      // points of every loop
   std::vector<int32_t> loop_start;    // loop i is [loop_start[i], loop_start[i + 1])
   std::vector<uint8_t> loop_hole;     // counter-clockwise loops
+  int64_t query_ylo, query_yhi;       // y range of the rays to cast
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
 } g_ov;
@@ -304,40 +313,121 @@ void build_groups() {
   }
 }
 
-int64_t bucket_of(int64_t y) { return (y - g_ov.bucket_ylo) * g_ov.bucket_count / g_ov.bucket_span; }
+int64_t bucket_of(int64_t y) { return (y - g_ov.bucket_ylo) >> g_ov.bucket_shift; }
 
 // Buckets the pieces by y so that a horizontal ray meets only the pieces of
-// one bucket; fewer buckets when long pieces would fill too many.
+// one bucket; only pieces in the y range of the rays to cast are kept, and
+// fewer buckets are taken when long pieces would fill too many.
 void build_ray_index() {
   const std::vector<OvPiece>& pcs = g_ov.pieces;
-  int64_t ylo = INT64_MAX, yhi = INT64_MIN;
-  for (const OvPiece& pc : pcs) {
-    ylo = std::min<int64_t>(ylo, std::min(pc.p.y, pc.q.y));
-    yhi = std::max<int64_t>(yhi, std::max(pc.p.y, pc.q.y));
-  }
-  if (pcs.empty()) ylo = yhi = 0;
+  std::vector<int32_t>& idx = g_ov.indexed;
+  idx.clear();
+  int64_t ylo = g_ov.query_ylo, yhi = g_ov.query_yhi;
+  if (ylo > yhi) ylo = yhi = 0;
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
+    if (std::max(pcs[i].p.y, pcs[i].q.y) >= ylo && std::min(pcs[i].p.y, pcs[i].q.y) <= yhi) idx.push_back(i);
   g_ov.bucket_ylo = ylo;
   g_ov.bucket_span = yhi - ylo + 1;
-  int64_t count = std::max<int64_t>(1, std::min<int64_t>((int64_t)pcs.size() / 2, g_ov.bucket_span));
+  auto lo_of = [&](const OvPiece& pc) { return bucket_of(std::max<int64_t>(ylo, std::min(pc.p.y, pc.q.y))); };
+  auto hi_of = [&](const OvPiece& pc) { return bucket_of(std::min<int64_t>(yhi, std::max(pc.p.y, pc.q.y))); };
+  int64_t want = std::max<int64_t>(1, (int64_t)idx.size() / 2);
+  g_ov.bucket_shift = 0;
+  while ((g_ov.bucket_span >> g_ov.bucket_shift) > want) ++g_ov.bucket_shift;
   for (;;) {
-    g_ov.bucket_count = count;
+    g_ov.bucket_count = ((g_ov.bucket_span - 1) >> g_ov.bucket_shift) + 1;
     int64_t total = 0;
-    for (const OvPiece& pc : pcs) total += bucket_of(std::max(pc.p.y, pc.q.y)) - bucket_of(std::min(pc.p.y, pc.q.y)) + 1;
-    if (count == 1 || total <= 8 * (int64_t)pcs.size() + 64) break;
-    count /= 2;
+    for (int32_t i : idx) total += hi_of(pcs[i]) - lo_of(pcs[i]) + 1;
+    if (g_ov.bucket_count == 1 || total <= 8 * (int64_t)idx.size() + 64) break;
+    ++g_ov.bucket_shift;
   }
   std::vector<int32_t>& start = g_ov.bucket_start;
   start.assign(g_ov.bucket_count + 1, 0);
-  for (const OvPiece& pc : pcs)
-    for (int64_t b = bucket_of(std::min(pc.p.y, pc.q.y)); b <= bucket_of(std::max(pc.p.y, pc.q.y)); ++b) ++start[b + 1];
+  for (int32_t i : idx)
+    for (int64_t b = lo_of(pcs[i]); b <= hi_of(pcs[i]); ++b) ++start[b + 1];
   for (int64_t b = 0; b < g_ov.bucket_count; ++b) start[b + 1] += start[b];
   g_ov.bucket_items.resize(start[g_ov.bucket_count]);
   std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
-    const OvPiece& pc = pcs[i];
-    for (int64_t b = bucket_of(std::min(pc.p.y, pc.q.y)); b <= bucket_of(std::max(pc.p.y, pc.q.y)); ++b)
-      g_ov.bucket_items[fill[b]++] = i;
+  for (int32_t i : idx)
+    for (int64_t b = lo_of(pcs[i]); b <= hi_of(pcs[i]); ++b) g_ov.bucket_items[fill[b]++] = i;
+}
+
+// True for a passive piece that starts a passive chain: its ring
+// predecessor is active, or the ring has no active piece and it is the
+// ring's first piece.
+bool starts_chain(int32_t i, int32_t begin, bool ring_active) {
+  const std::vector<OvPiece>& pcs = g_ov.pieces;
+  if (pcs[i].active) return false;
+  if (!ring_active) return i == begin;
+  int32_t prev = i > begin ? i - 1 : (i == begin ? -1 : i);
+  if (prev < 0) {
+    int k = i < g_ov.ring_end[0] ? 0 : 1;
+    prev = g_ov.ring_end[k] - 1;
   }
+  return pcs[prev].active;
+}
+
+bool ring_has_active(int32_t begin, int32_t end) {
+  for (int32_t i = begin; i < end; ++i)
+    if (g_ov.pieces[i].active) return true;
+  return false;
+}
+
+// The passive chains: runs of passive pieces between active ones (a whole
+// ring when it has no active piece), as (first piece, length).
+void find_chains() {
+  g_ov.chains.clear();
+  int32_t begin = 0;
+  for (int k = 0; k < 2; ++k) {
+    int32_t end = g_ov.ring_end[k], n = end - begin;
+    bool active = ring_has_active(begin, end);
+    for (int32_t i = begin; i < end; ++i) {
+      if (!starts_chain(i, begin, active)) continue;
+      int32_t len = 1;
+      while (len < n) {
+        int32_t j = begin + (i - begin + len) % n;
+        if (g_ov.pieces[j].active) break;
+        ++len;
+      }
+      g_ov.chains.push_back({i, len});
+    }
+    begin = end;
+  }
+}
+
+// Piece number k of a chain (0 first).
+int32_t chain_piece(const std::pair<int32_t, int32_t>& c, int32_t k) {
+  int32_t begin = c.first < g_ov.ring_end[0] ? 0 : g_ov.ring_end[0];
+  int32_t end = c.first < g_ov.ring_end[0] ? g_ov.ring_end[0] : g_ov.ring_end[1];
+  return begin + (c.first - begin + k) % (end - begin);
+}
+
+// The pieces of a chain whose parity is measured: its first and last, next
+// to the active pieces (a spike between them is carried along harmlessly).
+int32_t chain_probes(const std::pair<int32_t, int32_t>& c, int32_t* probes) {
+  int32_t n = 0;
+  for (int32_t k : {0, c.second - 1})
+    if (n == 0 || probes[n - 1] != chain_piece(c, k)) probes[n++] = chain_piece(c, k);
+  return n;
+}
+
+// The y range of every ray the classification will cast: the midpoints of
+// the groups and of the probed chain pieces.
+void find_query_range() {
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  auto take = [&](OvPoint p, OvPoint q) {
+    int64_t y2 = (int64_t)p.y + q.y;
+    int64_t y = y2 >= 0 ? y2 / 2 : -((1 - y2) / 2);
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  };
+  for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  for (const auto& c : g_ov.chains) {
+    int32_t probes[2];
+    int32_t n = chain_probes(c, probes);
+    for (int32_t k = 0; k < n; ++k) take(g_ov.pieces[probes[k]].p, g_ov.pieces[probes[k]].q);
+  }
+  g_ov.query_ylo = lo;
+  g_ov.query_yhi = hi;
 }
 
 // Parity (bit per outline) of the point next to the doubled point m: just
@@ -380,63 +470,83 @@ uint8_t piece_cnt(const OvPiece& pc) {
   return pc.group >= 0 ? g_ov.groups[pc.group].cnt : (uint8_t)(1 << pc.poly);
 }
 
-// Right parities of every piece; false when a passive chain disagrees with
-// the active piece it leads into.
+// Right parities of every piece: groups by a ray each, passive chains by
+// rays at both their ends, passed along the chain (its inner vertices
+// meet no other piece). False when a chain's probes disagree (a spike or a
+// vertex the outline visits twice).
 bool classify() {
   for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) {
     OvGroup& gr = g_ov.groups[g];
     gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1);
   }
-  for (OvPiece& pc : g_ov.pieces)
+  std::vector<OvPiece>& pcs = g_ov.pieces;
+  for (OvPiece& pc : pcs)
     if (pc.active) {
       const OvGroup& gr = g_ov.groups[pc.group];
       pc.right = pt_eq(pc.p, gr.lo) ? gr.right : (uint8_t)(gr.right ^ gr.cnt);
     }
-  int32_t begin = 0;
-  for (int k = 0; k < 2; ++k) {
-    int32_t end = g_ov.ring_end[k], n = end - begin;
-    if (n > 0) {
-      int32_t s = begin;
-      while (s < end && !g_ov.pieces[s].active) ++s;
-      if (s == end) {
-        OvPiece& first = g_ov.pieces[begin];
-        first.right = right_parity(first.p, first.q, piece_cnt(first), -1, begin);
-        s = begin;
-      }
-      for (int32_t step = 1; step < n; ++step) {
-        OvPiece& prev = g_ov.pieces[begin + (s - begin + step - 1) % n];
-        OvPiece& cur = g_ov.pieces[begin + (s - begin + step) % n];
-        if (!cur.active)
-          cur.right = prev.right;
-        else if (!prev.active && prev.right != cur.right)
-          return false;
-      }
-      const OvPiece& last = g_ov.pieces[begin + (s - begin + n - 1) % n];
-      if (!last.active && g_ov.pieces[s].active && last.right != g_ov.pieces[s].right) return false;
+  for (const auto& c : g_ov.chains) {
+    int32_t probes[2];
+    int32_t n = chain_probes(c, probes);
+    uint8_t right = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const OvPiece& pc = pcs[probes[k]];
+      uint8_t r = right_parity(pc.p, pc.q, piece_cnt(pc), -1, probes[k]);
+      if (k > 0 && r != right) return false;
+      right = r;
     }
-    begin = end;
+    for (int32_t k = 0; k < c.second; ++k) pcs[chain_piece(c, k)].right = right;
   }
   return true;
 }
 
 bool in_result(uint8_t bits, int op) { return op == OV_UNION ? bits != 0 : bits == 1; }
 
-void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op) {
+void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, int32_t piece) {
   uint8_t left = right ^ cnt;
   if (right == 3 || left == 3) g_ov.overlap = 1;
   bool r = in_result(right, op), l = in_result(left, op);
   if (r == l) return;
-  g_ov.out.push_back(r ? OvOut{p, q, 0} : OvOut{q, p, 0});
+  if (piece >= 0) g_ov.piece_out[piece] = (int32_t)g_ov.out.size();
+  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0} : OvOut{q, p, piece, 1, 0});
+}
+
+// The ring neighbours of piece i.
+int32_t ring_begin(int32_t i) { return i < g_ov.ring_end[0] ? 0 : g_ov.ring_end[0]; }
+int32_t ring_stop(int32_t i) { return i < g_ov.ring_end[0] ? g_ov.ring_end[0] : g_ov.ring_end[1]; }
+int32_t ring_next(int32_t i) { return i + 1 < ring_stop(i) ? i + 1 : ring_begin(i); }
+int32_t ring_prev(int32_t i) { return i > ring_begin(i) ? i - 1 : ring_stop(i) - 1; }
+
+// The piece that meets a kept passive edge at its end (k is the edge), or
+// -1 when that vertex is shared with active pieces.
+int32_t passive_follower(const OvOut& e) {
+  int32_t j = e.reverse ? ring_prev(e.piece) : ring_next(e.piece);
+  return g_ov.pieces[j].active ? -1 : j;
 }
 
 void keep_border_edges(int op) {
   g_ov.out.clear();
-  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op);
-  for (const OvPiece& pc : g_ov.pieces)
-    if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op);
-  std::sort(g_ov.out.begin(), g_ov.out.end(), [](const OvOut& a, const OvOut& b) {
-    if (!pt_eq(a.p, b.p)) return pt_less(a.p, b.p);
-    return pt_less(a.q, b.q);
+  g_ov.piece_out.assign(g_ov.pieces.size(), -1);
+  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1);
+  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
+    const OvPiece& pc = g_ov.pieces[i];
+    if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op, i);
+  }
+  // Edges that start where a passive chain meets the active pieces, or at
+  // an active vertex, are found by their start point.
+  g_ov.junctions.clear();
+  for (int32_t k = 0; k < (int32_t)g_ov.out.size(); ++k) {
+    const OvOut& e = g_ov.out[k];
+    if (e.piece >= 0) {
+      int32_t j = e.reverse ? ring_next(e.piece) : ring_prev(e.piece);
+      if (!g_ov.pieces[j].active) continue;
+    }
+    g_ov.junctions.push_back(k);
+  }
+  std::sort(g_ov.junctions.begin(), g_ov.junctions.end(), [](int32_t a, int32_t b) {
+    const OvOut &x = g_ov.out[a], &y = g_ov.out[b];
+    if (!pt_eq(x.p, y.p)) return pt_less(x.p, y.p);
+    return pt_less(x.q, y.q);
   });
 }
 
@@ -457,10 +567,10 @@ bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
   return (ca == 0 || ca == 2) && (i128)ax * by - (i128)ay * bx > 0;
 }
 
-size_t out_lower(OvPoint v) {
-  return std::lower_bound(g_ov.out.begin(), g_ov.out.end(), v,
-                          [](const OvOut& o, OvPoint p) { return pt_less(o.p, p); }) -
-         g_ov.out.begin();
+size_t junction_lower(OvPoint v) {
+  return std::lower_bound(g_ov.junctions.begin(), g_ov.junctions.end(), v,
+                          [](int32_t k, OvPoint p) { return pt_less(g_ov.out[k].p, p); }) -
+         g_ov.junctions.begin();
 }
 
 bool collinear(OvPoint a, OvPoint b, OvPoint c) { return cross3(a, b, c) == 0; }
@@ -469,7 +579,7 @@ bool collinear(OvPoint a, OvPoint b, OvPoint c) { return cross3(a, b, c) == 0; }
 // stores the loop unless nothing of it is left.
 void store_loop() {
   std::vector<OvPoint>& st = g_ov.stack;
-  std::vector<OvPoint> tmp;
+  std::vector<OvPoint>& tmp = g_ov.walk;
   tmp.swap(st);
   st.clear();
   for (OvPoint p : tmp) {
@@ -499,6 +609,31 @@ void store_loop() {
   g_ov.loop_hole.push_back(area2 > 0 ? 1 : 0);
 }
 
+// The kept edge after out[cur] on its loop: along the ring inside a passive
+// chain, else the first edge counter-clockwise from the way back. SIZE_MAX
+// when the edges do not close (an inconsistent arrangement).
+size_t next_edge(size_t cur, size_t e0) {
+  std::vector<OvOut>& out = g_ov.out;
+  if (out[cur].piece >= 0) {
+    int32_t j = passive_follower(out[cur]);
+    if (j >= 0) {
+      int32_t k = g_ov.piece_out[j];
+      if (k < 0 || out[k].reverse != out[cur].reverse || (out[k].used && (size_t)k != e0)) return SIZE_MAX;
+      return (size_t)k;
+    }
+  }
+  OvPoint v = out[cur].q;
+  int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
+  size_t best = SIZE_MAX;
+  for (size_t i = junction_lower(v); i < g_ov.junctions.size(); ++i) {
+    size_t k = (size_t)g_ov.junctions[i];
+    if (!pt_eq(out[k].p, v)) break;
+    if (out[k].used && k != e0) continue;
+    if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
+  }
+  return best;
+}
+
 bool link_loops() {
   std::vector<OvOut>& out = g_ov.out;
   for (size_t e0 = 0; e0 < out.size(); ++e0) {
@@ -509,17 +644,11 @@ bool link_loops() {
     for (size_t guard = 0;; ++guard) {
       if (guard > out.size()) return false;
       g_ov.stack.push_back(out[cur].p);
-      OvPoint v = out[cur].q;
-      int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
-      size_t best = SIZE_MAX;
-      for (size_t k = out_lower(v); k < out.size() && pt_eq(out[k].p, v); ++k) {
-        if (out[k].used && k != e0) continue;
-        if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
-      }
-      if (best == SIZE_MAX) return false;
-      if (best == e0) break;
-      out[best].used = 1;
-      cur = best;
+      size_t next = next_edge(cur, e0);
+      if (next == SIZE_MAX) return false;
+      if (next == e0) break;
+      out[next].used = 1;
+      cur = next;
     }
     store_loop();
   }
@@ -540,6 +669,8 @@ int run_once(int op, bool all_active) {
   find_hot_pixels();
   build_pieces();
   build_groups();
+  find_chains();
+  find_query_range();
   build_ray_index();
   if (!classify()) return -1;
   keep_border_edges(op);
