@@ -1,0 +1,673 @@
+#include "core/copper/area_void.h"
+
+#include "core/board/technology.h"
+#include "core/copper/pad_geometry.h"
+#include "core/copper/spatial_search.h"
+#include "core/route/area_search.h"
+#include "core/services.h"
+#include "libs/graph/distances.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/outline_growth.h"
+#include "libs/graph/poly_clip.h"
+#include "libs/graph/poly_draw.h"
+#include "libs/records/node_tree.h"
+
+namespace {
+
+// Working marks: trace and area flag byte.
+constexpr uint8_t TM_CLEAR = 0x04, TM_NEAR = 0x20, TM_VOIDED = 0x10, TM_CHECKED = 0x08;
+// Pin/via shift byte and text flag byte.
+constexpr uint8_t PM_CLEAR = 0x10, PM_NEAR = 0x20, PM_VOIDED = 0x40, PM_CHECKED = 0x80;
+constexpr uint8_t TM_ALL = TM_CLEAR | TM_NEAR | TM_VOIDED | TM_CHECKED;
+constexpr uint8_t PM_ALL = PM_CLEAR | PM_NEAR | PM_VOIDED | PM_CHECKED;
+
+constexpr int32_t ROT_QUARTER = 5760;
+constexpr int64_t PROGRESS_TICKS = 500;
+
+// Geometry of an object as the distance routines take it; a point is a
+// segment of length 0.
+enum GeomKind { G_SEG, G_ARC, G_POLY, G_BOX };
+struct Geom {
+  GeomKind kind;
+  GeoSeg seg;           // G_SEG
+  const GeoArc* arc;    // G_ARC (the record's own arc)
+  const GeoPoly* poly;  // G_POLY (the record's own outline)
+  GeoBox* box;          // G_BOX (owned, freed by geom_release)
+};
+
+void geom_release(Geom& g) {
+  if (g.kind == G_BOX && g.box) box_free(g.box);
+  g.box = nullptr;
+}
+
+int64_t geom_dist2(Geom& a, Geom& b) {
+  if (a.kind > b.kind) return geom_dist2(b, a);
+  switch (a.kind) {
+    case G_SEG:
+      switch (b.kind) {
+        case G_SEG: return seg_seg_dist2(&a.seg, &b.seg);
+        case G_ARC: return seg_arc_dist2(&a.seg, b.arc);
+        case G_POLY: return seg_poly_dist2(&a.seg, b.poly);
+        case G_BOX: return seg_box_dist2(&a.seg, b.box);
+      }
+      break;
+    case G_ARC:
+      switch (b.kind) {
+        case G_ARC: return arc_arc_dist2(a.arc, b.arc);
+        case G_POLY: return arc_poly_dist2(a.arc, b.poly);
+        case G_BOX: return arc_box_dist2(a.arc, b.box);
+        default: break;
+      }
+      break;
+    case G_POLY:
+      if (b.kind == G_POLY) return poly_poly_dist2(a.poly, b.poly);
+      return box_poly_dist2(b.box, a.poly);
+    case G_BOX: return box_box_dist2(a.box, b.box);
+  }
+  return GEO_NONE;
+}
+
+void geom_extent(const Geom& g, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  switch (g.kind) {
+    case G_SEG:
+      *x1 = g.seg.x1, *x2 = g.seg.x2, *y1 = g.seg.ymin, *y2 = g.seg.ymax;
+      return;
+    case G_ARC:
+      *x1 = g.arc->box->x1, *y1 = g.arc->box->y1, *x2 = g.arc->box->x2, *y2 = g.arc->box->y2;
+      return;
+    case G_POLY:
+      pnt_list_box(g.poly->pts, x1, y1, x2, y2);
+      return;
+    case G_BOX:
+      *x1 = g.box->x1, *y1 = g.box->y1, *x2 = g.box->x2, *y2 = g.box->y2;
+      return;
+  }
+}
+
+// One object seen by the voiding: its geometry and needed distances.
+struct VoidObj {
+  Geom g;
+  int32_t len;        // needed distance of the void
+  int32_t len_merge;  // the same in the merge test of neighbours
+  int32_t f;          // reach of its neighbourhood when it is re-checked
+  bool arc;           // an arc element
+  bool oblique;       // a non-round pad rotated by other than a quarter turn
+  int32_t r;          // pads: corner radius or half height
+};
+
+struct VoidState {
+  PolyListNode* voids;       // the void list being built
+  PolyListNode** current;    // link of the void built or united last
+  bool new_void;             // a first-pass visitor made a void in this sweep
+  bool merged;               // a re-check united a neighbour
+  VoidObj cur;               // the voided object being re-checked
+  bool traces_too;           // the running re-check includes traces
+  bool pads_too;             // ... and pins and vias
+  int32_t progress;          // progress counter
+  int32_t col;               // status column of the progress
+  int64_t last_tick;         // clock of the last progress print
+  const GeoPoly* outline;    // outline of the area being voided
+  uint32_t net;              // its net
+  int32_t pen;               // half its outline pen
+  int32_t ca;                // its clearance
+  int32_t layer;             // its layer
+  uint8_t thermal;           // its thermal options
+  int32_t wx1, wy1, wx2, wy2;  // search window: the outline's box
+  int32_t dt;                // trace search distance
+  int32_t dp;                // pin/via search distance
+  int32_t debug;             // visual debug switch
+};
+VoidState g_void;
+
+int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
+
+int32_t trace_width(int code) {
+  int32_t w = tec_trace_width(code & 31);
+  return w < 0 ? 0 : w;
+}
+int32_t trace_clearance(int code) {
+  int32_t c = tec_trace_clearance(code & 31);
+  return c < 0 ? 0 : c;
+}
+
+int64_t sq(int64_t v) { return v * v; }
+
+// ---- objects ----
+
+// Len of a trace element or copper area of code c.
+int32_t trace_len(int code) {
+  return imax(trace_clearance(code), g_void.ca) + (trace_width(code) + 1) / 2 + g_void.pen;
+}
+
+void trc_obj(const TrcHandle* h, VoidObj* o) {
+  o->g.box = nullptr;
+  o->arc = false;
+  o->oblique = false;
+  o->r = 0;
+  const TrcKind kind = h->kind & TRC_ALL;
+  o->len = trace_len(h->rec->code);
+  o->len_merge = o->len;
+  if (kind == TRC_AREA) {
+    o->g.kind = G_POLY;
+    o->g.poly = static_cast<const TrcPolyRec*>(h->rec)->outline;
+  } else if (kind == TRC_ARC) {
+    o->g.kind = G_ARC;
+    o->g.arc = static_cast<const TrcArcRec*>(h->rec)->arc;
+    o->arc = true;
+    o->len_merge += 3;
+  } else {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    o->g.kind = G_SEG;
+    seg_set(&o->g.seg, x1, y1, x2, y2);
+    if (kind == TRC_VECTOR) o->len_merge += 4;
+  }
+  o->f = o->len;
+}
+
+// Forms of a pad's geometry.
+enum PadForm { PF_BOX, PF_POINT, PF_ROTATED };
+
+struct PadInfo {
+  PadForm form;
+  int32_t bx1, by1, bx2, by2;  // inner box
+  int32_t radius, clearance;   // of pad_box
+};
+
+void pad_info(const PadHandle* h, PadInfo* p) {
+  const int32_t layer = g_void.layer;
+  pad_box(h, layer, &p->bx1, &p->by1, &p->bx2, &p->by2, &p->radius, &p->clearance);
+  int32_t mean;
+  const bool round = pad_round_size(layer, h->rec->code, &mean) != 0;
+  if (!round && h->rec->rotation % ROT_QUARTER != 0)
+    p->form = PF_ROTATED;
+  else if (p->bx1 == p->bx2 && p->by1 == p->by2)
+    p->form = PF_POINT;
+  else
+    p->form = PF_BOX;
+}
+
+void pad_obj(const PadHandle* h, const PadInfo& p, VoidObj* o) {
+  const int32_t layer = g_void.layer;
+  o->arc = false;
+  o->oblique = p.form == PF_ROTATED;
+  o->g.box = nullptr;
+  if (p.form == PF_ROTATED) {
+    int32_t x1, y1, x2, y2;
+    pad_axis_ends_clr(h->x, h->y, h->rec->rotation, h->rec->code, layer, &x1, &y1, &x2, &y2);
+    o->g.kind = G_SEG;
+    seg_set(&o->g.seg, x1, y1, x2, y2);
+    const PadStackEntry* e = pad_entry(layer, h->rec->code);
+    const int32_t clr = e ? e->clearance : 0;
+    o->r = e ? (e->y + 1) >> 1 : 0;
+    int32_t mean;
+    pad_round_size(layer, h->rec->code, &mean);
+    o->len = imax(clr, g_void.ca) + g_void.pen + o->r;
+    o->len_merge = imax(clr, g_void.ca) + g_void.pen + mean;
+  } else {
+    if (p.form == PF_POINT) {
+      o->g.kind = G_SEG;
+      seg_set(&o->g.seg, p.bx1, p.by1, p.bx1, p.by1);
+    } else {
+      o->g.kind = G_BOX;
+      o->g.box = box_new(p.bx1, p.by1, p.bx2, p.by2);
+    }
+    o->r = p.radius;
+    o->len = imax(p.clearance, g_void.ca) + g_void.pen + p.radius;
+    o->len_merge = o->len;
+  }
+  o->f = o->len;
+}
+
+int64_t outline_dist2(Geom& g) {
+  Geom area{G_POLY, {}, nullptr, g_void.outline, nullptr};
+  return geom_dist2(g, area);
+}
+
+bool far_enough(int64_t d2, int32_t len) { return d2 >= sq(int64_t{len} + 5); }
+
+// ---- building voids ----
+
+GeoPoly* trc_void_poly(const TrcHandle* h, const VoidObj& o) {
+  const TrcKind kind = h->kind & TRC_ALL;
+  if (kind == TRC_AREA) return poly_grow(o.g.poly, o.len);
+  if (kind == TRC_ARC) return arc_to_outline(o.g.arc, o.len);
+  return seg_to_outline(&o.g.seg, o.len);
+}
+
+// Thermal relief asked for the pad's class.
+bool pad_thermal_on(const PadRec* rec) {
+  const uint8_t t = g_void.thermal;
+  if (t == 1) return true;
+  uint8_t bit;
+  if (!rec->comp)
+    bit = 0x08;
+  else if (tec_drill_table() && tec_drill_table()[rec->code] != 0 && pad_drill_reach(rec->code) != 0)
+    bit = 0x02;
+  else
+    bit = 0x04;
+  return (t & bit) != 0;
+}
+
+GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
+  const int32_t layer = g_void.layer;
+  const bool own = h->rec->net == g_void.net && h->rec->net != TRC_NET_NONE;
+  const bool thermal = own && pad_thermal_on(h->rec);
+  GeoPoly* poly;
+  if (p.form == PF_ROTATED) {
+    poly = pad_outline_poly(h, layer, g_void.pen + 1, g_void.ca, thermal ? 1 : 0, 1);
+  } else if (p.form == PF_POINT) {
+    poly = circle_to_poly(p.bx1, p.by1, o.len);
+  } else {
+    poly = box_to_outline(o.g.box, o.len);
+  }
+  if (own && pad_on_layer(h, layer, 1)) {
+    if (thermal) {
+      if (p.form != PF_ROTATED)
+        pad_void_add_spokes(poly, h->x, h->y, o.len - static_cast<int32_t>(static_cast<uint32_t>(o.r) >> 1));
+    } else {
+      // No relief: a token void, so that the pad joins the area solidly.
+      const PadStackEntry* e = pad_entry(layer, h->rec->code);
+      poly_free(poly);
+      poly = circle_to_poly(h->x, h->y, e ? e->y / 4 : 0);
+    }
+  }
+  return poly;
+}
+
+void add_void(GeoPoly* poly) {
+  g_void.current = poly_list_append(&g_void.voids, poly);
+  stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
+  void_progress();
+  g_void.new_void = true;
+}
+
+// ---- mark bytes ----
+
+uint8_t& trc_marks(TrcHandle* h) { return h->rec->flags; }
+uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
+
+// The re-check window: the object's extent grown by f, clipped to W.
+void recheck_window(const Geom& g, int32_t f, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  geom_extent(g, x1, y1, x2, y2);
+  auto clip = [](int64_t v, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+  };
+  *x1 = clip(int64_t{*x1} - f, g_void.wx1, g_void.wx2);
+  *y1 = clip(int64_t{*y1} - f, g_void.wy1, g_void.wy2);
+  *x2 = clip(int64_t{*x2} + f, g_void.wx1, g_void.wx2);
+  *y2 = clip(int64_t{*y2} + f, g_void.wy1, g_void.wy2);
+}
+
+void set_current(const VoidObj& o) {
+  geom_release(g_void.cur.g);
+  g_void.cur = o;
+}
+
+// Neighbour sweeps of a re-check around the current object.
+void sweep_neighbours(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_TRACES, trc_void_conn);
+  trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_AREA, poly_void_conn);
+}
+
+int clear_trc_marks(TrcHandle* h) {
+  h->rec->flags &= static_cast<uint8_t>(~TM_ALL);
+  return 0;
+}
+
+int clear_pad_marks(CNODE*, CNODE* cell) {
+  static_cast<PadRec*>(cell->data)->shift &= static_cast<uint8_t>(~PM_ALL);
+  return 0;
+}
+
+// Neighbour test shared by traces and areas; 0 to go on.
+int trc_neighbour(TrcHandle* h) {
+  uint8_t& m = trc_marks(h);
+  if (m & (TM_CLEAR | TM_VOIDED)) return 0;
+  if (h->rec->net == g_void.net) return 0;
+  VoidObj o;
+  trc_obj(h, &o);
+  if (!(m & TM_NEAR)) {
+    if (far_enough(outline_dist2(o.g), o.len)) {
+      m |= TM_CLEAR;
+      return 0;
+    }
+    m |= TM_NEAR;
+  }
+  const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
+  const int64_t s = geom_dist2(o.g, g_void.cur.g);
+  stat_debug_printf("sq dist trace to neighbour = %ld (min_sqd = %ld, %ld)\n\r", static_cast<long>(s),
+                    static_cast<long>(4 * w / 3), static_cast<long>(4 * w));
+  const bool near = s <= 4 * w / 3 || (s < 4 * w && (o.arc || g_void.cur.arc));
+  if (!near) return 0;
+  GeoPoly* poly = trc_void_poly(h, o);
+  if (void_merge(poly)) m |= TM_VOIDED;
+  poly_free(poly);
+  return 0;
+}
+
+// ---- texts ----
+
+void void_text_pass() {}
+void void_recheck_texts() {}
+void recheck_texts_near(int32_t, int32_t, int32_t, int32_t) {}
+void void_clear_text_marks() {}
+
+}  // namespace
+
+// ---- first pass ----
+
+int trc_find_free(TrcHandle* h) {
+  if (g_void.new_void) return 1;
+  uint8_t& m = trc_marks(h);
+  if (m & (TM_CLEAR | TM_VOIDED)) return 0;
+  if (h->rec->net == g_void.net) return 0;
+  VoidObj o;
+  trc_obj(h, &o);
+  if (far_enough(outline_dist2(o.g), o.len)) {
+    m |= TM_CLEAR;
+    return 0;
+  }
+  m |= TM_NEAR;
+  if (o.g.kind == G_SEG)
+    stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
+                      o.g.seg.y2, 1);
+  add_void(trc_void_poly(h, o));
+  m |= TM_VOIDED;
+  return 1;
+}
+
+int poly_find_free(TrcHandle* h) {
+  const auto* rec = static_cast<const TrcPolyRec*>(h->rec);
+  // Only areas placed before this one are cut out of its fill.
+  if (rec->outline == g_void.outline) return 1;
+  if (g_void.new_void) return 1;
+  uint8_t& m = trc_marks(h);
+  if (m & (TM_CLEAR | TM_VOIDED)) return 0;
+  if (h->rec->net == g_void.net) return 0;
+  VoidObj o;
+  trc_obj(h, &o);
+  if (far_enough(poly_poly_dist2(rec->outline, g_void.outline), o.len)) {
+    m |= TM_CLEAR;
+    return 0;
+  }
+  m |= TM_NEAR;
+  add_void(trc_void_poly(h, o));
+  m |= TM_VOIDED;
+  return 1;
+}
+
+int pad_find_free(PadHandle* h) {
+  if (g_void.new_void) return 1;
+  uint8_t& m = pad_marks(h);
+  if (m & (PM_CLEAR | PM_VOIDED)) return 0;
+  PadInfo p;
+  pad_info(h, &p);
+  VoidObj o;
+  pad_obj(h, p, &o);
+  const int64_t d2 = outline_dist2(o.g);
+  stat_debug_printf("pad_find_free %d, %d, pad_voided %d\n\r", h->x, h->y, (m & PM_VOIDED) ? 1 : 0);
+  stat_debug_printf("sq dist pad %d, %d to polygon = %ld (min_sqd = %ld)\n\r", h->x, h->y, static_cast<long>(d2),
+                    static_cast<long>(sq(int64_t{o.len} + 5)));
+  if (far_enough(d2, o.len)) {
+    m |= PM_CLEAR;
+    geom_release(o.g);
+    return 0;
+  }
+  m |= PM_NEAR;
+  add_void(pad_void_poly(h, p, o));
+  m |= PM_VOIDED;
+  geom_release(o.g);
+  return 1;
+}
+
+// ---- re-check ----
+
+int void_recheck(int traces_too, int pads_too) {
+  g_void.merged = false;
+  g_void.traces_too = traces_too != 0;
+  g_void.pads_too = pads_too != 0;
+  if (traces_too)
+    trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_ALL,
+              trc_check_conn_void);
+  if (pads_too)
+    pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer,
+                      pad_check_conn_void);
+  void_recheck_texts();
+  return g_void.merged ? 1 : 0;
+}
+
+int trc_check_conn_void(TrcHandle* h) {
+  uint8_t& m = trc_marks(h);
+  if (!(m & TM_VOIDED) || (m & TM_CHECKED)) return 0;
+  m |= TM_CHECKED;
+  VoidObj o;
+  trc_obj(h, &o);
+  set_current(o);
+  if (o.g.kind == G_SEG)
+    stat_debug_printf("trc_check_conn_void trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1,
+                      o.g.seg.x2, o.g.seg.y2, 1);
+  int32_t x1, y1, x2, y2;
+  recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
+  const TraceSizeTable* t = tec_trace_table();
+  const int32_t maxw = t ? t->max_width : 0, maxc = t ? t->max_clearance : 0;
+  pad_search_window(x1, y1, x2, y2, 1,
+                    imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen,
+                    g_void.layer, pad_void_conn);
+  stat_debug_printf("calling trc_sweep %d %d %d %d, range %d\n\r", x1, y1, x2, y2, g_void.dt);
+  sweep_neighbours(x1, y1, x2, y2);
+  recheck_texts_near(x1, y1, x2, y2);
+  stat_debug_printf("end trc_check_conn_void voided %d\n\r", 1);
+  return 0;
+}
+
+int pad_check_conn_void(PadHandle* h) {
+  uint8_t& m = pad_marks(h);
+  if (!(m & PM_VOIDED) || (m & PM_CHECKED)) return 0;
+  m |= PM_CHECKED;
+  PadInfo p;
+  pad_info(h, &p);
+  VoidObj o{};
+  o.arc = false;
+  o.oblique = p.form == PF_ROTATED;
+  o.r = p.radius;
+  if (p.bx1 == p.bx2 && p.by1 == p.by2) {
+    o.g.kind = G_SEG;
+    seg_set(&o.g.seg, p.bx1, p.by1, p.bx1, p.by1);
+  } else {
+    o.g.kind = G_BOX;
+    o.g.box = box_new(p.bx1, p.by1, p.bx2, p.by2);
+  }
+  o.f = 4 * (imax(p.clearance, g_void.ca) + g_void.pen + p.radius);
+  o.len = o.len_merge = o.f;
+  set_current(o);
+  int32_t x1, y1, x2, y2;
+  recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
+  pad_search_window(x1, y1, x2, y2, 1, 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4,
+                    g_void.layer, pad_void_conn);
+  if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
+  recheck_texts_near(x1, y1, x2, y2);
+  return 0;
+}
+
+int trc_void_conn(TrcHandle* h) {
+  if (h->kind & TRC_ARC) stat_debug_printf("trc_void_conn arc\n");
+  return trc_neighbour(h);
+}
+
+int poly_void_conn(TrcHandle* h) {
+  stat_debug_printf("poly_void_conn\n");
+  if (static_cast<const TrcPolyRec*>(h->rec)->outline == g_void.outline) return 1;
+  return trc_neighbour(h);
+}
+
+int pad_void_conn(PadHandle* h) {
+  uint8_t& m = pad_marks(h);
+  if (m & (PM_CLEAR | PM_VOIDED)) return 0;
+  PadInfo p;
+  pad_info(h, &p);
+  VoidObj o;
+  pad_obj(h, p, &o);
+  int ret = 0;
+  if (!(m & PM_NEAR)) {
+    if (far_enough(outline_dist2(o.g), o.len)) {
+      m |= PM_CLEAR;
+      geom_release(o.g);
+      return 0;
+    }
+    m |= PM_NEAR;
+  }
+  const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
+  const int64_t s = geom_dist2(o.g, g_void.cur.g);
+  if (s <= 4 * w / 3 || (s < 4 * w && (g_void.cur.arc || o.oblique))) {
+    GeoPoly* poly = pad_void_poly(h, p, o);
+    if (void_merge(poly)) m |= PM_VOIDED;
+    poly_free(poly);
+  }
+  geom_release(o.g);
+  return ret;
+}
+
+int void_merge(GeoPoly* poly) {
+  if (!g_void.current || !*g_void.current) return 0;
+  GeoPoly* old = (*g_void.current)->poly;
+  if (poly_merge(old, poly, g_void.current) <= 0) return 0;
+  PolyListNode** link = void_list_find(g_void.current, old);
+  if (link) {
+    PolyListNode* node = *link;
+    *link = node->next;
+    poly_list_node_free(node);
+  }
+  g_void.merged = true;
+  void_progress();
+  return 1;
+}
+
+PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
+  for (; link && *link; link = &(*link)->next)
+    if ((*link)->poly == poly) return link;
+  return nullptr;
+}
+
+// ---- spokes and helpers ----
+
+void pad_void_add_spokes(GeoPoly* poly, int32_t x, int32_t y, int32_t depth) {
+  if (!poly || !poly->pts) return;
+  PntNode* first = poly->pts;
+  for (PntNode* a = first; a;) {
+    PntNode* b = a->next ? a->next : first;
+    PntNode* after = a->next;  // the next original point
+    if (a->x == b->x && a->y != b->y) {
+      const int32_t e = a->x, m = (a->y + b->y + 1) >> 1, s = a->y < b->y ? 1 : -1;
+      const int32_t h = x < e ? e - depth : e + depth;
+      PntNode* p = pnt_list_insert(&poly->pts, a, e, m - s);
+      p = pnt_list_insert(&poly->pts, p, h, m - s);
+      p = pnt_list_insert(&poly->pts, p, h, m + s);
+      pnt_list_insert(&poly->pts, p, e, m + s);
+    } else if (a->y == b->y && a->x != b->x) {
+      const int32_t e = a->y, m = (a->x + b->x + 1) >> 1, s = a->x < b->x ? 1 : -1;
+      const int32_t h = y < e ? e - depth : e + depth;
+      PntNode* p = pnt_list_insert(&poly->pts, a, m - s, e);
+      p = pnt_list_insert(&poly->pts, p, m - s, h);
+      p = pnt_list_insert(&poly->pts, p, m + s, h);
+      pnt_list_insert(&poly->pts, p, m + s, e);
+    }
+    a = after;
+  }
+  poly_update_box(poly);
+}
+
+int32_t txt_layer_rotation(int32_t layer, int32_t rotation) {
+  if (layer == 0 || (layer > 0 && (layer & 1))) return rotation;
+  return rotation == 0 ? -23040 : -rotation;
+}
+
+void void_progress() {
+  ++g_void.progress;
+  const int64_t now = svc_clock_ms();
+  if (now - g_void.last_tick >= PROGRESS_TICKS) {
+    g_void.last_tick = now;
+    stat_printf_at(0, g_void.col, "%d", g_void.progress);
+  }
+}
+
+void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
+int32_t void_debug_on() { return g_void.debug; }
+
+void void_debug_show(const PolyListNode* list) {
+  if (!g_void.debug) return;
+  view_redraw();
+  poly_list_draw_outline(list, 1, 15, 0, 0, 0);
+  input_get_key();
+}
+
+// ---- the computation ----
+
+PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                             uint8_t thermal) {
+  VoidState& v = g_void;
+  v.voids = nullptr;
+  v.current = nullptr;
+  v.new_void = v.merged = false;
+  v.cur = VoidObj{};
+  v.progress = 1;
+  v.last_tick = svc_clock_ms();
+  char* text = nullptr;
+  stat_end_col(&text, &v.col);
+  v.outline = outline;
+  v.net = net;
+  v.pen = (trace_width(code) + 1) >> 1;
+  v.ca = clearance;
+  v.layer = layer;
+  v.thermal = thermal;
+  if (!outline || !outline->pts) return nullptr;
+  if (!outline->box) poly_update_box(outline);
+  v.wx1 = outline->box->x1, v.wy1 = outline->box->y1, v.wx2 = outline->box->x2, v.wy2 = outline->box->y2;
+  const TraceSizeTable* t = tec_trace_table();
+  const int32_t maxw = t ? t->max_width : 0, maxc = t ? t->max_clearance : 0;
+  // The reach of the searches covers the largest needed distance (+5) of
+  // any object, the area's own clearance and pen included.
+  v.dt = maxw + imax(maxc, v.ca) + v.pen + 5;
+  v.dp = imax(imax(maxc, pad_max_clearance()), v.ca) + (maxw + 1) / 2 + pad_search_margin() + v.pen + 5;
+
+  do {
+    v.new_void = false;
+    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_TRACES, trc_find_free);
+    if (!v.new_void) break;
+    while (void_recheck(1, 1)) {
+    }
+  } while (v.new_void);
+  void_debug_show(v.voids);
+  do {
+    v.new_void = false;
+    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_AREA, poly_find_free);
+    if (!v.new_void) break;
+    while (void_recheck(1, 1)) {
+    }
+  } while (v.new_void);
+  do {
+    v.new_void = false;
+    pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.dp, layer, pad_find_free);
+    if (!v.new_void) break;
+    while (void_recheck(0, 1)) {
+    }
+  } while (v.new_void);
+  do {
+    v.new_void = false;
+    void_text_pass();
+    if (!v.new_void) break;
+    while (void_recheck(0, 0)) {
+    }
+  } while (v.new_void);
+
+  trc_walk(layer, TRC_ALL, clear_trc_marks);
+  walk2d_window(pad_tree_root(), -GEO_EXTENT - 1, GEO_EXTENT + 1, -GEO_EXTENT - 1, GEO_EXTENT + 1, clear_pad_marks);
+  void_clear_text_marks();
+  geom_release(v.cur.g);
+  v.cur = VoidObj{};
+  poly_list_drop_contained(&v.voids);
+  PolyListNode* result = v.voids;
+  v.voids = nullptr;
+  v.current = nullptr;
+  return result;
+}

@@ -1,0 +1,63 @@
+// Copper-area voiding: the list of voids one copper area's fill must leave
+// out. Every object on the area's layer that the copper must keep away from
+// (traces, pins, vias and earlier copper areas of other nets, board texts of
+// any net) becomes a polygon around it, grown by the distance the two need;
+// pins and vias of the area's own net get thermal spokes or a small token
+// void. Voids of objects lying close together are united as they are found.
+//
+// Working marks live on the records only during one area_void_calc:
+//   trace and area flag byte: 0x04 clear, 0x20 near, 0x10 voided, 0x08 re-checked;
+//   pin/via shift byte and text flag byte: 0x10 clear, 0x20 near, 0x40 voided,
+//   0x80 re-checked.
+// They are all cleared again before area_void_calc returns.
+#pragma once
+#include <cstdint>
+
+#include "core/copper/pad_store.h"
+#include "core/copper/trace_store.h"
+
+struct GeoPoly;
+struct PolyListNode;
+struct TextRec;
+
+// The voids of the area with this outline (its box is the search window),
+// net, outline pen code, clearance, layer and thermal options. A new list
+// the caller owns (null when nothing is near).
+PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                             uint8_t thermal);
+
+// First-pass visitors: each makes at most one new void and then stops.
+int trc_find_free(TrcHandle* h);
+int poly_find_free(TrcHandle* h);
+int pad_find_free(PadHandle* h);
+void txt_find_free(TextRec* t);
+
+// Re-check of the voided objects' neighbourhoods; 1 when a neighbour's void
+// was united with the current void.
+int void_recheck(int traces_too, int pads_too);
+int trc_check_conn_void(TrcHandle* h);
+int pad_check_conn_void(PadHandle* h);
+void txt_check_conn_void(TextRec* t);
+int trc_void_conn(TrcHandle* h);
+int poly_void_conn(TrcHandle* h);
+int pad_void_conn(PadHandle* h);
+void txt_void_conn(TextRec* t);
+// Unites poly with the current void (poly stays the caller's); 1 when united.
+int void_merge(GeoPoly* poly);
+
+// Cuts a 2-unit notch depth units deep towards (x, y) into the middle of
+// every horizontal and vertical edge of the void (closing edge included).
+void pad_void_add_spokes(GeoPoly* poly, int32_t x, int32_t y, int32_t depth);
+// Drawing rotation of a text on a layer (internal index, 0 or -3): mirrored
+// on -3 and on even layers.
+int32_t txt_layer_rotation(int32_t layer, int32_t rotation);
+void void_progress();
+// The link (starting at link) of the list node that holds poly; null when
+// none does.
+PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly);
+// With the visual debug switch: redraws the board, outlines the voids and
+// waits for a key.
+void void_debug_show(const PolyListNode* list);
+// The visual debug switch of the core (/XV); 0 at start.
+void void_debug_set(int32_t on);
+int32_t void_debug_on();
