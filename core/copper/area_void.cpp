@@ -1,6 +1,8 @@
 #include "core/copper/area_void.h"
 
+#include "core/board/board_texts.h"
 #include "core/board/technology.h"
+#include "core/copper/ratsnest.h"
 #include "core/copper/pad_geometry.h"
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
@@ -10,7 +12,7 @@
 #include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "libs/graph/poly_draw.h"
-#include "libs/records/node_tree.h"
+#include "libs/graph/stroke_font.h"
 
 namespace {
 
@@ -315,8 +317,8 @@ int clear_trc_marks(TrcHandle* h) {
   return 0;
 }
 
-int clear_pad_marks(CNODE*, CNODE* cell) {
-  static_cast<PadRec*>(cell->data)->shift &= static_cast<uint8_t>(~PM_ALL);
+int clear_pad_marks(PadHandle* h) {
+  h->rec->shift &= static_cast<uint8_t>(~PM_ALL);
   return 0;
 }
 
@@ -348,10 +350,27 @@ int trc_neighbour(TrcHandle* h) {
 
 // ---- texts ----
 
-void void_text_pass() {}
-void void_recheck_texts() {}
-void recheck_texts_near(int32_t, int32_t, int32_t, int32_t) {}
-void void_clear_text_marks() {}
+uint8_t& txt_marks(TextRec* t) { return t->flags; }
+
+bool text_on_layer(const TextRec* t) { return txt_layer(t) == g_void.layer; }
+
+void txt_obj(const TextRec* t, VoidObj* o) {
+  int32_t x1, y1, x2, y2;
+  font_text_box_both(t->text, t->x, t->y, t->width, t->height, txt_pen_width(t),
+                     txt_layer_rotation(txt_layer(t), t->rotation), 4, &x1, &y1, &x2, &y2);
+  o->g.kind = G_BOX;
+  o->g.box = box_new(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+  o->len = o->len_merge = o->f = g_void.ca + g_void.pen;
+  o->arc = o->oblique = false;
+  o->r = 0;
+}
+
+void void_text_pass() { txt_walk(txt_find_free); }
+void void_recheck_texts() { txt_walk(txt_check_conn_void); }
+void recheck_texts_near(int32_t, int32_t, int32_t, int32_t) { txt_walk(txt_void_conn); }
+
+void clear_txt_marks(TextRec* t) { t->flags &= static_cast<uint8_t>(~PM_ALL); }
+void void_clear_text_marks() { txt_walk(clear_txt_marks); }
 
 }  // namespace
 
@@ -419,6 +438,23 @@ int pad_find_free(PadHandle* h) {
   m |= PM_VOIDED;
   geom_release(o.g);
   return 1;
+}
+
+void txt_find_free(TextRec* t) {
+  if (g_void.new_void || !text_on_layer(t)) return;
+  uint8_t& m = txt_marks(t);
+  if (m & (PM_CLEAR | PM_VOIDED)) return;
+  VoidObj o;
+  txt_obj(t, &o);
+  if (far_enough(box_poly_dist2(o.g.box, g_void.outline), o.len)) {
+    m |= PM_CLEAR;
+  } else {
+    // Texts carry no net: a near one is always cut out.
+    m |= PM_NEAR;
+    add_void(box_to_outline(o.g.box, o.len));
+    m |= PM_VOIDED;
+  }
+  geom_release(o.g);
 }
 
 // ---- re-check ----
@@ -490,6 +526,46 @@ int pad_check_conn_void(PadHandle* h) {
   return 0;
 }
 
+void txt_check_conn_void(TextRec* t) {
+  if (!text_on_layer(t)) return;
+  uint8_t& m = txt_marks(t);
+  if (!(m & PM_VOIDED) || (m & PM_CHECKED)) return;
+  m |= PM_CHECKED;
+  VoidObj o;
+  txt_obj(t, &o);
+  set_current(o);
+  int32_t x1, y1, x2, y2;
+  recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
+  if (g_void.pads_too)
+    pad_search_window(x1, y1, x2, y2, 1, 4 * (pad_search_margin() + pad_max_clearance()), g_void.layer,
+                      pad_void_conn);
+  if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
+  recheck_texts_near(x1, y1, x2, y2);
+}
+
+void txt_void_conn(TextRec* t) {
+  if (!text_on_layer(t)) return;
+  uint8_t& m = txt_marks(t);
+  if (m & (PM_CLEAR | PM_VOIDED)) return;
+  VoidObj o;
+  txt_obj(t, &o);
+  if (!(m & PM_NEAR)) {
+    if (far_enough(box_poly_dist2(o.g.box, g_void.outline), o.len)) {
+      m |= PM_CLEAR;
+      geom_release(o.g);
+      return;
+    }
+    m |= PM_NEAR;
+  }
+  const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
+  if (geom_dist2(o.g, g_void.cur.g) <= 4 * w / 3) {
+    GeoPoly* poly = box_to_outline(o.g.box, o.len);
+    if (void_merge(poly)) m |= PM_VOIDED;
+    poly_free(poly);
+  }
+  geom_release(o.g);
+}
+
 int trc_void_conn(TrcHandle* h) {
   if (h->kind & TRC_ARC) stat_debug_printf("trc_void_conn arc\n");
   return trc_neighbour(h);
@@ -508,7 +584,6 @@ int pad_void_conn(PadHandle* h) {
   pad_info(h, &p);
   VoidObj o;
   pad_obj(h, p, &o);
-  int ret = 0;
   if (!(m & PM_NEAR)) {
     if (far_enough(outline_dist2(o.g), o.len)) {
       m |= PM_CLEAR;
@@ -525,7 +600,7 @@ int pad_void_conn(PadHandle* h) {
     poly_free(poly);
   }
   geom_release(o.g);
-  return ret;
+  return 0;
 }
 
 int void_merge(GeoPoly* poly) {
@@ -661,7 +736,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   } while (v.new_void);
 
   trc_walk(layer, TRC_ALL, clear_trc_marks);
-  walk2d_window(pad_tree_root(), -GEO_EXTENT - 1, GEO_EXTENT + 1, -GEO_EXTENT - 1, GEO_EXTENT + 1, clear_pad_marks);
+  pad_walk_plain(clear_pad_marks);
   void_clear_text_marks();
   geom_release(v.cur.g);
   v.cur = VoidObj{};

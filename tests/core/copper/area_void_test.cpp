@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/board/board_texts.h"
 #include "core/board/layers.h"
+#include "libs/graph/stroke_font.h"
 #include "libs/graph/poly_clip.h"
 #include "tests/core/copper/area_fixture.h"
 
@@ -177,6 +179,42 @@ TEST_F(AreaVoid, SpokesNotchEveryAxisEdgeTowardsTheCentre) {
       {10, 10},   {1, 10},   {1, 4},   {-1, 4}, {-1, 10},  {-10, 10}, {-10, 1}, {-4, 1}, {-4, -1}, {-10, -1}};
   EXPECT_EQ(pts, want);
   poly_free(p);
+}
+
+TEST_F(AreaVoid, TextsAreCutOutWhateverTheirNet) {
+  ASSERT_EQ(font_init_screen((std::string(SV_BIN_DIR) + "/ibm.fnt").c_str(), 1), 1);
+  txt_pool_create();
+  struct Case {
+    uint8_t layer;
+    int32_t y;      // of the anchor
+    int32_t voids;
+  };
+  const Case cases[] = {
+      {1, 9 * MM, 1},        // inside, on the area's layer
+      {1, 13 * MM, 0},       // far above the outline
+      {2, 9 * MM, 0},        // another layer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    txt_delete_all();
+    TextRec* t = txt_new();
+    t->x = 5 * MM, t->y = c.y, t->height = 1 * MM, t->width = 800000, t->thickness = 100, t->layer = c.layer;
+    std::snprintf(t->text, sizeof t->text, "GND");
+    txt_insert(t);
+    PolyListNode* v = calc();
+    ASSERT_EQ(list_count(v), c.voids);
+    if (c.voids) {
+      EXPECT_EQ(t->flags, 0);
+      poly_update_box(v->poly);
+      // Wider than the text itself by the area clearance and half pen.
+      EXPECT_GT(v->poly->box->x2 - v->poly->box->x1, 2 * (250000 + 50000) + 1000000);
+      EXPECT_TRUE(pnt_in_poly(t->x, t->y, v->poly));
+    }
+    for (TrcHandle* h : areas) trc_handle_free(h);
+    areas.clear();
+  }
+  txt_pool_destroy();
+  font_free();
 }
 
 TEST(AreaVoidText, DrawingRotationMirrorsOnEvenLayers) {
