@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/board/tech_file.h"
+#include "core/copper/pad_store.h"
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/base/strings.h"
@@ -177,9 +179,28 @@ void defaults_traces() {
   t->outline_clearance = 1016000;
 }
 
-// The configured technology files are read here once the technology-file
-// reader exists; until then the built-in values stand.
-void defaults_load_files() {}
+// The configured technology files, all read unrestricted; a missing file is
+// reported by the reader and leaves the built-in values.
+void defaults_load_files() {
+  const TecFileSettings& f = g_tech.files;
+  if (f.one_file_for_all && f.one_file[0]) {
+    if (tec_read_records(f.one_file, 'D', 0)) {
+      tec_read_records(f.one_file, 'T', 0);
+      for (int row = 0; row < TEC_PAD_ROWS; ++row) tec_read_pad_row(f.one_file, row, 0);
+    }
+  } else {
+    // Drills, trace sizes, then pad rows 1, 2 and 0.
+    static const struct { int file; int kind; int row; } kOrder[] = {
+        {0, 'D', -1}, {1, 'T', -1}, {3, 0, 1}, {4, 0, 2}, {2, 0, 0}};
+    for (const auto& o : kOrder) {
+      const char* name = f.table_file[o.file];
+      if (!name[0]) continue;
+      if (o.row < 0) tec_read_records(name, o.kind, 0);
+      else tec_read_pad_row(name, o.row, 0);
+    }
+  }
+  tech_max_recalc();
+}
 
 // ---- pad texts ----
 
