@@ -178,4 +178,51 @@ TEST_F(PolyClipDiff, ListSubtractionMatchesTheIndependentDifference) {
   }
 }
 
+// Outlines that once came out wrong: a zero-width spike of b reaching into a
+// (its passive neighbours took the spike's parity, so b came out as a hole
+// and the union swallowed it), and a ring whose first edge is a spike with a
+// vertex visited twice.
+TEST_F(PolyClipDiff, SpikesAndRevisitedVertices) {
+  using P = std::vector<std::pair<int32_t, int32_t>>;
+  struct Row { P a, b; } rows[] = {
+      {{{-2, 12}, {14, 12}, {15, 13}, {15, 29}, {14, 30}, {-2, 30}, {-3, 29}, {-3, 13}},
+       {{33, 43}, {23, 37}, {14, 47}, {3, 29}, {14, 47}, {-6, 54}, {6, 56}, {19, 63}, {22, 54}, {33, 51}}},
+      {{{36, 1}, {26, 0}, {16, 13}, {23, 1}, {18, -2}, {20, -10}, {26, -3}, {26, 0}},
+       {{17, -12}, {24, -12}, {24, -6}, {17, -6}}},
+      {{{36, 1}, {26, 0}, {16, 13}, {23, 1}, {18, -2}, {20, -10}, {26, -3}, {26, 0}},
+       {{30, -20}, {40, -20}, {40, 20}, {30, 20}}},
+  };
+  for (const Row& row : rows) {
+    GeoPoly* a = make(row.a);
+    GeoPoly* b = make(row.b);
+    PolyListNode* list = nullptr;
+    int r = poly_merge(a, b, &list);
+    cl::Clipper c;
+    c.AddPath(path_of(a, true), cl::ptSubject, true);
+    c.AddPath(path_of(b, true), cl::ptClip, true);
+    cl::Paths uni, common, diff;
+    c.Execute(cl::ctUnion, uni, cl::pftNonZero, cl::pftNonZero);
+    c.Execute(cl::ctIntersection, common, cl::pftNonZero, cl::pftNonZero);
+    c.Execute(cl::ctDifference, diff, cl::pftNonZero, cl::pftNonZero);
+    double tol = perimeter(a) + perimeter(b);
+    if (area(common) > 0) {
+      ASSERT_GT(r, 0);
+      EXPECT_NEAR(area(even_odd(list)), area(uni, true), tol);
+    } else {
+      EXPECT_EQ(r, 0);
+    }
+    poly_list_free(&list);
+    PolyListNode* pieces = nullptr;
+    poly_list_push(&pieces, poly_copy(a));
+    PolyListNode* voids = nullptr;
+    poly_list_push(&voids, poly_copy(b));
+    ASSERT_EQ(poly_list_subtract(voids, &pieces, nullptr), 0);
+    EXPECT_NEAR(area(even_odd(pieces)), area(diff), tol);
+    poly_list_free(&pieces);
+    poly_list_free(&voids);
+    poly_free(a);
+    poly_free(b);
+  }
+}
+
 }  // namespace
