@@ -63,7 +63,8 @@ int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
   }
   int outer = 0;
   for (int32_t i = 0; i < n; ++i) outer += !ov_loop_is_hole(i);
-  if (outer == 0 || (!ov_overlap() && outer > 1)) {
+  // Without common area only outlines sharing an edge unite (into one).
+  if (outer == 0 || (!ov_overlap() && (outer > 1 || !ov_contact()))) {
     stat_debug_printf("no poly added . . ");
     return 0;
   }

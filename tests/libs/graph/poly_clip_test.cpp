@@ -116,14 +116,15 @@ TEST_F(PolyClip, DisjointOutlinesChangeNothing) {
   GeoPoly* a = square(0, 0, 100);
   GeoPoly* b = square(300, 0, 100);
   GeoPoly* c = poly_of({{150, -50}, {250, 50}, {150, 150}, {120, 50}});  // inside the common box, apart
+  GeoPoly* dot = poly_of({{50, 50}});                                     // no outline at all
   PolyListNode* list = nullptr;
-  for (GeoPoly* other : {b, c}) {
+  for (GeoPoly* other : {b, c, dot}) {
     EXPECT_EQ(poly_merge(a, other, &list), 0);
     EXPECT_EQ(poly_subtract(a, other, &list), 0);
     EXPECT_EQ(poly_subtract(other, a, &list), 0);
   }
   EXPECT_EQ(list, nullptr);
-  for (GeoPoly* p : {a, b, c}) poly_free(p);
+  for (GeoPoly* p : {a, b, c, dot}) poly_free(p);
 }
 
 TEST_F(PolyClip, ListSubtractionCutsSplitsAndRemoves) {
