@@ -3,6 +3,7 @@
 #include "core/copper/connectivity.h"
 
 #include "core/board/debug_log.h"
+#include "core/board/design_params.h"
 #include "core/board/layers.h"
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
@@ -433,8 +434,6 @@ int pad_trace_visit(TrcHandle* h) {
   return 0;
 }
 
-uint32_t plane_net(int32_t /*layer*/) { return TRC_NET_NONE; }
-
 bool stop_mode() { return rt_is_active() || drag_in_progress(); }
 
 // ---- trace check visitors ----
@@ -711,7 +710,7 @@ int32_t pad_conn_layers(const PadHandle* pad, int count_all, uint32_t* mask_out)
   for (int32_t n = 1; n <= lay_count(); ++n) {
     const uint32_t bit = lay_index_bit(n);
     if (!(pad->rec->layers & bit)) continue;
-    bool connected = plane_net(n) == pad->rec->net;
+    bool connected = dsg_power_net(n) == pad->rec->net;
     if (!connected) {
       SearchCtx saved = g_conn.ctx;
       g_conn.ctx = SearchCtx{};

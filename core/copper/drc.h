@@ -12,15 +12,15 @@
 
 // drc_run_class results besides a count of violations (> 0).
 inline constexpr int32_t DRC_CLEAN = 0;
-inline constexpr int32_t DRC_INTERRUPTED = -1;  // user break before any error was counted
+inline constexpr int32_t DRC_INTERRUPTED = -1;  // broken off by the user
 inline constexpr int32_t DRC_NO_REPORT = -2;    // the report could not be opened
 
 int32_t drc_run_all();
 // 1 when no violation was found; 0 otherwise, also when the report could not
 // be opened or the run was interrupted.
 int32_t drc_run_net(uint32_t net);
-// Number of violations written (a user break after some errors still gives
-// their count), DRC_CLEAN, DRC_INTERRUPTED or DRC_NO_REPORT. Report
+// Number of violations written, DRC_CLEAN, DRC_INTERRUPTED (whatever was
+// found before the break: drc_error_count) or DRC_NO_REPORT. Report
 // "Class%dDRC.err" in the current directory; nothing shown or sounded.
 int32_t drc_run_class(int32_t cls);
 // The passes and the report body into the open report; 1 clean.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/board/design_params.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
 #include "core/board/technology.h"
@@ -355,8 +356,6 @@ int seed_visit(PadHandle* p) {
   return 0;
 }
 
-uint32_t plane_net(int32_t /*layer*/) { return NET_NONE; }
-
 int32_t lowest_layer(uint32_t mask) {
   for (int32_t n = 1; n <= 32; ++n)
     if (mask & (1u << (n - 1))) return n;
@@ -463,7 +462,7 @@ void accept(RatConn* c) {
 RatConn* net_connect(RatConn* seeds, uint32_t net) {
   std::vector<int32_t> planes;
   for (int32_t n = 1; n <= lay_count(); ++n)
-    if (plane_net(n) == net) planes.push_back(n);
+    if (dsg_power_net(n) == net) planes.push_back(n);
   RatConn* todo = planes.empty() ? spanning_chain(seeds) : plane_drops(seeds, net, planes);
   if (planes.empty())
     for (RatConn* c = todo; c; c = c->next) ++g_rat.counts.connections;

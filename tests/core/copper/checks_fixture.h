@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "core/board/design_params.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
 #include "core/board/technology.h"
@@ -33,6 +34,7 @@ class CheckTest : public ::testing::Test {
     tech_reset();
     tech_tables_alloc();
     lay_reset();
+    dsg_params_defaults();
     lay_count_assign(4);
     int err = 0, col = 0;
     via_span_parse("(||)", &err, &col);
