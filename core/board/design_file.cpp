@@ -3,12 +3,16 @@
 
 #include <locale.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/board/board_texts.h"
+#include "core/board/component_pads.h"
+#include "core/board/components.h"
+#include "core/board/copper_records.h"
 #include "core/board/core_start.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_params.h"
@@ -17,7 +21,11 @@
 #include "core/board/net_records.h"
 #include "core/board/net_table.h"
 #include "core/board/tech_record.h"
+#include "core/board/shape_records.h"
 #include "core/board/technology.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/records/file_open.h"
@@ -57,10 +65,20 @@ struct Section {
 };
 
 // In writing order.
+int32_t read_shape(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  return shp_record_read(s, major, minor, ox, oy);
+}
+
+int32_t write_shapes(FILE* f, int32_t form) { return shp_section_write(f, form); }
+
 const Section kSections[] = {
     {'P', nullptr, ddf_write_params},
     {'T', read_tech, tech_section_write},
+    {'S', read_shape, write_shapes},
     {'N', net_record_read, net_section_write},
+    {'C', cmp_record_read, cmp_section_write},
+    {'L', trc_record_read, trc_section_write},
+    {'V', via_record_read, via_section_write},
     {'X', txt_record_read, txt_section_write},
 };
 
@@ -289,6 +307,7 @@ int32_t ddf_load() {
   debug_log_printf("\nFinished loading '%s'", path_file_name(g_ddf.path));
   debug_log_stamp();
   via_span_commit();
+  shp_old_list_free();
   scan_close(s);
   g_ddf.loading = 0;
   stat_reset();
@@ -379,6 +398,44 @@ void ddf_section_progress(int32_t letter) {
   debug_log_printf("\n%s", text);
 }
 
+int32_t ddf_import_route_result(const char* path) {
+  int32_t xmin, ymin, xmax, ymax;
+  brd_extents_get(&xmin, &ymin, &xmax, &ymax);
+  auto centre = [](int32_t lo, int32_t hi) {
+    int64_t c = -((static_cast<int64_t>(lo) + hi) >> 1);
+    return static_cast<int32_t>(-(c - c % 2540000));
+  };
+  int32_t ox = centre(xmin, xmax), oy = centre(ymin, ymax);
+  for (int32_t layer = 1; layer <= LAY_MAX; ++layer)
+    trc_walk_layer_plain(layer, TRC_ALL, [](TrcHandle* h) {
+      if (!(h->rec->flags & TRC_FLAG_VARIABLE)) return 0;
+      trc_unlink(h);
+      return -1;
+    });
+  if (ScanStream* s = scan_open_mode(path, 0)) {
+    ddf_old_divisor_set(1);
+    for (;;) {
+      int c;
+      do c = scan_getc(s);
+      while (c >= 0 && c != '*');
+      if (c < 0) break;
+      int letter = std::toupper(scan_getc(s));
+      ddf_section_progress(letter);
+      int32_t r = 0;
+      if (letter == 'L') r = trc_record_read_routed(s, 4, 80, ox, oy);
+      else if (letter == 'V') r = via_record_read_routed(s, 4, 80, ox, oy);
+      if (r != 0) {
+        err_box(62, 0, 0);
+        stat_reset();
+        break;
+      }
+    }
+    scan_close(s);
+  }
+  view_zoom_full();
+  return 0;
+}
+
 // ---- paths ----
 const char* dsg_path() { return g_ddf.path; }
 void dsg_set_path(const char* path) { copy_path(g_ddf.path, path); }
@@ -394,7 +451,12 @@ int32_t ddf_loading() { return g_ddf.loading; }
 // ---- clearing ----
 void dsg_clear() {
   if (!tec_trace_table()) return;
+  trc_clear_all();
+  cmp_delete_all();
+  pad_tree_clear();
+  shp_delete_all();
   net_table_clear();
+  tech_max_reset();
   txt_delete_all();
 }
 
@@ -402,7 +464,7 @@ int32_t dsg_delete_contents() {
   wait_cursor_begin();
   dsg_clear();
   tech_defaults_set();
-  tec_default_pad_layers_set(0xFFFFFFFFu);
+  pad_default_layers_set(0xFFFFFFFFu);
   lay_count_assign(2);
   via_span_rebuild();
   via_span_commit();

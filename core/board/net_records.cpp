@@ -1,12 +1,20 @@
 // Net and component records: writers and readers.
 #include "core/board/net_records.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstring>
 
+#include "core/board/attributes.h"
+#include "core/board/component_pads.h"
+#include "core/board/components.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_file.h"
 #include "core/board/net_table.h"
+#include "core/board/shape_records.h"
+#include "core/board/shapes.h"
+#include "core/board/technology.h"
+#include "core/copper/pad_store.h"
 #include "libs/records/record_pool.h"
 #include "libs/records/text_stream.h"
 
@@ -96,4 +104,257 @@ int32_t net_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
     return r;
   }
   return net_add(net) == NET_NONE ? DDF_SYNTAX : 0;
+}
+
+// ---- component records ----
+namespace {
+struct CmpWriter {
+  FILE* file = nullptr;   // the design file
+  int32_t form = 1;       // 1 current, 0 old units
+} g_cmpw;
+
+// An unset force target stays unset in both forms and through the offset.
+int32_t target_to_form(int32_t v) { return v == CMP_UNSET ? v : ddf_len(g_cmpw.form, v); }
+
+void write_text_place(const CompText& t, const char* end) {
+  int32_t f = g_cmpw.form;
+  ddf_printf(g_cmpw.file, "%d,%d,%d,%d,%d,%d%s", ddf_len(f, t.dx), ddf_len(f, t.dy), t.rotation, ddf_len(f, t.width),
+             ddf_len(f, t.height), t.thickness, end);
+}
+
+void write_attr(AttrNode* node) {
+  if (att_value(node)[0] != '\0') ddf_printf(g_cmpw.file, "%s=%s\n", att_name(node), att_value(node));
+}
+
+int write_component(CompRec* c) {
+  FILE* f = g_cmpw.file;
+  int32_t form = g_cmpw.form;
+  ddf_printf(f, "*C %s /%s %s\n", c->refdes, c->value, c->shape ? c->shape->name : "");
+  ddf_printf(f, "%d,%d,%d,", ddf_len(form, c->x), ddf_len(form, c->y), c->rotation);
+  write_text_place(c->ref_text, ",");
+  write_text_place(c->value_text, "\n");
+  ddf_printf(f, "%d,%d,%u,%u,%d,%g,%d", target_to_form(c->target_x), target_to_form(c->target_y),
+             static_cast<uint32_t>(c->aux_word1), static_cast<uint32_t>(c->aux_word2), c->aux_long, c->aux_real,
+             static_cast<int32_t>(c->flags));
+  int32_t pins = c->shape ? c->shape->pad_count : 0;
+  for (int32_t i = 0; i < pins; ++i) {
+    PadHandle* h = pad_of_pin(c, i);
+    uint32_t net = h ? h->rec->net : NET_NONE, layers = h ? h->rec->layers : 0;
+    if (h) pad_handle_free(h);
+    ddf_printf(f, "%s%u %x", i % 4 == 0 ? "\n" : " ", net, layers);
+  }
+  ddf_printf(f, "\n");
+  att_list_walk(&c->attributes, write_attr);
+  ddf_printf(f, ";\n");
+  return 0;
+}
+
+#define CFIELD(dst, seps, type)                         \
+  do {                                                  \
+    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
+    if (r_ != 0) return r_;                             \
+  } while (0)
+
+struct CmpFields {
+  char refdes[CMP_NAME_LEN + 1];
+  char value[CMP_NAME_LEN + 1];
+  ShapeRec* shape;
+  int32_t x, y, rotation;
+  CompText ref, val;
+  int32_t tx, ty;
+  uint32_t word1, word2;
+  int32_t aux_long;
+  double real;
+  int32_t flags;
+};
+
+int32_t conv_len(int32_t major, int32_t minor, int32_t v) {
+  return ddf_version(major, minor) < DDF_VERSION_CURRENT ? ddf_len_from_old(v) : v;
+}
+
+int32_t conv_target(int32_t major, int32_t minor, int32_t v, int32_t offset) {
+  return v == CMP_UNSET ? v : conv_len(major, minor, v) + offset;
+}
+
+int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
+  int32_t x, y, rot;
+  CFIELD(&x, DDF_COMMA, DDF_INT);
+  CFIELD(&y, DDF_COMMA, DDF_INT);
+  CFIELD(&rot, rot_seps, DDF_INT);
+  t->dx = x, t->dy = y, t->rotation = static_cast<int16_t>(rot);
+  if (sizes) {
+    CFIELD(&t->width, DDF_COMMA, DDF_INT);
+    CFIELD(&t->height, DDF_COMMA, DDF_INT);
+    CFIELD(&t->thickness, pct_seps, DDF_INT);
+  }
+  return 0;
+}
+
+void convert_text_place(int32_t major, int32_t minor, CompText* t) {
+  t->dx = conv_len(major, minor, t->dx), t->dy = conv_len(major, minor, t->dy);
+  t->width = conv_len(major, minor, t->width), t->height = conv_len(major, minor, t->height);
+}
+
+int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
+  int32_t r = ddf_read_field(s, c->refdes, DDF_BL, DDF_TEXT, sizeof c->refdes);
+  if (r != 0) return r;
+  debug_log_printf("\nReading Component  '%s'%*s ", c->refdes, static_cast<int>(20 - std::strlen(c->refdes)), "");
+  char value[SCAN_TOKEN_KEEP];
+  r = ddf_read_field(s, value, old_layout ? DDF_BL_EOL : DDF_BL, DDF_TEXT, sizeof value);
+  if (r != 0) return r;
+  if (value[0] != '/') return DDF_SYNTAX;
+  std::snprintf(c->value, sizeof c->value, "%.20s", value + 1);
+  return 0;
+}
+
+int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, CmpFields* c) {
+  char shape[SHP_NAME_LEN + 1];
+  int32_t r = ddf_read_field(s, shape, DDF_BL_EOL, DDF_TEXT, sizeof shape);
+  if (r != 0) return r;
+  c->shape = shp_get(shape);
+  CFIELD(&c->x, DDF_COMMA, DDF_INT);
+  CFIELD(&c->y, DDF_COMMA, DDF_INT);
+  CFIELD(&c->rotation, DDF_COMMA, DDF_INT);
+  c->x = conv_len(major, minor, c->x) + ox;
+  c->y = conv_len(major, minor, c->y) + oy;
+  debug_log_printf("x:%6d y:%6d rot:%6d", c->x, c->y, c->rotation);
+  bool sizes = ddf_version(major, minor) >= 402;
+  if (!c->shape) return DDF_SYNTAX;
+  c->ref = cmp_text_from_label(c->shape, false);
+  c->val = cmp_text_from_label(c->shape, true);
+  if ((r = read_text_place(s, &c->ref, sizes, DDF_COMMA, DDF_COMMA)) != 0) return r;
+  if ((r = read_text_place(s, &c->val, sizes, sizes ? DDF_COMMA : DDF_EOL, DDF_EOL)) != 0) return r;
+  CFIELD(&c->tx, DDF_COMMA, DDF_INT);
+  CFIELD(&c->ty, DDF_COMMA, DDF_INT);
+  if (ddf_version(major, minor) < DDF_VERSION_CURRENT) {
+    convert_text_place(major, minor, &c->ref);
+    convert_text_place(major, minor, &c->val);
+  }
+  c->tx = conv_target(major, minor, c->tx, ox);
+  c->ty = conv_target(major, minor, c->ty, oy);
+  if (sizes) {
+    CFIELD(&c->word1, DDF_COMMA, DDF_UINT);
+    CFIELD(&c->word2, DDF_COMMA, DDF_UINT);
+    CFIELD(&c->aux_long, DDF_COMMA, DDF_INT);
+  } else {
+    float a, b;
+    CFIELD(&a, DDF_COMMA, DDF_FLOAT);
+    CFIELD(&b, DDF_COMMA, DDF_FLOAT);
+    c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
+    c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
+    c->aux_long = 0;
+  }
+  c->real = -1.0;
+  if (minor >= 3) {
+    float real;
+    CFIELD(&real, DDF_COMMA, DDF_FLOAT);
+    c->real = real;
+  }
+  CFIELD(&c->flags, DDF_EOL, DDF_INT);
+  return 0;
+}
+
+// Files before 4.00: the shape by its number in the file, rotation codes,
+// the labels from the shape.
+int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
+  int32_t number, code, lx, ly, lcode;
+  const char* seps = " ,\n";
+  CFIELD(&number, seps, DDF_INT);
+  CFIELD(&c->x, seps, DDF_INT);
+  CFIELD(&c->y, seps, DDF_INT);
+  CFIELD(&code, seps, DDF_INT);
+  CFIELD(&lx, seps, DDF_INT);
+  CFIELD(&ly, seps, DDF_INT);
+  CFIELD(&lcode, seps, DDF_INT);
+  CFIELD(&c->tx, seps, DDF_INT);
+  CFIELD(&c->ty, DDF_EOL, DDF_INT);
+  c->shape = shp_old_nth(number);
+  if (!c->shape) return DDF_SYNTAX;
+  c->x = ddf_len_from_old(c->x) + ox;
+  c->y = ddf_len_from_old(c->y) + oy;
+  c->rotation = rot_code_to_angle(code);
+  c->tx = c->tx == -1 ? CMP_UNSET : ddf_len_from_old(c->tx) + ox;
+  c->ty = c->ty == -1 ? CMP_UNSET : ddf_len_from_old(c->ty) + oy;
+  int32_t cx, cy;
+  shp_pad_centroid(c->shape, c->rotation, &cx, &cy);
+  c->ref = cmp_text_from_label(c->shape, false);
+  c->val = cmp_text_from_label(c->shape, true);
+  c->ref.dx = ddf_len_from_old(lx) + cx;
+  c->ref.dy = ddf_len_from_old(ly) + cy;
+  c->ref.rotation = static_cast<int16_t>(text_rot_code_to_angle(lcode));
+  c->val.dx = c->ref.dx, c->val.dy = c->ref.dy, c->val.rotation = c->ref.rotation;
+  c->word1 = c->word2 = 0;
+  c->aux_long = 0;
+  c->real = -1.0;
+  c->flags = 0;
+  return 0;
+}
+
+int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
+  int32_t pins = comp->shape->pad_count;
+  for (int32_t i = 0; i < pins; ++i) {
+    uint32_t net, layers;
+    CFIELD(&net, DDF_BL, DDF_UINT);
+    CFIELD(&layers, DDF_BL_EOL, DDF_HEX);
+    if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
+    if (old_layout) {
+      layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
+      if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
+    }
+    PadHandle* h = pad_of_pin(comp, i);
+    if (!h) continue;
+    h->rec->net = net;
+    // A drilled pin has copper only where its shape pad has.
+    if (tec_drill_table()[h->rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
+    h->rec->layers = layers;
+    pad_handle_free(h);
+  }
+  return 0;
+}
+
+int32_t read_attributes(ScanStream* s, CompRec* comp) {
+  char name[ATT_TEXT_LEN + 1] = "";
+  for (;;) {
+    char token[SCAN_TOKEN_KEEP];
+    if (scan_get_token(s, token, ";=\n", sizeof token) != 0) return DDF_EOF;
+    int end = scan_last_delim(s);
+    if (token[0] == '\0') return 0;
+    if (end == '=') {
+      std::snprintf(name, sizeof name, "%.20s", token);
+      for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    } else {
+      char value[ATT_TEXT_LEN + 1];
+      std::snprintf(value, sizeof value, "%.20s", token);
+      att_set(&comp->attributes, name, value);
+    }
+    if (end == ';') return 0;
+  }
+}
+}  // namespace
+
+int32_t cmp_section_write(FILE* f, int32_t form) {
+  g_cmpw.file = f;
+  g_cmpw.form = form;
+  cmp_walk(write_component);
+  return ddf_file_error(f);
+}
+
+int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  bool old_layout = major < 4;
+  CmpFields c{};
+  int32_t r = read_header(s, &c, old_layout);
+  if (r == 0) r = old_layout ? read_old(s, ox, oy, &c) : read_modern(s, major, minor, ox, oy, &c);
+  if (r != 0) {
+    if (r == DDF_SYNTAX && !c.shape) debug_log_printf("\nError cannot create component '%s' if shape not in memory", c.refdes);
+    return r;
+  }
+  CompRec* comp = cmp_create(c.x, c.y, static_cast<int16_t>(c.rotation), c.refdes, c.value, c.shape, c.ref, c.val,
+                             c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
+                             c.real, static_cast<uint8_t>(c.flags));
+  if (!comp) return DDF_SYNTAX;
+  cmp_list_insert(comp, c.x, c.y);
+  r = read_pin_nets(s, comp, old_layout);
+  if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
+  if (r == 0) cmp_att_from_shape(comp, c.shape);
+  return r;
 }

@@ -12,3 +12,12 @@ struct ScanStream;
 int32_t net_section_write(FILE* file, int32_t form);
 // Reads one net record after "*N"; the net gets the next number. 0, -1 or -2.
 int32_t net_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_t ox, int32_t oy);
+
+// One "*C" record per component in designator order: header, placement,
+// labels, force target and the carried values, each pin's net and layers,
+// and the attributes with a value; the file's error state.
+int32_t cmp_section_write(FILE* file, int32_t form);
+// Reads one component record after "*C"; its shape is taken from memory or
+// the shape libraries. A pin net the design does not have is a syntax
+// error. 0, -1 or -2.
+int32_t cmp_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_t ox, int32_t oy);

@@ -3,24 +3,15 @@
 
 #include <cstring>
 
+#include "core/board/component_pads.h"
 #include "core/board/design_file.h"
 #include "core/board/technology.h"
+#include "core/copper/pad_geometry.h"
 #include "core/services.h"
 #include "libs/records/text_stream.h"
 
 namespace {
-struct PadSide {
-  char direction;      // 'H' or 'V'
-  int32_t top;         // side length of the top pad row
-  int32_t bottom;      // side length of the bottom pad row
-};
 
-struct TechRecord {
-  uint32_t default_pad_layers = 0xFFFFFFFFu;  // layers of new pads
-  PadSide side = {'H', 0, 0};                 // pad side settings
-} g_tr;
-
-PadSide* pad_side() { return &g_tr.side; }
 
 #define FIELD(dst, seps, type)                          \
   do {                                                  \
@@ -96,10 +87,10 @@ int32_t read_side(ScanStream* s, int32_t major, int32_t minor) {
   FIELD(&bottom, DDF_BL_EOL, DDF_UINT);
   int32_t t = static_cast<int32_t>(top), b = static_cast<int32_t>(bottom);
   if ((ddf_version(major, minor) < 550)) t = ddf_len_from_old(t), b = ddf_len_from_old(b);
-  PadSide* side = pad_side();
-  side->direction = letter[0];
-  side->top = t;
-  side->bottom = b;
+  PadSideSettings* side = pad_side_settings();
+  side->letter = letter[0];
+  side->length[1] = t;
+  side->length[2] = b;
   return 0;
 }
 
@@ -155,7 +146,7 @@ int32_t tech_section_read(ScanStream* s, int32_t major, int32_t minor) {
       uint32_t layers;
       FIELD(&layers, DDF_BL_EOL, DDF_HEX);
       if (major < 4) layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12) | 0xFFF00000u;
-      g_tr.default_pad_layers = layers;
+      pad_default_layers_set(layers);
       return 0;
     }
     case 'T': return read_trace_code(s, major, minor);
@@ -170,7 +161,7 @@ int32_t tech_section_read(ScanStream* s, int32_t major, int32_t minor) {
 
 int32_t tech_section_write(FILE* f, int32_t form) {
   auto L = [form](int32_t v) { return ddf_len(form, v); };
-  ddf_printf(f, "*TP %x\n", g_tr.default_pad_layers);
+  ddf_printf(f, "*TP %x\n", pad_default_layers());
   for (int c = 0; c < TEC_TRACE_CODES; ++c) {
     int32_t w = tec_trace_width(c), k = tec_trace_clearance(c);
     if (w || k) ddf_printf(f, "*TT %d, %u, %u\n", c, static_cast<uint32_t>(L(w)), static_cast<uint32_t>(L(k)));
@@ -189,8 +180,8 @@ int32_t tech_section_write(FILE* f, int32_t form) {
       ddf_printf(f, ", %d, %d\n", e.aperture[2], e.aperture[3]);
     }
   }
-  const PadSide* side = pad_side();
-  ddf_printf(f, "*TS %c %d %d\n\n", side->direction ? side->direction : 'H', L(side->top), L(side->bottom));
+  const PadSideSettings* side = pad_side_settings();
+  ddf_printf(f, "*TS %c %d %d\n\n", side->letter ? side->letter : 'H', L(side->length[1]), L(side->length[2]));
   return ddf_file_error(f);
 }
 
@@ -202,6 +193,3 @@ void tech_clear_for_load() {
   std::memset(tec_drill_table(), 0, 256 * sizeof(int32_t));
   std::memset(tec_drill_radius_table(), 0, 256 * sizeof(int32_t));
 }
-
-uint32_t tec_default_pad_layers() { return g_tr.default_pad_layers; }
-void tec_default_pad_layers_set(uint32_t layers) { g_tr.default_pad_layers = layers; }

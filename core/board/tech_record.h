@@ -21,7 +21,3 @@ int32_t tech_pad_row_read(ScanStream* stream, int32_t row, int32_t major, int32_
 // Zeroes the trace codes and entries 0..255 of the pad rows and drill
 // tables (entry 256 and the constants behind the trace codes stay).
 void tech_clear_for_load();
-
-// Layer set new pads get (-1: all layers).
-uint32_t tec_default_pad_layers();
-void tec_default_pad_layers_set(uint32_t layers);

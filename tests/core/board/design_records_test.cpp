@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/board/board_texts.h"
+#include "core/board/component_pads.h"
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
 #include "core/board/net_extents.h"
@@ -83,7 +84,7 @@ TEST_F(DesignFileTest, HandWrittenOldVersionsLoadWithTheirValues) {
     EXPECT_EQ(pad.y, f.y);
     EXPECT_EQ(pad.radius, f.corner);
     EXPECT_EQ(pad.aperture[3], f.aperture3);
-    EXPECT_EQ(tec_default_pad_layers(), f.pad_layers);
+    EXPECT_EQ(pad_default_layers(), f.pad_layers);
     ASSERT_NE(Fndnnet(0), nullptr);
     EXPECT_STREQ(Fndnnet(0)->name, "GND");
     const TextRec* t = txt_first();

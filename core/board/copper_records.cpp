@@ -1,0 +1,494 @@
+// Trace and via records: writers and readers.
+#include "core/board/copper_records.h"
+
+#include <cstring>
+
+#include "core/board/components.h"
+#include "core/board/debug_log.h"
+#include "core/board/design_file.h"
+#include "core/board/layers.h"
+#include "core/board/net_table.h"
+#include "core/board/technology.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_store.h"
+#include "core/services.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/records/text_stream.h"
+
+namespace {
+constexpr int32_t kRoutedViaDistance = 21167;   // a routed via this close to a pad is a duplicate
+
+// The writers' state: the walk visitors take no context.
+struct CopperWriter {
+  FILE* file = nullptr;       // the design file
+  int32_t form = 1;           // 1 current, 0 old units
+  int32_t layer = 0;          // layer being written
+  TrcKind prev_kind = 0;      // kind of the element written last (0 none)
+  int32_t prev_layer = 0;     // its layer
+  int32_t prev_key = 0;       // its key, for straight elements
+  bool straight_on_layer = false;  // a straight group was written on this layer
+  bool group_open = false;    // a straight group waits for its ";"
+  bool have_via = false;      // a via group is open
+  int32_t via_x = 0;          // x of the open via group
+} g_cw;
+
+#define FIELD(dst, seps, type)                          \
+  do {                                                  \
+    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
+    if (r_ != 0) return r_;                             \
+  } while (0)
+
+int32_t L(int32_t v) { return ddf_len(g_cw.form, v); }
+
+bool is_straight(TrcKind k) { return k == TRC_HORZ || k == TRC_VERT || k == TRC_DIAG_UP || k == TRC_DIAG_DOWN; }
+
+void close_group() {
+  ddf_printf(g_cw.file, ";\n");
+  g_cw.group_open = false;
+}
+
+int32_t var_flag(const TrcRec* r) { return r->flags & TRC_FLAG_VARIABLE ? 128 : 0; }
+
+// Key, start and end of a straight element as the form writes them: in the
+// old form diagonals go through their converted end points, so that they
+// stay exact diagonals.
+void straight_fields(const TrcHandle* h, int32_t* key, int32_t* start, int32_t* end) {
+  int32_t e = static_cast<const TrcLineRec*>(h->rec)->end;
+  if (g_cw.form || h->kind == TRC_HORZ || h->kind == TRC_VERT) {
+    *key = L(h->key), *start = L(h->start), *end = L(e);
+    return;
+  }
+  int32_t x1, y1, x2, y2;
+  trc_line_point(h->kind, h->key, h->start, &x1, &y1);
+  trc_line_point(h->kind, h->key, e, &x2, &y2);
+  int32_t ox1 = L(x1), oy1 = L(y1), ox2 = L(x2);
+  if (h->kind == TRC_DIAG_UP) {   // key x - y, running x + y
+    *key = ox1 - oy1, *start = ox1 + oy1, *end = 2 * ox2 - *key;
+  } else {                        // key x + y, running x - y
+    *key = ox1 + oy1, *start = ox1 - oy1, *end = 2 * ox2 - *key;
+  }
+}
+
+void write_straight(const TrcHandle* h) {
+  bool same_group = is_straight(g_cw.prev_kind) && g_cw.prev_kind == h->kind && g_cw.prev_layer == h->layer &&
+                    g_cw.prev_key == h->key;
+  int32_t key, start, end;
+  straight_fields(h, &key, &start, &end);
+  if (same_group) {
+    ddf_printf(g_cw.file, "\n");
+  } else {
+    if (g_cw.group_open || (g_cw.prev_kind != 0 && g_cw.prev_kind != TRC_VECTOR)) close_group();
+    ddf_printf(g_cw.file, "*LT %d %d\n", h->layer, key);
+  }
+  ddf_printf(g_cw.file, "%d %d %u %d %d %d", start, end, h->rec->net, h->rec->code, var_flag(h->rec), h->kind);
+  g_cw.group_open = true;
+  g_cw.straight_on_layer = true;
+}
+
+void write_points(const PntNode* p) {
+  for (int32_t i = 1; p; p = p->next, ++i) ddf_printf(g_cw.file, "%s%d %d", i % 6 == 0 ? "\n" : " ", L(p->x), L(p->y));
+}
+
+void write_listed(const TrcHandle* h) {
+  if (g_cw.group_open || (g_cw.straight_on_layer && g_cw.prev_kind != h->kind)) close_group();
+  const TrcRec* r = h->rec;
+  FILE* f = g_cw.file;
+  if (h->kind == TRC_VECTOR) {
+    auto* v = static_cast<const TrcVectorRec*>(r);
+    ddf_printf(f, "*LV %d %d %d %d %d %u %d %d\n", h->layer, L(v->x1), L(v->y1), L(v->x2), L(v->y2), r->net,
+               r->code, var_flag(r));
+  } else if (h->kind == TRC_ARC) {
+    const GeoArc* a = static_cast<const TrcArcRec*>(r)->arc;
+    ddf_printf(f, "*LA %d %d %d %d %d %d %u %d %d\n", h->layer, L(a->cx), L(a->cy), L(a->r), a->start,
+               a->end - a->start, r->net, r->code, var_flag(r));
+  } else {
+    auto* p = static_cast<const TrcPolyRec*>(r);
+    ddf_printf(f, "*LP %d %u %d %d %d %d %d %d\n", h->layer, r->net, p->pattern, L(p->spacing), r->code,
+               L(p->clearance), p->thermal, var_flag(r));
+    write_points(p->outline ? p->outline->pts : nullptr);
+    for (const PolyListNode* n = p->fill; n; n = n->next) {
+      if (!n->poly || !n->poly->pts) continue;
+      ddf_printf(f, ":\n");
+      write_points(n->poly->pts);
+    }
+    ddf_printf(f, ";\n");
+  }
+}
+
+int write_element(TrcHandle* h) {
+  if (is_straight(h->kind)) write_straight(h);
+  else write_listed(h);
+  g_cw.prev_kind = h->kind;
+  g_cw.prev_layer = h->layer;
+  g_cw.prev_key = h->key;
+  return 0;
+}
+
+int write_via(PadHandle* h) {
+  const PadRec* r = h->rec;
+  if (r->comp) return 0;
+  FILE* f = g_cw.file;
+  if (!g_cw.have_via || h->x != g_cw.via_x) {
+    if (g_cw.have_via) ddf_printf(f, ";\n");
+    ddf_printf(f, "*V %d", L(h->x));
+    g_cw.have_via = true;
+    g_cw.via_x = h->x;
+  }
+  ddf_printf(f, "\n%d %u %d %08x %d %d %d %d", L(h->y), r->net, r->code, r->layers, r->rotation,
+             r->shift & PAD_SHIFT_MASK, r->span & PAD_SPAN_MASK, r->span & PAD_SPAN_OWN_CODE ? 1 : 0);
+  return 0;
+}
+
+// ---- reading ----
+int32_t conv(int32_t major, int32_t minor, int32_t v) {
+  return ddf_version(major, minor) < DDF_VERSION_CURRENT ? ddf_len_from_old(v) : v;
+}
+
+bool layer_ok(int32_t layer) { return layer >= 1 && layer <= lay_count(); }
+
+bool net_ok(uint32_t net) { return net == NET_NONE || net < net_next_number(); }
+
+// Flags of older files carry the kind in their low bits; in every file 0x40
+// marks a variable trace.
+uint32_t translate_flags(uint32_t f, int32_t major, int32_t minor) {
+  if (ddf_version(major, minor) < DDF_VERSION_CURRENT && (minor < 4 || major > 4)) {
+    static const uint32_t kKinds[16] = {0, 1, 2, 16, 1, 2, 4, 8, 32, 9, 10, 11, 12, 13, 14, 15};
+    uint32_t hi = f & 0x30;
+    uint32_t out = kKinds[f & 0x0F];
+    if (hi == 0x10 || hi == 0x20) out |= 0x80;
+    f = hi == 0x30 ? 255 : out;
+  }
+  if (f & 0x40) f = (f & ~0xC0u) | 0x80u;
+  return f;
+}
+
+struct ReadMode {
+  bool routed;   // import of the routed result: only variable traces
+};
+
+int32_t read_vector_or_arc(ScanStream* s, bool arc, int32_t major, int32_t minor, int32_t ox, int32_t oy,
+                           ReadMode mode) {
+  int32_t layer, x, y, a, b;
+  uint32_t radius = 0, net, code, flags;
+  FIELD(&layer, DDF_BL, DDF_INT);
+  FIELD(&x, DDF_BL, DDF_INT);
+  FIELD(&y, DDF_BL, DDF_INT);
+  if (arc) FIELD(&radius, DDF_BL, DDF_UINT);
+  FIELD(&a, DDF_BL, DDF_INT);
+  FIELD(&b, DDF_BL, DDF_INT);
+  FIELD(&net, DDF_BL, DDF_UINT);
+  FIELD(&code, DDF_BL, DDF_UINT);
+  FIELD(&flags, DDF_BL_EOL, DDF_UINT);
+  if (!layer_ok(layer) || !net_ok(net)) return DDF_SYNTAX;
+  debug_log_char(arc ? 'A' : 'V');
+  flags = translate_flags(flags, major, minor) & TRC_FLAG_VARIABLE;
+  if (mode.routed && !flags) return 0;
+  x = conv(major, minor, x) + ox;
+  y = conv(major, minor, y) + oy;
+  if (arc) {
+    int32_t r = conv(major, minor, static_cast<int32_t>(radius));
+    GeoArc* g = arc_new(x, y, r, a, b);
+    trc_insert_arc(g, layer, net, static_cast<uint8_t>(code), static_cast<uint8_t>(flags));
+    arc_free(g);
+  } else {
+    a = conv(major, minor, a) + ox;
+    b = conv(major, minor, b) + oy;
+    trc_vector_add(x, y, a, b, layer, net, static_cast<uint8_t>(code), static_cast<uint8_t>(flags));
+  }
+  return 0;
+}
+
+// Points up to a y ended by ":" or ";"; *last is that character.
+int32_t read_outline(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, PntNode** head,
+                     int32_t* last) {
+  PntNode** tail = head;
+  for (;;) {
+    int32_t x, y;
+    int32_t r = ddf_read_field(s, &x, DDF_BL, DDF_INT, 0);
+    if (r == 0) r = ddf_read_field(s, &y, " \n:;", DDF_INT, 0);
+    if (r != 0) return r;
+    *tail = pnt_node_new(conv(major, minor, x) + ox, conv(major, minor, y) + oy);
+    tail = &(*tail)->next;
+    *last = ddf_last_separator();
+    if (*last == ':' || *last == ';') return 0;
+  }
+}
+
+int32_t read_area_fields(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, PntNode** outline,
+                         PolyListNode** fill, int32_t* last) {
+  int32_t r = read_outline(s, major, minor, ox, oy, outline, last);
+  // Appended in file order (not pushed), so that a save writes them back
+  // in the order they were read.
+  PolyListNode** tail = fill;
+  while (r == 0 && *last == ':') {
+    PntNode* pts = nullptr;
+    r = read_outline(s, major, minor, ox, oy, &pts, last);
+    if (pts) {
+      tail = &(*poly_list_append(tail, poly_new_from_list(pts)))->next;
+      pnt_list_free(&pts);
+    }
+  }
+  return r;
+}
+
+int32_t read_area(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  int32_t layer, pattern, spacing, code, thermal = 1;
+  uint32_t net, clearance, flags;
+  FIELD(&layer, DDF_BL, DDF_INT);
+  FIELD(&net, DDF_BL, DDF_UINT);
+  FIELD(&pattern, DDF_BL, DDF_INT);
+  FIELD(&spacing, DDF_BL, DDF_INT);
+  FIELD(&code, DDF_BL, DDF_INT);
+  bool own_clearance = !(major <= 4 && minor <= 11);
+  if (own_clearance) FIELD(&clearance, DDF_BL, DDF_UINT);
+  else clearance = static_cast<uint32_t>(tec_trace_clearance(code & 31));
+  if (ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) FIELD(&thermal, DDF_BL, DDF_INT);
+  FIELD(&flags, DDF_BL_EOL, DDF_UINT);
+  if (!layer_ok(layer) || !net_ok(net)) return DDF_SYNTAX;
+  PntNode* outline = nullptr;
+  PolyListNode* fill = nullptr;
+  int32_t last;
+  int32_t r = read_area_fields(s, major, minor, ox, oy, &outline, &fill, &last);
+  if (r != 0) {
+    pnt_list_free(&outline);
+    poly_list_free(&fill);
+    return r;
+  }
+  debug_log_char('P');
+  GeoPoly* poly = poly_new_from_list(outline);
+  pnt_list_free(&outline);
+  int32_t c = static_cast<int32_t>(clearance);
+  if (own_clearance) c = conv(major, minor, c);
+  flags = translate_flags(flags, major, minor) & TRC_FLAG_VARIABLE;
+  TrcHandle* h = trc_area_add(poly, fill, layer, net, static_cast<uint8_t>(code), static_cast<uint8_t>(flags),
+                              static_cast<uint8_t>(pattern), conv(major, minor, spacing), c,
+                              static_cast<uint8_t>(thermal));
+  if (!h) {
+    poly_free(poly);
+    poly_list_free(&fill);
+  }
+  return 0;
+}
+
+// A straight element read in old units: key, start and end again from its
+// converted end points, diagonals kept exact.
+void convert_straight(TrcKind kind, int32_t* key, int32_t* start, int32_t* end) {
+  if (kind == TRC_HORZ || kind == TRC_VERT) {
+    *key = ddf_len_from_old(*key), *start = ddf_len_from_old(*start), *end = ddf_len_from_old(*end);
+    return;
+  }
+  int32_t x1, y1, x2, y2;
+  trc_line_point(kind, *key, *start, &x1, &y1);
+  trc_line_point(kind, *key, *end, &x2, &y2);
+  int32_t X1 = ddf_len_from_old(x1), Y1 = ddf_len_from_old(y1), X2 = ddf_len_from_old(x2);
+  if (kind == TRC_DIAG_UP) {
+    *key = X1 - Y1, *start = X1 + Y1, *end = 2 * X2 - *key;
+  } else {
+    *key = X1 + Y1, *start = X1 - Y1, *end = 2 * X2 - *key;
+  }
+}
+
+void move_straight(TrcKind kind, int32_t ox, int32_t oy, int32_t* key, int32_t* start, int32_t* end) {
+  int32_t k = 0, r = 0;
+  switch (kind) {
+    case TRC_HORZ: k = oy, r = ox; break;
+    case TRC_VERT: k = ox, r = oy; break;
+    case TRC_DIAG_UP: k = ox - oy, r = ox + oy; break;
+    case TRC_DIAG_DOWN: k = ox + oy, r = ox - oy; break;
+    default: break;
+  }
+  *key += k, *start += r, *end += r;
+}
+
+int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
+  int32_t layer, key0;
+  FIELD(&layer, DDF_BL, DDF_INT);
+  FIELD(&key0, DDF_BL_EOL, DDF_INT);
+  if (!layer_ok(layer)) return DDF_SYNTAX;
+  bool has_kind = ddf_version(major, minor) > 410;
+  bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  for (;;) {
+    int32_t start, end;
+    uint32_t net, code, flags, kind = 0;
+    FIELD(&start, DDF_BL, DDF_INT);
+    FIELD(&end, DDF_BL, DDF_INT);
+    FIELD(&net, DDF_BL, DDF_UINT);
+    FIELD(&code, DDF_BL, DDF_UINT);
+    FIELD(&flags, " ;\n", DDF_UINT);
+    bool last = ddf_last_separator() == ';';
+    if (has_kind && !last) {
+      FIELD(&kind, " ;\n", DDF_UINT);
+      last = ddf_last_separator() == ';';
+    }
+    if (!net_ok(net)) return DDF_SYNTAX;
+    flags = translate_flags(flags, major, minor);
+    if (!has_kind) kind = flags & 0x3F;
+    auto k = static_cast<TrcKind>(kind);
+    if (is_straight(k) && (!mode.routed || (flags & TRC_FLAG_VARIABLE))) {
+      int32_t key = key0;
+      if (old_units) convert_straight(k, &key, &start, &end);
+      move_straight(k, ox, oy, &key, &start, &end);
+      static const char kMarks[9] = {0, '-', '|', 0, '/', 0, 0, 0, '\\'};
+      debug_log_char(kMarks[k]);
+      trc_insert_line(k, key, start, end, layer, net, static_cast<uint8_t>(code),
+                      static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE));
+    }
+    if (last) return 0;
+  }
+}
+
+// Files before 4.00: "*LH" horizontal, any other letter vertical; the code
+// text ends in "V" (fixed), "F" or "B".
+int32_t read_old_group(ScanStream* s, int letter, int32_t ox, int32_t oy) {
+  int32_t layer, key;
+  FIELD(&layer, DDF_BL, DDF_INT);
+  FIELD(&key, DDF_BL_EOL, DDF_INT);
+  if (!layer_ok(layer)) return DDF_SYNTAX;
+  TrcKind kind = letter == 'H' ? TRC_HORZ : TRC_VERT;
+  key = ddf_len_from_old(key) + (kind == TRC_HORZ ? oy : ox);
+  int32_t run = kind == TRC_HORZ ? ox : oy;
+  for (;;) {
+    int32_t start, end;
+    uint32_t net;
+    char code_text[16];
+    FIELD(&start, DDF_BL, DDF_INT);
+    FIELD(&end, DDF_BL, DDF_INT);
+    FIELD(&net, DDF_BL, DDF_UINT);
+    int32_t r = ddf_read_field(s, code_text, " ;\n", DDF_TEXT, sizeof code_text);
+    if (r != 0) return r;
+    bool last = ddf_last_separator() == ';';
+    size_t n = std::strlen(code_text);
+    char tag = n ? code_text[n - 1] : 0;
+    if ((tag != 'V' && tag != 'F' && tag != 'B') || !net_ok(net)) return DDF_SYNTAX;
+    code_text[n - 1] = '\0';
+    int32_t code = 0;
+    for (const char* p = code_text; *p; ++p) {
+      if (*p < '0' || *p > '9' || code > 255) return DDF_SYNTAX;
+      code = code * 10 + (*p - '0');
+    }
+    uint8_t flags = tag == 'V' ? 0 : TRC_FLAG_VARIABLE;
+    trc_insert_line(kind, key, ddf_len_from_old(start) + run, ddf_len_from_old(end) + run, layer, net,
+                    static_cast<uint8_t>(code), flags);
+    if (last) return 0;
+  }
+}
+
+int32_t read_traces(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
+  int letter = scan_getc(s);
+  if (major < 4) {
+    if (mode.routed) return 1;
+    return read_old_group(s, letter, ox, oy);
+  }
+  switch (letter) {
+    case 'V': return read_vector_or_arc(s, false, major, minor, ox, oy, mode);
+    case 'A': return read_vector_or_arc(s, true, major, minor, ox, oy, mode);
+    case 'P': return read_area(s, major, minor, ox, oy);
+    default: return read_group(s, major, minor, ox, oy, mode);
+  }
+}
+
+// Old vias: shift from the position when the grid is 0.025 inch.
+int32_t old_via_shift(int32_t x, int32_t y) {
+  if (grid_get() != 635000) return 0;
+  uint32_t a = static_cast<uint32_t>(x) % 635000u, b = static_cast<uint32_t>(y) % 635000u;
+  if (a == 0 || b == 0) return 0;
+  bool ha = a >= 296334, hb = b >= 296334;
+  if (ha && !hb) return 4;
+  if (ha && hb) return 3;
+  if (!ha && !hb) return 1;
+  return 2;
+}
+
+bool covered(int32_t x, int32_t y, uint32_t layers) {
+  PadHandle* h = pad_find_at(x, y, kRoutedViaDistance, 0);
+  bool yes = h && (h->rec->layers & layers) == layers;
+  if (h) pad_handle_free(h);
+  return yes;
+}
+
+int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
+  if (mode.routed && major < 4) return 1;
+  int32_t x;
+  FIELD(&x, DDF_BL_EOL, DDF_INT);
+  x = conv(major, minor, x) + ox;
+  for (;;) {
+    int32_t y, code, rotation = 0, shift = 0, span = 0, own = 1;
+    uint32_t net, layers;
+    FIELD(&y, DDF_BL, DDF_INT);
+    FIELD(&net, DDF_BL, DDF_UINT);
+    FIELD(&code, DDF_BL, DDF_INT);
+    bool last;
+    if (major >= 4) {
+      FIELD(&layers, " ;\n", DDF_HEX);
+      FIELD(&rotation, DDF_BL, DDF_INT);
+      FIELD(&shift, DDF_BL, DDF_INT);
+      FIELD(&span, DDF_BL, DDF_INT);
+      FIELD(&own, " ;\n", DDF_INT);
+      last = ddf_last_separator() == ';';
+      if (major == 4 && minor <= 15 && code > 32) code += 207;
+    } else {
+      uint32_t field;
+      FIELD(&field, " ;\n", DDF_UINT);
+      last = ddf_last_separator() == ';';
+      if (code < 0 || code > 15) return DDF_SYNTAX;
+      code += 240;
+      layers = static_cast<uint32_t>(static_cast<int32_t>(field) >> 12) | 0xFFF00000u;
+      rotation = rot_code_to_angle(static_cast<int32_t>(field & 7));
+    }
+    if (!net_ok(net) || code < 0 || code > 255 || shift < 0 || shift > 3) return DDF_SYNTAX;
+    y = conv(major, minor, y) + oy;
+    if (major < 4) shift = old_via_shift(x, y);
+    int32_t spans = via_span_active_count();
+    if (span < 0 || span >= spans) {
+      int32_t to = spans > 0 ? spans - 1 : 0;
+      debug_log_printf("error reading via, converting via_idx from %d to %d\n", span, to);
+      span = to;
+    }
+    if (!(mode.routed && covered(x, y, layers))) {
+      PadHandle* h = pad_insert(x, y, nullptr, net, static_cast<uint8_t>(code), static_cast<int16_t>(rotation),
+                                static_cast<uint8_t>(shift), static_cast<uint8_t>(span), layers, PAD_PIN_VIA);
+      if (h && own == 1) h->rec->span |= PAD_SPAN_OWN_CODE;
+    }
+    if (last) return 0;
+  }
+}
+}  // namespace
+
+int32_t trc_section_write(FILE* f, int32_t form) {
+  g_cw = CopperWriter{};
+  g_cw.file = f;
+  g_cw.form = form;
+  for (int32_t layer = 1; layer <= LAY_MAX; ++layer) {
+    g_cw.straight_on_layer = false;
+    trc_walk_layer_plain(layer, TRC_ALL, write_element);
+  }
+  ddf_printf(f, ";\n");
+  return ddf_file_error(f);
+}
+
+int32_t via_section_write(FILE* f, int32_t form) {
+  g_cw = CopperWriter{};
+  g_cw.file = f;
+  g_cw.form = form;
+  pad_walk_plain(write_via);
+  if (g_cw.have_via) ddf_printf(f, ";\n");
+  return ddf_file_error(f);
+}
+
+int32_t trc_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  return read_traces(s, major, minor, ox, oy, ReadMode{false});
+}
+
+int32_t trc_record_read_routed(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  return read_traces(s, major, minor, ox, oy, ReadMode{true});
+}
+
+int32_t via_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  return read_vias(s, major, minor, ox, oy, ReadMode{false});
+}
+
+int32_t via_record_read_routed(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  return read_vias(s, major, minor, ox, oy, ReadMode{true});
+}

@@ -1,0 +1,157 @@
+// Component, trace and via records, through the demonstration board and
+// small damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/board/board_texts.h"
+#include "core/board/components.h"
+#include "core/board/copper_records.h"
+#include "core/board/design_file.h"
+#include "core/board/net_table.h"
+#include "core/board/shapes.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+int32_t g_count;
+
+int32_t count_traces(uint8_t kinds) {
+  g_count = 0;
+  for (int32_t layer = 1; layer <= 32; ++layer) trc_walk_layer_plain(layer, kinds, [](TrcHandle*) { return ++g_count, 0; });
+  return g_count;
+}
+
+int32_t count_variable() {
+  g_count = 0;
+  for (int32_t layer = 1; layer <= 32; ++layer)
+    trc_walk_layer_plain(layer, TRC_ALL, [](TrcHandle* h) { return g_count += h->rec->flags & 0x80 ? 1 : 0, 0; });
+  return g_count;
+}
+
+int32_t count_vias() {
+  g_count = 0;
+  pad_walk_plain([](PadHandle* h) { return g_count += h->rec->comp ? 0 : 1, 0; });
+  return g_count;
+}
+
+int32_t count_components() {
+  g_count = 0;
+  cmp_walk([](CompRec*) { return ++g_count, 0; });
+  return g_count;
+}
+
+class DesignCopperTest : public DesignFileTest {
+ protected:
+  // The bytes of the demonstration board.
+  static std::string example() {
+    std::FILE* f = std::fopen(SV_SOURCE_DIR "/examples/demo_board.ddf", "rb");
+    EXPECT_NE(f, nullptr);
+    std::string bytes;
+    char buf[4096];
+    for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    if (f) std::fclose(f);
+    return bytes;
+  }
+};
+
+TEST_F(DesignCopperTest, DemonstrationBoardSavesAndReloadsIdentically) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0) << boxes();
+  EXPECT_EQ(boxes(), "");
+  EXPECT_EQ(count_components(), 3);
+  EXPECT_EQ(count_traces(TRC_STRAIGHT), 6);
+  EXPECT_EQ(count_traces(TRC_VECTOR | TRC_ARC | TRC_AREA), 3);
+  EXPECT_EQ(count_vias(), 3);
+  std::string first = save("a.ddf");
+  ASSERT_EQ(load("a.ddf"), 0);
+  EXPECT_EQ(save("b.ddf"), first);
+  EXPECT_EQ(design_modified(), 0);
+  CompRec* u1 = cmp_find_by_ref("U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_EQ(u1->target_x, CMP_UNSET);
+  EXPECT_EQ(u1->flags, 64);
+  CompRec* r1 = cmp_find_by_ref("R1");
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(r1->target_y, 12700000);
+  EXPECT_EQ(r1->aux_word2, 5050);
+}
+
+TEST_F(DesignCopperTest, RecordLayoutOfTheSave) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0);
+  std::string f = lf(save("a.ddf"));
+  const char* expected[] = {
+      // Three elements of one key under one header; the group closes with ";".
+      "*LT 1 -3810000\n-12700000 -3810000 0 1 0 1\n1270000 10160000 3 1 0 1\n12700000 15240000 3 1 128 1;\n",
+      // The last straight group of layer 1 is closed before layer 2's segment.
+      "-12700000 -7620000 4 1 128 8;\n*LV 2 -12700000 5080000 -3810000 8890000 4 0 128\n",
+      "*LA 2 0 12700000 2540000 0 11520 1 1 128\n",
+      // Area points: a line end before every sixth; fills after ":".
+      " 2540000 15240000\n-2540000 15240000 -2540000 16510000 -22860000 16510000:\n -20320000 -13970000",
+      // Two vias of one x share a group.
+      "*V 10160000\n-8890000 3 240 00000003 0 0 0 1\n8890000 3 241 00000003 0 0 0 0;\n",
+      // Nine pins: lines of four, four and one pair; no own attributes.
+      "*C RN1 /4K7 SIP9\n",
+      "-2000000001,-2000000001,0,0,0,-1,0\n1 3 1 3 4 3 65535 3\n65535 3 65535 3 65535 3 65535 3\n0 3\n;\n",
+      // Own attributes and the shape's, in name order.
+      "1 3\nFAMILY=TIMER\nMFR=TI\nPART=NE555P\n;\n",
+  };
+  for (const char* e : expected) EXPECT_NE(f.find(e), std::string::npos) << e;
+}
+
+TEST_F(DesignCopperTest, OldFormKeepsTheDemonstrationBoardAndUnsetTargets) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0);
+  ASSERT_EQ(ddf_write_old(home.file("old1.ddf").c_str()), 1);
+  std::string old1 = home.read("old1.ddf");
+  EXPECT_NE(lf(old1).find("\n-2000000001,-2000000001,0,0,0,-1,64\n"), std::string::npos);
+  ASSERT_EQ(load("old1.ddf"), 0);
+  EXPECT_EQ(cmp_find_by_ref("U1")->target_x, CMP_UNSET);
+  EXPECT_EQ(count_traces(TRC_ALL), 9);
+  ASSERT_EQ(ddf_write_old(home.file("old2.ddf").c_str()), 1);
+  EXPECT_EQ(home.read("old2.ddf"), old1);
+}
+
+TEST_F(DesignCopperTest, RoutedResultReplacesTheVariableTraces) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0);
+  int32_t variable = count_variable(), all = count_traces(TRC_ALL), vias = count_vias();
+  ASSERT_GT(variable, 0);
+  ASSERT_EQ(ddf_write_old(home.file("route.ddf").c_str()), 1);
+  ASSERT_EQ(ddf_import_route_result(home.file("route.ddf").c_str()), 0);
+  EXPECT_EQ(count_variable(), variable);
+  // Areas come back as in a load; vias already there are not doubled.
+  EXPECT_EQ(count_traces(TRC_ALL), all + 1);
+  EXPECT_EQ(count_vias(), vias);
+}
+
+TEST_F(DesignCopperTest, DamagedCopperRecordsFailCleanly) {
+  const std::string board = example();
+  const struct { const char* from; const char* to; } cases[] = {
+      {"*LT 1 10160000", "*LT 3 10160000"},                       // a layer the board lacks
+      {"*LV 2 -12700000", "*LV 0 -12700000"},
+      {"-8890000 3 240 00000003", "-8890000 9 240 00000003"},     // net 9 does not exist
+      {"0 0 240 00000003 0 0 0 1;", "0 0 240 00000003 0 5 0 1;"},  // via shift 5
+      {"0 0 240 00000003", "0 0 999 00000003"},                   // pad code
+      {"1 1 4 1\n", "1 1 40 1\n"},                                 // pin net
+      {"*C U1 /NE555 DIP8", "*C U1 /NE555 NOSUCH"},                // shape nowhere
+      {"*C U1 /NE555", "*C U1 NE555"},                             // value without "/"
+      {"7620000 12700000 1 1 0 4;", "7620000 12700000 1 1 0 4"},  // group never closed
+  };
+  for (const auto& c : cases) {
+    std::string text = board;
+    size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, std::strlen(c.from), c.to);
+    EXPECT_EQ(load_text("bad.ddf", text), DDF_SYNTAX) << c.to;
+    EXPECT_NE(boxes().find("Bad character(s) in DDF line"), std::string::npos) << c.to;
+    EXPECT_EQ(std::string(dsg_path()), "") << c.to;
+  }
+  // A via span beyond the table becomes the last span.
+  std::string text = board;
+  text.replace(text.find("0 0 240 00000003 0 0 0 1;"), 25, "0 0 240 00000003 0 0 7 1;");
+  EXPECT_EQ(load_text("span.ddf", text), 0);
+}
+
+}  // namespace
