@@ -147,6 +147,19 @@ int poly_contain_each_other(const GeoPoly* a, const GeoPoly* b) {
   return 1;
 }
 
+namespace {
+
+// True when inner's first point lies strictly inside outer and nothing of
+// inner lies outside it. The first point alone would drop a void that only
+// partly overlaps another, and leave copper where that void should cut.
+bool contained(const GeoPoly* inner, const GeoPoly* outer) {
+  if (!inner->pts || !outer->pts) return false;
+  if (pnt_in_poly_test(inner->pts->x, inner->pts->y, outer, false) != 1) return false;
+  return run(inner, outer, OV_DIFF) == 0;
+}
+
+}  // namespace
+
 void poly_list_drop_contained(PolyListNode** list) {
   PolyListNode** link = list;
   while (*link) {
@@ -154,13 +167,13 @@ void poly_list_drop_contained(PolyListNode** list) {
     bool dropped = false;
     for (PolyListNode** qlink = &p->next; *qlink;) {
       PolyListNode* q = *qlink;
-      if (p->poly->pts && q->poly->pts && pnt_in_poly_test(p->poly->pts->x, p->poly->pts->y, q->poly, false) == 1) {
+      if (contained(p->poly, q->poly)) {
         *link = p->next;
         poly_list_node_free(p);
         dropped = true;
         break;
       }
-      if (q->poly->pts && p->poly->pts && pnt_in_poly_test(q->poly->pts->x, q->poly->pts->y, p->poly, false) == 1) {
+      if (contained(q->poly, p->poly)) {
         *qlink = q->next;
         poly_list_node_free(q);
         continue;

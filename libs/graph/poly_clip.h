@@ -39,7 +39,8 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
 // on b (equal outlines).
 int poly_contain_each_other(const GeoPoly* a, const GeoPoly* b);
 // Removes (and frees) every outline whose first point lies strictly inside
-// another outline of the list; each pair is looked at once, in list order.
+// another outline of the list and that lies wholly inside it; each pair is
+// looked at once, in list order.
 void poly_list_drop_contained(PolyListNode** list);
 // 1 when no point of inner lies outside outer and some point of inner lies
 // strictly inside outer (or lies on its border with the midpoint between it

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "tests/libs/graph/geo_fixture.h"
 
@@ -175,6 +176,77 @@ TEST_F(PolyClipDiff, ListSubtractionMatchesTheIndependentDifference) {
       poly_list_free(&pieces);
       poly_free(area_outline);
     }
+  }
+}
+
+// The fill pipeline on round shapes: voids grown from segments and circles
+// and star-shaped outlines, merged into the voids they overlap, contained
+// ones dropped, then cut out of a star-shaped area. Merging fills what the
+// voids enclose, so the fill may only be smaller than the library's.
+TEST_F(PolyClipDiff, FillPipelineOnRoundShapes) {
+  std::mt19937 rng(99);
+  for (int it = 0; it < 400; ++it) {
+    int32_t g = it % 2 ? 1 : 50, span = 40 * g;
+    auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+    auto star = [&] {
+      int32_t cx = pick(span), cy = pick(span), n = 4 + pick(8);
+      std::vector<std::pair<int32_t, int32_t>> v;
+      for (int k = 0; k < n; ++k) {
+        double a = (k + 0.8 * pick(1000) / 1000.0) / n * 6.283185307;
+        double r = g + pick(8 * g);
+        v.push_back({(int32_t)std::lround(cx + r * std::cos(a)), (int32_t)std::lround(cy + r * std::sin(a))});
+      }
+      return make(v);
+    };
+    auto any = [&] {
+      int kind = pick(3);
+      if (kind == 0) return star();
+      if (kind == 1) return circle_to_poly(pick(span), pick(span), g + pick(5 * g));
+      GeoSeg* s = seg_new(pick(span), pick(span), pick(span), pick(span));
+      GeoPoly* p = seg_to_outline(s, g + pick(3 * g));
+      seg_free(s);
+      return p;
+    };
+    GeoPoly* area_outline = star();
+    PolyListNode* pieces = nullptr;
+    poly_list_push(&pieces, poly_copy(area_outline));
+    cl::Clipper c;
+    c.AddPath(path_of(area_outline, true), cl::ptSubject, true);
+    double tol = perimeter(area_outline);
+    PolyListNode* voids = nullptr;
+    for (int k = 0; k < 20; ++k) {
+      GeoPoly* v = any();
+      c.AddPath(path_of(v, true), cl::ptClip, true);
+      tol += perimeter(v);
+      bool merged = false;
+      for (PolyListNode** link = &voids; *link && !merged; link = &(*link)->next) {
+        PolyListNode* united = nullptr;
+        int r = poly_merge((*link)->poly, v, &united);
+        ASSERT_GE(r, 0);
+        if (r == 0) continue;
+        PolyListNode* old = *link;
+        PolyListNode* last = united;
+        while (last->next) last = last->next;
+        last->next = old->next;
+        *link = united;
+        old->next = nullptr;
+        poly_list_node_free(old);
+        merged = true;
+      }
+      if (merged)
+        poly_free(v);
+      else
+        poly_list_push(&voids, v);
+    }
+    poly_list_drop_contained(&voids);
+    SCOPED_TRACE(testing::Message() << "case " << it);
+    ASSERT_EQ(poly_list_subtract(voids, &pieces, nullptr), 0);
+    cl::Paths expected;
+    c.Execute(cl::ctDifference, expected, cl::pftNonZero, cl::pftNonZero);
+    EXPECT_LE(area(even_odd(pieces)), area(expected) + tol);
+    poly_list_free(&voids);
+    poly_list_free(&pieces);
+    poly_free(area_outline);
   }
 }
 

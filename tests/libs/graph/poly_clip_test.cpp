@@ -184,10 +184,13 @@ TEST_F(PolyClip, ContainmentTests) {
   poly_list_append(&list, poly_copy(big));
   poly_list_append(&list, square(500, 500, 10));
   poly_list_append(&list, square(22, 22, 2));
+  // First point inside the big square, the rest sticking out: it stays.
+  poly_list_append(&list, poly_of({{90, 90}, {90, 200}, {200, 200}, {200, 90}}));
   poly_list_drop_contained(&list);
-  ASSERT_EQ(count(list), 2);
+  ASSERT_EQ(count(list), 3);
   EXPECT_EQ(pts(list->poly), pts(big));
   EXPECT_EQ(list->next->poly->box->x1, 500);
+  EXPECT_EQ(list->next->next->poly->box->x1, 90);
   poly_list_free(&list);
   for (GeoPoly* p : {big, same, small, edge, beside}) poly_free(p);
 }
