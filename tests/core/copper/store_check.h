@@ -50,7 +50,7 @@ inline int trace_visit(TrcHandle* h) {
                   h->rec->code, h->rec->flags);
   }
   s.lines.push_back(buf);
-  if ((h->rec->code & 63) < 32 && k != TRC_AREA) s.counts[h->rec->code & 63]++;
+  if ((h->rec->code & 63) < 32) s.counts[h->rec->code & 63]++;
   return 0;
 }
 
