@@ -32,8 +32,10 @@ struct ReportState {
 ReportState g_rep = {{}, {}, nullptr, 0};
 
 void copy_name(char* dst, const char* src) {
-  std::strncpy(dst, src, kNameSize - 1);
-  dst[kNameSize - 1] = 0;
+  size_t n = std::strlen(src);
+  if (n > kNameSize - 1) n = kNameSize - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
 }
 
 // The pin or via at the position as report text: "<ref> pin <name>" or "".

@@ -1,0 +1,164 @@
+// Design rule check and ratsnest build on generated boards of 50,000,
+// 100,000 and 200,000 trace elements, with the growth factor per doubling
+// (aim: at most 2.3). Every net is a row of ten 0.5 mm segments between two
+// pins, plus a third pin left unconnected, so the ratsnest searches the
+// whole copper of every net and finds one unrouted connection per net.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "core/board/design_file.h"
+#include "core/board/design_params.h"
+#include "core/board/layers.h"
+#include "core/board/net_table.h"
+#include "core/board/technology.h"
+#include "core/copper/connectivity.h"
+#include "core/copper/drc.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/trace_store.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/records/node_tree.h"
+
+namespace {
+
+constexpr int32_t kSeg = 500000;      // segment length
+constexpr int32_t kSegs = 10;         // segments per net
+constexpr int32_t kRowPitch = 2000000;
+constexpr int32_t kNetGap = 2000000;
+constexpr uint8_t kCode = 1;
+constexpr uint8_t kPad = 10;
+
+void require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "checks_bench: %s\n", what);
+    std::exit(1);
+  }
+}
+
+int g_comp_owner;  // stands for the component of the generated pins
+CompRec* comp() { return reinterpret_cast<CompRec*>(&g_comp_owner); }
+
+void board_setup() {
+  node_tree_reset();
+  cnode_pool_create(1024);
+  tech_reset();
+  tech_tables_alloc();
+  lay_reset();
+  dsg_params_defaults();
+  lay_count_assign(2);
+  tec_set_trace_width(kCode, 254000);
+  tec_set_trace_clearance(kCode, 203200);
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kPad] = PadStackEntry{300000, 300000, 600000, 300000, 203200, {}};
+  net_pool_create();
+  trc_pools_create();
+  pad_pools_create();
+  conn_pools_create();
+  drc_pool_create();
+  rat_pools_create();
+}
+
+void board_teardown() {
+  rat_free(NET_NONE);
+  drc_markers_clear();
+  rat_pools_destroy();
+  drc_pool_destroy();
+  conn_pools_destroy();
+  pad_pools_destroy();
+  trc_pools_destroy();
+  net_pool_destroy();
+  geo_pools_destroy();
+  node_tree_reset();
+  tech_reset();
+}
+
+void board_build(int32_t elements) {
+  const int32_t nets = elements / kSegs;
+  const int32_t net_width = kSegs * kSeg + kNetGap;
+  const int32_t per_row = 1800000000 / net_width;
+  for (int32_t i = 0; i < nets; ++i) {
+    const int32_t x0 = -900000000 + (i % per_row) * net_width;
+    const int32_t y = -900000000 + (i / per_row) * kRowPitch;
+    const uint16_t net = net_create(("N" + std::to_string(i)).c_str(), kCode);
+    require(pad_insert(x0, y, comp(), net, kPad, 0, 0, 0, 3, 0) != nullptr, "pin refused");
+    require(pad_insert(x0 + kSegs * kSeg, y, comp(), net, kPad, 0, 0, 0, 3, 1) != nullptr, "pin refused");
+    require(pad_insert(x0, y + kRowPitch / 2, comp(), net, kPad, 0, 0, 0, 3, 2) != nullptr, "pin refused");
+    for (int32_t s = 0; s < kSegs; ++s)
+      require(trc_insert(x0 + s * kSeg, y, x0 + (s + 1) * kSeg, y, 1, net, kCode, TRC_FLAG_VARIABLE) != nullptr,
+              "trace refused");
+  }
+}
+
+std::map<std::string, std::map<int64_t, double>> g_seconds;
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void BM_Drc(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  board_setup();
+  board_build(n);
+  char dir[] = "/tmp/checks_benchXXXXXX";
+  require(mkdtemp(dir) != nullptr, "no temporary directory");
+  dsg_set_path((std::string(dir) + "/board.ddf").c_str());
+  for (auto _ : state) {
+    auto t = std::chrono::steady_clock::now();
+    const int32_t clean = drc_run_all();
+    const double s = seconds_since(t);
+    state.SetIterationTime(s);
+    g_seconds["drc"][n] = s;
+    require(clean == 1, "generated board is not clean");
+  }
+  std::remove((std::string(dir) + "/board.err").c_str());
+  std::remove(dir);
+  dsg_set_path("");
+  board_teardown();
+}
+
+void BM_Ratsnest(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  board_setup();
+  board_build(n);
+  for (auto _ : state) {
+    rat_set_stale();
+    auto t = std::chrono::steady_clock::now();
+    require(rat_build(NET_NONE) == 1, "build broken off");
+    const double s = seconds_since(t);
+    state.SetIterationTime(s);
+    g_seconds["ratsnest"][n] = s;
+    require(rat_counts().unrouted == n / kSegs, "one unrouted connection per net expected");
+  }
+  board_teardown();
+}
+
+BENCHMARK(BM_Drc)->Arg(50000)->Arg(100000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratsnest)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  for (auto& [what, runs] : g_seconds) {
+    double prev = 0;
+    for (auto& [n, s] : runs) {
+      std::printf("%-9s %7lld elements: %8.3f s", what.c_str(), static_cast<long long>(n), s);
+      if (prev > 0) std::printf("   growth per doubling %.2f", s / prev);
+      std::printf("\n");
+      prev = s;
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
