@@ -10,16 +10,19 @@
 //     any hot centre lying exactly on it; afterwards fragments meet only at
 //     shared end points or coincide.
 //  3. Coincident fragments form a group. The even-odd parity of a and b on
-//     the right of a group comes from a ray cast; passive pieces take it
-//     from their neighbour along the ring (their junctions have no other
-//     pieces). A group or piece is kept when the result differs on its two
-//     sides, turned so that the result lies on its right.
-//  4. The kept edges are linked into loops, at every vertex turning to the
-//     first edge counter-clockwise from the way back, so that loops that
-//     only touch stay apart.
-// When a check fails (a passive chain disagrees with its active neighbour,
-// a loop cannot be closed) the run is repeated with every edge active; when
-// that fails too the run fails.
+//     the right of a group comes from a ray cast. A passive chain (a run of
+//     passive edges between active ones) is measured by rays at both its
+//     ends and keeps that parity throughout: outlines are taken not to cross
+//     themselves away from the other outline. A group or piece is kept when
+//     the result differs on its two sides, turned so that the result lies
+//     on its right.
+//  4. The kept edges are linked into loops: along the ring inside passive
+//     chains, elsewhere turning at every vertex to the first edge
+//     counter-clockwise from the way back, so that loops that only touch
+//     stay apart.
+// When a check fails (the two ends of a passive chain disagree, as at a
+// spike or a vertex the outline visits twice; a loop cannot be closed) the
+// run is repeated with every edge active; when that fails too the run fails.
 #include "libs/graph/poly_overlay.h"
 
 #include <algorithm>
@@ -358,11 +361,7 @@ bool starts_chain(int32_t i, int32_t begin, bool ring_active) {
   const std::vector<OvPiece>& pcs = g_ov.pieces;
   if (pcs[i].active) return false;
   if (!ring_active) return i == begin;
-  int32_t prev = i > begin ? i - 1 : (i == begin ? -1 : i);
-  if (prev < 0) {
-    int k = i < g_ov.ring_end[0] ? 0 : 1;
-    prev = g_ov.ring_end[k] - 1;
-  }
+  int32_t prev = i > begin ? i - 1 : g_ov.ring_end[i < g_ov.ring_end[0] ? 0 : 1] - 1;
   return pcs[prev].active;
 }
 
