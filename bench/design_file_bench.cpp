@@ -1,0 +1,230 @@
+// Design-file load and save on a generated board of 5,000 components with
+// 50,000 pins, 200,000 trace elements and 500 copper areas, and a plain
+// pass that reads every field of the same file without building records.
+// Counters: load time over plain-pass time (aim: at most 3) and the core's
+// memory per megabyte of file after the load. The loaded board is checked
+// before anything is timed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/board/components.h"
+#include "core/board/core_start.h"
+#include "core/board/design_file.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
+#include "libs/base/numbers.h"
+#include "libs/records/memory.h"
+#include "libs/records/text_stream.h"
+
+namespace {
+constexpr int kComponents = 5000, kPinsEach = 10, kNets = 10000;
+constexpr int kKeys = 500, kPerKey = 100;   // 4 kinds x 500 keys x 100 = 200,000 elements
+constexpr int kAreas = 500, kVias = 5000;
+constexpr int32_t kMm = 1000000;
+
+void require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "design_file_bench: wrong result: %s\n", what);
+    std::exit(1);
+  }
+}
+
+std::string g_file;       // the generated design
+std::string g_saved;      // where the save goes
+double g_plain_s = 0;     // best plain-pass time, seconds
+int64_t g_file_bytes = 0;
+
+void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
+         long long e = 0, long long f = 0) {
+  char line[256];
+  std::snprintf(line, sizeof line, fmt, a, b, c, d, e, f);
+  s += line;
+}
+
+std::string generate() {
+  std::string s;
+  s += "*P BENCH\n5 50\n500000000, 500000000, -500000000, -500000000, 254000, 0, 2;\n(|)\n0, 0\n";
+  s += "240 0 0 7 30 1\n";
+  for (int i = 0; i < 32; ++i) s += i % 2 ? "1 " : "2 ";
+  s += "\n";
+  for (int i = 0; i < 32; ++i) s += std::string("65535 ") + (i % 6 == 5 || i == 31 ? "\n" : "");
+  s += "*TP ffffffff\n*TT 0, 254000, 203200\n*TD 1, 812800\n";
+  s += "*T0 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
+  s += "*T1 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
+  s += "*T2 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n*TS H 0 0\n\n";
+  // One shape: ten pins in a row, 1 mm apart.
+  s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
+  s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+  for (int p = 0; p < kPinsEach; ++p) add(s, p + 1 < kPinsEach ? "1,0,3,%lld,0,%lld,\n" : "1,0,3,%lld,0,%lld;\n", (p - 5) * kMm, p + 1);
+  s += ";\n;\n";
+  for (int n = 0; n < kNets; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  // Components on a 71 x 71 grid of 12 mm steps.
+  for (int c = 0; c < kComponents; ++c) {
+    long long x = (c % 71 - 35) * 12 * kMm, y = (c / 71 - 35) * 12 * kMm;
+    add(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, x, y);
+    s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
+    s += "-2000000001,-2000000001,0,0,0,-1,0";
+    for (int p = 0; p < kPinsEach; ++p) add(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * kPinsEach + p) % kNets);
+    s += "\nPART=ROW10\n;\n";
+  }
+  // Straight elements: kinds 1 and 2 on layer 1, 4 and 8 on layer 2.
+  const int kinds[4] = {1, 2, 4, 8};
+  for (int k = 0; k < 4; ++k) {
+    int layer = k < 2 ? 1 : 2;
+    for (int key = 0; key < kKeys; ++key) {
+      add(s, "*LT %lld %lld\n", layer, (key - kKeys / 2) * 1000000LL + 500000);
+      for (int e = 0; e < kPerKey; ++e) {
+        long long start = (e - kPerKey / 2) * 6LL * kMm;
+        add(s, e + 1 < kPerKey ? "%lld %lld %lld 0 128 %lld\n" : "%lld %lld %lld 0 128 %lld;\n", start,
+            start + 4 * kMm, (key * kPerKey + e) % kNets, kinds[k]);
+      }
+    }
+  }
+  // Copper areas: twelve-point outlines with one eight-point fill.
+  for (int a = 0; a < kAreas; ++a) {
+    long long cx = (a % 25 - 12) * 30LL * kMm, cy = (a / 25 - 10) * 30LL * kMm;
+    add(s, "*LP %lld %lld 1 500000 0 254000 1 0\n", a % 2 + 1, a % kNets);
+    const int ox[12] = {-10, -6, -2, 2, 6, 10, 10, 6, 2, -2, -6, -10};
+    const int oy[12] = {-10, -9, -10, -9, -10, -10, 10, 9, 10, 9, 10, 10};
+    for (int i = 0; i < 12; ++i) add(s, (i + 1) % 6 == 0 ? "\n%lld %lld" : " %lld %lld", cx + ox[i] * kMm, cy + oy[i] * kMm);
+    s += ":\n";
+    for (int i = 0; i < 8; ++i) add(s, (i + 1) % 6 == 0 ? "\n%lld %lld" : " %lld %lld", cx + (i - 4) * kMm, cy + (i % 2) * kMm);
+    s += ";\n";
+  }
+  s += ";\n";
+  // Vias between the components, 71 per column.
+  for (int v = 0; v < kVias; ++v) {
+    long long x = (v / 71 - 35) * 12LL * kMm + 6 * kMm, y = (v % 71 - 35) * 12LL * kMm + 6 * kMm;
+    if (v % 71 == 0) add(s, v ? ";\n*V %lld" : "*V %lld", x);
+    add(s, "\n%lld %lld 240 00000003 0 0 0 1", y, v % kNets);
+  }
+  s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 BENCH BOARD\n";
+  return s;
+}
+
+// Every field, as the readers would take it, without building anything.
+int64_t plain_pass(const char* path) {
+  ScanStream* s = scan_open(path);
+  char field[SCAN_TOKEN_KEEP];
+  int64_t sum = 0;
+  while (ddf_read_field(s, field, " ,;:=\n", DDF_TEXT, sizeof field) == DDF_OK) {
+    const char* p = field;
+    if ((*p >= '0' && *p <= '9') || *p == '-') sum += num_parse(&p, 10, 1);
+  }
+  scan_close(s);
+  return sum;
+}
+
+std::string program_dir() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  exe[n] = '\0';
+  std::string p = exe;
+  return p.substr(0, p.rfind('/'));
+}
+
+int32_t g_count;
+
+void check_board() {
+  g_count = 0;
+  cmp_walk([](CompRec*) { return ++g_count, 0; });
+  require(g_count == kComponents, "components");
+  g_count = 0;
+  pad_walk_plain([](PadHandle* h) { return g_count += h->rec->comp ? 1 : 0, 0; });
+  require(g_count == kComponents * kPinsEach, "pins");
+  g_count = 0;
+  for (int layer = 1; layer <= 2; ++layer) trc_walk_layer_plain(layer, TRC_STRAIGHT, [](TrcHandle*) { return ++g_count, 0; });
+  require(g_count == 4 * kKeys * kPerKey, "trace elements");
+  g_count = 0;
+  for (int layer = 1; layer <= 2; ++layer) trc_walk_layer_plain(layer, TRC_AREA, [](TrcHandle*) { return ++g_count, 0; });
+  require(g_count == kAreas, "copper areas");
+}
+
+void setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  core_set_data_dir(program_dir().c_str());
+  core_start();
+  dsg_delete_contents();
+  g_file = "/tmp/design_file_bench_" + std::to_string(getpid()) + ".ddf";
+  g_saved = g_file + ".saved.ddf";
+  std::string text = generate();
+  g_file_bytes = static_cast<int64_t>(text.size());
+  FILE* f = std::fopen(g_file.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  dsg_set_path(g_file.c_str());
+  require(ddf_load() == 0, "load");
+  check_board();
+  g_plain_s = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(plain_pass(g_file.c_str()));
+    g_plain_s = std::min(g_plain_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+
+void BM_PlainPass(benchmark::State& state) {
+  setup();
+  for (auto _ : state) benchmark::DoNotOptimize(plain_pass(g_file.c_str()));
+  state.counters["file_MB"] = static_cast<double>(g_file_bytes) / 1e6;
+}
+
+void BM_Load(benchmark::State& state) {
+  setup();
+  double total = 0, clearing = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    // Into an empty design, as an open after a new design; clearing the
+    // loaded one is timed apart.
+    state.PauseTiming();
+    auto c0 = std::chrono::steady_clock::now();
+    dsg_delete_contents();
+    clearing += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+    state.ResumeTiming();
+    dsg_set_path(g_file.c_str());
+    auto t0 = std::chrono::steady_clock::now();
+    int32_t r = ddf_load();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+    require(r == 0, "load");
+  }
+  check_board();
+  state.counters["load_over_plain"] = total / static_cast<double>(runs) / g_plain_s;
+  state.counters["clear_ms"] = clearing / static_cast<double>(runs) * 1e3;
+  state.counters["core_bytes_per_file_MB"] = static_cast<double>(mem_total()) / (static_cast<double>(g_file_bytes) / 1e6);
+}
+
+void BM_Save(benchmark::State& state) {
+  setup();
+  dsg_delete_contents();
+  dsg_set_path(g_file.c_str());
+  require(ddf_load() == 0, "load");
+  for (auto _ : state) {
+    dsg_set_path(g_saved.c_str());
+    require(ddf_save(0) == 1, "save");
+  }
+  std::remove(g_saved.c_str());
+  std::remove((g_saved.substr(0, g_saved.size() - 4) + ".bak").c_str());
+}
+
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!g_file.empty()) std::remove(g_file.c_str());
+  return 0;
+}
