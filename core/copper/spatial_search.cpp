@@ -190,22 +190,26 @@ int tree_visit(CNODE* row, CNODE* cell) {
   return r == -1 || unlinked ? -1 : 0;
 }
 
-void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi, int64_t start,
+// Walks rows lo..hi of the kind's tree; end_min is the smallest end the test
+// can accept, so starts below end_min minus the tree's largest extent are
+// never looked at (the test would skip them, and none of them ends a row).
+void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi, int64_t end_min,
                 int64_t end, int64_t lim) {
   if (c.stop || !(kinds & kind)) return;
   c.kind = kind;
   c.test = test;
+  const int64_t start = max64(-lim, end_min - trc_tree_max_extent(c.layer, kind));
   walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
                 tree_visit);
 }
 
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
-  sweep_tree(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, -kWork, c.right, kWork);
-  sweep_tree(c, kinds, TRC_VERT, WIN_2, c.left, c.right, -kWork, c.top, kWork);
-  sweep_tree(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, -kWorkRot, c.right + c.top,
-             kWorkRot);
-  sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, -kWorkRot, c.right - c.bottom,
-             kWorkRot);
+  sweep_tree(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  sweep_tree(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  sweep_tree(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom,
+             c.right + c.top, kWorkRot);
+  sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
+             c.right - c.bottom, kWorkRot);
   if (!lists) return;
   GeoBox box = board_box(c);
   if (!c.stop && (kinds & TRC_VECTOR))
@@ -213,6 +217,9 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
         c.layer, TRC_VECTOR,
         [&](TrcListRec* r) {
           auto* v = static_cast<TrcVectorRec*>(r);
+          if ((v->x1 < box.x1 && v->x2 < box.x1) || (v->x1 > box.x2 && v->x2 > box.x2) ||
+              (v->y1 < box.y1 && v->y2 < box.y1) || (v->y1 > box.y2 && v->y2 > box.y2))
+            return false;  // the boxes are apart
           GeoSeg s;
           seg_set(&s, v->x1, v->y1, v->x2, v->y2);
           return seg_box_overlap(&s, &box) != 0;
@@ -232,8 +239,8 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
 }
 
 void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
-  sweep_tree(c, kinds, TRC_DIAG_UP, ROT_4, c.umin, c.umax, -kWorkRot, c.vmax, kWorkRot);
-  sweep_tree(c, kinds, TRC_DIAG_DOWN, ROT_8, c.vmin, c.vmax, -kWorkRot, c.umax, kWorkRot);
+  sweep_tree(c, kinds, TRC_DIAG_UP, ROT_4, c.umin, c.umax, c.vmin, c.vmax, kWorkRot);
+  sweep_tree(c, kinds, TRC_DIAG_DOWN, ROT_8, c.vmin, c.vmax, c.umin, c.umax, kWorkRot);
 }
 
 bool always(TrcListRec*) { return true; }
@@ -245,8 +252,10 @@ void sweep_all_lists(SweepCtx& c, uint8_t kinds, TrcKind kind) {
 
 void sweep_diagonal_form(SweepCtx& c, uint8_t kinds) {
   sweep_rotated_trees(c, kinds);
-  sweep_tree(c, kinds, TRC_HORZ, ROT_1, c.by1, c.by2, -kWork, c.bx2, kWork);
-  sweep_tree(c, kinds, TRC_VERT, ROT_2, c.bx1, c.bx2, -kWork, c.by2, kWork);
+  // An element meeting the rotated window ends at x >= (umin + vmin) / 2
+  // (kind 1) or y >= (vmin - umax) / 2 (kind 2).
+  sweep_tree(c, kinds, TRC_HORZ, ROT_1, c.by1, c.by2, (c.umin + c.vmin) >> 1, c.bx2, kWork);
+  sweep_tree(c, kinds, TRC_VERT, ROT_2, c.bx1, c.bx2, (c.vmin - c.umax) >> 1, c.by2, kWork);
   if (!c.stop && (kinds & TRC_VECTOR)) {
     GeoBox rot{GEO_TAG_BOX, c32(c.umin, kWorkRot), c32(c.vmin, kWorkRot), c32(c.umax, kWorkRot),
                c32(c.vmax, kWorkRot), nullptr, nullptr, nullptr, nullptr};

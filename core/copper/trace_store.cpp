@@ -27,6 +27,7 @@ struct TrcList {
 
 struct TrcLayer {
   CNODE* tree[4];        // two-level trees of kinds 1, 2, 4, 8
+  int32_t extent[4];     // largest end - start stored in each tree
   TrcList list[kLists];  // vectors, arcs, areas
 };
 
@@ -266,9 +267,16 @@ TrcHandle* handle_new(TrcKind kind, int32_t layer, int32_t key, int32_t start, T
   return h;
 }
 
+void note_extent(int32_t layer, TrcKind kind, int32_t start, int32_t end) {
+  int32_t& e = g_trc.layer[layer].extent[trc_straight_index(kind)];
+  int64_t len = int64_t{end} - start;
+  if (len > e) e = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
+}
+
 void clear_layer(int32_t layer) {
   TrcLayer& l = g_trc.layer[layer];
   for (CNODE*& root : l.tree) root = pnt2d_free_all(root, g_trc.lines);
+  for (int32_t& e : l.extent) e = 0;
   trc_vector_layer_clear(layer);
   trc_arc_layer_clear(layer);
   list_free_all(&l.list[2], TRC_AREA);
@@ -397,6 +405,7 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
     return nullptr;
   }
   count_code(code);
+  note_extent(layer, kind, start, rec->end);
   return fill_insert(kind, layer, key, start, rec);
 }
 
@@ -452,6 +461,7 @@ int trc_relink(TrcHandle* h) {
   if (CNODE** root = trc_tree_root(h->layer, kind)) {
     *root = enter2d(*root, h->rec, h->key, h->start);
     if (!pnt2d_insert_ok()) return 0;
+    note_extent(h->layer, kind, h->start, static_cast<TrcLineRec*>(h->rec)->end);
   } else {
     TrcList* list = list_of(h->layer, kind);
     if (!list) return 0;
@@ -629,6 +639,11 @@ int trc_straight_index(TrcKind kind) {
 CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i] : nullptr;
+}
+
+int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
+  int i = trc_straight_index(kind);
+  return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].extent[i] : 0;
 }
 
 TrcListRec* trc_list_first(int32_t layer, TrcKind kind) {

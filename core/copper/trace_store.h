@@ -27,7 +27,10 @@
 //  (5) the use count of code k (k = code & 63, k < 32) is the number of
 //      linked elements of that code; TraceSizeTable max_width/max_clearance
 //      are the largest width and clearance of the codes counted non-zero.
-//      Counts are 32-bit, so any number of elements of one code is safe.
+//      Counts are 32-bit, so any number of elements of one code is safe;
+//  (6) no element of a layer tree is longer (end - start) than that tree's
+//      largest extent, a running maximum: a search needs to look at starts
+//      from its lowest wanted end minus that extent only.
 //
 // States of an element: linked (in its tree or list, handle bit 7 clear),
 // unlinked (after trc_unlink, handle bit 7 set, the handle owns the record),
@@ -230,6 +233,9 @@ TrcListRec* trc_list_first(int32_t layer, TrcKind kind);
 TrcListRec* trc_list_last(int32_t layer, TrcKind kind);
 // Running walks of that list.
 int32_t trc_list_walks(int32_t layer, TrcKind kind);
+// Largest end - start ever stored in the layer's tree of a straight kind
+// (0 when none or outside).
+int32_t trc_tree_max_extent(int32_t layer, TrcKind kind);
 // Index 0..3 of a straight kind (1, 2, 4, 8), -1 for any other value.
 int trc_straight_index(TrcKind kind);
 // The end points of a straight element from its kind, key and running value.

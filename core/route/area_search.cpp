@@ -70,7 +70,9 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
   row_cell(kind, x2, y2, &rb, &cb);
   const int64_t rlo = min64(ra, rb), rhi = max64(ra, rb);
   const int64_t cell_stop = max64(ca, cb) + margin, end_min = min64(ca, cb) - margin;
-  const int64_t cell_from = diagonal(kind) ? -kWorkRot : -kWork;
+  // Starts below the lowest wanted end minus the largest extent never qualify.
+  const int64_t cell_from = max64(diagonal(kind) ? -kWorkRot : -kWork,
+                                  end_min + 1 - trc_tree_max_extent(layer, static_cast<TrcKind>(kind)));
   auto in_rows = [&](int64_t k) { return plus ? k < rhi + reach : k > rlo - reach; };
   auto next_of = [&](int64_t k) { return plus ? ceil_at(*root, k + 1) : floor_at(*root, k - 1); };
   CNODE* row = plus ? ceil_at(*root, rlo) : floor_at(*root, rhi);

@@ -1,0 +1,167 @@
+// Copper store queries on generated boards. The argument is the board size in
+// percent: 100 is 200,000 trace elements on four layers and 50,000 pins and
+// vias on a 10-inch board, 50 half of that and 200 double. The board area
+// grows with the element count, so the density stays the same and the time
+// per query at 50, 100 and 200 shows the growth with board size.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "core/board/layers.h"
+#include "core/board/technology.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_store.h"
+#include "core/route/area_search.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/records/node_tree.h"
+
+namespace {
+
+constexpr int32_t kLayers = 4;
+constexpr int32_t kMil = 25400;
+
+struct Board {
+  int pct = 0;        // the board size the stores hold, percent
+  int32_t side = 0;   // board side in nm
+  int64_t traces = 0;  // trace elements stored
+  int64_t pads = 0;    // pins and vias stored
+};
+
+Board g_board;
+int g_hits;
+
+int count_trace(TrcHandle*) {
+  ++g_hits;
+  return 0;
+}
+
+int count_pad(PadHandle*) {
+  ++g_hits;
+  return 0;
+}
+
+void build(int pct) {
+  if (g_board.pct == pct) return;
+  if (g_board.pct) {
+    pad_pools_destroy();
+    trc_pools_destroy();
+    geo_pools_destroy();
+    node_tree_reset();
+  }
+  cnode_pool_create(1024);
+  tech_tables_alloc();
+  lay_count_assign(kLayers);
+  trc_pools_create();
+  pad_pools_create();
+  const int64_t n = 500LL * pct;  // pins and vias; four times as many trace elements
+  const double side = 254000000.0 * std::sqrt(pct / 100.0);
+  g_board = Board{pct, static_cast<int32_t>(side), 0, 0};
+  std::mt19937 rng(7);
+  auto coord = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const int32_t half = g_board.side / 2;
+  for (int64_t i = 0; i < 4 * n; ++i) {
+    int32_t x = coord(-half, half) / kMil * kMil, y = coord(-half, half) / kMil * kMil;
+    int32_t len = coord(1, 40) * kMil;
+    int32_t layer = static_cast<int32_t>(i % kLayers) + 1;
+    int kind = coord(0, 99);
+    TrcHandle* h;
+    if (kind < 45)
+      h = trc_insert(x, y, x + len, y, layer, 1, 1, 0);
+    else if (kind < 90)
+      h = trc_insert(x, y, x, y + len, layer, 1, 1, 0);
+    else if (kind < 98)
+      h = trc_insert(x, y, x + len, kind & 1 ? y + len : y - len, layer, 1, 1, 0);
+    else
+      h = trc_insert(x, y, x + len, y + len / 3, layer, 1, 1, 0);
+    if (h) ++g_board.traces;
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    int32_t x = coord(-half, half) / kMil * kMil, y = coord(-half, half) / kMil * kMil;
+    if (pad_insert(x, y, nullptr, 1, 240, 0, 0, 0, 0xFFFFFFFFu, 0)) ++g_board.pads;
+  }
+}
+
+void report(benchmark::State& state) {
+  state.counters["traces"] = static_cast<double>(g_board.traces);
+  state.counters["pads"] = static_cast<double>(g_board.pads);
+  state.counters["hits/query"] = benchmark::Counter(g_hits, benchmark::Counter::kAvgIterations);
+}
+
+// Random query positions, the same sequence for every board size.
+struct Queries {
+  std::mt19937 rng{11};
+  int32_t at() {
+    const int32_t half = g_board.side / 2 - 5000000;
+    return std::uniform_int_distribution<int32_t>(-half, half)(rng);
+  }
+};
+
+// A 2 x 2 mm window on one layer, every kind.
+void BM_WindowQuery(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Queries q;
+  g_hits = 0;
+  for (auto _ : state) {
+    int32_t x = q.at(), y = q.at();
+    trc_sweep(x, y, x + 2000000, y + 2000000, SWEEP_WINDOW, 0, 1, TRC_ALL, count_trace);
+  }
+  report(state);
+}
+
+// The element under a point (5 mil), then the pin or via under it.
+void BM_PointLookup(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Queries q;
+  g_hits = 0;
+  for (auto _ : state) {
+    int32_t x = q.at(), y = q.at();
+    if (TrcHandle* h = trc_find_at(x, y, 5 * kMil, 0, TRC_ALL)) {
+      ++g_hits;
+      trc_handle_free(h);
+    }
+    if (PadHandle* p = pad_find_nearest(x, y, 20 * kMil, 0)) {
+      ++g_hits;
+      pad_handle_free(p);
+    }
+  }
+  report(state);
+}
+
+// A 1-inch segment swept with 10 mil: diagonal and any-angle forms.
+void BM_SegmentSweep(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Queries q;
+  g_hits = 0;
+  int i = 0;
+  for (auto _ : state) {
+    int32_t x = q.at(), y = q.at();
+    int32_t dy = (i++ & 1) ? 1000 * kMil : 400 * kMil;
+    trc_sweep(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, TRC_ALL, count_trace);
+  }
+  report(state);
+}
+
+// The router's strips: traces and pins ahead of a 1-inch horizontal segment.
+void BM_StripScan(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Queries q;
+  g_hits = 0;
+  for (auto _ : state) {
+    int32_t x = q.at(), y = q.at();
+    trc_scan_plus(x, y, x + 1000 * kMil, y, 20 * kMil, 10 * kMil, 3, TRC_STRAIGHT, count_trace);
+    pad_scan_plus(x, y, x + 1000 * kMil, y, 20 * kMil, TRC_HORZ, 0xFFFFFFFFu, count_pad);
+  }
+  report(state);
+}
+
+BENCHMARK(BM_WindowQuery)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointLookup)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SegmentSweep)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripScan)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
