@@ -2,7 +2,9 @@
 // bounding box over the rows, outline polygon and diagonal via offset.
 #include "core/copper/pad_geometry.h"
 
+#include "core/board/components.h"
 #include "core/board/layers.h"
+#include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
@@ -46,6 +48,11 @@ void place_pair(int32_t x, int32_t y, int32_t rotation, int32_t ax, int32_t ay, 
 }  // namespace
 
 PadSideSettings* pad_side_settings() { return &g_padgeo.side; }
+
+const char* pad_pin_name(const PadHandle* h) {
+  const CompRec* comp = h->rec->comp;
+  return comp ? shp_pin_name(comp->shape, h->rec->pin) : nullptr;
+}
 
 int pad_row_of_layer(int32_t layer) { return layer == 1 || layer == 2 ? layer : 0; }
 

@@ -29,6 +29,8 @@ struct PadSideSettings {
 };
 PadSideSettings* pad_side_settings();
 
+// Pin name of a pin point from its component's shape; null for a via.
+const char* pad_pin_name(const PadHandle* h);
 // Row 0..2 of a layer.
 int pad_row_of_layer(int32_t layer);
 // The code's entry in the layer's row; null before the tables exist.

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "core/board/components.h"
 #include "core/board/layers.h"
+#include "core/board/net_extents.h"
+#include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_geometry.h"
 #include "core/copper/spatial_search.h"
@@ -185,6 +188,27 @@ PadHandle* pad_clone(const PadHandle* h, CompRec* comp) {
   rec->comp = comp;
   copy->rec = rec;
   return copy;
+}
+
+void pad_set_net(PadHandle* h, uint32_t net, uint32_t layers) {
+  const uint32_t old = h->rec->net;
+  if (old != PAD_NET_NONE && old != net) {
+    net_extent_remove(old, h->x, h->y);
+    net_extent_add(net, h->x, h->y);
+  }
+  pad_set_net_raw(h, net, layers);
+}
+
+void pad_set_net_raw(PadHandle* h, uint32_t net, uint32_t layers) {
+  PadRec* rec = h->rec;
+  rec->net = net;
+  const int32_t* drill = tec_drill_table();
+  if (!rec->comp || !drill || drill[rec->code] == 0) return;
+  int32_t x, y, rotation;
+  uint32_t word = 0;
+  uint8_t code;
+  if (shp_pad_get(rec->comp->shape, rec->pin, rec->comp->rotation, &x, &y, &word, &code, &rotation))
+    rec->layers = word & layers;
 }
 
 void pad_set_place(PadHandle* h, int32_t x, int32_t y, uint8_t code, int16_t rotation, uint32_t layers) {

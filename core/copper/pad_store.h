@@ -22,6 +22,7 @@ struct CompRec;  // placed component (board database)
 inline constexpr uint16_t PAD_HANDLE_MARK = 32509;
 inline constexpr uint8_t PAD_DETACHED = 0x01;  // handle flag: not in the tree, owns the record
 inline constexpr uint16_t PAD_PIN_VIA = 0xFFFF;  // pin index of a via
+inline constexpr uint32_t PAD_NET_NONE = 0xFFFF;
 inline constexpr uint8_t PAD_SPAN_MASK = 0x1F;   // span number in the span byte
 inline constexpr uint8_t PAD_SPAN_OWN_CODE = 0x20;
 inline constexpr uint8_t PAD_SHIFT_MASK = 0x03;  // via shift in the shift byte
@@ -72,6 +73,12 @@ int pad_relink(PadHandle* h);
 int pad_move(PadHandle* h, int32_t x, int32_t y);
 // A new handle with a copy of h's record for comp, not in the tree; null for null.
 PadHandle* pad_clone(const PadHandle* h, CompRec* comp);
+// Sets the net; a move between two real nets moves the point between their
+// net extents. Then as pad_set_net_raw.
+void pad_set_net(PadHandle* h, uint32_t net, uint32_t layers);
+// Sets the net; a drilled pin's layer mask becomes its shape pad's layer
+// word AND layers.
+void pad_set_net_raw(PadHandle* h, uint32_t net, uint32_t layers);
 // Position, code, rotation and layer mask, leaving tree and counts alone.
 void pad_set_place(PadHandle* h, int32_t x, int32_t y, uint8_t code, int16_t rotation, uint32_t layers);
 

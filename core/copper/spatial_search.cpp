@@ -4,13 +4,17 @@
 
 #include <initializer_list>
 
+#include "core/board/board_texts.h"
 #include "core/board/layers.h"
 #include "core/board/technology.h"
+#include "core/copper/clearance.h"
+#include "core/copper/pad_geometry.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
+#include "libs/graph/stroke_font.h"
 #include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
 
@@ -70,7 +74,17 @@ struct PadWinCtx {
   int64_t vmin, vmax;    // strip bounds in x + y
 };
 
+// One running pad contact search.
+struct ContactCtx {
+  const PadHandle* pad;  // the pad
+  int measure;           // keep the nearest, not the first
+  int64_t best;          // squared distance of the kept element
+  TrcHandle* hit;        // the kept element
+};
+
 struct SpatialSearch {
+  ContactCtx* contact;  // the innermost running pad contact search
+  GeoBox text_window;   // window of the last txt_draw_window
   SweepCtx* sweep;     // the innermost running sweep
   WalkCtx* walk;       // the innermost running walk
   FindCtx* find;       // the innermost running finder
@@ -397,6 +411,23 @@ int pad_window_visit(CNODE* row, CNODE* cell) {
   return detached ? -1 : 0;
 }
 
+int contact_visit(TrcHandle* h) {
+  ContactCtx& c = *g_search.contact;
+  if (h->rec->net != c.pad->rec->net || obj_pad_clearance_test(h, c.pad) != 2) return 0;
+  int64_t d = c.measure ? trc_pnt_dist2(h, c.pad->x, c.pad->y) : 0;
+  if (d < c.best) {
+    if (!c.hit) c.hit = trc_handle_alloc();
+    trc_handle_copy(c.hit, h);
+    c.best = d;
+  }
+  return d == 0 ? 1 : 0;
+}
+
+void text_in_window_draw(TextRec* t) {
+  if ((t->layer == 0 || disp_get_layer_color(t->layer) != 0) && txt_in_window(t, &g_search.text_window))
+    txt_draw(t);
+}
+
 int rat_visit(int32_t x, CNODE* ynode) {
   RatPoint p{RATPT_MARK, x, ynode->key};
   g_search.rat_visitor(&p);
@@ -573,6 +604,66 @@ int pad_on_layer(const PadHandle* pad, int32_t n, int drilled_counts) {
   if (drilled_counts && pad_drilled(rec)) return 1;
   if (n == 1 || n == 2) return (rec->layers & bit) ? 1 : 0;
   return (rec->layers & ~3u) ? 1 : 0;
+}
+
+TrcHandle* pad_trace_contact(const PadHandle* pad, int32_t layer, uint8_t kinds, int measure) {
+  if (!(pad->rec->layers & lay_index_bit(layer)) || pad->rec->net == TRC_NET_NONE) return nullptr;
+  const int32_t rot = pad->rec->rotation;
+  const int cls = rot % 11520 == 0 ? 1 : rot % 5760 == 0 ? 2 : 0;
+  int32_t x1, y1, x2, y2, r, c;
+  pad_box(pad, layer, &x1, &y1, &x2, &y2, &r, &c);
+  const TraceSizeTable* t = tec_trace_table();
+  const int32_t max_clr = t ? t->max_clearance : 0, max_width = t ? t->max_width : 0;
+  const int32_t f = r + (c > max_clr ? c : max_clr) + (max_width + 1) / 2;
+  ContactCtx ctx{pad, measure, GEO_NONE, nullptr};
+  Nest<ContactCtx> nest(g_search.contact, &ctx);
+  trc_scan_plus(pad->x, pad->y, x2, y2, f, f, layer, kinds, contact_visit);
+  if (!ctx.hit)
+    trc_scan_minus(cls == 1 ? pad->x - 1 : pad->x, cls == 2 ? pad->y - 1 : pad->y, x1, y1, f, f, layer, kinds,
+                   contact_visit);
+  return ctx.hit;
+}
+
+// ---- board texts ----
+
+void txt_draw_general(const char* text, int32_t x, int32_t y, int32_t pen, int32_t height, int32_t width,
+                      int32_t layer, int32_t rotation, int32_t mode) {
+  int32_t colour;
+  if (layer != 0) {
+    if (!disp_get_layer_visible(layer)) return;
+    colour = disp_get_layer_color(layer);
+    if (colour == 0) colour = disp_get_default_color();
+    if (layer % 2 == 0) rotation = rotation == 0 ? -TXT_FULL_TURN : -rotation;  // seen from below
+  } else if (rotation < 0) {  // a component text on the bottom side
+    if (!disp_get_silk_bottom_shown()) return;
+    colour = disp_get_silk_bottom_color();
+    rotation = rotation == -TXT_FULL_TURN ? -TXT_FULL_TURN : -rotation - TXT_FULL_TURN;
+  } else {
+    if (!disp_get_silk_top_shown()) return;
+    colour = disp_get_silk_top_color();
+  }
+  if (!(disp_draw_modes() & 0x10)) mode |= 1;  // texts are drawn exclusive-or
+  draw_text(text, x, y, width, height, pen, colour, 4, rotation, mode);
+}
+
+void txt_draw(const TextRec* t) {
+  txt_draw_general(t->text, t->x, t->y, txt_pen_width(t), t->height, t->width, t->layer, t->rotation, 0);
+}
+
+void txt_erase(const TextRec* t) {
+  txt_draw_general(t->text, t->x, t->y, txt_pen_width(t), t->height, t->width, t->layer, t->rotation, 2);
+}
+
+void txt_draw_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  g_search.text_window = GeoBox{GEO_TAG_BOX, x1, y1, x2, y2, nullptr, nullptr, nullptr, nullptr};
+  txt_walk(text_in_window_draw);
+}
+
+int txt_in_window(const TextRec* t, const GeoBox* box) {
+  int32_t x1, y1, x2, y2;
+  font_text_box_both(t->text, t->x, t->y, t->width, t->height, txt_pen_width(t), t->rotation, 4, &x1, &y1, &x2,
+                     &y2);
+  return x1 <= box->x2 && x2 >= box->x1 && y1 <= box->y2 && y2 >= box->y1 ? 1 : 0;
 }
 
 // ---- net-highlight point set ----

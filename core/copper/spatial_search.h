@@ -61,6 +61,11 @@ TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_
 // (0 inside).
 int64_t trc_pnt_dist2(const TrcHandle* h, int32_t x, int32_t y);
 
+// A trace element of the pad's net on the layer that the clearance test
+// counts as connected to the pad (with measure: the one nearest to the pad's
+// centre); a new handle, or null.
+TrcHandle* pad_trace_contact(const PadHandle* pad, int32_t layer, uint8_t kinds, int measure);
+
 // Calls fn for every pin and via in the box of the two points grown by
 // distance (box_flag 0 and an exact 45-degree segment: only the rotated
 // strip around it); layer 0 = no layer filter. fn: 1 stops; a point fn
@@ -70,6 +75,21 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
 // 1 when the pin or via has copper on layer n (drilled_counts: a drilled pin
 // or a via's span counts).
 int pad_on_layer(const PadHandle* pad, int32_t n, int drilled_counts);
+
+// ---- board texts ----
+struct TextRec;
+struct GeoBox;
+// Draws a text in the colour of its layer (layer 0: a component text on the
+// top or, with a negative rotation, the bottom silk); nothing when the layer
+// or silk side is hidden. Texts on even layer indexes are mirrored.
+void txt_draw_general(const char* text, int32_t x, int32_t y, int32_t pen, int32_t height, int32_t width,
+                      int32_t layer, int32_t rotation, int32_t mode);
+void txt_draw(const TextRec* t);
+void txt_erase(const TextRec* t);
+// Draws every text that meets the window (its layer 0 or coloured).
+void txt_draw_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// 1 when the box of the text as drawn overlaps the box, borders included.
+int txt_in_window(const TextRec* t, const GeoBox* box);
 
 // ---- net-highlight point set ----
 inline constexpr uint16_t RATPT_MARK = 32508;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -248,6 +249,119 @@ TEST_F(SpatialSearch, NetHighlightPointSet) {
   g_pads.clear();
   ratpt_walk(rat_seen);
   EXPECT_TRUE(g_pads.empty());
+}
+
+}  // namespace
+
+#include "core/board/board_texts.h"
+#include "core/copper/pad_geometry.h"
+#include "libs/graph/stroke_font.h"
+#include "core/services.h"
+
+namespace {
+
+TEST_F(SpatialSearch, TraceContactOfAPad) {
+  tec_set_trace_width(1, 200);
+  tec_set_trace_clearance(1, 100);
+  for (int r = 0; r < 3; ++r) tec_pad_row(r)[241] = PadStackEntry{1000, 1000, 2000, 1000, 100, {}};
+  PadHandle* via = pad_handle_copy(pad_handle_alloc(), pad_insert(0, 0, nullptr, 3, 241, 0, 0, 0, 0xFFFFFFFFu, 0));
+  name("other net", trc_insert(900, -5000, 900, 5000, 1, 4, 1, 0));
+  name("far end", trc_insert(1050, 0, 8000, 0, 1, 3, 1, 0));
+  name("centre", trc_insert(-3000, 300, 3000, 300, 1, 3, 1, 0));
+  TrcHandle* h = pad_trace_contact(via, 1, TRC_TRACES, 0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(g_names[h->rec], "other net");
+  trc_handle_free(h);
+  h = pad_trace_contact(via, 1, TRC_TRACES, 1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(g_names[h->rec], "centre");  // nearest to the pad's centre
+  trc_handle_free(h);
+  EXPECT_EQ(pad_trace_contact(via, 2, TRC_TRACES, 1), nullptr);  // the via has no copper there
+  const uint32_t layers = via->rec->layers;
+  pad_set_net_raw(via, TRC_NET_NONE, 0);
+  EXPECT_EQ(via->rec->layers, layers);  // a via keeps its layers
+  EXPECT_EQ(pad_trace_contact(via, 1, TRC_TRACES, 1), nullptr);  // no net
+  pad_set_net(via, 3, 0);
+  EXPECT_EQ(via->rec->net, 3u);
+  EXPECT_EQ(pad_pin_name(via), nullptr);
+  pad_handle_free(via);
+}
+
+class TextDrawing : public SpatialSearch {
+ protected:
+  void SetUp() override {
+    SpatialSearch::SetUp();
+    txt_pool_create();
+    disp_state_reset();
+    core_display_state_edit().pixel_size = 20000;  // texts of 2.54 mm are 127 pixels high
+    font_init_screen("", 1);                       // no font file: every character is the box glyph
+    shell.set_draw_view(&canvas);
+  }
+  void TearDown() override {
+    font_free();
+    txt_delete_all();
+    txt_pool_destroy();
+    disp_state_reset();
+    SpatialSearch::TearDown();
+  }
+  static TextRec* text(const char* s, int32_t x, int32_t y, uint8_t layer, int16_t rotation) {
+    TextRec* t = txt_new();
+    std::snprintf(t->text, sizeof t->text, "%s", s);
+    t->x = x, t->y = y, t->height = 2540000, t->width = 1905000, t->thickness = 100;
+    t->layer = layer, t->rotation = rotation;
+    return txt_insert(t);
+  }
+  RecordingCanvas canvas;
+};
+
+TEST_F(TextDrawing, EvenLayersAreMirroredAndHiddenLayersSkipped) {
+  disp_set_layer_color(2, 5);
+  disp_set_layer_visible(2, 1);
+  disp_set_layer_color(3, 6);
+  disp_set_layer_visible(3, 1);
+  TextRec* t = text("AB", 1000000, 2000000, 2, 0);
+  txt_draw(t);
+  std::vector<std::string> drawn = canvas.calls;
+  ASSERT_GT(drawn.size(), 4u);
+  canvas.calls.clear();
+  draw_text("AB", 1000000, 2000000, 1905000, 2540000, txt_pen_width(t), 5, 4, 0, 1);
+  EXPECT_NE(drawn, canvas.calls);  // the mirrored text differs from the plain one
+  canvas.calls.clear();
+  draw_text("AB", 1000000, 2000000, 1905000, 2540000, txt_pen_width(t), 5, 4, -23040, 1);
+  EXPECT_EQ(drawn, canvas.calls);
+
+  canvas.calls.clear();
+  t->layer = 3;
+  t->rotation = 5760;
+  txt_draw(t);
+  drawn = canvas.calls;
+  canvas.calls.clear();
+  draw_text("AB", 1000000, 2000000, 1905000, 2540000, txt_pen_width(t), 6, 4, 5760, 1);
+  EXPECT_EQ(drawn, canvas.calls);
+
+  canvas.calls.clear();
+  disp_set_layer_visible(3, 0);
+  txt_draw(t);
+  EXPECT_TRUE(canvas.calls.empty());
+}
+
+TEST_F(TextDrawing, WindowRedrawDrawsTheTextsItMeets) {
+  disp_set_layer_color(3, 6);
+  disp_set_layer_visible(3, 1);
+  TextRec* in = text("IN", 0, 0, 3, 0);
+  TextRec* out = text("OUT", 50000000, 0, 3, 0);
+  GeoBox near{GEO_TAG_BOX, -100000, -100000, 100000, 100000, nullptr, nullptr, nullptr, nullptr};
+  EXPECT_EQ(txt_in_window(in, &near), 1);
+  EXPECT_EQ(txt_in_window(out, &near), 0);
+  txt_draw_window(-100000, -100000, 100000, 100000);
+  std::vector<std::string> drawn = canvas.calls;
+  canvas.calls.clear();
+  txt_draw(in);
+  ASSERT_GT(canvas.calls.size(), 4u);
+  ASSERT_GE(drawn.size(), canvas.calls.size());
+  // After the attribute changes of the box computations, exactly the text inside.
+  EXPECT_TRUE(std::equal(canvas.calls.begin(), canvas.calls.end(), drawn.end() - canvas.calls.size()));
+  for (const std::string& c : drawn) EXPECT_EQ(c.rfind("line", 0) == 0 || c.rfind("attrs", 0) == 0, true) << c;
 }
 
 }  // namespace
