@@ -39,17 +39,6 @@ inline void set_technology() {
   tec_drill_radius_recalc();
 }
 
-inline GeoPoly* square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  PntNode* pts = nullptr;
-  pnt_list_append(&pts, x1, y1);
-  pnt_list_append(&pts, x2, y1);
-  pnt_list_append(&pts, x2, y2);
-  pnt_list_append(&pts, x1, y2);
-  GeoPoly* p = poly_new_from_list(pts);
-  pnt_list_free(&pts);
-  return p;
-}
-
 // A kept handle of a new copper area (no fill yet).
 inline TrcHandle* add_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
                            int32_t clearance = 250000, uint8_t thermal = 1) {

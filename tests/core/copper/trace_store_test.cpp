@@ -13,17 +13,6 @@ namespace {
 
 using TraceStore = StoreTest;
 
-GeoPoly* square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  PntNode* pts = nullptr;
-  pnt_list_append(&pts, x1, y1);
-  pnt_list_append(&pts, x2, y1);
-  pnt_list_append(&pts, x2, y2);
-  pnt_list_append(&pts, x1, y2);
-  GeoPoly* p = poly_new_from_list(pts);
-  pnt_list_free(&pts);
-  return p;
-}
-
 // A kept copy of the shared insert handle.
 TrcHandle* keep(const TrcHandle* h) { return h ? trc_handle_copy(trc_handle_alloc(), h) : nullptr; }
 
