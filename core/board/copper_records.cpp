@@ -430,7 +430,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
       if (major == 4 && minor <= 15 && code > 32) code += 207;
     } else {
       uint32_t field;
-      FIELD(&field, " ;\n", DDF_UINT);
+      FIELD(&field, " ;\n", DDF_HEX);
       last = ddf_last_separator() == ';';
       if (code < 0 || code > 15) return DDF_SYNTAX;
       code += 240;

@@ -190,9 +190,10 @@ int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_
   return 0;
 }
 
-void convert_text_place(int32_t major, int32_t minor, CompText* t) {
+// Sizes taken from the shape are in nm already; only those read are converted.
+void convert_text_place(int32_t major, int32_t minor, CompText* t, bool sizes) {
   t->dx = conv_len(major, minor, t->dx), t->dy = conv_len(major, minor, t->dy);
-  t->width = conv_len(major, minor, t->width), t->height = conv_len(major, minor, t->height);
+  if (sizes) t->width = conv_len(major, minor, t->width), t->height = conv_len(major, minor, t->height);
 }
 
 int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
@@ -227,8 +228,8 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   CFIELD(&c->tx, DDF_COMMA, DDF_INT);
   CFIELD(&c->ty, DDF_COMMA, DDF_INT);
   if (ddf_version(major, minor) < DDF_VERSION_CURRENT) {
-    convert_text_place(major, minor, &c->ref);
-    convert_text_place(major, minor, &c->val);
+    convert_text_place(major, minor, &c->ref, sizes);
+    convert_text_place(major, minor, &c->val, sizes);
   }
   c->tx = conv_target(major, minor, c->tx, ox);
   c->ty = conv_target(major, minor, c->ty, oy);

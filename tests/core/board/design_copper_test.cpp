@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/board/board_texts.h"
+#include "core/board/component_pads.h"
 #include "core/board/components.h"
 #include "core/board/copper_records.h"
 #include "core/board/design_file.h"
@@ -152,6 +153,96 @@ TEST_F(DesignCopperTest, DamagedCopperRecordsFailCleanly) {
   std::string text = board;
   text.replace(text.find("0 0 240 00000003 0 0 0 1;"), 25, "0 0 240 00000003 0 0 7 1;");
   EXPECT_EQ(load_text("span.ddf", text), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The first element of the kinds on the layer, as a copy.
+TrcHandle g_found;
+bool first_element(int32_t layer, uint8_t kinds) {
+  g_found = TrcHandle{};
+  trc_walk_layer_plain(layer, kinds, [](TrcHandle* h) {
+    if (!g_found.rec) g_found = *h;
+    return 0;
+  });
+  return g_found.rec != nullptr;
+}
+
+PadHandle g_via;
+bool first_via() {
+  g_via = PadHandle{};
+  pad_walk_plain([](PadHandle* h) {
+    if (!g_via.rec && !h->rec->comp) g_via = *h;
+    return 0;
+  });
+  return g_via.rec != nullptr;
+}
+
+TEST_F(DesignFileTest, OldComponentsTracesAndViasLoadWithTheirValues) {
+  // Every fixture moves its board by (-25,400,000, -12,700,000).
+  {
+    SCOPED_TRACE("3.50");
+    dsg_set_path(fixture("v350.ddf").c_str());
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    CompRec* r9 = cmp_find_by_ref("R9");
+    ASSERT_NE(r9, nullptr);
+    EXPECT_STREQ(r9->shape->name, "OLD");
+    EXPECT_EQ(r9->x, 12700000 - 25400000);
+    EXPECT_EQ(r9->rotation, 5760);
+    EXPECT_EQ(r9->target_x, CMP_UNSET);
+    EXPECT_EQ(r9->value_text.dx, r9->ref_text.dx);
+    PadHandle* p1 = pad_of_pin(r9, 0);
+    PadHandle* p2 = pad_of_pin(r9, 1);
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_EQ(p1->rec->net, 0u);
+    EXPECT_EQ(p1->rec->layers & 3u, 3u);
+    EXPECT_EQ(p2->rec->layers, 1u);
+    pad_handle_free(p1);
+    pad_handle_free(p2);
+    ASSERT_TRUE(first_element(1, TRC_HORZ));
+    EXPECT_EQ(g_found.key, 1270000 - 12700000);
+    EXPECT_EQ(g_found.start, -25400000);
+    EXPECT_EQ(g_found.rec->flags & 0x80, 0);   // "V": fixed
+    ASSERT_TRUE(first_element(1, TRC_VERT));
+    EXPECT_EQ(g_found.key, 5080000 - 25400000);
+    EXPECT_EQ(g_found.rec->flags & 0x80, 0x80);
+    EXPECT_EQ(g_found.rec->code, 2);
+    ASSERT_TRUE(first_via());
+    EXPECT_EQ(g_via.rec->code, 240);
+    EXPECT_EQ(g_via.rec->layers & 3u, 3u);
+  }
+  {
+    SCOPED_TRACE("4.01");
+    dsg_set_path(fixture("v401.ddf").c_str());
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    CompRec* r1 = cmp_find_by_ref("R1");
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(r1->aux_word1, 5050);   // 0.5
+    EXPECT_EQ(r1->aux_word2, 5025);
+    EXPECT_EQ(r1->aux_real, -1.0);
+    EXPECT_EQ(r1->ref_text.dy, 2540000);
+    EXPECT_EQ(r1->ref_text.height, 1270000);   // from the shape's labels
+    EXPECT_EQ(r1->ref_text.width, 1016000);
+    EXPECT_EQ(r1->target_y, CMP_UNSET);
+    ASSERT_TRUE(first_element(1, TRC_HORZ));   // flags 0x14: horizontal, variable
+    EXPECT_EQ(g_found.key, 1270000 - 12700000);
+    EXPECT_EQ(g_found.rec->flags & 0x80, 0x80);
+    ASSERT_TRUE(first_via());
+    EXPECT_EQ(g_via.rec->code, 241);           // old via code 34
+  }
+  {
+    SCOPED_TRACE("4.80");
+    dsg_set_path(fixture("v480.ddf").c_str());
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    ASSERT_TRUE(first_element(1, TRC_DIAG_UP));
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(&g_found, &x1, &y1, &x2, &y2);
+    EXPECT_EQ(x2 - x1, y2 - y1);
+    EXPECT_EQ(x1, 21167 - 25400000);
+    EXPECT_EQ(y1, 10583 - 12700000);
+  }
 }
 
 }  // namespace
