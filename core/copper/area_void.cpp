@@ -117,6 +117,7 @@ struct VoidState {
   int32_t wx1, wy1, wx2, wy2;  // search window: the outline's box
   int32_t dt;                // trace search distance
   int32_t dp;                // pin/via search distance
+  int32_t pad_reach;         // largest distance of any pin/via search so far
   int32_t debug;             // visual debug switch
 };
 VoidState g_void;
@@ -301,6 +302,13 @@ void recheck_window(const Geom& g, int32_t f, int32_t* x1, int32_t* y1, int32_t*
   *y2 = clip(int64_t{*y2} + f, g_void.wy1, g_void.wy2);
 }
 
+// Every pin/via search of the computation: its reach is kept so that the
+// marks can be cleared over the same ground.
+void pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance, PadVisitor fn) {
+  if (distance > g_void.pad_reach) g_void.pad_reach = distance;
+  pad_search_window(x1, y1, x2, y2, 1, distance, g_void.layer, fn);
+}
+
 void set_current(const VoidObj& o) {
   geom_release(g_void.cur.g);
   g_void.cur = o;
@@ -371,6 +379,30 @@ void recheck_texts_near(int32_t, int32_t, int32_t, int32_t) { txt_walk(txt_void_
 
 void clear_txt_marks(TextRec* t) { t->flags &= static_cast<uint8_t>(~PM_ALL); }
 void void_clear_text_marks() { txt_walk(clear_txt_marks); }
+
+void sweep_traces() {
+  trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_TRACES,
+            trc_find_free);
+}
+void sweep_areas() {
+  trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_AREA,
+            poly_find_free);
+}
+void sweep_pads() {
+  pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_find_free);
+}
+
+// One pass: each sweep makes at most one void, whose neighbourhood is then
+// re-checked until nothing more unites with it; until a sweep makes none.
+void void_pass(void (*sweep)(), int traces_too, int pads_too) {
+  do {
+    g_void.new_void = false;
+    sweep();
+    if (!g_void.new_void) break;
+    while (void_recheck(traces_too, pads_too)) {
+    }
+  } while (g_void.new_void);
+}
 
 }  // namespace
 
@@ -467,8 +499,7 @@ int void_recheck(int traces_too, int pads_too) {
     trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_ALL,
               trc_check_conn_void);
   if (pads_too)
-    pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer,
-                      pad_check_conn_void);
+    pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_check_conn_void);
   void_recheck_texts();
   return g_void.merged ? 1 : 0;
 }
@@ -487,9 +518,8 @@ int trc_check_conn_void(TrcHandle* h) {
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
   const TraceSizeTable* t = tec_trace_table();
   const int32_t maxw = t ? t->max_width : 0, maxc = t ? t->max_clearance : 0;
-  pad_search_window(x1, y1, x2, y2, 1,
-                    imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen,
-                    g_void.layer, pad_void_conn);
+  pad_search(x1, y1, x2, y2, imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen,
+             pad_void_conn);
   stat_debug_printf("calling trc_sweep %d %d %d %d, range %d\n\r", x1, y1, x2, y2, g_void.dt);
   sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
@@ -519,8 +549,8 @@ int pad_check_conn_void(PadHandle* h) {
   set_current(o);
   int32_t x1, y1, x2, y2;
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
-  pad_search_window(x1, y1, x2, y2, 1, 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4,
-                    g_void.layer, pad_void_conn);
+  pad_search(x1, y1, x2, y2, 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4,
+             pad_void_conn);
   if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
   return 0;
@@ -537,8 +567,7 @@ void txt_check_conn_void(TextRec* t) {
   int32_t x1, y1, x2, y2;
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
   if (g_void.pads_too)
-    pad_search_window(x1, y1, x2, y2, 1, 4 * (pad_search_margin() + pad_max_clearance()), g_void.layer,
-                      pad_void_conn);
+    pad_search(x1, y1, x2, y2, 4 * (pad_search_margin() + pad_max_clearance()), pad_void_conn);
   if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
 }
@@ -704,39 +733,17 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // any object, the area's own clearance and pen included.
   v.dt = maxw + imax(maxc, v.ca) + v.pen + 5;
   v.dp = imax(imax(maxc, pad_max_clearance()), v.ca) + (maxw + 1) / 2 + pad_search_margin() + v.pen + 5;
+  v.pad_reach = v.dp;
 
-  do {
-    v.new_void = false;
-    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_TRACES, trc_find_free);
-    if (!v.new_void) break;
-    while (void_recheck(1, 1)) {
-    }
-  } while (v.new_void);
+  void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
-  do {
-    v.new_void = false;
-    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_AREA, poly_find_free);
-    if (!v.new_void) break;
-    while (void_recheck(1, 1)) {
-    }
-  } while (v.new_void);
-  do {
-    v.new_void = false;
-    pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.dp, layer, pad_find_free);
-    if (!v.new_void) break;
-    while (void_recheck(0, 1)) {
-    }
-  } while (v.new_void);
-  do {
-    v.new_void = false;
-    void_text_pass();
-    if (!v.new_void) break;
-    while (void_recheck(0, 0)) {
-    }
-  } while (v.new_void);
+  void_pass(sweep_areas, 1, 1);
+  void_pass(sweep_pads, 0, 1);
+  void_pass(void_text_pass, 0, 0);
 
-  trc_walk(layer, TRC_ALL, clear_trc_marks);
-  pad_walk_plain(clear_pad_marks);
+  // Marks were set only on what the searches reached: clear them there.
+  trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
+  pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
   void_clear_text_marks();
   geom_release(v.cur.g);
   v.cur = VoidObj{};
