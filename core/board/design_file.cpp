@@ -103,6 +103,13 @@ std::string existing_name(const char* p) {
   return unix_path(p);
 }
 
+// The C locale of every design-file write: "%f" and "%g" always write a
+// decimal point.
+locale_t c_locale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return loc;
+}
+
 void error_box(int32_t n, int32_t interactive) {
   if (interactive) err_box(n, 0, 0);
 }
@@ -217,8 +224,7 @@ std::string backup_name(const char* design) {
 // ---- writing ----
 int32_t ddf_printf(FILE* file, const char* fmt, ...) {
   if (file == g_ddf.out && g_ddf.out_error) return -1;
-  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  locale_t old = uselocale(c_locale);
+  locale_t old = uselocale(c_locale());
   char small[1024];
   va_list ap;
   va_start(ap, fmt);
@@ -265,12 +271,14 @@ int32_t ddf_write(FILE* file, int32_t form) {
   g_ddf.out = file;
   g_ddf.out_error = 0;
   g_ddf.out_bytes = 0;
+  // Section writers that print on their own write in the C locale too.
+  locale_t old = uselocale(c_locale());
+  int32_t r = 0;
   for (const Section& s : kSections) {
-    if (!s.write) continue;
-    int32_t r = s.write(file, form);
-    if (r != 0) return r;
+    if (s.write && (r = s.write(file, form)) != 0) break;
   }
-  return ddf_file_error(file);
+  uselocale(old);
+  return r != 0 ? r : ddf_file_error(file);
 }
 
 int32_t ddf_write_old(const char* path) {

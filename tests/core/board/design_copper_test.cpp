@@ -2,6 +2,7 @@
 // small damaged files.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -243,6 +244,29 @@ TEST_F(DesignFileTest, OldComponentsTracesAndViasLoadWithTheirValues) {
     EXPECT_EQ(x1, 21167 - 25400000);
     EXPECT_EQ(y1, 10583 - 12700000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignFileTest, RealsAreWrittenWithADecimalPointInAnyLocale) {
+  const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+  const char* set = nullptr;
+  for (const char* l : comma_locales)
+    if ((set = std::setlocale(LC_NUMERIC, l))) break;
+  if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  std::FILE* f = std::fopen(SV_SOURCE_DIR "/examples/demo_board.ddf", "rb");
+  std::string bytes;
+  char buf[4096];
+  for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  if (f) std::fclose(f);
+  ASSERT_EQ(load_text("demo.ddf", bytes), 0);
+  std::string saved = lf(save("a.ddf"));
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_NE(saved.find("\n0.000000\n"), std::string::npos);
+  EXPECT_NE(saved.find(",-1,64\n"), std::string::npos);
+  ASSERT_EQ(load("a.ddf"), 0);
 }
 
 }  // namespace
