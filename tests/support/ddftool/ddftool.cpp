@@ -45,15 +45,22 @@ void report(const ScriptedShell& shell, const char* what, const char* path) {
   for (const BoxRecord& b : shell.boxes) std::fprintf(stderr, "%s\n", b.text.c_str());
 }
 
-int save(const char* in, const char* out) {
-  ScriptedShell shell;
+// Starts the core and loads IN; false (the errors reported) when the load
+// failed. The caller shuts the core down.
+bool start_and_load(ScriptedShell& shell, const char* in) {
   core_set_data_dir(program_dir().c_str());
   core_start();
   dsg_delete_contents();
   dsg_set_path(in);
+  if (ddf_load() == 0) return true;
+  report(shell, "loading", in);
+  return false;
+}
+
+int save(const char* in, const char* out) {
+  ScriptedShell shell;
   int status = 0;
-  if (ddf_load() != 0) {
-    report(shell, "loading", in);
+  if (!start_and_load(shell, in)) {
     status = 1;
   } else {
     shell.boxes.clear();
@@ -66,16 +73,12 @@ int save(const char* in, const char* out) {
   core_shutdown(0);
   return status;
 }
+
 // Loads IN and runs one check; 0 when its report was written beside IN.
 int check(const char* in, bool drc) {
   ScriptedShell shell;
-  core_set_data_dir(program_dir().c_str());
-  core_start();
-  dsg_delete_contents();
-  dsg_set_path(in);
   int status = 0;
-  if (ddf_load() != 0) {
-    report(shell, "loading", in);
+  if (!start_and_load(shell, in)) {
     status = 1;
   } else {
     char expected[256];
