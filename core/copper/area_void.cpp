@@ -429,23 +429,9 @@ int trc_find_free(TrcHandle* h) {
 }
 
 int poly_find_free(TrcHandle* h) {
-  const auto* rec = static_cast<const TrcPolyRec*>(h->rec);
   // Only areas placed before this one are cut out of its fill.
-  if (rec->outline == g_void.outline) return 1;
-  if (g_void.new_void) return 1;
-  uint8_t& m = trc_marks(h);
-  if (m & (TM_CLEAR | TM_VOIDED)) return 0;
-  if (h->rec->net == g_void.net) return 0;
-  VoidObj o;
-  trc_obj(h, &o);
-  if (far_enough(poly_poly_dist2(rec->outline, g_void.outline), o.len)) {
-    m |= TM_CLEAR;
-    return 0;
-  }
-  m |= TM_NEAR;
-  add_void(trc_void_poly(h, o));
-  m |= TM_VOIDED;
-  return 1;
+  if (static_cast<const TrcPolyRec*>(h->rec)->outline == g_void.outline) return 1;
+  return trc_find_free(h);
 }
 
 int pad_find_free(PadHandle* h) {
