@@ -321,6 +321,8 @@ int32_t disp_get_visual_grid();
 void disp_set_visual_grid(int32_t nm);
 int32_t disp_get_active_layer1();
 void disp_set_active_layer1(int32_t layer);
+int32_t disp_get_active_layer2();
+int32_t disp_set_active_layer2(int32_t layer);                 // returns the layer
 void disp_clear();
 void disp_redraw();
 int32_t disp_redraw_cb(int32_t px0, int32_t py0, int32_t px1, int32_t py1);

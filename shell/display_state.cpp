@@ -49,6 +49,7 @@ struct DisplayState {
   uint32_t draw_modes = 0;             // set bit = OR, clear = XOR
   int32_t redraw_needed = 0;           // a redraw was requested
   int32_t active_layer1 = 1;           // first active layer
+  int32_t active_layer2 = 2;           // second active layer
   int32_t ratsnest_color = 14;         // "Rats nest color"
   int32_t mark_color = 14;             // "Mark color"
   int32_t via_color = 1;               // "Via color"
@@ -157,6 +158,8 @@ void disp_set_visual_grid(int32_t nm) {
 
 int32_t disp_get_active_layer1() { return g_disp.active_layer1; }
 void disp_set_active_layer1(int32_t layer) { g_disp.active_layer1 = layer; }
+int32_t disp_get_active_layer2() { return g_disp.active_layer2; }
+int32_t disp_set_active_layer2(int32_t layer) { return g_disp.active_layer2 = layer; }
 
 void disp_clear() {
   g_disp.redraw_needed = 0;

@@ -34,8 +34,10 @@ struct ExpandState {
   int32_t w, k;          // width and clearance of S's trace code
   int32_t strict;        // any obstacle near S fails
   bool failed;           // the call failed
-  void* limit[2];        // limit records: module-owned handle copies
+  void* limit[2];        // limit records: the copies below, or null
   int32_t limit_kind[2]; // EXPAND_LIMIT_*
+  PadHandle pad[2];      // copy of a limiting pin or via
+  TrcHandle trc[2];      // copy of a limiting trace element
 };
 ExpandState g_exp;
 
@@ -177,18 +179,18 @@ bool blocks_at(const Region& r, int64_t t) {
 
 // ---- applying an interval ----
 
+// Copies by value, so that no pool holds them and nothing needs freeing.
 void record(int end, void* object, int32_t kind) {
-  if (g_exp.limit[end]) {
-    if (g_exp.limit_kind[end] == EXPAND_LIMIT_PAD) pad_handle_free(static_cast<PadHandle*>(g_exp.limit[end]));
-    else trc_handle_free(static_cast<TrcHandle*>(g_exp.limit[end]));
-  }
   g_exp.limit[end] = nullptr;
   g_exp.limit_kind[end] = EXPAND_LIMIT_NONE;
   if (!object) return;
-  if (kind == EXPAND_LIMIT_PAD)
-    g_exp.limit[end] = pad_handle_copy(pad_handle_alloc(), static_cast<const PadHandle*>(object));
-  else
-    g_exp.limit[end] = trc_handle_copy(trc_handle_alloc(), static_cast<const TrcHandle*>(object));
+  if (kind == EXPAND_LIMIT_PAD) {
+    g_exp.pad[end] = *static_cast<const PadHandle*>(object);
+    g_exp.limit[end] = &g_exp.pad[end];
+  } else {
+    g_exp.trc[end] = *static_cast<const TrcHandle*>(object);
+    g_exp.limit[end] = &g_exp.trc[end];
+  }
   g_exp.limit_kind[end] = kind;
 }
 
@@ -476,8 +478,7 @@ int32_t snap_inwards(int32_t v, int32_t other, int32_t grid) {
 
 int32_t trc_expand(int32_t px, int32_t py, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t layer,
                    uint32_t net, uint8_t code, int32_t strict) {
-  record(0, nullptr, 0);
-  record(1, nullptr, 0);
+  g_exp = ExpandState{};
   if (trc_expand_clip(x1, y1, x2, y2)) return 0;
   const uint8_t kind = trc_kind_of(*x1, *y1, *x2, *y2);
   if (kind == TRC_VECTOR || kind == TRC_ARC) {
@@ -485,7 +486,6 @@ int32_t trc_expand(int32_t px, int32_t py, int32_t* x1, int32_t* y1, int32_t* x2
     return 0;
   }
   if (layer < 1 || layer > 32) return 0;
-  g_exp = ExpandState{};  // the records were freed above
   g_exp.kind = kind;
   switch (kind) {
     case TRC_HORZ: g_exp.key = *y1; break;
@@ -516,10 +516,7 @@ void trc_expand_state_get(void** first, int32_t* first_kind, void** second, int3
   *second_kind = g_exp.limit_kind[1];
 }
 
-void trc_expand_reset() {
-  record(0, nullptr, 0);
-  record(1, nullptr, 0);
-}
+void trc_expand_reset() { g_exp = ExpandState{}; }
 
 void trc_snap_ends(int32_t fx1, int32_t fy1, int32_t fx2, int32_t fy2, int32_t* x1, int32_t* y1, int32_t* x2,
                    int32_t* y2, int32_t grid) {

@@ -13,8 +13,9 @@
 //  (1) the working state lives in module variables for the length of one
 //      call; only the limit records survive until the next call;
 //  (2) the limit records hold module-owned copies of the handles (a
-//      PadHandle with code 128, a TrcHandle with code 64), freed at the next
-//      call; board outline, any-angle elements, arcs and texts leave none.
+//      PadHandle with code 128, a TrcHandle with code 64), kept by value in
+//      the module, so nothing is freed and no pool outlives them; board
+//      outline, any-angle elements, arcs and texts leave none.
 #pragma once
 #include <cstdint>
 
@@ -37,5 +38,5 @@ void trc_expand_state_get(void** first, int32_t* first_kind, void** second, int3
 // inwards along the former segment's line onto the grid.
 void trc_snap_ends(int32_t fx1, int32_t fy1, int32_t fx2, int32_t fy2, int32_t* x1, int32_t* y1, int32_t* x2,
                    int32_t* y2, int32_t grid);
-// Frees the limit records (core shut-down, tests).
+// Clears the limit records (tests).
 void trc_expand_reset();

@@ -509,6 +509,19 @@ int trc_line_apply(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer
       eb = trc_find_at_net(x2, y2, 5, layer, net, code, TRC_VECTOR);
     }
   }
+  // Where elements meet at a section end, a cut takes the one that holds
+  // both ends.
+  if (cut && k != TRC_VECTOR && !(ea && eb && ea->rec == eb->rec)) {
+    TrcHandle* on = trc_find_on_segment(x1, y1, x2, y2, static_cast<int32_t>(snap_distance(k, 0x7FFFFFFF)), layer, k);
+    if (on && on->rec->net == net && (on->rec->code & 63) == (code & 63)) {
+      if (ea) trc_handle_free(ea);
+      if (eb) trc_handle_free(eb);
+      ea = on;
+      eb = trc_handle_copy(trc_handle_alloc(), on);
+    } else if (on) {
+      trc_handle_free(on);
+    }
+  }
   // One element at both ends is taken in once, through one handle.
   const bool same = ea && eb && ea->rec == eb->rec;
   int result;

@@ -47,15 +47,6 @@ struct MoveFlag {
   ~MoveFlag() { drag_set_in_progress(saved); }
 };
 
-// A via's pad code, unless it carries its own; the use counts follow.
-void via_code_set_auto(PadHandle* via, uint8_t code) {
-  if (via->rec->span & PAD_SPAN_OWN_CODE) return;
-  if (via->rec->code == code) return;
-  const bool linked = pad_unlink(via);
-  via->rec->code = code;
-  if (linked) pad_relink(via);
-}
-
 // Widened layers of a via joining mask: the narrowest span covering both.
 // false when no span covers them.
 bool widened(const PadHandle* via, uint32_t mask, int* span, uint32_t* layers, uint8_t* code) {
@@ -237,7 +228,7 @@ int apply(PadHandle* via, PadHandle* partner, int32_t sx, int32_t sy, int32_t ox
       if (widened(partner, via->rec->layers, &span, &layers, &code)) {
         partner->rec->layers = layers;
         partner->rec->span = static_cast<uint8_t>(span);
-        via_code_set_auto(partner, code);
+        via_code_apply(partner, code);
       }
     }
     pad_unlink(via);
@@ -269,6 +260,13 @@ int apply(PadHandle* via, PadHandle* partner, int32_t sx, int32_t sy, int32_t ox
 }  // namespace
 
 // ---- deleting ----
+
+void via_code_apply(PadHandle* via, uint8_t code) {
+  if ((via->rec->span & PAD_SPAN_OWN_CODE) || via->rec->code == code) return;
+  const bool linked = pad_unlink(via);
+  via->rec->code = code;
+  if (linked) pad_relink(via);
+}
 
 int32_t via_delete_unused_net(uint32_t net) {
   g_via.unused_net = net;

@@ -58,6 +58,9 @@ int32_t trc_follow_falling(TrcHandle* e, int32_t px, int32_t py, int32_t nx, int
 // Move direction class of a centre move: 2, 1, 4, 8 or 16.
 int32_t via_move_direction(int32_t ox, int32_t oy, int32_t nx, int32_t ny);
 
+// Sets a via's pad code unless it carries its own; the use counts follow.
+void via_code_apply(PadHandle* via, uint8_t code);
+
 // After a component move: the trace ends at each old pad follow to the new
 // pad, layer by layer where they can.
 void cmp_move_trace_ends(PadHandle** new_pads, PadHandle** old_pads, int32_t n);

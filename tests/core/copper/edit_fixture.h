@@ -1,6 +1,7 @@
 // The four-layer check board with two half spans besides the full one, a
 // mouse grid of 254,000 and the store invariants checked after every test.
 #pragma once
+#include "core/copper/trace_expand.h"
 #include "core/services.h"
 #include "tests/core/copper/checks_fixture.h"
 #include "tests/core/copper/store_check.h"
@@ -15,6 +16,8 @@ class EditTest : public CheckTest {
 
   void SetUp() override {
     CheckTest::SetUp();
+    disp_state_reset();  // modified flag, active layers
+    ratsnest_stale_clear();
     int err = 0, col = 0;
     via_span_parse("((|)(|))", &err, &col);
     via_span_commit();
@@ -24,6 +27,7 @@ class EditTest : public CheckTest {
   }
   void TearDown() override {
     EXPECT_EQ(store_check::faults(), "");
+    trc_expand_reset();
     CheckTest::TearDown();
   }
 

@@ -15,10 +15,6 @@ class ExpandTest : public EditTest {
     tec_set_trace_width(kWideCode, 989);
     tec_set_trace_clearance(kWideCode, 499500);
   }
-  void TearDown() override {
-    trc_expand_reset();
-    EditTest::TearDown();
-  }
 };
 
 struct Obst {
