@@ -7,6 +7,7 @@
 #include "core/copper/pad_geometry.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
+#include "core/copper/trace_draw.h"
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/angles.h"
@@ -74,10 +75,12 @@ int64_t elem_start(const TrcHandle* h) { return h->start; }
 int64_t elem_end(const TrcHandle* h) { return static_cast<const TrcLineRec*>(h->rec)->end; }
 const GeoArc* arc_of(const TrcHandle* h) { return static_cast<const TrcArcRec*>(h->rec)->arc; }
 
-// Screen updates of edited elements go through the trace drawing module;
-// the store changes stand on their own.
-void show(TrcHandle*, int) {}
-void hide(TrcHandle*, int) {}
+void show(TrcHandle* h, int draw) {
+  if (draw) trc_draw(h, 0);
+}
+void hide(TrcHandle* h, int draw) {
+  if (draw) trc_erase(h, 0);
+}
 
 // ---- adding ----
 

@@ -172,3 +172,25 @@ TEST_F(SectionTest, ArcCutKeepsThePartBeyondTheSecondPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionTest, DrawFlagErasesWhatIsTakenInAndDrawsWhatIsMade) {
+  RecordingCanvas canvas;
+  shell.set_draw_view(&canvas);
+  place(0, 0, 400000, 0);
+  trc_add_line(400000, 0, 1000000, 0, 1, 1, kCode10, TRC_FLAG_VARIABLE, 0, 0);  // not drawn
+  EXPECT_TRUE(canvas.calls.empty());
+  trc_cut_line(200000, 0, 600000, 0, 1, 1, kCode10, TRC_FLAG_VARIABLE, 1, 0);
+  std::string all;
+  for (const std::string& c : canvas.calls) all += c + "\n";
+  // the whole element is erased and the one piece long enough is drawn
+  size_t lines = 0;
+  for (size_t at = all.find("line "); at != std::string::npos; at = all.find("line ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << all;
+  EXPECT_NE(all.find("line 0 0 1000000 0"), std::string::npos) << all;
+  EXPECT_NE(all.find("line 600000 0 1000000 0"), std::string::npos) << all;
+  shell.set_draw_view(nullptr);
+}
+
+}  // namespace

@@ -204,3 +204,24 @@ TEST_F(ViaTest, TracesFollowAMovedComponentPad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViaTest, MovePossibleAnswersWithoutChangingAnything) {
+  full_via(0, 0);
+  trace_to(-1000000, 0, 1);
+  trace_to(-1000000, 0, 2);
+  full_via(2000000, 300, 2);  // blocks (2,000,000, 0)
+  const std::string before = pads() + traces();
+  PadHandle* v = at(0, 0);
+  EXPECT_EQ(via_move_possible(v, 1000000, 0), 1);
+  EXPECT_EQ(via_move_possible(v, 2000000, 0), 0);
+  v->rec->shift |= VIA_MOVING_MARK;  // a via being moved answers at once
+  EXPECT_EQ(via_move_possible(v, 2000000, 0), 1);
+  v->rec->shift &= static_cast<uint8_t>(~VIA_MOVING_MARK);
+  pad_handle_free(v);
+  EXPECT_EQ(pads() + traces(), before);
+  EXPECT_EQ(drag_in_progress(), 0);
+}
+
+}  // namespace
