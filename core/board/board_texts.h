@@ -62,3 +62,27 @@ int32_t txt_section_write(FILE* file, int32_t form);
 // Reads one text record after "*X": 0, -1 or -2 (a layer the design does
 // not have is a syntax error).
 int32_t txt_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_t ox, int32_t oy);
+
+// ---- text commands (interaction state 4) ----
+// A clearance test of a text about to be placed: 1 clear, 0 too close. The
+// online check mode decides what a failed test does: 2 accept, 1 ask, other
+// refuse. Until a test is set every placement passes.
+using TxtClearanceTest = int32_t (*)(const TextRec* text);
+void txt_set_clearance_test(TxtClearanceTest test, int32_t (*online_mode)());
+// 1 when state 4 is active already, 0 when another state is; else state 4
+// with the command defaults.
+int32_t txt_cmd_begin();
+void txt_cmd_end();
+// The Texts menu: 1 when a text was placed / changed / picked.
+int32_t txt_place_cmd();
+int32_t txt_edit_cmd();
+int32_t txt_move_cmd();
+int32_t txt_delete_cmd();
+// The layer after / before this one in the text-layer cycle: 0, the first
+// outer layer, the inner layers, the last outer layer, -3, 0 again
+// (internal indexes).
+int32_t txt_layer_next(int32_t layer);
+int32_t txt_layer_prev(int32_t layer);
+// The command settings' layer (internal index, 0 or -3).
+int32_t txt_cmd_layer();
+void txt_cmd_layer_set(int32_t layer);
