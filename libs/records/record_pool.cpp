@@ -1,19 +1,16 @@
 #include "libs/records/record_pool.h"
 
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
+#include <functional>
+#include <map>
 
 #include "core/services.h"
 #include "libs/records/memory.h"
 
-// Block layout: next pointer, free count, first free, one free-list byte per
-// record, then the records from an aligned offset.
-struct BlkBlock {
-  BlkBlock* next;
-  uint8_t free_count;
-  uint8_t first_free;
-  uint8_t links[1];  // per_block bytes in fact
+struct BlkIndex {
+  std::map<uintptr_t, BlkBlock*> by_addr;                 // every block by start address
+  std::map<uint64_t, BlkBlock*, std::greater<>> open;     // blocks with a free record, head-most first
+  uint64_t next_serial = 0;                               // serial of the next new block
 };
 
 namespace {
@@ -40,9 +37,23 @@ BlkBlock* new_block(BlkPool* pool) {
   b->links[n - 1] = BLK_END;
   b->first_free = 0;
   b->free_count = static_cast<uint8_t>(n);
+  b->serial = pool->index->next_serial++;
+  b->prev = nullptr;
   b->next = pool->first;
+  if (b->next) b->next->prev = b;
   pool->first = b;
+  pool->index->by_addr.emplace(reinterpret_cast<uintptr_t>(b), b);
+  pool->index->open.emplace(b->serial, b);
   return b;
+}
+
+void free_block(BlkPool* pool, BlkBlock* b) {
+  if (b->prev) b->prev->next = b->next;
+  else pool->first = b->next;
+  if (b->next) b->next->prev = b->prev;
+  pool->index->by_addr.erase(reinterpret_cast<uintptr_t>(b));
+  pool->index->open.erase(b->serial);
+  mem_free(b);
 }
 
 }  // namespace
@@ -59,13 +70,15 @@ BlkPool* blk_create(int32_t rec_size, int32_t per_block) {
   pool->tag = BLK_POOL_TAG;
   pool->rec_size = rec_size;
   pool->per_block = per_block;
+  pool->index = new BlkIndex;
   return pool;
 }
 
 void* blkget(BlkPool* pool) {
-  BlkBlock* b = pool->first;
-  while (b && b->first_free == BLK_END) b = b->next;
-  if (!b) b = new_block(pool);
+  // The head-most block with a free record is the one a walk from the head
+  // would find first.
+  auto& open = pool->index->open;
+  BlkBlock* b = open.empty() ? new_block(pool) : open.begin()->second;
   uint8_t a = b->first_free;
   if (a >= pool->per_block || b->links[a] == BLK_IN_USE) {
     stat_printf("  ERROR IN blkget() rec %d  ", a);
@@ -74,30 +87,27 @@ void* blkget(BlkPool* pool) {
   b->first_free = b->links[a];
   b->links[a] = BLK_IN_USE;
   b->free_count--;
+  if (b->first_free == BLK_END) open.erase(b->serial);
   return records_of(pool, b) + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
 }
 
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
-  BlkBlock** link = &pool->first;
-  while (*link) {
-    auto start = reinterpret_cast<uintptr_t>(*link);
-    if (start < addr && addr < start + block_size(pool)) break;
-    link = &(*link)->next;
-  }
-  BlkBlock* b = *link;
-  if (!b) return -1;
+  auto& by_addr = pool->index->by_addr;
+  auto it = by_addr.lower_bound(addr);  // first block starting at or after p
+  if (it == by_addr.begin()) return -1;
+  --it;  // the block starting below p, the only one p can lie in
+  BlkBlock* b = it->second;
+  if (addr >= it->first + block_size(pool)) return -1;
   auto recs = reinterpret_cast<uintptr_t>(records_of(pool, b));
   if (addr < recs) return -1;
   size_t i = (addr - recs) / static_cast<size_t>(pool->rec_size);
   if (i >= static_cast<size_t>(pool->per_block) || b->links[i] != BLK_IN_USE) return -1;
+  if (b->first_free == BLK_END) pool->index->open.emplace(b->serial, b);
   b->links[i] = b->first_free;
   b->first_free = static_cast<uint8_t>(i);
   b->free_count++;
-  if (b->free_count == pool->per_block) {
-    *link = b->next;
-    mem_free(b);
-  }
+  if (b->free_count == pool->per_block) free_block(pool, b);
   return 0;
 }
 
@@ -109,13 +119,12 @@ int blk_destroy(BlkPool* pool) {
     mem_free(b);
     b = next;
   }
+  delete pool->index;
   pool->tag = 0;
   mem_free(pool);
   return 0;
 }
 
 int blk_block_count(const BlkPool* pool) {
-  int n = 0;
-  for (const BlkBlock* b = pool ? pool->first : nullptr; b; b = b->next) ++n;
-  return n;
+  return pool ? static_cast<int>(pool->index->by_addr.size()) : 0;
 }

@@ -10,16 +10,31 @@
 //  (4) a record handed out keeps what its previous user left in it; only a
 //      fresh block is zeroed.
 // Within a block the record released last is the next one handed out.
+//
+// Both calls avoid walking the list: the blocks with a free record are kept
+// ordered by creation (the list's order, newest first), and every block by
+// its address, so large pools stay cheap.
 #pragma once
 #include <cstdint>
 
-struct BlkBlock;
+struct BlkIndex;
+
+// A block: this header, then the records from an aligned offset.
+struct BlkBlock {
+  BlkBlock* next;       // next (older) block of the list, null at the end
+  BlkBlock* prev;       // previous (newer) block, null at the head
+  uint64_t serial;      // creation number; the list runs from high to low
+  uint8_t free_count;   // free records in this block
+  uint8_t first_free;   // first record of the free list, BLK_END when full
+  uint8_t links[1];     // per_block free-list bytes in fact
+};
 
 struct BlkPool {
   BlkBlock* first;     // head of the block list, null while the pool has none
   uint16_t tag;        // BLK_POOL_TAG while the pool lives, 0 just before it is freed
   int32_t rec_size;    // bytes per record
   int32_t per_block;   // records per block, 1 to 254
+  BlkIndex* index;     // open blocks by creation, all blocks by address
 };
 
 inline constexpr uint16_t BLK_POOL_TAG = 0x7701;

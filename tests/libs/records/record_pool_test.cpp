@@ -104,11 +104,40 @@ TEST(RecordPool, CorruptFreeListIsFatal) {
         BlkPool* pool = blk_create(sizeof(Rec), 3);
         blkget(pool);
         // Point the first-free index at the record in use.
-        auto* raw = reinterpret_cast<unsigned char*>(pool->first);
-        raw[sizeof(void*) + 1] = 0;
+        pool->first->first_free = 0;
         blkget(pool);
       },
       testing::ExitedWithCode(1), "corrupt record pool");
+}
+
+TEST(RecordPool, OrderHoldsAcrossManyBlocks) {
+  // A release in an older block is taken only once every newer block is full.
+  BlkPool* pool = blk_create(sizeof(Rec), 2);
+  Rec* r[6];
+  for (auto& p : r) p = static_cast<Rec*>(blkget(pool));  // blocks A(r0,r1) B(r2,r3) C(r4,r5)
+  EXPECT_EQ(blk_block_count(pool), 3);
+  ASSERT_EQ(blk_release(pool, r[0]), 0);  // oldest block
+  ASSERT_EQ(blk_release(pool, r[3]), 0);  // middle block
+  EXPECT_EQ(blkget(pool), r[3]);
+  EXPECT_EQ(blkget(pool), r[0]);
+  Rec* fresh = static_cast<Rec*>(blkget(pool));  // every block full: a new one at the head
+  EXPECT_EQ(blk_block_count(pool), 4);
+  EXPECT_EQ(pool->first->free_count, 1);  // the new head block gave its record 0
+  EXPECT_EQ(pool->first->first_free, 1);
+  EXPECT_NE(fresh, nullptr);
+  // Emptying a middle block unlinks it and keeps the list whole.
+  ASSERT_EQ(blk_release(pool, r[2]), 0);
+  ASSERT_EQ(blk_release(pool, r[3]), 0);
+  EXPECT_EQ(blk_block_count(pool), 3);
+  int n = 0;
+  for (BlkBlock* b = pool->first; b; b = b->next) {
+    if (b->next) {
+      EXPECT_EQ(b->next->prev, b);
+    }
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  blk_destroy(pool);
 }
 
 TEST(Lists, CountNthAndFindLink) {
