@@ -23,6 +23,7 @@
 #include "core/board/tech_record.h"
 #include "core/board/shape_records.h"
 #include "core/board/technology.h"
+#include "core/copper/drc.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_store.h"
@@ -466,6 +467,7 @@ void dsg_clear() {
   net_table_clear();
   tech_max_reset();
   txt_delete_all();
+  drc_markers_clear();
 }
 
 int32_t dsg_delete_contents() {
@@ -478,6 +480,7 @@ int32_t dsg_delete_contents() {
   via_span_commit();
   dsg_params_defaults();
   disp_set_active_layer1(1);
+  disp_set_active_layer2(2);
   g_ddf.path[0] = g_ddf.cmp_path[0] = g_ddf.net_path[0] = '\0';
   design_mark_modified(0x1000);   // the ratsnest is stale
   design_modified_set(0);

@@ -118,7 +118,10 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
   if (grid < 1) grid = 1;
   g_par.swap_level = swap;
   if (count < 2 || count > LAY_MAX || count % 2 != 0) return DDF_SYNTAX;
-  if (count < lay_count()) disp_set_active_layer1(1);
+  if (count < lay_count()) {
+    disp_set_active_layer1(1);
+    disp_set_active_layer2(2);
+  }
   lay_count_assign(count);
   if (M < 4) {
     set_spans(kOldSpans);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/board/attributes.h"
 #include "core/board/board_texts.h"
 #include "core/board/component_pads.h"
 #include "core/board/components.h"
@@ -102,6 +103,19 @@ TEST_F(DesignCopperTest, RecordLayoutOfTheSave) {
       "1 3\nFAMILY=TIMER\nMFR=TI\nPART=NE555P\n;\n",
   };
   for (const char* e : expected) EXPECT_NE(f.find(e), std::string::npos) << e;
+}
+
+TEST_F(DesignCopperTest, AttributesWithoutValueAreLeftOutAndTheRestSurvive) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0);
+  char name[] = "AAA", value[] = "";
+  att_set(&cmp_find_by_ref("U1")->attributes, name, value);
+  std::string f = lf(save("a.ddf"));
+  EXPECT_EQ(f.find("AAA"), std::string::npos);
+  ASSERT_EQ(load("a.ddf"), 0);
+  char key[] = "PART";
+  AttrNode* part = att_find(&cmp_find_by_ref("U1")->attributes, key);
+  ASSERT_NE(part, nullptr);
+  EXPECT_STREQ(att_value(part), "NE555P");
 }
 
 TEST_F(DesignCopperTest, OldFormKeepsTheDemonstrationBoardAndUnsetTargets) {

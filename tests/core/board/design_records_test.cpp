@@ -132,9 +132,11 @@ TEST_F(DesignFileTest, OldSwitchesAreSavedAsARouterWord) {
 TEST_F(DesignFileTest, LoadingFewerLayersResetsTheActiveLayer) {
   lay_count_assign(6);
   disp_set_active_layer1(5);
+  disp_set_active_layer2(6);
   ASSERT_EQ(load_text("two.ddf", p_record(5, 50)), 0);
   EXPECT_EQ(lay_count(), 2);
   EXPECT_EQ(disp_get_active_layer1(), 1);
+  EXPECT_EQ(disp_get_active_layer2(), 2);
 }
 
 TEST_F(DesignFileTest, TechnologyRecordsOfTheCurrentVersion) {
