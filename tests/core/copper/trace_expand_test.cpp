@@ -18,7 +18,7 @@ class ExpandTest : public EditTest {
 };
 
 struct Obst {
-  enum { kNone, kVia, kTrace, kOwnTrace } what;
+  enum { kNone, kVia, kTrace, kOwnTrace, kOutline } what;
   int32_t x1, y1, x2, y2;  // a via at (x1, y1); a trace from (x1, y1) to (x2, y2)
   uint8_t code;
 };
@@ -55,6 +55,9 @@ TEST_F(ExpandTest, HorizontalSegmentStopsAtTheKeepOutOfEachObstacle) {
        0, 0},
       {"strict: a far obstacle fails", {Obst::kVia, 8000000, 400000, 0, 0, kBigVia}, 1, 0, 0, 10000000,
        EXPAND_LIMIT_PAD, EXPAND_LIMIT_PAD},
+      // last: trc_clear_all leaves the outline layer alone
+      {"board outline ahead: no record", {Obst::kOutline, 9000000, -1000000, 9000000, 1000000, 0}, 0, 1, 0, 8999975,
+       0, 0},
   };
   for (const ExpandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +70,9 @@ TEST_F(ExpandTest, HorizontalSegmentStopsAtTheKeepOutOfEachObstacle) {
     if (o.what == Obst::kTrace || o.what == Obst::kOwnTrace) {
       ASSERT_NE(trc_insert(o.x1, o.y1, o.x2, o.y2, 1, o.what == Obst::kTrace ? 2 : 1, o.code, TRC_FLAG_VARIABLE),
                 nullptr);
+    }
+    if (o.what == Obst::kOutline) {
+      ASSERT_NE(trc_insert(o.x1, o.y1, o.x2, o.y2, TRC_LAYER_OUTLINE, TRC_NET_OUTLINE, 33, 0), nullptr);
     }
     int32_t x1 = 0, y1 = 0, x2 = 10000000, y2 = 0;
     EXPECT_EQ(trc_expand(5000000, 0, &x1, &y1, &x2, &y2, 1, 1, kCode10, c.strict), c.result);
