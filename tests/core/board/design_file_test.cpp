@@ -32,6 +32,11 @@ TEST_F(DesignFileTest, LoadCentresTheBoardOnTenGridSteps) {
   EXPECT_EQ(txt_first()->x, 1000000 - 1778000);
   EXPECT_EQ(txt_first()->y, 2000000 - 1778000);
   EXPECT_EQ(grid_get(), 25400);
+  // Each section shows its progress text once.
+  std::string shown;
+  for (const std::string& t : shell.status) shown += t + "|";
+  EXPECT_NE(shown.find(".. Reading parameters .."), std::string::npos) << shown;
+  EXPECT_NE(shown.find(".. Reading texts .."), std::string::npos) << shown;
 }
 
 TEST_F(DesignFileTest, VersionsOutsideTheReadRangeAreRefused) {
@@ -140,6 +145,16 @@ TEST_F(DesignFileTest, AnInterruptedSaveLeavesDesignAndBackupIntact) {
   ddf_test_write_limit(-1);
   EXPECT_EQ(ddf_save(0), 1);
   EXPECT_EQ(home.read("board.bak"), v2);
+}
+
+TEST_F(DesignFileTest, AFailedOldFormExportLeavesNoFile) {
+  build_design();
+  ddf_test_write_limit(100);
+  EXPECT_EQ(ddf_write_old(home.file("route.ddf").c_str()), 0);
+  EXPECT_EQ(boxes(), "Error: Error reading or writing the file|");
+  EXPECT_FALSE(home.exists("route.ddf"));
+  EXPECT_FALSE(home.exists("route.ddf.tmp"));
+  ddf_test_write_limit(-1);
 }
 
 TEST_F(DesignFileTest, UntitledDesignsAreSavedUnderTheirListName) {
