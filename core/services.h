@@ -92,6 +92,10 @@ void design_log_add(int32_t code);
 void backanno_log_add(int32_t code, ...);
 int32_t netimport_followup();                                 // 1, 2 or 3; 3 by default
 void netimport_followup_set(int32_t v);
+// The text viewer that proc_launch runs for the program "Notepad" (a
+// setting; "xdg-open" by default and for an empty name).
+const char* text_viewer();
+void text_viewer_set(const char* program);
 
 // ---- dialog launchers (shell/dialog_launchers.cpp) ----
 void dlg_area_select(int32_t* mode);

@@ -20,6 +20,7 @@ struct ShellServices {
   int32_t wait_depth = 0;          // nesting of the wait cursor
   int32_t sounds_on = 1;           // the sounds switch
   int32_t followup = 3;            // net-list import follow-up setting
+  std::string text_viewer = "xdg-open";  // what runs where the core starts "Notepad"
 } g_svc;
 
 // Tone sequences: up to four (Hz, duration) pairs, 0 Hz ends early. Only the
@@ -54,7 +55,8 @@ std::string program_path(const char* program, const char* dir) {
 }
 
 int32_t launch(const char* program, const char* dir, const char* params, bool wait) {
-  std::string path = program_path(program, dir);
+  bool viewer = program && (strcasecmp(program, "Notepad") == 0 || strcasecmp(program, "NotePad.exe") == 0);
+  std::string path = viewer ? g_svc.text_viewer : program_path(program, dir);
   std::vector<std::string> argv{path};
   for (std::string& a : sys::split_command_line(params ? params : "")) argv.push_back(std::move(a));
   int32_t err = ui_port().launch(argv, wait);
@@ -185,3 +187,6 @@ void backanno_log_add(int32_t, ...) {}
 
 int32_t netimport_followup() { return g_svc.followup; }
 void netimport_followup_set(int32_t v) { g_svc.followup = v; }
+
+const char* text_viewer() { return g_svc.text_viewer.c_str(); }
+void text_viewer_set(const char* program) { g_svc.text_viewer = program && *program ? program : "xdg-open"; }

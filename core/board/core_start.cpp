@@ -15,6 +15,7 @@
 #include "core/board/design_file.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_table.h"
+#include "core/board/netlist_import.h"
 #include "core/board/shape_records.h"
 #include "core/board/technology.h"
 #include "core/copper/connectivity.h"
@@ -175,7 +176,10 @@ void core_start() {
 
 void core_init_modules() { run_steps(kModuleInit, sizeof kModuleInit / sizeof kModuleInit[0]); }
 
-void core_start_finish() { run_steps(kFinish, sizeof kFinish / sizeof kFinish[0]); }
+void core_start_finish() {
+  run_steps(kFinish, sizeof kFinish / sizeof kFinish[0]);
+  ddf_set_companion_import(dsg_import_companions);
+}
 
 void core_shutdown(int32_t status) {
   run_steps(kShutdown, sizeof kShutdown / sizeof kShutdown[0]);

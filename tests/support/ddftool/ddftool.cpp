@@ -4,8 +4,11 @@
 //   ddftool save IN OUT   loads IN and saves it as OUT
 //   ddftool drc IN        design rule check of the whole board, report beside IN
 //   ddftool conn IN       connectivity check of the whole board, report beside IN
+//   ddftool import-net DESIGN LIST OUT   imports a net list (trace code 1)
+//   ddftool import-cmp DESIGN LIST OUT   imports a component list
+//   ddftool compare DESIGN LIST          compares with a net list, result beside LIST
 //
-// The checks exit 0 when the check ran, whatever it found.
+// The checks and the compare exit 0 when they ran, whatever they found.
 //
 // The core starts headless with the data files of the program directory;
 // every question gets its default answer. Exit status 0 on success; else 1
@@ -18,7 +21,10 @@
 #include <string>
 
 #include "core/board/core_start.h"
+#include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
+#include "core/board/netlist_compare.h"
+#include "core/board/netlist_import.h"
 #include "core/copper/drc.h"
 #include "core/copper/reports.h"
 #include "libs/records/paths.h"
@@ -36,7 +42,9 @@ std::string program_dir() {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: ddftool save IN OUT | drc IN | conn IN\n");
+  std::fprintf(stderr,
+               "usage: ddftool save IN OUT | drc IN | conn IN | import-net DESIGN LIST OUT | "
+               "import-cmp DESIGN LIST OUT | compare DESIGN LIST\n");
   return 2;
 }
 
@@ -57,12 +65,17 @@ bool start_and_load(ScriptedShell& shell, const char* in) {
   return false;
 }
 
-int save(const char* in, const char* out) {
+// Loads IN, runs step on arg when there is one (non-zero: failed) and, when
+// out is given, saves the design there.
+int load_step_save(const char* in, const char* arg, const char* out, int (*step)(const char* arg)) {
   ScriptedShell shell;
   int status = 0;
   if (!start_and_load(shell, in)) {
     status = 1;
-  } else {
+  } else if (step && step(arg) != 0) {
+    report(shell, "reading", arg);
+    status = 1;
+  } else if (out) {
     shell.boxes.clear();
     dsg_set_path(out);
     if (ddf_save(0) != 1) {
@@ -72,6 +85,22 @@ int save(const char* in, const char* out) {
   }
   core_shutdown(0);
   return status;
+}
+
+int save(const char* in, const char* out) { return load_step_save(in, nullptr, out, nullptr); }
+
+int import_net(const char* list) { return net_import_file(list, 1); }
+
+int import_cmp(const char* list) {
+  if (!file_exists(list)) return 1;
+  cmp_list_import(list);
+  return 0;
+}
+
+int compare(const char* list) {
+  if (netlist_compare_file(list) != 0) return 1;
+  std::printf("%s: %s\n", netlist_compare_result_path(), netlist_compare_identical() ? "identical" : "differences");
+  return 0;
 }
 
 // Loads IN and runs one check; 0 when its report was written beside IN.
@@ -101,5 +130,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "save") == 0) return save(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "drc") == 0) return check(argv[2], true);
   if (argc == 3 && std::strcmp(argv[1], "conn") == 0) return check(argv[2], false);
+  if (argc == 5 && std::strcmp(argv[1], "import-net") == 0) return load_step_save(argv[2], argv[3], argv[4], import_net);
+  if (argc == 5 && std::strcmp(argv[1], "import-cmp") == 0) return load_step_save(argv[2], argv[3], argv[4], import_cmp);
+  if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return load_step_save(argv[2], argv[3], nullptr, compare);
   return usage();
 }
