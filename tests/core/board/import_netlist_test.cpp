@@ -258,3 +258,39 @@ TEST_F(NetImport, CommandOffersTheRememberedList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design whose file is missing is built from the component list and net
+// list of its name in the parent of the project directory.
+TEST(CompanionLists, MissingDesignIsBuiltFromItsLists) {
+  TempHome home;
+  ScriptedShell shell;
+  core_set_data_dir(SV_BIN_DIR);
+  core_start();
+  dsg_delete_contents();
+  ASSERT_EQ(system(("mkdir " + home.file("proj")).c_str()), 0);
+  dsg_set_project_dir(home.file("proj").c_str());
+  make_shape("R", {{"1", 0, 0}, {"2", 2540000, 0}});
+  home.write("board.plc", "*VERSION 5 50\r\nR1,1K,R,0,0,270.00,RES;\r\nR2,2K,R,0,0,270.00,RES;\r\n");
+  home.write("board.net", "=3\r\n\r\n* A\r\nR1-1, R2-1, \r\n");
+  dsg_set_path(home.file("proj/board.ddf").c_str());
+  EXPECT_EQ(ddf_load(), 0);
+  CompRec* r1 = cmp_find_by_ref("R1");
+  CompRec* r2 = cmp_find_by_ref("R2");
+  ASSERT_TRUE(r1 && r2);
+  EXPECT_STREQ(r2->value, "2K");
+  PadHandle* a = pad_of_pin(r1, 0);
+  PadHandle* b = pad_of_pin(r2, 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->rec->net, net_number_by_name(std::string("A").data()));
+  EXPECT_EQ(b->rec->net, a->rec->net);
+  pad_handle_free(a);
+  pad_handle_free(b);
+  EXPECT_TRUE(design_modified());
+  core_shutdown(0);
+  core_set_data_dir("");
+  dsg_set_project_dir("");
+}
+
+}  // namespace
