@@ -321,6 +321,8 @@ int32_t disp_get_filled_traces();
 void disp_set_filled_traces(int32_t v);
 int32_t disp_get_numeric_cursor();
 void disp_set_numeric_cursor(int32_t v);
+int32_t disp_get_pin_highlight();                              // "Pin highlight", 1 at start
+void disp_set_pin_highlight(int32_t v);                        // on for a value above 0
 int32_t disp_get_visual_grid();
 void disp_set_visual_grid(int32_t nm);
 int32_t disp_get_active_layer1();

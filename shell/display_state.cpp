@@ -53,6 +53,7 @@ struct DisplayState {
   int32_t ratsnest_color = 14;         // "Rats nest color"
   int32_t mark_color = 14;             // "Mark color"
   int32_t via_color = 1;               // "Via color"
+  int32_t pin_highlight = 1;           // "Pin highlight": pins of the highlighted net marked
   bool modified = false;               // the core's design-changed flag
   bool ratsnest_stale = false;         // the ratsnest must be recomputed
   bool net_view = false;               // selective net view active
@@ -148,6 +149,8 @@ int32_t disp_get_filled_traces() { return g_disp.core.filled_traces == 1 ? 1 : 0
 void disp_set_filled_traces(int32_t v) { g_disp.core.filled_traces = v > 0 ? 1 : 0; }
 int32_t disp_get_numeric_cursor() { return g_disp.core.numeric_cursor; }
 void disp_set_numeric_cursor(int32_t v) { g_disp.core.numeric_cursor = v; }
+int32_t disp_get_pin_highlight() { return g_disp.pin_highlight; }
+void disp_set_pin_highlight(int32_t v) { g_disp.pin_highlight = v > 0 ? 1 : 0; }
 int32_t disp_get_visual_grid() { return g_disp.core.visual_grid; }
 
 void disp_set_visual_grid(int32_t nm) {

@@ -1,16 +1,21 @@
 #include "core/board/net_extents.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "core/board/component_pads.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/net_table.h"
 #include "core/board/shapes.h"
 #include "core/copper/pad_store.h"
+#include "core/services.h"
 
 namespace {
 
 struct NetExtents {
-  bool stale = false;  // a box may have shrunk: recompute before use
+  bool stale = false;     // a box may have shrunk: recompute before use
+  int64_t previous = 0;   // total shown by the last change display
 } g_next;
 
 bool on_board(int32_t x, int32_t y) {
@@ -91,4 +96,17 @@ int64_t net_extent_total() {
   int64_t total = 0;
   net_walk(add_box, &total);
   return total;
+}
+
+void net_extent_show_change() {
+  const int64_t total = net_extent_total();
+  const int64_t p = g_next.previous;
+  int64_t c = 0;
+  if (p != 0) c = (total >= p ? total - p : p - total) * 10000 / p;
+  char text[512];
+  std::snprintf(text, sizeof text, "%s%8ld %c%2ld.%02ld pt.", msg_get_text(99), static_cast<long>(total),
+                total >= p ? '+' : '-', static_cast<long>(c / 100), static_cast<long>(c % 100));
+  const int32_t col = stat_line_len() - 25 - static_cast<int32_t>(std::strlen(text));
+  stat_print(col < 0 ? 0 : col, text);
+  g_next.previous = total;
 }

@@ -19,3 +19,7 @@ int net_extent_update();
 int net_extent_stale();
 // Sum over the nets with a box of (max x - min x) + (max y - min y).
 int64_t net_extent_total();
+// Shows the total and its change against the total shown before, in
+// hundredths of a percent, at the right of the status line; the total then
+// becomes the one compared with next.
+void net_extent_show_change();
