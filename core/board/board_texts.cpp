@@ -163,13 +163,12 @@ int32_t txt_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   debug_log_printf(" '%s'", text);
   if (layer < 0 || layer > lay_count() || rotation < -TXT_FULL_TURN || rotation >= TXT_FULL_TURN)
     return DDF_SYNTAX;
-  if ((ddf_version(major, minor) < 550)) {
-    x = ddf_len_from_old(x), y = ddf_len_from_old(y);
-    height = ddf_len_from_old(height), width = ddf_len_from_old(width);
-  }
+  bool old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  if (!ddf_coord(x, old, ox, &x) || !ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
+  if (old) height = ddf_len_from_old(height), width = ddf_len_from_old(width);
   TextRec* t = txt_new();
-  t->x = x + ox;
-  t->y = y + oy;
+  t->x = x;
+  t->y = y;
   t->height = height;
   t->width = width;
   t->thickness = static_cast<int16_t>(thickness);

@@ -185,16 +185,15 @@ int32_t read_vector_or_arc(ScanStream* s, bool arc, int32_t major, int32_t minor
   debug_log_char(arc ? 'A' : 'V');
   flags = translate_flags(flags, major, minor) & TRC_FLAG_VARIABLE;
   if (mode.routed && !flags) return 0;
-  x = conv(major, minor, x) + ox;
-  y = conv(major, minor, y) + oy;
+  int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  if (!ddf_coord(x, old, ox, &x) || !ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
+  if (!arc && (!ddf_coord(a, old, ox, &a) || !ddf_coord(b, old, oy, &b))) return DDF_SYNTAX;
   if (arc) {
     int32_t r = conv(major, minor, static_cast<int32_t>(radius));
     GeoArc* g = arc_new(x, y, r, a, b);
     trc_insert_arc(g, layer, net, static_cast<uint8_t>(code), static_cast<uint8_t>(flags));
     arc_free(g);
   } else {
-    a = conv(major, minor, a) + ox;
-    b = conv(major, minor, b) + oy;
     trc_vector_add(x, y, a, b, layer, net, static_cast<uint8_t>(code), static_cast<uint8_t>(flags));
   }
   return 0;
@@ -209,7 +208,9 @@ int32_t read_outline(ScanStream* s, int32_t major, int32_t minor, int32_t ox, in
     int32_t r = ddf_read_field(s, &x, DDF_BL, DDF_INT, 0);
     if (r == 0) r = ddf_read_field(s, &y, " \n:;", DDF_INT, 0);
     if (r != 0) return r;
-    *tail = pnt_node_new(conv(major, minor, x) + ox, conv(major, minor, y) + oy);
+    int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+    if (!ddf_coord(x, old, ox, &x) || !ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
+    *tail = pnt_node_new(x, y);
     tail = &(*tail)->next;
     *last = ddf_last_separator();
     if (*last == ':' || *last == ';') return 0;
@@ -273,25 +274,24 @@ int32_t read_area(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
 }
 
 // A straight element read in old units: key, start and end again from its
-// converted end points, diagonals kept exact.
-void convert_straight(TrcKind kind, int32_t* key, int32_t* start, int32_t* end) {
-  if (kind == TRC_HORZ || kind == TRC_VERT) {
-    *key = ddf_len_from_old(*key), *start = ddf_len_from_old(*start), *end = ddf_len_from_old(*end);
-    return;
-  }
+// converted end points, diagonals kept exact. False when it would leave 32
+// bits.
+bool convert_straight(TrcKind kind, int32_t* key, int32_t* start, int32_t* end) {
+  if (kind == TRC_HORZ || kind == TRC_VERT)
+    return ddf_coord(*key, 1, 0, key) && ddf_coord(*start, 1, 0, start) && ddf_coord(*end, 1, 0, end);
   int32_t x1, y1, x2, y2;
   trc_line_point(kind, *key, *start, &x1, &y1);
   trc_line_point(kind, *key, *end, &x2, &y2);
-  int32_t X1 = ddf_len_from_old(x1), Y1 = ddf_len_from_old(y1), X2 = ddf_len_from_old(x2);
-  if (kind == TRC_DIAG_UP) {
-    *key = X1 - Y1, *start = X1 + Y1, *end = 2 * X2 - *key;
-  } else {
-    *key = X1 + Y1, *start = X1 - Y1, *end = 2 * X2 - *key;
-  }
+  int32_t X1, Y1, X2;
+  if (!ddf_coord(x1, 1, 0, &X1) || !ddf_coord(y1, 1, 0, &Y1) || !ddf_coord(x2, 1, 0, &X2)) return false;
+  int64_t k = kind == TRC_DIAG_UP ? int64_t{X1} - Y1 : int64_t{X1} + Y1;
+  int64_t st = kind == TRC_DIAG_UP ? int64_t{X1} + Y1 : int64_t{X1} - Y1;
+  return ddf_coord(0, 0, k, key) && ddf_coord(0, 0, st, start) && ddf_coord(0, 0, 2 * int64_t{X2} - k, end);
 }
 
-void move_straight(TrcKind kind, int32_t ox, int32_t oy, int32_t* key, int32_t* start, int32_t* end) {
-  int32_t k = 0, r = 0;
+// False when the element would leave 32 bits.
+bool move_straight(TrcKind kind, int64_t ox, int64_t oy, int32_t* key, int32_t* start, int32_t* end) {
+  int64_t k = 0, r = 0;
   switch (kind) {
     case TRC_HORZ: k = oy, r = ox; break;
     case TRC_VERT: k = ox, r = oy; break;
@@ -299,7 +299,7 @@ void move_straight(TrcKind kind, int32_t ox, int32_t oy, int32_t* key, int32_t* 
     case TRC_DIAG_DOWN: k = ox + oy, r = ox - oy; break;
     default: break;
   }
-  *key += k, *start += r, *end += r;
+  return ddf_coord(*key, 0, k, key) && ddf_coord(*start, 0, r, start) && ddf_coord(*end, 0, r, end);
 }
 
 int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
@@ -328,8 +328,8 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
     auto k = static_cast<TrcKind>(kind);
     if (is_straight(k) && (!mode.routed || (flags & TRC_FLAG_VARIABLE))) {
       int32_t key = key0;
-      if (old_units) convert_straight(k, &key, &start, &end);
-      move_straight(k, ox, oy, &key, &start, &end);
+      if (old_units && !convert_straight(k, &key, &start, &end)) return DDF_SYNTAX;
+      if (!move_straight(k, ox, oy, &key, &start, &end)) return DDF_SYNTAX;
       static const char kMarks[9] = {0, '-', '|', 0, '/', 0, 0, 0, '\\'};
       debug_log_char(kMarks[k]);
       trc_insert_line(k, key, start, end, layer, net, static_cast<uint8_t>(code),
@@ -347,7 +347,7 @@ int32_t read_old_group(ScanStream* s, int letter, int32_t ox, int32_t oy) {
   FIELD(&key, DDF_BL_EOL, DDF_INT);
   if (!layer_ok(layer)) return DDF_SYNTAX;
   TrcKind kind = letter == 'H' ? TRC_HORZ : TRC_VERT;
-  key = ddf_len_from_old(key) + (kind == TRC_HORZ ? oy : ox);
+  if (!ddf_coord(key, 1, kind == TRC_HORZ ? oy : ox, &key)) return DDF_SYNTAX;
   int32_t run = kind == TRC_HORZ ? ox : oy;
   for (;;) {
     int32_t start, end;
@@ -369,8 +369,8 @@ int32_t read_old_group(ScanStream* s, int letter, int32_t ox, int32_t oy) {
       code = code * 10 + (*p - '0');
     }
     uint8_t flags = tag == 'V' ? 0 : TRC_FLAG_VARIABLE;
-    trc_insert_line(kind, key, ddf_len_from_old(start) + run, ddf_len_from_old(end) + run, layer, net,
-                    static_cast<uint8_t>(code), flags);
+    if (!ddf_coord(start, 1, run, &start) || !ddf_coord(end, 1, run, &end)) return DDF_SYNTAX;
+    trc_insert_line(kind, key, start, end, layer, net, static_cast<uint8_t>(code), flags);
     if (last) return 0;
   }
 }
@@ -412,7 +412,8 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
   if (mode.routed && major < 4) return 1;
   int32_t x;
   FIELD(&x, DDF_BL_EOL, DDF_INT);
-  x = conv(major, minor, x) + ox;
+  int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  if (!ddf_coord(x, old, ox, &x)) return DDF_SYNTAX;
   for (;;) {
     int32_t y, code, rotation = 0, shift = 0, span = 0, own = 1;
     uint32_t net, layers;
@@ -438,7 +439,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
       rotation = rot_code_to_angle(static_cast<int32_t>(field & 7));
     }
     if (!net_ok(net) || code < 0 || code > 255 || shift < 0 || shift > 3) return DDF_SYNTAX;
-    y = conv(major, minor, y) + oy;
+    if (!ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
     if (major < 4) shift = old_via_shift(x, y);
     int32_t spans = via_span_active_count();
     if (span < 0 || span >= spans) {

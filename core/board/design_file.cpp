@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -116,9 +117,12 @@ void error_box(int32_t n, int32_t interactive) {
 }
 
 // ---- loading ----
-void load_offset(int32_t* ox, int32_t* oy) {
-  int32_t xmin, ymin, xmax, ymax;
+// The offset that centres the board on ten grid steps; it moves the extents
+// and the reference point. False when they would leave 32 bits.
+bool load_offset(int32_t* ox, int32_t* oy) {
+  int32_t xmin, ymin, xmax, ymax, rx, ry;
   brd_extents_get(&xmin, &ymin, &xmax, &ymax);
+  brd_ref_point_get(&rx, &ry);
   int64_t step = 10 * static_cast<int64_t>(grid_get() < 1 ? 1 : grid_get());
   auto centre = [step](int32_t lo, int32_t hi) {
     int64_t c = -((static_cast<int64_t>(lo) + hi) >> 1);
@@ -126,10 +130,12 @@ void load_offset(int32_t* ox, int32_t* oy) {
   };
   *ox = centre(xmin, xmax);
   *oy = centre(ymin, ymax);
-  brd_extents_set(xmin + *ox, ymin + *oy, xmax + *ox, ymax + *oy);
-  int32_t rx, ry;
-  brd_ref_point_get(&rx, &ry);
-  brd_ref_point_set(rx + *ox, ry + *oy);
+  bool ok = ddf_coord(xmin, 0, *ox, &xmin) && ddf_coord(xmax, 0, *ox, &xmax) && ddf_coord(ymin, 0, *oy, &ymin) &&
+            ddf_coord(ymax, 0, *oy, &ymax) && ddf_coord(rx, 0, *ox, &rx) && ddf_coord(ry, 0, *oy, &ry);
+  if (!ok) return false;
+  brd_extents_set(xmin, ymin, xmax, ymax);
+  brd_ref_point_set(rx, ry);
+  return true;
 }
 
 int32_t read_records(ScanStream* s) {
@@ -148,7 +154,7 @@ int32_t read_records(ScanStream* s) {
         err_box(30, 0, 0);
         return -4;
       }
-      if (r == 0) load_offset(&ox, &oy);
+      if (r == 0 && !load_offset(&ox, &oy)) r = DDF_SYNTAX;
     } else {
       const Section* sec = find_section(letter);
       r = sec && sec->read ? sec->read(s, major, minor, ox, oy) : DDF_SYNTAX;
@@ -221,6 +227,19 @@ std::string backup_name(const char* design) {
   return existing_name(bak);
 }
 }  // namespace
+
+bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
+  int64_t nm = v;
+  if (convert) {
+    int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
+    int64_t p = nm * 25400000;
+    nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
+  }
+  int64_t moved = nm + offset;
+  if (moved < INT32_MIN || moved > INT32_MAX) return false;
+  *out = static_cast<int32_t>(moved);
+  return true;
+}
 
 // ---- writing ----
 int32_t ddf_printf(FILE* file, const char* fmt, ...) {

@@ -30,6 +30,10 @@ inline constexpr const char* DDF_EOL = "\n";       // a line end
 inline constexpr const char* DDF_BL_EOL = " \n";   // a blank or a line end
 inline constexpr const char* DDF_COMMA = ",";
 
+// v (nm, or old units when convert is set) moved by offset, when the result
+// fits 32 bits; false for a value no board can hold (the reader's syntax
+// error).
+bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out);
 // A length as a writer of the form writes it (1 current: nm, 0 old units).
 inline int32_t ddf_len(int32_t form, int32_t nm) { return form ? nm : ddf_len_to_old(nm); }
 

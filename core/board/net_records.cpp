@@ -22,8 +22,11 @@ namespace {
 // An unset coordinate stays unset in both number forms and through the load
 // offset.
 int32_t to_form(int32_t form, int32_t v) { return v == NET_UNSET ? v : ddf_len(form, v); }
-int32_t from_old(int32_t v) { return v == NET_UNSET ? v : ddf_len_from_old(v); }
-int32_t moved(int32_t v, int32_t offset) { return v == NET_UNSET ? v : v + offset; }
+// An unset box coordinate stays unset; false for one no board can hold.
+bool box_coord(int32_t v, int32_t convert, int32_t offset, int32_t* out) {
+  if (v == NET_UNSET) return *out = v, true;
+  return ddf_coord(v, convert, offset, out);
+}
 
 // Coordinate sums of a file older than 5.50, as ddf_len_from_old in 64 bits.
 int64_t len_from_old64(int64_t units) {
@@ -66,13 +69,13 @@ int32_t read_net_fields(ScanStream* s, NetRec* net, int32_t major, int32_t minor
   for (int i = 0; i < 2 && r == 0; ++i) r = ddf_read_field(s, &sum[i], DDF_BL, DDF_INT64, 0);
   if (r == 0) r = ddf_read_field(s, &count, ";", DDF_INT16, 0);
   if (r != 0) return r;
-  if ((ddf_version(major, minor) < 550)) {
-    for (int32_t& v : box) v = from_old(v);
+  bool old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  if (old)
     for (int64_t& v : sum) v = static_cast<int32_t>(len_from_old64(v));
-  }
   net->net_class = static_cast<uint8_t>(net_class);
-  net->min_x = moved(box[0], ox), net->max_x = moved(box[1], ox);
-  net->min_y = moved(box[2], oy), net->max_y = moved(box[3], oy);
+  if (!box_coord(box[0], old, ox, &net->min_x) || !box_coord(box[1], old, ox, &net->max_x) ||
+      !box_coord(box[2], old, oy, &net->min_y) || !box_coord(box[3], old, oy, &net->max_y))
+    return DDF_SYNTAX;
   net->sum_x = sum[0], net->sum_y = sum[1];
   net->pin_count = static_cast<uint16_t>(count);
   return 0;
@@ -172,9 +175,7 @@ int32_t conv_len(int32_t major, int32_t minor, int32_t v) {
   return ddf_version(major, minor) < DDF_VERSION_CURRENT ? ddf_len_from_old(v) : v;
 }
 
-int32_t conv_target(int32_t major, int32_t minor, int32_t v, int32_t offset) {
-  return v == CMP_UNSET ? v : conv_len(major, minor, v) + offset;
-}
+bool is_old(int32_t major, int32_t minor) { return ddf_version(major, minor) < DDF_VERSION_CURRENT; }
 
 int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
   int32_t x, y, rot;
@@ -216,8 +217,8 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   CFIELD(&c->x, DDF_COMMA, DDF_INT);
   CFIELD(&c->y, DDF_COMMA, DDF_INT);
   CFIELD(&c->rotation, DDF_COMMA, DDF_INT);
-  c->x = conv_len(major, minor, c->x) + ox;
-  c->y = conv_len(major, minor, c->y) + oy;
+  if (!ddf_coord(c->x, is_old(major, minor), ox, &c->x) || !ddf_coord(c->y, is_old(major, minor), oy, &c->y))
+    return DDF_SYNTAX;
   debug_log_printf("x:%6d y:%6d rot:%6d", c->x, c->y, c->rotation);
   bool sizes = ddf_version(major, minor) >= 402;
   if (!c->shape) return DDF_SYNTAX;
@@ -231,8 +232,9 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
     convert_text_place(major, minor, &c->ref, sizes);
     convert_text_place(major, minor, &c->val, sizes);
   }
-  c->tx = conv_target(major, minor, c->tx, ox);
-  c->ty = conv_target(major, minor, c->ty, oy);
+  // An unset force target stays unset.
+  if (c->tx != CMP_UNSET && !ddf_coord(c->tx, is_old(major, minor), ox, &c->tx)) return DDF_SYNTAX;
+  if (c->ty != CMP_UNSET && !ddf_coord(c->ty, is_old(major, minor), oy, &c->ty)) return DDF_SYNTAX;
   if (sizes) {
     CFIELD(&c->word1, DDF_COMMA, DDF_UINT);
     CFIELD(&c->word2, DDF_COMMA, DDF_UINT);
@@ -271,17 +273,17 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
   CFIELD(&c->ty, DDF_EOL, DDF_INT);
   c->shape = shp_old_nth(number);
   if (!c->shape) return DDF_SYNTAX;
-  c->x = ddf_len_from_old(c->x) + ox;
-  c->y = ddf_len_from_old(c->y) + oy;
+  if (!ddf_coord(c->x, 1, ox, &c->x) || !ddf_coord(c->y, 1, oy, &c->y)) return DDF_SYNTAX;
   c->rotation = rot_code_to_angle(code);
-  c->tx = c->tx == -1 ? CMP_UNSET : ddf_len_from_old(c->tx) + ox;
-  c->ty = c->ty == -1 ? CMP_UNSET : ddf_len_from_old(c->ty) + oy;
+  if (c->tx == -1) c->tx = CMP_UNSET;
+  else if (!ddf_coord(c->tx, 1, ox, &c->tx)) return DDF_SYNTAX;
+  if (c->ty == -1) c->ty = CMP_UNSET;
+  else if (!ddf_coord(c->ty, 1, oy, &c->ty)) return DDF_SYNTAX;
   int32_t cx, cy;
   shp_pad_centroid(c->shape, c->rotation, &cx, &cy);
   c->ref = cmp_text_from_label(c->shape, false);
   c->val = cmp_text_from_label(c->shape, true);
-  c->ref.dx = ddf_len_from_old(lx) + cx;
-  c->ref.dy = ddf_len_from_old(ly) + cy;
+  if (!ddf_coord(lx, 1, cx, &c->ref.dx) || !ddf_coord(ly, 1, cy, &c->ref.dy)) return DDF_SYNTAX;
   c->ref.rotation = static_cast<int16_t>(text_rot_code_to_angle(lcode));
   c->val.dx = c->ref.dx, c->val.dy = c->ref.dy, c->val.rotation = c->ref.rotation;
   c->word1 = c->word2 = 0;

@@ -1,6 +1,7 @@
 // The technology records: writer and reader.
 #include "core/board/tech_record.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/board/component_pads.h"
@@ -73,8 +74,13 @@ int32_t read_drill(ScanStream* s, int32_t major, int32_t minor) {
     return 0;
   }
   if ((ddf_version(major, minor) < 550)) value = ddf_len_from_old(value);
-  if (major > 4 || minor > 10) set_diameter(code, value);
-  else set_radius(code, value);
+  if (major > 4 || minor > 10) {
+    set_diameter(code, value);
+  } else {
+    // A radius whose diameter does not fit 32 bits is no drill.
+    if (value > INT32_MAX / 2 || value < INT32_MIN / 2) return DDF_SYNTAX;
+    set_radius(code, value);
+  }
   return 0;
 }
 
@@ -108,7 +114,8 @@ int32_t tech_pad_row_read(ScanStream* s, int32_t row, int32_t major, int32_t min
   FIELD(&v[4], " ,\n", DDF_INT);
   if ((ddf_version(major, minor) < 550)) {
     for (int32_t& x : v) x = ddf_len_from_old(x);
-    if (v[2] > v[0] + v[1]) v[2] = v[0] + v[1];
+    int64_t sides = int64_t{v[0]} + v[1];
+    if (v[2] > sides) v[2] = static_cast<int32_t>(sides);
     v[3] = min32(min32(v[3], v[0]), min32(v[1], v[2] >> 1));
   }
   PadStackEntry& e = tec_pad_row(row)[code];

@@ -142,6 +142,17 @@ TEST_F(DesignCopperTest, RoutedResultReplacesTheVariableTraces) {
   EXPECT_EQ(count_vias(), vias);
 }
 
+TEST_F(DesignCopperTest, EveryPrefixOfTheBoardLoadsOrFailsCleanly) {
+  const std::string board = example();
+  for (size_t n = 0; n < board.size(); n += 23) {
+    int32_t r = load_text("part.ddf", board.substr(0, n));
+    if (r != 0) {
+      EXPECT_EQ(std::string(dsg_path()), "") << n;
+      EXPECT_EQ(design_modified(), 1) << n;
+    }
+  }
+}
+
 TEST_F(DesignCopperTest, DamagedCopperRecordsFailCleanly) {
   const std::string board = example();
   const struct { const char* from; const char* to; } cases[] = {

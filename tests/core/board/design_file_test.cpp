@@ -195,6 +195,8 @@ TEST_F(DesignFileTest, DamagedRecordsFailWithTheirLine) {
       {"*X 0 0 100 100 100 0 -1 T\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 15|"},
       {"*N \"GND 0 0 0 0", DDF_EOF, "Error: Error reading or writing the file|"},
       {"*TQ 1\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 14|"},
+      // Moved by the load offset it would leave 32 bits.
+      {"*X -2147483000 0 100 100 100 0 1 T\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 15|"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load_text("bad.ddf", p_record(5, 50) + c.body), c.result) << c.body;
