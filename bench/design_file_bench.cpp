@@ -1,10 +1,12 @@
 // Design-file load and save on a generated board of 5,000 components with
 // 50,000 pins, 200,000 trace elements and 500 copper areas, and a plain
 // pass that reads every field of the same file without building records.
-// Counters: load time over plain-pass time (aim: at most 3) and the core's
-// memory per megabyte of file after the load. The loaded board is checked
+// Counters: load time over plain-pass time (aim: at most 3), the core's
+// memory per megabyte of file after the load and the growth of the peak
+// resident size over the first load per megabyte of file. The loaded board is checked
 // before anything is timed.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,6 +41,13 @@ std::string g_file;       // the generated design
 std::string g_saved;      // where the save goes
 double g_plain_s = 0;     // best plain-pass time, seconds
 int64_t g_file_bytes = 0;
+double g_peak_rise_mb = 0;  // growth of the peak resident size over the first load, MB
+
+double peak_rss_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
 
 void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
          long long e = 0, long long f = 0) {
@@ -161,8 +170,12 @@ void setup() {
   FILE* f = std::fopen(g_file.c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+  text.clear();
+  text.shrink_to_fit();
   dsg_set_path(g_file.c_str());
+  double before = peak_rss_mb();
   require(ddf_load() == 0, "load");
+  g_peak_rise_mb = peak_rss_mb() - before;
   check_board();
   g_plain_s = 1e9;
   for (int i = 0; i < 3; ++i) {
@@ -200,7 +213,9 @@ void BM_Load(benchmark::State& state) {
   check_board();
   state.counters["load_over_plain"] = total / static_cast<double>(runs) / g_plain_s;
   state.counters["clear_ms"] = clearing / static_cast<double>(runs) * 1e3;
-  state.counters["core_bytes_per_file_MB"] = static_cast<double>(mem_total()) / (static_cast<double>(g_file_bytes) / 1e6);
+  double file_mb = static_cast<double>(g_file_bytes) / 1e6;
+  state.counters["core_bytes_per_file_MB"] = static_cast<double>(mem_total()) / file_mb;
+  state.counters["peak_rss_MB_per_file_MB"] = g_peak_rise_mb / file_mb;
 }
 
 void BM_Save(benchmark::State& state) {
