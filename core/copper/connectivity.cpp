@@ -2,6 +2,7 @@
 // the per-object clearance checks and their markers, work-area tests.
 #include "core/copper/connectivity.h"
 
+#include "core/board/board_texts.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
@@ -21,6 +22,7 @@
 #include "libs/graph/crossings.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/point_queries.h"
+#include "libs/graph/stroke_font.h"
 #include "libs/records/record_pool.h"
 
 namespace {
@@ -479,6 +481,79 @@ bool out_of_work(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t dx, int32
   return qx < -kWork || qx > kWork || qy < -kWork || qy > kWork;
 }
 
+// ---- texts ----
+
+// The box of a board text as drawn at its rotation and the opposite one.
+void text_box(const TextRec* t, int32_t b[4]) {
+  int32_t x1, y1, x2, y2;
+  font_text_box_both(t->text, t->x, t->y, t->width, t->height, txt_pen_width(t), t->rotation, 4, &x1, &y1, &x2, &y2);
+  b[0] = min32(x1, x2), b[1] = min32(y1, y2), b[2] = max32(x1, x2), b[3] = max32(y1, y2);
+}
+
+// Squared distance from an element to a box (0 when they overlap); an
+// area is measured by its fill's edges within threshold of the box.
+int64_t elem_box_dist2(const TrcHandle* h, const int32_t b[4], int32_t threshold) {
+  GeoBox* box = box_new(b[0], b[1], b[2], b[3]);
+  int64_t d;
+  if (is_area(h)) {
+    d = poly_box_min_dist2(area_rec(h)->fill, box, threshold);
+  } else if (is_arc(h)) {
+    d = arc_box_overlap(arc_of(h), box) ? 0 : arc_box_dist2(arc_of(h), box);
+  } else {
+    GeoSeg seg{};
+    seg_of(h, &seg);
+    d = seg_box_overlap(&seg, box) ? 0 : seg_box_dist2(&seg, box);
+  }
+  box_free(box);
+  return d;
+}
+
+// An element and a text box closer than the element's clearance and half
+// width.
+bool elem_text_violation(const TrcHandle* h, const int32_t b[4]) {
+  const int32_t need = trc_elem_clearance(h) + (trc_elem_width(h) + 1) / 2;
+  return elem_box_dist2(h, b, need) < sq(need);
+}
+
+// A pad box and a text box that overlap, or whose gap is below the pad's
+// corner radius and clearance.
+bool pad_text_violation(const int32_t pad[4], int32_t r, int32_t c, const int32_t text[4]) {
+  const bool overlap = pad[0] <= text[2] && text[0] <= pad[2] && pad[1] <= text[3] && text[1] <= pad[3];
+  return overlap || box_gap2(pad, text) < sq(int64_t{r} + c);
+}
+
+// Text check context: the text's box and anchor.
+struct TextCtx {
+  int32_t box[4];
+  int32_t ax, ay;
+  int32_t layer;
+};
+TextCtx g_text;
+
+int txt_pad_visit(PadHandle* p) {
+  int32_t b[4], r, c;
+  pad_box(p, g_text.layer, &b[0], &b[1], &b[2], &b[3], &r, &c);
+  if (!pad_text_violation(b, r, c, g_text.box)) return 0;
+  if (stop_mode()) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  drc_mark_add(p->x, p->y);
+  return 0;
+}
+
+int txt_trc_visit(TrcHandle* h) {
+  if (!elem_text_violation(h, g_text.box)) return 0;
+  if (stop_mode()) {
+    g_conn.stop = 1;
+    return 1;
+  }
+  int32_t x = g_text.ax, y = g_text.ay;
+  nearest_on_elem(h, x, y);
+  drc_mark_add(x, y);
+  return 0;
+}
+
 }  // namespace
 
 // ---- pools ----
@@ -779,6 +854,22 @@ int32_t trc_check_others(const TrcHandle* e) {
     debug_log_char('X');
     if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_OUTLINE;
   }
+
+  // texts on the element's layer
+  for (const TextRec* t = txt_first(); t && !g_conn.stop; t = t->next) {
+    if (t->layer != e->layer) continue;
+    int32_t b[4];
+    text_box(t, b);
+    if (!elem_text_violation(e, b)) continue;
+    g_conn.result_bits |= CHK_TEXTS;
+    if (stop_mode()) {
+      g_conn.stop = 1;
+      break;
+    }
+    int32_t x = t->x, y = t->y;
+    nearest_on_elem(e, x, y);
+    drc_mark_add(x, y);
+  }
   g_conn.ctx = saved;
   return !g_conn.marks && !g_conn.stop ? 1 : 0;
 }
@@ -876,6 +967,20 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
     trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, umax(cc, outline_clearance()) + rr, TRC_LAYER_OUTLINE, TRC_TRACES,
               pad_trace_visit);
   }
+
+  // texts on the layers where the point has copper
+  for (const TextRec* t = txt_first(); t && !g_conn.stop; t = t->next) {
+    if (t->layer == 0 || t->layer > lay_count() || !pad_on_layer(p, t->layer, 1)) continue;
+    int32_t pb[4], tb[4], rr, cc;
+    pad_box(p, t->layer, &pb[0], &pb[1], &pb[2], &pb[3], &rr, &cc);
+    text_box(t, tb);
+    if (!pad_text_violation(pb, rr, cc, tb)) continue;
+    if (!g_conn.collect) {
+      g_conn.stop = 1;
+      break;
+    }
+    drc_mark_add(p->x, p->y);
+  }
   g_conn.ctx = saved;
   return !g_conn.marks && !g_conn.stop ? 1 : 0;
 }
@@ -954,4 +1059,30 @@ int32_t trc_out_of_area(const TrcHandle* e, int32_t cx, int32_t cy, int32_t dx, 
 
 int32_t pad_out_of_area(const PadHandle* pad, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
   return out_of_work(pad->x, pad->y, cx, cy, dx, dy, angle);
+}
+
+int32_t txt_out_of_area(const TextRec* text, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
+  int32_t b[4];
+  text_box(text, b);
+  return out_of_work(b[0], b[1], cx, cy, dx, dy, angle) || out_of_work(b[2], b[3], cx, cy, dx, dy, angle) ||
+         out_of_work(b[0], b[3], cx, cy, dx, dy, angle) || out_of_work(b[2], b[1], cx, cy, dx, dy, angle);
+}
+
+int32_t txt_drc_check(const TextRec* t) {
+  if (txt_out_of_area(t, CONN_NO_CENTRE, CONN_NO_CENTRE, 0, 0, 0)) return 0;
+  drc_mark_list_free(g_conn.marks);
+  g_conn.marks = nullptr;
+  g_conn.stop = g_conn.pass = 0;
+  if (t->layer == 0) return 1;
+  const TextCtx saved = g_text;
+  text_box(t, g_text.box);
+  g_text.ax = t->x, g_text.ay = t->y;
+  g_text.layer = t->layer;
+  const int32_t* b = g_text.box;
+  pad_search_window(b[0], b[1], b[2], b[3], 1, pad_max_clearance() + pad_search_margin(), t->layer, txt_pad_visit);
+  if (!g_conn.stop)
+    trc_sweep(b[0], b[1], b[2], b[3], SWEEP_WINDOW, max_trace_clearance() + max_trace_width(), t->layer,
+              drc_is_running() ? TRC_ALL : TRC_TRACES, txt_trc_visit);
+  g_text = saved;
+  return !g_conn.marks && !g_conn.stop ? 1 : 0;
 }

@@ -22,6 +22,7 @@
 struct TrcHandle;
 struct PadHandle;
 struct PntNode;
+struct TextRec;
 
 struct ConnNode {
   ConnNode* next;   // next (older) node
@@ -83,6 +84,10 @@ uint32_t trc_check_result();
 int32_t pad_check_others(const PadHandle* pad, int collect);
 int32_t pad_check_at(int32_t x, int32_t y, uint32_t net, uint8_t pad_code, int16_t rotation, uint32_t layer_mask,
                      uint8_t span, int collect);
+// A board text on a copper layer against the pins, vias and traces of its
+// layer (markers at the pads, and on the traces nearest the text's anchor);
+// a text on no copper layer is clean.
+int32_t txt_drc_check(const TextRec* text);
 // 1 violation, 0 fine.
 int32_t pad_pad_test(const PadHandle* a, const PadHandle* b);
 int32_t chk_net_met();
@@ -102,3 +107,4 @@ void drc_mark_list_free(DrcMark* list);
 inline constexpr int32_t CONN_NO_CENTRE = -2000000001;
 int32_t trc_out_of_area(const TrcHandle* element, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle);
 int32_t pad_out_of_area(const PadHandle* pad, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle);
+int32_t txt_out_of_area(const TextRec* text, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle);

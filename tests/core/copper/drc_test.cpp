@@ -6,11 +6,14 @@
 #include <sstream>
 #include <string>
 
+#include "core/board/board_texts.h"
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
+#include "core/copper/net_highlight.h"
 #include "core/copper/reports.h"
 #include "core/services.h"
 #include "tests/core/copper/checks_fixture.h"
+#include "libs/graph/stroke_font.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -110,6 +113,98 @@ TEST_F(Drc, NoDesignNameNoReport) {
   dsg_set_path("");
   EXPECT_EQ(drc_run_all(), 0);
   EXPECT_EQ(report_open(".err", "x"), nullptr);
+}
+
+// Board texts on copper: checked on their own and inside the trace and pad
+// passes of the design rule check.
+class DrcText : public Drc {
+ protected:
+  void SetUp() override {
+    Drc::SetUp();
+    ASSERT_EQ(font_init_screen((std::string(SV_BIN_DIR) + "/ibm.fnt").c_str(), 1), 1);
+    txt_pool_create();
+  }
+  void TearDown() override {
+    drag_set_in_progress(0);
+    txt_pool_destroy();
+    font_free();
+    Drc::TearDown();
+  }
+  // "AB" on layer 1 at (x, 0), 10,000 high with a pen of 1,000; its box.
+  TextRec* text(int32_t x = 0, uint8_t layer = 1) {
+    TextRec* t = txt_new();
+    t->x = x, t->height = 10000, t->width = 8000, t->thickness = 100, t->layer = layer;
+    std::snprintf(t->text, sizeof t->text, "AB");
+    txt_insert(t);
+    font_text_box_both(t->text, t->x, t->y, t->width, t->height, txt_pen_width(t), t->rotation, 4, &box[0], &box[1],
+                       &box[2], &box[3]);
+    return t;
+  }
+  int32_t marks() {
+    int32_t n = 0;
+    for (const DrcMark* m = drc_marks(); m; m = m->next) ++n;
+    return n;
+  }
+  int32_t box[4] = {};
+};
+
+TEST_F(DrcText, TextAgainstPadsAndTracesOfItsLayer) {
+  // A trace needs its clearance of 20 beyond its edge, the square pin 100.
+  struct Case {
+    const char* what;
+    int32_t trace_gap, trace_layer, pin_gap;
+    uint8_t text_layer;
+    int drag;
+    int32_t clean, marks;
+  };
+  const Case cases[] = {
+      {"trace too close", 19, 1, -1, 1, 0, 0, 1},  {"trace clear", 20, 1, -1, 1, 0, 1, 0},
+      {"pin too close", -1, 1, 99, 1, 0, 0, 1},    {"pin clear", -1, 1, 100, 1, 0, 1, 0},
+      {"both", 0, 1, 0, 1, 0, 0, 2},               {"trace on another layer", 0, 2, -1, 1, 0, 1, 0},
+      {"text on no copper", 0, 1, 0, 0, 0, 1, 0},  {"drag stops at the first", 0, 1, 0, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextRec* t = text(0, c.text_layer);
+    TrcHandle* tr = nullptr;
+    PadHandle* p = nullptr;
+    const int32_t ty = box[3] + 5 + c.trace_gap;  // centre line of the trace
+    if (c.trace_gap >= 0) tr = trace(box[0], ty, box[2], ty, 1, kCode10, c.trace_layer);
+    if (c.pin_gap >= 0) p = pin(box[2] + 500 + c.pin_gap, 0, 2, kSquare, 0, 1);
+    drag_set_in_progress(c.drag);
+    EXPECT_EQ(txt_drc_check(t), c.clean);
+    EXPECT_EQ(marks(), c.marks);
+    if (c.marks == 1 && tr) {
+      ASSERT_NE(drc_marks(), nullptr);
+      EXPECT_EQ(drc_marks()->x, 0);  // on the trace, nearest the anchor
+      EXPECT_EQ(drc_marks()->y, ty);
+    }
+    drag_set_in_progress(0);
+    drc_marks_clear();
+    if (tr) {
+      trc_unlink(tr);
+      trc_handle_free(tr);
+    }
+    if (p) {
+      pad_unlink(p);
+      pad_handle_free(p);
+    }
+    txt_delete(t);
+  }
+  TextRec* far = text(1000000000);
+  EXPECT_EQ(txt_drc_check(far), 0);
+}
+
+TEST_F(DrcText, DesignRuleCheckReportsCopperNearTexts) {
+  text();
+  trace(box[0], box[3] + 10, box[2], box[3] + 10, 1);
+  via(box[2] + 200 + 50, 0, 2);
+  trace(box[0], box[1] - 100, box[2], box[1] - 100, 1);  // clear
+  EXPECT_EQ(drc_run_all(), 0);
+  const std::string report = home.read("board.err");
+  EXPECT_NE(report.find("\r\n\r\nErrors in layer"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\nErrors in pins\r\n\r\nVIA X:"), std::string::npos) << report;
+  EXPECT_EQ(drc_error_count(), 2);  // the trace below the text is clear
 }
 
 }  // namespace
