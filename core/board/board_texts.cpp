@@ -157,9 +157,12 @@ int32_t txt_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
     rotation = text_rot_code_to_angle(rotation & 7);
   }
   debug_log_printf("\nReading Text  rot:%6d", rotation / 64);
+  // The rest of the line, read directly: an empty text must not take the
+  // next line for its own.
+  char line[SCAN_TOKEN_KEEP];
+  if (scan_get_token(s, line, DDF_EOL, sizeof line) != 0) return DDF_EOF;
   char text[TXT_LEN + 1];
-  int32_t r = ddf_read_field(s, text, DDF_EOL, DDF_TEXT, sizeof text);
-  if (r != 0) return r;
+  std::snprintf(text, sizeof text, "%.26s", line);
   debug_log_printf(" '%s'", text);
   if (layer < 0 || layer > lay_count() || rotation < -TXT_FULL_TURN || rotation >= TXT_FULL_TURN)
     return DDF_SYNTAX;

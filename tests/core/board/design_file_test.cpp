@@ -73,7 +73,7 @@ void build_design() {
   route_set_direction(4, 8);
   const struct { int32_t x, y, layer, rot; const char* text; } texts[] = {
       {1000000, -2000000, 1, 0, "TOP TEXT"}, {-5000000, 300000, 2, 5760, "BOTTOM, mirrored"},
-      {0, 0, 0, -17280, "layer -3"}};
+      {0, 0, 0, -17280, "layer -3"}, {5, 5, 1, 0, ""}};
   for (const auto& t : texts) {
     TextRec* r = txt_new();
     r->x = t.x, r->y = t.y, r->height = 2540000, r->width = 1905000, r->thickness = 100;
