@@ -29,11 +29,6 @@ int64_t dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return dx * dx + dy * dy;
 }
 
-#define FIELD(dst, seps, type)                          \
-  do {                                                  \
-    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
-    if (r_ != 0) return r_;                             \
-  } while (0)
 }  // namespace
 
 void txt_pool_create() {
@@ -143,15 +138,15 @@ int32_t txt_section_write(FILE* f, int32_t form) {
 int32_t txt_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   int32_t x, y, height, width, thickness, rotation, layer;
   bool modern = major == 4 || major == 5;
-  FIELD(&x, DDF_BL, DDF_INT);
-  FIELD(&y, DDF_BL, DDF_INT);
-  FIELD(&height, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &x, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &y, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &height, DDF_BL, DDF_INT);
   width = height;
-  if (modern) FIELD(&width, DDF_BL, DDF_INT);
-  FIELD(&thickness, DDF_BL, DDF_INT);
-  FIELD(&rotation, DDF_BL, DDF_INT);
+  if (modern) DDF_FIELD(s, &width, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &thickness, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &rotation, DDF_BL, DDF_INT);
   if (modern) {
-    FIELD(&layer, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
   } else {
     layer = rotation >> 3;
     rotation = text_rot_code_to_angle(rotation & 7);

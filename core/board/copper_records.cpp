@@ -34,12 +34,6 @@ struct CopperWriter {
   int32_t via_x = 0;          // x of the open via group
 } g_cw;
 
-#define FIELD(dst, seps, type)                          \
-  do {                                                  \
-    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
-    if (r_ != 0) return r_;                             \
-  } while (0)
-
 int32_t L(int32_t v) { return ddf_len(g_cw.form, v); }
 
 bool is_straight(TrcKind k) { return k == TRC_HORZ || k == TRC_VERT || k == TRC_DIAG_UP || k == TRC_DIAG_DOWN; }
@@ -172,15 +166,15 @@ int32_t read_vector_or_arc(ScanStream* s, bool arc, int32_t major, int32_t minor
                            ReadMode mode) {
   int32_t layer, x, y, a, b;
   uint32_t radius = 0, net, code, flags;
-  FIELD(&layer, DDF_BL, DDF_INT);
-  FIELD(&x, DDF_BL, DDF_INT);
-  FIELD(&y, DDF_BL, DDF_INT);
-  if (arc) FIELD(&radius, DDF_BL, DDF_UINT);
-  FIELD(&a, DDF_BL, DDF_INT);
-  FIELD(&b, DDF_BL, DDF_INT);
-  FIELD(&net, DDF_BL, DDF_UINT);
-  FIELD(&code, DDF_BL, DDF_UINT);
-  FIELD(&flags, DDF_BL_EOL, DDF_UINT);
+  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &x, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &y, DDF_BL, DDF_INT);
+  if (arc) DDF_FIELD(s, &radius, DDF_BL, DDF_UINT);
+  DDF_FIELD(s, &a, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &b, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
+  DDF_FIELD(s, &code, DDF_BL, DDF_UINT);
+  DDF_FIELD(s, &flags, DDF_BL_EOL, DDF_UINT);
   if (!layer_ok(layer) || !net_ok(net)) return DDF_SYNTAX;
   debug_log_char(arc ? 'A' : 'V');
   flags = translate_flags(flags, major, minor) & TRC_FLAG_VARIABLE;
@@ -237,16 +231,16 @@ int32_t read_area_fields(ScanStream* s, int32_t major, int32_t minor, int32_t ox
 int32_t read_area(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   int32_t layer, pattern, spacing, code, thermal = 1;
   uint32_t net, clearance, flags;
-  FIELD(&layer, DDF_BL, DDF_INT);
-  FIELD(&net, DDF_BL, DDF_UINT);
-  FIELD(&pattern, DDF_BL, DDF_INT);
-  FIELD(&spacing, DDF_BL, DDF_INT);
-  FIELD(&code, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
+  DDF_FIELD(s, &pattern, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &spacing, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &code, DDF_BL, DDF_INT);
   bool own_clearance = !(major <= 4 && minor <= 11);
-  if (own_clearance) FIELD(&clearance, DDF_BL, DDF_UINT);
+  if (own_clearance) DDF_FIELD(s, &clearance, DDF_BL, DDF_UINT);
   else clearance = static_cast<uint32_t>(tec_trace_clearance(code & 31));
-  if (ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) FIELD(&thermal, DDF_BL, DDF_INT);
-  FIELD(&flags, DDF_BL_EOL, DDF_UINT);
+  if (ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) DDF_FIELD(s, &thermal, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &flags, DDF_BL_EOL, DDF_UINT);
   if (!layer_ok(layer) || !net_ok(net)) return DDF_SYNTAX;
   PntNode* outline = nullptr;
   PolyListNode* fill = nullptr;
@@ -304,22 +298,22 @@ bool move_straight(TrcKind kind, int64_t ox, int64_t oy, int32_t* key, int32_t* 
 
 int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
   int32_t layer, key0;
-  FIELD(&layer, DDF_BL, DDF_INT);
-  FIELD(&key0, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &key0, DDF_BL_EOL, DDF_INT);
   if (!layer_ok(layer)) return DDF_SYNTAX;
   bool has_kind = ddf_version(major, minor) > 410;
   bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
   for (;;) {
     int32_t start, end;
     uint32_t net, code, flags, kind = 0;
-    FIELD(&start, DDF_BL, DDF_INT);
-    FIELD(&end, DDF_BL, DDF_INT);
-    FIELD(&net, DDF_BL, DDF_UINT);
-    FIELD(&code, DDF_BL, DDF_UINT);
-    FIELD(&flags, " ;\n", DDF_UINT);
+    DDF_FIELD(s, &start, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &end, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
+    DDF_FIELD(s, &code, DDF_BL, DDF_UINT);
+    DDF_FIELD(s, &flags, " ;\n", DDF_UINT);
     bool last = ddf_last_separator() == ';';
     if (has_kind && !last) {
-      FIELD(&kind, " ;\n", DDF_UINT);
+      DDF_FIELD(s, &kind, " ;\n", DDF_UINT);
       last = ddf_last_separator() == ';';
     }
     if (!net_ok(net)) return DDF_SYNTAX;
@@ -343,8 +337,8 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
 // text ends in "V" (fixed), "F" or "B".
 int32_t read_old_group(ScanStream* s, int letter, int32_t ox, int32_t oy) {
   int32_t layer, key;
-  FIELD(&layer, DDF_BL, DDF_INT);
-  FIELD(&key, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &key, DDF_BL_EOL, DDF_INT);
   if (!layer_ok(layer)) return DDF_SYNTAX;
   TrcKind kind = letter == 'H' ? TRC_HORZ : TRC_VERT;
   if (!ddf_coord(key, 1, kind == TRC_HORZ ? oy : ox, &key)) return DDF_SYNTAX;
@@ -353,9 +347,9 @@ int32_t read_old_group(ScanStream* s, int letter, int32_t ox, int32_t oy) {
     int32_t start, end;
     uint32_t net;
     char code_text[16];
-    FIELD(&start, DDF_BL, DDF_INT);
-    FIELD(&end, DDF_BL, DDF_INT);
-    FIELD(&net, DDF_BL, DDF_UINT);
+    DDF_FIELD(s, &start, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &end, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
     int32_t r = ddf_read_field(s, code_text, " ;\n", DDF_TEXT, sizeof code_text);
     if (r != 0) return r;
     bool last = ddf_last_separator() == ';';
@@ -411,27 +405,27 @@ bool covered(int32_t x, int32_t y, uint32_t layers) {
 int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
   if (mode.routed && major < 4) return 1;
   int32_t x;
-  FIELD(&x, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &x, DDF_BL_EOL, DDF_INT);
   int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
   if (!ddf_coord(x, old, ox, &x)) return DDF_SYNTAX;
   for (;;) {
     int32_t y, code, rotation = 0, shift = 0, span = 0, own = 1;
     uint32_t net, layers;
-    FIELD(&y, DDF_BL, DDF_INT);
-    FIELD(&net, DDF_BL, DDF_UINT);
-    FIELD(&code, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &y, DDF_BL, DDF_INT);
+    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
+    DDF_FIELD(s, &code, DDF_BL, DDF_INT);
     bool last;
     if (major >= 4) {
-      FIELD(&layers, " ;\n", DDF_HEX);
-      FIELD(&rotation, DDF_BL, DDF_INT);
-      FIELD(&shift, DDF_BL, DDF_INT);
-      FIELD(&span, DDF_BL, DDF_INT);
-      FIELD(&own, " ;\n", DDF_INT);
+      DDF_FIELD(s, &layers, " ;\n", DDF_HEX);
+      DDF_FIELD(s, &rotation, DDF_BL, DDF_INT);
+      DDF_FIELD(s, &shift, DDF_BL, DDF_INT);
+      DDF_FIELD(s, &span, DDF_BL, DDF_INT);
+      DDF_FIELD(s, &own, " ;\n", DDF_INT);
       last = ddf_last_separator() == ';';
       if (major == 4 && minor <= 15 && code > 32) code += 207;
     } else {
       uint32_t field;
-      FIELD(&field, " ;\n", DDF_HEX);
+      DDF_FIELD(s, &field, " ;\n", DDF_HEX);
       last = ddf_last_separator() == ';';
       if (code < 0 || code > 15) return DDF_SYNTAX;
       code += 240;

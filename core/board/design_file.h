@@ -34,6 +34,14 @@ inline constexpr const char* DDF_COMMA = ",";
 // fits 32 bits; false for a value no board can hold (the reader's syntax
 // error).
 bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out);
+// Reads one field of a record reader's stream s into dst; returns the
+// field reader's non-zero result from the reader.
+#define DDF_FIELD(s, dst, seps, type)                      \
+  do {                                                     \
+    int32_t ddf_r_ = ddf_read_field(s, dst, seps, type, 0); \
+    if (ddf_r_ != 0) return ddf_r_;                        \
+  } while (0)
+
 // A length as a writer of the form writes it (1 current: nm, 0 old units).
 inline int32_t ddf_len(int32_t form, int32_t nm) { return form ? nm : ddf_len_to_old(nm); }
 

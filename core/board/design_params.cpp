@@ -21,12 +21,6 @@ struct DesignParams {
 
 constexpr const char* kOldSpans = "(|+|+|+|+|+|+|+|+|+|)";
 
-#define FIELD(dst, seps, type)                              \
-  do {                                                      \
-    int32_t r_ = ddf_read_field(s, dst, seps, type, 0);     \
-    if (r_ != 0) return r_;                                 \
-  } while (0)
-
 void set_spans(const char* text) {
   int error, column;
   via_span_expr_set(text);
@@ -39,9 +33,9 @@ int32_t old(int32_t v) { return ddf_len_from_old(v); }
 // Lines 6 and 7: via and router settings, layer directions.
 int32_t read_settings(ScanStream* s, int32_t major, int32_t minor, int32_t* via_shift) {
   int32_t code, shift, rotation;
-  FIELD(&code, DDF_BL, DDF_INT);
-  FIELD(&shift, DDF_BL, DDF_INT);
-  FIELD(&rotation, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &code, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &shift, DDF_BL, DDF_INT);
+  DDF_FIELD(s, &rotation, DDF_BL_EOL, DDF_INT);
   g_par.via_code = code;
   g_par.via_rotation = rotation;
   // A direction code, never a length; anything else is no shift.
@@ -49,28 +43,28 @@ int32_t read_settings(ScanStream* s, int32_t major, int32_t minor, int32_t* via_
   bool new_word = !(ddf_version(major, minor) < 420);
   if (new_word) {
     uint32_t word;
-    FIELD(&word, DDF_BL, DDF_HEX);
+    DDF_FIELD(s, &word, DDF_BL, DDF_HEX);
     route_option_flags_set(word);
   } else {
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i) {
       int32_t on;
-      FIELD(&on, DDF_BL, DDF_INT);
+      DDF_FIELD(s, &on, DDF_BL, DDF_INT);
       if (on) word |= 1u << i;
     }
     route_option_flags_set(word);
   }
   int32_t backup;
-  FIELD(&backup, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &backup, DDF_BL_EOL, DDF_INT);
   route_set_backup_time(backup);
   if (new_word) {
     int32_t margin;
-    FIELD(&margin, DDF_EOL, DDF_INT);
+    DDF_FIELD(s, &margin, DDF_EOL, DDF_INT);
     route_set_search_margin(margin < 1 ? 1 : margin);
   }
   for (int i = 0; i < 32; ++i) {
     int32_t dir;
-    FIELD(&dir, DDF_BL_EOL, DDF_INT);
+    DDF_FIELD(s, &dir, DDF_BL_EOL, DDF_INT);
     route_set_direction(i, static_cast<int8_t>(dir));
   }
   return 0;
@@ -78,8 +72,8 @@ int32_t read_settings(ScanStream* s, int32_t major, int32_t minor, int32_t* via_
 }  // namespace
 
 int32_t ddf_read_version(ScanStream* s, int32_t* major, int32_t* minor) {
-  FIELD(major, DDF_BL, DDF_INT);
-  FIELD(minor, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, major, DDF_BL, DDF_INT);
+  DDF_FIELD(s, minor, DDF_BL_EOL, DDF_INT);
   int32_t M = *major, m = *minor;
   bool ok = (M == 2 && m >= 21) || M == 3 || M == 4 || (M == 5 && m <= 50);
   if (!ok || m < 0) *major = -1;
@@ -96,24 +90,24 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
   int32_t M = *major, m = *minor;
   int32_t xmax, ymax, xmin = 0, ymin = 0, grid, count = 20;
   uint32_t swap;
-  FIELD(&xmax, DDF_COMMA, DDF_INT);
-  FIELD(&ymax, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &xmax, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &ymax, DDF_COMMA, DDF_INT);
   ddf_old_divisor_set(1);
   if (M < 4) {
-    FIELD(&grid, DDF_COMMA, DDF_INT);
-    FIELD(&swap, ";", DDF_UINT);
+    DDF_FIELD(s, &grid, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &swap, ";", DDF_UINT);
   } else {
-    FIELD(&xmin, DDF_COMMA, DDF_INT);
-    FIELD(&ymin, DDF_COMMA, DDF_INT);
-    FIELD(&grid, DDF_COMMA, DDF_INT);
-    FIELD(&swap, DDF_COMMA, DDF_UINT);
+    DDF_FIELD(s, &xmin, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &ymin, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &grid, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &swap, DDF_COMMA, DDF_UINT);
     if (!(ddf_version(M, m) < 480) && (ddf_version(M, m) < 550)) {
       int32_t divisor;
-      FIELD(&divisor, DDF_COMMA, DDF_INT);
+      DDF_FIELD(s, &divisor, DDF_COMMA, DDF_INT);
       if (divisor < 1) return DDF_SYNTAX;
       ddf_old_divisor_set(divisor);
     }
-    FIELD(&count, " ;", DDF_INT);
+    DDF_FIELD(s, &count, " ;", DDF_INT);
   }
   if (grid < 1) grid = 1;
   g_par.swap_level = swap;
@@ -135,8 +129,8 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
   brd_ref_point_get(&rx, &ry);
   bool ref_read = false;
   if (m > 0) {
-    FIELD(&rx, DDF_COMMA, DDF_INT);
-    FIELD(&ry, DDF_EOL, DDF_INT);
+    DDF_FIELD(s, &rx, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &ry, DDF_EOL, DDF_INT);
     ref_read = true;
   }
   int32_t shift = 0;
@@ -145,7 +139,7 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
     if (r != 0) return r;
   }
   if (m > 9) {
-    for (uint32_t& net : g_par.power_net) FIELD(&net, DDF_BL_EOL, DDF_UINT);
+    for (uint32_t& net : g_par.power_net) DDF_FIELD(s, &net, DDF_BL_EOL, DDF_UINT);
   }
   g_par.converted = (ddf_version(M, m) < 550);
   if (g_par.converted) {

@@ -152,12 +152,6 @@ int write_component(CompRec* c) {
   return 0;
 }
 
-#define CFIELD(dst, seps, type)                         \
-  do {                                                  \
-    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
-    if (r_ != 0) return r_;                             \
-  } while (0)
-
 struct CmpFields {
   char refdes[CMP_NAME_LEN + 1];
   char value[CMP_NAME_LEN + 1];
@@ -179,14 +173,14 @@ bool is_old(int32_t major, int32_t minor) { return ddf_version(major, minor) < D
 
 int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
   int32_t x, y, rot;
-  CFIELD(&x, DDF_COMMA, DDF_INT);
-  CFIELD(&y, DDF_COMMA, DDF_INT);
-  CFIELD(&rot, rot_seps, DDF_INT);
+  DDF_FIELD(s, &x, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &y, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &rot, rot_seps, DDF_INT);
   t->dx = x, t->dy = y, t->rotation = static_cast<int16_t>(rot);
   if (sizes) {
-    CFIELD(&t->width, DDF_COMMA, DDF_INT);
-    CFIELD(&t->height, DDF_COMMA, DDF_INT);
-    CFIELD(&t->thickness, pct_seps, DDF_INT);
+    DDF_FIELD(s, &t->width, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &t->height, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &t->thickness, pct_seps, DDF_INT);
   }
   return 0;
 }
@@ -214,9 +208,9 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   int32_t r = ddf_read_field(s, shape, DDF_BL_EOL, DDF_TEXT, sizeof shape);
   if (r != 0) return r;
   c->shape = shp_get(shape);
-  CFIELD(&c->x, DDF_COMMA, DDF_INT);
-  CFIELD(&c->y, DDF_COMMA, DDF_INT);
-  CFIELD(&c->rotation, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &c->x, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &c->y, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &c->rotation, DDF_COMMA, DDF_INT);
   if (!ddf_coord(c->x, is_old(major, minor), ox, &c->x) || !ddf_coord(c->y, is_old(major, minor), oy, &c->y))
     return DDF_SYNTAX;
   debug_log_printf("x:%6d y:%6d rot:%6d", c->x, c->y, c->rotation);
@@ -226,8 +220,8 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   c->val = cmp_text_from_label(c->shape, true);
   if ((r = read_text_place(s, &c->ref, sizes, DDF_COMMA, DDF_COMMA)) != 0) return r;
   if ((r = read_text_place(s, &c->val, sizes, sizes ? DDF_COMMA : DDF_EOL, DDF_EOL)) != 0) return r;
-  CFIELD(&c->tx, DDF_COMMA, DDF_INT);
-  CFIELD(&c->ty, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &c->tx, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &c->ty, DDF_COMMA, DDF_INT);
   if (ddf_version(major, minor) < DDF_VERSION_CURRENT) {
     convert_text_place(major, minor, &c->ref, sizes);
     convert_text_place(major, minor, &c->val, sizes);
@@ -236,13 +230,13 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   if (c->tx != CMP_UNSET && !ddf_coord(c->tx, is_old(major, minor), ox, &c->tx)) return DDF_SYNTAX;
   if (c->ty != CMP_UNSET && !ddf_coord(c->ty, is_old(major, minor), oy, &c->ty)) return DDF_SYNTAX;
   if (sizes) {
-    CFIELD(&c->word1, DDF_COMMA, DDF_UINT);
-    CFIELD(&c->word2, DDF_COMMA, DDF_UINT);
-    CFIELD(&c->aux_long, DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &c->word1, DDF_COMMA, DDF_UINT);
+    DDF_FIELD(s, &c->word2, DDF_COMMA, DDF_UINT);
+    DDF_FIELD(s, &c->aux_long, DDF_COMMA, DDF_INT);
   } else {
     float a, b;
-    CFIELD(&a, DDF_COMMA, DDF_FLOAT);
-    CFIELD(&b, DDF_COMMA, DDF_FLOAT);
+    DDF_FIELD(s, &a, DDF_COMMA, DDF_FLOAT);
+    DDF_FIELD(s, &b, DDF_COMMA, DDF_FLOAT);
     c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
     c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
     c->aux_long = 0;
@@ -250,10 +244,10 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   c->real = -1.0;
   if (minor >= 3) {
     float real;
-    CFIELD(&real, DDF_COMMA, DDF_FLOAT);
+    DDF_FIELD(s, &real, DDF_COMMA, DDF_FLOAT);
     c->real = real;
   }
-  CFIELD(&c->flags, DDF_EOL, DDF_INT);
+  DDF_FIELD(s, &c->flags, DDF_EOL, DDF_INT);
   return 0;
 }
 
@@ -262,15 +256,15 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
 int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
   int32_t number, code, lx, ly, lcode;
   const char* seps = " ,\n";
-  CFIELD(&number, seps, DDF_INT);
-  CFIELD(&c->x, seps, DDF_INT);
-  CFIELD(&c->y, seps, DDF_INT);
-  CFIELD(&code, seps, DDF_INT);
-  CFIELD(&lx, seps, DDF_INT);
-  CFIELD(&ly, seps, DDF_INT);
-  CFIELD(&lcode, seps, DDF_INT);
-  CFIELD(&c->tx, seps, DDF_INT);
-  CFIELD(&c->ty, DDF_EOL, DDF_INT);
+  DDF_FIELD(s, &number, seps, DDF_INT);
+  DDF_FIELD(s, &c->x, seps, DDF_INT);
+  DDF_FIELD(s, &c->y, seps, DDF_INT);
+  DDF_FIELD(s, &code, seps, DDF_INT);
+  DDF_FIELD(s, &lx, seps, DDF_INT);
+  DDF_FIELD(s, &ly, seps, DDF_INT);
+  DDF_FIELD(s, &lcode, seps, DDF_INT);
+  DDF_FIELD(s, &c->tx, seps, DDF_INT);
+  DDF_FIELD(s, &c->ty, DDF_EOL, DDF_INT);
   c->shape = shp_old_nth(number);
   if (!c->shape) return DDF_SYNTAX;
   if (!ddf_coord(c->x, 1, ox, &c->x) || !ddf_coord(c->y, 1, oy, &c->y)) return DDF_SYNTAX;
@@ -297,8 +291,8 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
   int32_t pins = comp->shape->pad_count;
   for (int32_t i = 0; i < pins; ++i) {
     uint32_t net, layers;
-    CFIELD(&net, DDF_BL, DDF_UINT);
-    CFIELD(&layers, DDF_BL_EOL, DDF_HEX);
+    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
+    DDF_FIELD(s, &layers, DDF_BL_EOL, DDF_HEX);
     if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
     if (old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);

@@ -14,12 +14,6 @@
 namespace {
 
 
-#define FIELD(dst, seps, type)                          \
-  do {                                                  \
-    int32_t r_ = ddf_read_field(s, dst, seps, type, 0); \
-    if (r_ != 0) return r_;                             \
-  } while (0)
-
 bool entry_used(const PadStackEntry& e) {
   return e.x1 || e.x2 || e.y || e.radius || e.clearance || e.aperture[0] || e.aperture[1] ||
          e.aperture[2] || e.aperture[3];
@@ -27,10 +21,10 @@ bool entry_used(const PadStackEntry& e) {
 
 int32_t read_trace_code(ScanStream* s, int32_t major, int32_t minor) {
   int32_t code, width, clearance;
-  FIELD(&code, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &code, DDF_COMMA, DDF_INT);
   if (code < 0 || code >= TEC_TRACE_CODES) return 0;
-  FIELD(&width, DDF_COMMA, DDF_INT);
-  FIELD(&clearance, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &width, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &clearance, DDF_BL_EOL, DDF_INT);
   if ((ddf_version(major, minor) < 550)) width = ddf_len_from_old(width), clearance = ddf_len_from_old(clearance);
   tec_set_trace_width(code, width);
   tec_set_trace_clearance(code, clearance);
@@ -39,9 +33,9 @@ int32_t read_trace_code(ScanStream* s, int32_t major, int32_t minor) {
 
 int32_t read_tolerance(ScanStream* s, int32_t major, int32_t minor) {
   uint32_t tolerance, outline = 0;
-  FIELD(&tolerance, DDF_BL_EOL, DDF_UINT);
+  DDF_FIELD(s, &tolerance, DDF_BL_EOL, DDF_UINT);
   bool has_outline = !(ddf_version(major, minor) < 480);
-  if (has_outline) FIELD(&outline, DDF_BL_EOL, DDF_UINT);
+  if (has_outline) DDF_FIELD(s, &outline, DDF_BL_EOL, DDF_UINT);
   int32_t t = static_cast<int32_t>(tolerance), o = static_cast<int32_t>(outline);
   if ((ddf_version(major, minor) < 550)) t = ddf_len_from_old(t), o = ddf_len_from_old(o);
   tec_set_drill_clearance(t);
@@ -61,12 +55,12 @@ void set_diameter(int32_t code, int32_t diameter) {
 
 int32_t read_drill(ScanStream* s, int32_t major, int32_t minor) {
   int32_t code, value;
-  FIELD(&code, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &code, DDF_COMMA, DDF_INT);
   if (code < 0 || code > 255) return 0;
   // Old via codes 33..48 are the via codes 240..255.
   if ((ddf_version(major, minor) < 420) && code > 32) code += 207;
   if (code > 255) return 0;
-  FIELD(&value, DDF_BL_EOL, DDF_INT);
+  DDF_FIELD(s, &value, DDF_BL_EOL, DDF_INT);
   if (major < 4) {
     // Tenths of a millimetre.
     int64_t units = (static_cast<int64_t>(value) * 1200 + 127) / 254;
@@ -89,8 +83,8 @@ int32_t read_side(ScanStream* s, int32_t major, int32_t minor) {
   uint32_t top, bottom;
   int32_t r = ddf_read_field(s, letter, DDF_BL, DDF_TEXT, sizeof letter);
   if (r != 0) return r;
-  FIELD(&top, DDF_BL, DDF_UINT);
-  FIELD(&bottom, DDF_BL_EOL, DDF_UINT);
+  DDF_FIELD(s, &top, DDF_BL, DDF_UINT);
+  DDF_FIELD(s, &bottom, DDF_BL_EOL, DDF_UINT);
   int32_t t = static_cast<int32_t>(top), b = static_cast<int32_t>(bottom);
   if ((ddf_version(major, minor) < 550)) t = ddf_len_from_old(t), b = ddf_len_from_old(b);
   PadSideSettings* side = pad_side_settings();
@@ -106,12 +100,12 @@ int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t tech_pad_row_read(ScanStream* s, int32_t row, int32_t major, int32_t minor, int32_t restricted,
                           int32_t* changed) {
   int32_t code;
-  FIELD(&code, DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &code, DDF_COMMA, DDF_INT);
   if ((ddf_version(major, minor) < 420) && code > 32) code += 207;
   if (code < 0 || code > 255 || row < 0 || row >= TEC_PAD_ROWS) return 0;
   int32_t v[5];
-  for (int i = 0; i < 4; ++i) FIELD(&v[i], DDF_COMMA, DDF_INT);
-  FIELD(&v[4], " ,\n", DDF_INT);
+  for (int i = 0; i < 4; ++i) DDF_FIELD(s, &v[i], DDF_COMMA, DDF_INT);
+  DDF_FIELD(s, &v[4], " ,\n", DDF_INT);
   if ((ddf_version(major, minor) < 550)) {
     for (int32_t& x : v) x = ddf_len_from_old(x);
     int64_t sides = int64_t{v[0]} + v[1];
@@ -132,11 +126,11 @@ int32_t tech_pad_row_read(ScanStream* s, int32_t row, int32_t major, int32_t min
   } else if (!restricted) {
     int32_t a[4] = {0, 0, 0, 0};
     bool four = !(ddf_version(major, minor) < 410);
-    FIELD(&a[0], DDF_COMMA, DDF_INT);
-    FIELD(&a[1], four ? DDF_COMMA : " ,\n", DDF_INT);
+    DDF_FIELD(s, &a[0], DDF_COMMA, DDF_INT);
+    DDF_FIELD(s, &a[1], four ? DDF_COMMA : " ,\n", DDF_INT);
     if (four) {
-      FIELD(&a[2], DDF_COMMA, DDF_INT);
-      FIELD(&a[3], DDF_BL_EOL, DDF_INT);
+      DDF_FIELD(s, &a[2], DDF_COMMA, DDF_INT);
+      DDF_FIELD(s, &a[3], DDF_BL_EOL, DDF_INT);
     }
     for (int i = 0; i < 4; ++i) e.aperture[i] = static_cast<uint8_t>(a[i]);
   }
@@ -151,7 +145,7 @@ int32_t tech_section_read(ScanStream* s, int32_t major, int32_t minor) {
       return tech_pad_row_read(s, sub - '0', major, minor, 0, nullptr);
     case 'P': {
       uint32_t layers;
-      FIELD(&layers, DDF_BL_EOL, DDF_HEX);
+      DDF_FIELD(s, &layers, DDF_BL_EOL, DDF_HEX);
       if (major < 4) layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12) | 0xFFF00000u;
       pad_default_layers_set(layers);
       return 0;
