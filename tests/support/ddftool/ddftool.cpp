@@ -41,6 +41,17 @@ std::string program_dir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The scripted shell, answering every question with its default button:
+// Yes for a Yes/No question (No where No is the default).
+class DefaultAnswers : public ScriptedShell {
+ public:
+  int32_t message_box(const char* text, const char* title, int32_t style, int32_t icon) override {
+    ScriptedShell::message_box(text, title, style, icon);
+    static const int32_t kDefault[4] = {1, 6, 7, 6};
+    return kDefault[style & 3];
+  }
+};
+
 int usage() {
   std::fprintf(stderr,
                "usage: ddftool save IN OUT | drc IN | conn IN | import-net DESIGN LIST OUT | "
@@ -68,7 +79,7 @@ bool start_and_load(ScriptedShell& shell, const char* in) {
 // Loads IN, runs step on arg when there is one (non-zero: failed) and, when
 // out is given, saves the design there.
 int load_step_save(const char* in, const char* arg, const char* out, int (*step)(const char* arg)) {
-  ScriptedShell shell;
+  DefaultAnswers shell;
   int status = 0;
   if (!start_and_load(shell, in)) {
     status = 1;
@@ -105,7 +116,7 @@ int compare(const char* list) {
 
 // Loads IN and runs one check; 0 when its report was written beside IN.
 int check(const char* in, bool drc) {
-  ScriptedShell shell;
+  DefaultAnswers shell;
   int status = 0;
   if (!start_and_load(shell, in)) {
     status = 1;
