@@ -65,3 +65,35 @@ TEST_F(DesignFileTest, DeletingATextAsksAndAMissedPickSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TextRec* text_at_origin(const char* s) {
+  TextRec* t = txt_new();
+  t->height = 2540000, t->width = 1905000, t->thickness = 100, t->layer = 1;
+  std::snprintf(t->text, sizeof t->text, "%s", s);
+  return txt_insert(t);
+}
+
+TEST_F(DesignFileTest, MovedAndEditedTextsKeepTheirRecord) {
+  TextRec* t = text_at_origin("ABC");
+  txt_cmd_layer_set(1);
+  ASSERT_EQ(txt_cmd_begin(), 1);
+  shell.point(1000000, 1000000);     // pick
+  shell.point(20000000, -5000000);   // new place
+  shell.key(27);                     // Escape ends the move
+  EXPECT_EQ(txt_move_cmd(), 1);
+  EXPECT_EQ(txt_first(), t);
+  EXPECT_EQ(t->x, 20000000);
+  EXPECT_EQ(t->y, -5000000);
+  shell.point(21000000, -4000000);
+  shell.answer_dialog(1, {{1270000, 1016000, 10, 1, 180, 0}, {"CHANGED"}});
+  EXPECT_EQ(txt_edit_cmd(), 1);
+  EXPECT_STREQ(t->text, "CHANGED");
+  EXPECT_EQ(t->rotation, 11520);
+  EXPECT_EQ(t->thickness, 100);
+  EXPECT_EQ(t->next, nullptr);
+  txt_cmd_end();
+}
+
+}  // namespace
