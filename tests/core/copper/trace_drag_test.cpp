@@ -1,0 +1,152 @@
+#include "core/copper/trace_drag.h"
+
+#include <functional>
+
+#include "core/copper/drag_reconnect.h"
+#include "core/copper/net_highlight.h"
+#include "core/copper/spatial_search.h"
+#include "tests/core/copper/edit_fixture.h"
+
+namespace {
+
+constexpr int32_t G = 254000;  // the mouse grid of the fixture
+
+class DragTest : public EditTest {};
+
+struct DragCase {
+  const char* name;
+  std::function<void()> board;
+  int32_t x1, y1, x2, y2;  // grab and target
+  int32_t result;
+  const char* traces;      // the trace store afterwards
+  const char* pads;        // the pin/via store afterwards (null: unchanged)
+};
+
+TEST_F(DragTest, DraggedSectionsStayConnected) {
+  const DragCase cases[] = {
+      {"a vertical side of a U: the horizontal sides follow",
+       [] {
+         place(0, 0, 10 * G, 0);
+         place(10 * G, 0, 10 * G, 10 * G);
+         place(0, 10 * G, 10 * G, 10 * G);
+       },
+       10 * G, 5 * G, 12 * G, 5 * G, 1,
+       "L1 (0,0)-(3048000,0) n1 c1 f80\nL1 (0,2540000)-(3048000,2540000) n1 c1 f80\n"
+       "L1 (3048000,0)-(3048000,2540000) n1 c1 f80\n",
+       nullptr},
+      {"a vertical from below gets a leg, one from above is shortened",
+       [] {
+         full_via(3 * G, -5 * G);
+         full_via(7 * G, 5 * G);
+         place(0, 0, 10 * G, 0);
+         place(3 * G, -5 * G, 3 * G, 0);
+         place(7 * G, 0, 7 * G, 5 * G);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,254000)-(2540000,254000) n1 c1 f80\nL1 (1778000,254000)-(1778000,1270000) n1 c1 f80\n"
+       "L1 (762000,-1270000)-(762000,254000) n1 c1 f80\n",
+       nullptr},
+      {"a via moves with the section, a pin gets a leg",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         full_via(0, 10 * G);
+         place(0, 0, 0, 10 * G);
+         ASSERT_NE(pin(-5 * G, 10 * G, 1), nullptr);
+         place(-5 * G, 10 * G, 0, 10 * G, 1, 2);  // the via joins two layers
+       },
+       0, 5 * G, G, 5 * G, 1,
+       "L1 (0,0)-(254000,0) n1 c1 f80\nL1 (254000,0)-(254000,2540000) n1 c1 f80\n"
+       "L2 (-1270000,2540000)-(254000,2540000) n1 c1 f80\n",
+       "pin (-1270000,2540000) n1 c10 Lf\npin (0,0) n1 c10 Lf\nvia (254000,2540000) n1 c240 Lf span2 shift0\n"},
+      {"a diagonal slides along its horizontal and vertical neighbours",
+       [] {
+         place(0, 0, 4 * G, 0);
+         place(4 * G, 0, 8 * G, 4 * G);
+         place(8 * G, 4 * G, 8 * G, 10 * G);
+       },
+       6 * G, 2 * G, 8 * G, 2 * G, 1,
+       "L1 (0,0)-(1524000,0) n1 c1 f80\nL1 (1524000,0)-(2032000,508000) n1 c1 f80\n"
+       "L1 (2032000,508000)-(2032000,2540000) n1 c1 f80\n",
+       nullptr},
+      {"only the free part moves; a leg joins what is left",
+       [] {
+         place(0, 0, 20 * G, 0);
+         place(15 * G, G / 2, 15 * G, 2 * G, 2);  // another net above the right part
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,254000)-(3556000,254000) n1 c1 f80\nL1 (3556000,0)-(3556000,254000) n1 c1 f80\n"
+       "L1 (3556000,0)-(5080000,0) n1 c1 f80\nL1 (3810000,127000)-(3810000,508000) n2 c1 f80\n",
+       nullptr},
+      {"a vertical grabbed with a purely vertical move is not moved",
+       [] { place(0, 0, 0, 10 * G); }, 0, 5 * G, 0, 6 * G, 0, "L1 (0,0)-(0,2540000) n1 c1 f80\n", nullptr},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    c.board();
+    const std::string pads_before = pads();
+    EXPECT_EQ(trc_drag_point(c.x1, c.y1, c.x2, c.y2, 1), c.result);
+    EXPECT_EQ(traces(), c.traces);
+    EXPECT_EQ(pads(), c.pads ? std::string(c.pads) : pads_before);
+    EXPECT_EQ(store_check::faults(), "");
+    EXPECT_EQ(drag_in_progress(), 0);
+  }
+}
+
+TEST_F(DragTest, DragMarksAreClearedWhenTheDragEnds) {
+  place(0, 0, 10 * G, 0);
+  place(10 * G, 0, 10 * G, 10 * G);
+  ASSERT_EQ(trc_drag_point(10 * G, 5 * G, 12 * G, 5 * G, 1), 1);
+  EXPECT_EQ(traces().find(" f a"), std::string::npos);
+  EXPECT_EQ(traces().find("fa0"), std::string::npos);
+}
+
+TEST_F(DragTest, RefusedMovesAndChecksChangeNothing) {
+  place(0, 0, 10 * G, 0);
+  place(10 * G, 0, 10 * G, 10 * G);
+  const std::string before = traces();
+  TrcHandle* h = trc_find_at(5 * G, 0, 1, 1, TRC_HORZ);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(trc_drag_section(h, 5 * G, 0, 0, 0, G, 1, DRAG_DRIVER), 0);  // along its own axis
+  EXPECT_EQ(trc_drag_check(h, 5 * G, 0, 5 * G, 2 * G), 1);
+  EXPECT_EQ(trc_drag_section(h, 5 * G, 2 * G, 0, 0, 2 * G, 2, DRAG_DRIVER | DRAG_CHECK_ONLY), 1);
+  trc_handle_free(h);
+  EXPECT_EQ(traces(), before);
+}
+
+class PushTest : public DragTest {
+ protected:
+  // Code 3: width 300, clearance 200; code 4: width 400, clearance 250.
+  void SetUp() override {
+    DragTest::SetUp();
+    tec_set_trace_width(3, 300);
+    tec_set_trace_clearance(3, 200);
+    tec_set_trace_width(4, 400);
+    tec_set_trace_clearance(4, 250);
+    grid_set(250);
+  }
+  static void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t net, uint8_t code) {
+    ASSERT_NE(trc_insert(x1, y1, x2, y2, 1, net, code, TRC_FLAG_VARIABLE), nullptr);
+  }
+};
+
+TEST_F(PushTest, AParallelSectionOnTheTargetLineIsPushedOn) {
+  line(0, 0, 10000, 0, 1, 3);
+  line(0, 2000, 10000, 2000, 2, 4);
+  EXPECT_EQ(trc_drag_point(5000, 0, 5000, 2000, 1), 1);
+  // max(200, 250) + (300 + 400 + 1) / 2 = 600, rounded up to the grid: 750.
+  EXPECT_EQ(traces(), "L1 (0,2000)-(10000,2000) n1 c3 f80\nL1 (0,2750)-(10000,2750) n2 c4 f80\n");
+}
+
+TEST_F(PushTest, AFailedPushPutsBackWhatItTookOut) {
+  line(0, 0, 10000, 0, 1, 3);
+  line(0, 2000, 10000, 2000, 2, 4);
+  line(10000, 2000, 10000, 4000, 2, 4);  // a neighbour of the obstacle, lifted with it
+  line(5000, 2500, 5000, 3500, 3, 4);     // stands where the obstacle would go
+  const std::string before = traces();
+  EXPECT_EQ(trc_drag_point(5000, 0, 5000, 2000, 1), 0);
+  EXPECT_EQ(traces(), before);
+}
+
+}  // namespace
