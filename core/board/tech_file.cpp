@@ -263,7 +263,8 @@ int32_t tec_import_drills() {
 
 void dsg_project_parent(char* out, size_t size) {
   const char* project = dsg_project_dir();
-  if (!path_join_resolve(out, size, project && *project ? project : ".", "..")) out[0] = '\0';
+  // An empty project directory is the current one; ".." of "" is its parent.
+  if (!path_join_resolve(out, size, project ? project : "", "..")) out[0] = '\0';
 }
 
 void tec_set_quiet(int32_t quiet) { g_tec.quiet = quiet; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/board/design_file.h"
 #include "core/board/technology.h"
 #include "core/services.h"
 #include "tests/support/scripted_shell.h"
@@ -209,6 +210,26 @@ TEST_F(TecFile, ShippedClassFilesLieInTheirClass) {
       EXPECT_GT(tec_pad_row(1)[TEC_VIA_FIRST].y, tec_drill_table()[TEC_VIA_FIRST]) << path;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The importers' dialogs start above the project directory.
+TEST(ImportDialogs, StartAboveTheProjectDirectory) {
+  struct Case {
+    const char* project;
+    const char* parent;
+  };
+  const Case cases[] = {{"", "../"}, {"/work/boards/proj", "/work/boards/"}, {"/work/boards/proj/", "/work/boards/"}};
+  for (const Case& c : cases) {
+    dsg_set_project_dir(c.project);
+    char out[256];
+    dsg_project_parent(out, sizeof out);
+    EXPECT_STREQ(out, c.parent) << c.project;
+  }
+  dsg_set_project_dir("");
 }
 
 }  // namespace
