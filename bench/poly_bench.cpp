@@ -1,6 +1,6 @@
 // Copper-area fill: a 100 x 100 mm area with 1,000, 2,000 and 4,000 round
-// and stadium voids. Our union (voids merged as they are found, like the
-// voiding does) and our subtraction (poly_list_subtract) are timed beside
+// and stadium voids. Our union (voids grouped as they are found and each
+// group united at once, like the voiding does) and our subtraction (poly_list_subtract) are timed beside
 // the independent polygon library on the same input; each answer is checked
 // against the library's before it is timed. The summary prints both times
 // and their growth per doubling of the void count.
@@ -49,37 +49,41 @@ PolyListNode* make_voids(int n) {
   return list;
 }
 
+void require(bool ok, const std::string& what) {
+  if (!ok) {
+    std::fprintf(stderr, "poly_bench: wrong result: %s\n", what.c_str());
+    std::exit(1);
+  }
+}
+
 bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
   return a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 && b->box->y1 <= a->box->y2;
 }
 
-// Unites every void with the united voids it meets, as the voiding merges
-// neighbours into the current void.
+// Unites the voids as the voiding does: a void joins every group of voids
+// holding one it unites with, and each group is then united at once.
 PolyListNode* our_union(const PolyListNode* voids) {
-  PolyListNode* out = nullptr;
+  std::vector<const GeoPoly*> member;  // every void seen
+  std::vector<int> group;              // group of each, merged by union-find
+  auto find = [&](int g) {
+    while (group[g] != g) g = group[g] = group[group[g]];
+    return g;
+  };
   for (const PolyListNode* v = voids; v; v = v->next) {
-    PolyListNode* cur = nullptr;
-    poly_list_push(&cur, poly_copy(v->poly));
-    for (PolyListNode** link = &out; *link;) {
-      PolyListNode* w = *link;
+    int me = (int)member.size();
+    member.push_back(v->poly);
+    group.push_back(me);
+    for (int i = 0; i < me; ++i) {
+      if (find(i) == find(me) || !boxes_meet(member[i], v->poly)) continue;
       PolyListNode* merged = nullptr;
-      if (boxes_meet(w->poly, cur->poly) && poly_merge(w->poly, cur->poly, &merged) > 0) {
-        *link = w->next;
-        poly_list_node_free(w);
-        poly_list_free(&cur);
-        cur = merged;
-        continue;
-      }
+      if (poly_merge(member[i], v->poly, &merged) > 0) group[find(i)] = find(me);
       poly_list_free(&merged);
-      link = &w->next;
-    }
-    while (cur) {
-      PolyListNode* n = cur;
-      cur = cur->next;
-      n->next = out;
-      out = n;
     }
   }
+  std::map<int, std::vector<const GeoPoly*>> groups;
+  for (int i = 0; i < (int)member.size(); ++i) groups[find(i)].push_back(member[i]);
+  PolyListNode* out = nullptr;
+  for (const auto& [g, polys] : groups) require(poly_unite_all(polys.data(), (int32_t)polys.size(), &out) > 0, "union failed");
   return out;
 }
 
@@ -140,13 +144,6 @@ double paths_area(const cl::Paths& ps) {
   double a = 0;
   for (const auto& p : ps) a += cl::Area(p);
   return a;
-}
-
-void require(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "poly_bench: wrong result: %s\n", what.c_str());
-    std::exit(1);
-  }
 }
 
 // The union fills what the voids enclose, so our united voids must lie

@@ -14,6 +14,8 @@
 #include "libs/graph/poly_draw.h"
 #include "libs/graph/stroke_font.h"
 
+#include <vector>
+
 namespace {
 
 // Working marks: trace and area flag byte.
@@ -119,6 +121,7 @@ struct VoidState {
   int32_t dp;                // pin/via search distance
   int32_t pad_reach;         // largest distance of any pin/via search so far
   int32_t debug;             // visual debug switch
+  std::vector<GeoPoly*> joined;  // copies of the voids united with the current void, not yet joined in
 };
 VoidState g_void;
 
@@ -279,6 +282,7 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
 }
 
 void add_void(GeoPoly* poly) {
+  void_join();
   g_void.current = poly_list_append(&g_void.voids, poly);
   stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
   void_progress();
@@ -618,19 +622,90 @@ int pad_void_conn(PadHandle* h) {
   return 0;
 }
 
-int void_merge(GeoPoly* poly) {
-  if (!g_void.current || !*g_void.current) return 0;
+namespace {
+
+bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
+  return a->box && b->box && a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 &&
+         b->box->y1 <= a->box->y2;
+}
+
+// 1 when poly unites with one of the outlines.
+bool unites_with(const GeoPoly* poly, const GeoPoly* other) {
+  if (!boxes_meet(poly, other)) return false;
+  PolyListNode* tmp = nullptr;
+  const int r = poly_merge(other, poly, &tmp);
+  poly_list_free(&tmp);
+  return r > 0;
+}
+
+// Replaces the current void by the union of old and poly, pairwise.
+bool merge_into_current(GeoPoly* poly) {
   GeoPoly* old = (*g_void.current)->poly;
-  if (poly_merge(old, poly, g_void.current) <= 0) return 0;
+  if (poly_merge(old, poly, g_void.current) <= 0) return false;
   PolyListNode** link = void_list_find(g_void.current, old);
   if (link) {
     PolyListNode* node = *link;
     *link = node->next;
     poly_list_node_free(node);
   }
+  return true;
+}
+
+}  // namespace
+
+// Points of the current void above which newcomers are gathered and united
+// with it at once: re-uniting a large outline with every newcomer costs its
+// full size each time.
+constexpr int32_t JOIN_POINTS = 512;
+
+static bool current_is_large() {
+  int32_t n = 0;
+  for (const PntNode* p = (*g_void.current)->poly->pts; p && n < JOIN_POINTS; p = p->next) ++n;
+  return n >= JOIN_POINTS;
+}
+
+// A void unites with a large current void when it unites with any of the
+// voids that make it up; the outline of the whole is built by void_join.
+int void_merge(GeoPoly* poly) {
+  if (!g_void.current || !*g_void.current) return 0;
+  if (g_void.joined.empty() && !current_is_large()) {
+    if (!merge_into_current(poly)) return 0;
+    g_void.merged = true;
+    void_progress();
+    return 1;
+  }
+  if (!poly->box) poly_update_box(poly);
+  bool unites = false;
+  for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(poly, g_void.joined[i]);
+  if (!unites) unites = unites_with(poly, (*g_void.current)->poly);
+  if (!unites) return 0;
+  g_void.joined.push_back(poly_copy(poly));
   g_void.merged = true;
   void_progress();
   return 1;
+}
+
+void void_join() {
+  std::vector<GeoPoly*>& joined = g_void.joined;
+  if (joined.empty()) return;
+  if (g_void.current && *g_void.current) {
+    GeoPoly* old = (*g_void.current)->poly;
+    std::vector<const GeoPoly*> all{old};
+    all.insert(all.end(), joined.begin(), joined.end());
+    PolyListNode* united = nullptr;
+    if (poly_unite_all(all.data(), (int32_t)all.size(), &united) > 0) {
+      PolyListNode* node = *g_void.current;
+      PolyListNode* last = united;
+      while (last->next) last = last->next;
+      last->next = node->next;
+      *g_void.current = united;
+      poly_list_node_free(node);
+    } else {
+      for (GeoPoly* poly : joined) merge_into_current(poly);
+    }
+  }
+  for (GeoPoly* poly : joined) poly_free(poly);
+  joined.clear();
 }
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
@@ -686,6 +761,7 @@ int32_t void_debug_on() { return g_void.debug; }
 
 void void_debug_show(const PolyListNode* list) {
   if (!g_void.debug) return;
+  void_join();
   view_redraw();
   poly_list_draw_outline(list, 1, 15, 0, 0, 0);
   input_get_key();
@@ -698,6 +774,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   VoidState& v = g_void;
   v.voids = nullptr;
   v.current = nullptr;
+  for (GeoPoly* poly : v.joined) poly_free(poly);
+  v.joined.clear();
   v.new_void = v.merged = false;
   v.cur = VoidObj{};
   v.progress = 1;
@@ -733,6 +811,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   void_clear_text_marks();
   geom_release(v.cur.g);
   v.cur = VoidObj{};
+  void_join();
   poly_list_drop_contained(&v.voids);
   PolyListNode* result = v.voids;
   v.voids = nullptr;

@@ -43,7 +43,10 @@ int poly_void_conn(TrcHandle* h);
 int pad_void_conn(PadHandle* h);
 void txt_void_conn(TextRec* t);
 // Unites poly with the current void (poly stays the caller's); 1 when united.
+// The current void's outline is brought up to date by void_join.
 int void_merge(GeoPoly* poly);
+// Builds the outline of the current void from every void united with it.
+void void_join();
 
 // Cuts a 2-unit notch depth units deep towards (x, y) into the middle of
 // every horizontal and vertical edge of the void (closing edge included).

@@ -1,5 +1,6 @@
 #include "libs/graph/poly_clip.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -27,14 +28,18 @@ int run(const GeoPoly* a, const GeoPoly* b, int op) {
                 (int32_t)g_clip.ring_b.size(), op);
 }
 
-GeoPoly* loop_poly(int32_t i) {
-  int32_t n = 0;
-  const OvPoint* pts = ov_loop_points(i, &n);
+GeoPoly* poly_of(const OvPoint* pts, int32_t n) {
   GeoPoly* poly = poly_new();
   PntNode* last = nullptr;
   for (int32_t k = 0; k < n; ++k) last = pnt_list_insert(&poly->pts, last, pts[k].x, pts[k].y);
   poly_update_box(poly);
   return poly;
+}
+
+GeoPoly* loop_poly(int32_t i) {
+  int32_t n = 0;
+  const OvPoint* pts = ov_loop_points(i, &n);
+  return poly_of(pts, n);
 }
 
 bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
@@ -75,6 +80,152 @@ int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
   }
   stat_debug_printf("polyadded %d\n\r", outer);
   return outer;
+}
+
+namespace {
+
+// Rings one after the other: ring i has sizes[i] points.
+struct Rings {
+  std::vector<OvPoint> pts;
+  std::vector<int32_t> sizes;
+};
+
+struct RingBox {
+  int64_t x1, y1, x2, y2;
+};
+
+RingBox ring_box(const OvPoint* p, int32_t n) {
+  RingBox b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (int32_t i = 0; i < n; ++i) {
+    b.x1 = std::min<int64_t>(b.x1, p[i].x), b.y1 = std::min<int64_t>(b.y1, p[i].y);
+    b.x2 = std::max<int64_t>(b.x2, p[i].x), b.y2 = std::max<int64_t>(b.y2, p[i].y);
+  }
+  return b;
+}
+
+// 1 when the doubled point (mx, my) lies inside ring r, 0 outside, -1 on it.
+int doubled_in_ring(const OvPoint* r, int32_t n, int64_t mx, int64_t my) {
+  bool in = false;
+  for (int32_t i = 0; i < n; ++i) {
+    int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
+    int64_t vx = 2 * (int64_t)r[(i + 1) % n].x, vy = 2 * (int64_t)r[(i + 1) % n].y;
+    __int128 o = (__int128)(vx - ux) * (my - uy) - (__int128)(mx - ux) * (vy - uy);
+    if (o == 0 && std::min(ux, vx) <= mx && mx <= std::max(ux, vx) && std::min(uy, vy) <= my &&
+        my <= std::max(uy, vy))
+      return -1;
+    if ((uy > my) == (vy > my)) continue;
+    if ((o > 0) == (vy > uy)) in = !in;
+  }
+  return in ? 1 : 0;
+}
+
+// 1 when outer loop a lies inside outer loop b (loops of one result touch at
+// most at vertices, so some edge midpoint of a is off b).
+bool ring_inside(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb) {
+  for (int32_t i = 0; i < na; ++i) {
+    const OvPoint p = a[i], q = a[(i + 1) % na];
+    int t = doubled_in_ring(b, nb, (int64_t)p.x + q.x, (int64_t)p.y + q.y);
+    if (t >= 0) return t == 1;
+  }
+  return false;
+}
+
+// The outer loops of the last overlay run, without those lying inside
+// another (islands in a filled hole).
+void take_outer_loops(int32_t n, Rings* out) {
+  out->pts.clear();
+  out->sizes.clear();
+  bool holes = false;
+  for (int32_t i = 0; i < n; ++i) {
+    if (ov_loop_is_hole(i)) {
+      holes = true;
+      continue;
+    }
+    int32_t m = 0;
+    const OvPoint* pts = ov_loop_points(i, &m);
+    out->pts.insert(out->pts.end(), pts, pts + m);
+    out->sizes.push_back(m);
+  }
+  if (!holes || out->sizes.size() < 2) return;
+  size_t k = out->sizes.size();
+  std::vector<size_t> start(k + 1, 0);
+  std::vector<RingBox> box(k);
+  for (size_t i = 0; i < k; ++i) {
+    start[i + 1] = start[i] + (size_t)out->sizes[i];
+    box[i] = ring_box(&out->pts[start[i]], out->sizes[i]);
+  }
+  Rings kept;
+  for (size_t i = 0; i < k; ++i) {
+    bool inside = false;
+    for (size_t j = 0; j < k && !inside; ++j)
+      inside = j != i && box[j].x1 <= box[i].x1 && box[i].x2 <= box[j].x2 && box[j].y1 <= box[i].y1 &&
+               box[i].y2 <= box[j].y2 &&
+               ring_inside(&out->pts[start[i]], out->sizes[i], &out->pts[start[j]], out->sizes[j]);
+    if (inside) continue;
+    kept.pts.insert(kept.pts.end(), out->pts.begin() + (long)start[i], out->pts.begin() + (long)start[i + 1]);
+    kept.sizes.push_back(out->sizes[i]);
+  }
+  *out = std::move(kept);
+}
+
+int64_t centre(const GeoPoly* p, int axis) {
+  return axis == 0 ? (int64_t)p->box->x1 + p->box->x2 : (int64_t)p->box->y1 + p->box->y2;
+}
+
+// Unites polys[lo, hi): halves split across the longer side of their
+// centres' spread, so that the two sides of every run meet only along a
+// narrow strip and most edges stay passive.
+bool unite_range(std::vector<const GeoPoly*>& polys, size_t lo, size_t hi, Rings* out) {
+  if (hi - lo == 1) {
+    out->pts.clear();
+    load(out->pts, polys[lo]);
+    out->sizes.assign(1, (int32_t)out->pts.size());
+    return true;
+  }
+  int64_t ext[2][2] = {{INT64_MAX, INT64_MIN}, {INT64_MAX, INT64_MIN}};
+  for (size_t i = lo; i < hi; ++i)
+    for (int axis = 0; axis < 2; ++axis) {
+      ext[axis][0] = std::min(ext[axis][0], centre(polys[i], axis));
+      ext[axis][1] = std::max(ext[axis][1], centre(polys[i], axis));
+    }
+  int axis = ext[0][1] - ext[0][0] >= ext[1][1] - ext[1][0] ? 0 : 1;
+  size_t mid = lo + (hi - lo) / 2;
+  std::nth_element(polys.begin() + (long)lo, polys.begin() + (long)mid, polys.begin() + (long)hi,
+                   [axis](const GeoPoly* a, const GeoPoly* b) { return centre(a, axis) < centre(b, axis); });
+  Rings left, right;
+  if (!unite_range(polys, lo, mid, &left) || !unite_range(polys, mid, hi, &right)) return false;
+  int n = ov_run_rings(left.pts.data(), left.sizes.data(), (int32_t)left.sizes.size(), right.pts.data(),
+                       right.sizes.data(), (int32_t)right.sizes.size(), OV_UNION);
+  if (n < 0) return false;
+  take_outer_loops(n, out);
+  return true;
+}
+
+}  // namespace
+
+int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list) {
+  if (n < 1) return -1;
+  if (n == 1) {
+    poly_list_push(list, poly_copy(polys[0]));
+    return 1;
+  }
+  std::vector<const GeoPoly*> order;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!polys[i]->pts || !polys[i]->box) return -1;
+    order.push_back(polys[i]);
+  }
+  Rings united;
+  if (!unite_range(order, 0, order.size(), &united)) {
+    stat_debug_printf("union failed\n\r");
+    return -1;
+  }
+  PolyListNode** at = list;
+  const OvPoint* p = united.pts.data();
+  for (int32_t m : united.sizes) {
+    at = &poly_list_push(at, poly_of(p, m))->next;
+    p += m;
+  }
+  return (int32_t)united.sizes.size();
 }
 
 int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {

@@ -24,6 +24,11 @@ struct PolyArrayPnt {
 // outer one is put in), 0 when a and b have no area in common and do not
 // share an edge (nothing changes), -1 on failure (nothing changes).
 int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list);
+// Unites the n outlines (n >= 1) at once, in a balanced order. The outer
+// outlines of the union (enclosed holes filled, nothing inside another) are
+// pushed onto *list; with n == 1 a copy of the outline. Returns their number,
+// or -1 on failure (nothing pushed).
+int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list);
 // a minus b. Every piece is pushed onto *list and counted. When the outlines
 // do not meet: b inside a pushes a copy of b as a hole and gives 0 (a stays);
 // a inside b (or a wholly covered) gives 1 and pushes nothing; apart gives 0.

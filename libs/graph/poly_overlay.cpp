@@ -36,6 +36,7 @@ struct OvEdge {
   OvPoint p, q;    // from p to q along the ring
   uint8_t poly;    // 0 outline a, 1 outline b
   uint8_t active;  // meets the interaction box
+  int32_t ring;    // ring number
 };
 
 struct OvPiece {
@@ -44,6 +45,7 @@ struct OvPiece {
   uint8_t active;  // a snapped fragment (else a passive edge)
   uint8_t right;   // parity on the right (bit 0 inside a, bit 1 inside b)
   int32_t group;   // coincidence group of an active fragment, else -1
+  int32_t ring;    // ring number
 };
 
 struct OvGroup {
@@ -65,14 +67,17 @@ struct OvOut {
 };
 
 struct OverlayState {
-  std::vector<OvPoint> ring[2];       // the two outlines without repeated points
+  std::vector<OvPoint> ring_pts;      // points of every ring without repeats, rings of a first
+  std::vector<int32_t> ring_first;    // ring r is [ring_first[r], ring_first[r + 1]) of ring_pts
+  std::vector<uint8_t> ring_poly;     // outline (0 a, 1 b) of each ring
+  int32_t ring_count[2];              // rings of each outline
   std::vector<OvEdge> edges;          // edges of both rings, ring a first
   std::vector<int32_t> order;         // active edges by smallest x (scratch)
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
   std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
   std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
-  std::vector<OvPiece> pieces;        // pieces in ring order, ring a first
-  int32_t ring_end[2];                // end index of each ring's pieces
+  std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
+  std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
   std::vector<int32_t> by_key;        // active pieces by undirected end points
   std::vector<OvGroup> groups;        // coincidence groups
   std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
@@ -121,44 +126,66 @@ int32_t round_ratio(i128 num, i128 den) {
   return (int32_t)floor_div(2 * num + den, 2 * den);
 }
 
-void load_ring(int k, const OvPoint* pts, int32_t n) {
-  std::vector<OvPoint>& r = g_ov.ring[k];
-  r.clear();
-  for (int32_t i = 0; i < n; ++i)
-    if (r.empty() || !pt_eq(r.back(), pts[i])) r.push_back(pts[i]);
-  while (r.size() > 1 && pt_eq(r.back(), r.front())) r.pop_back();
-  if (r.size() < 2) r.clear();
+void clear_rings() {
+  g_ov.ring_pts.clear();
+  g_ov.ring_first.assign(1, 0);
+  g_ov.ring_poly.clear();
+  g_ov.ring_count[0] = g_ov.ring_count[1] = 0;
 }
+
+// Adds one ring of outline k; a ring of fewer than two distinct points is
+// left out.
+void load_ring(int k, const OvPoint* pts, int32_t n) {
+  std::vector<OvPoint>& r = g_ov.ring_pts;
+  size_t start = r.size();
+  for (int32_t i = 0; i < n; ++i)
+    if (r.size() == start || !pt_eq(r.back(), pts[i])) r.push_back(pts[i]);
+  while (r.size() > start + 1 && pt_eq(r.back(), r[start])) r.pop_back();
+  if (r.size() < start + 2) {
+    r.resize(start);
+    return;
+  }
+  g_ov.ring_first.push_back((int32_t)r.size());
+  g_ov.ring_poly.push_back((uint8_t)k);
+  ++g_ov.ring_count[k];
+}
+
+int32_t ring_total() { return (int32_t)g_ov.ring_poly.size(); }
 
 struct Box64 {
   int64_t x1, y1, x2, y2;
 };
 
-Box64 ring_box(const std::vector<OvPoint>& r) {
+// The box of every ring of outline k.
+Box64 outline_box(int k) {
   Box64 b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (const OvPoint& p : r) {
-    b.x1 = std::min<int64_t>(b.x1, p.x);
-    b.y1 = std::min<int64_t>(b.y1, p.y);
-    b.x2 = std::max<int64_t>(b.x2, p.x);
-    b.y2 = std::max<int64_t>(b.y2, p.y);
+  for (int32_t r = 0; r < ring_total(); ++r) {
+    if (g_ov.ring_poly[r] != k) continue;
+    for (int32_t i = g_ov.ring_first[r]; i < g_ov.ring_first[r + 1]; ++i) {
+      const OvPoint& p = g_ov.ring_pts[i];
+      b.x1 = std::min<int64_t>(b.x1, p.x);
+      b.y1 = std::min<int64_t>(b.y1, p.y);
+      b.x2 = std::max<int64_t>(b.x2, p.x);
+      b.y2 = std::max<int64_t>(b.y2, p.y);
+    }
   }
   return b;
 }
 
 void build_edges(bool all_active) {
   g_ov.edges.clear();
-  bool have_box = !g_ov.ring[0].empty() && !g_ov.ring[1].empty();
+  bool have_box = g_ov.ring_count[0] > 0 && g_ov.ring_count[1] > 0;
   Box64 r{0, 0, -1, -1};
   if (have_box) {
-    Box64 a = ring_box(g_ov.ring[0]), b = ring_box(g_ov.ring[1]);
+    Box64 a = outline_box(0), b = outline_box(1);
     r = {std::max(a.x1, b.x1) - OV_MARGIN, std::max(a.y1, b.y1) - OV_MARGIN, std::min(a.x2, b.x2) + OV_MARGIN,
          std::min(a.y2, b.y2) + OV_MARGIN};
   }
-  for (int k = 0; k < 2; ++k) {
-    const std::vector<OvPoint>& ring = g_ov.ring[k];
-    size_t m = ring.size();
+  for (int32_t k = 0; k < ring_total(); ++k) {
+    const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
+    size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
     for (size_t i = 0; i < m; ++i) {
-      OvEdge e{ring[i], ring[(i + 1) % m], (uint8_t)k, 0};
+      OvEdge e{ring[i], ring[(i + 1) % m], g_ov.ring_poly[k], 0, k};
       bool meets = std::max(e.p.x, e.q.x) >= r.x1 && std::min(e.p.x, e.q.x) <= r.x2 &&
                    std::max(e.p.y, e.q.y) >= r.y1 && std::min(e.p.y, e.q.y) <= r.y2;
       e.active = (all_active || meets) ? 1 : 0;
@@ -250,8 +277,8 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
 
-void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active) {
-  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1});
+void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring) {
+  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring});
 }
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
@@ -269,26 +296,25 @@ void route_edge(const OvEdge& e) {
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
     OvPoint from = p;
     for (const OvHit& hit : g_ov.hits) {
-      push_piece(from, hit.h, e.poly, 1);
+      push_piece(from, hit.h, e.poly, 1, e.ring);
       from = hit.h;
     }
-    push_piece(from, q, e.poly, 1);
+    push_piece(from, q, e.poly, 1, e.ring);
   }
 }
 
 void build_pieces() {
   g_ov.pieces.clear();
+  g_ov.piece_first.assign(1, 0);
   size_t ne = g_ov.edges.size();
   for (size_t i = 0; i < ne; ++i) {
     const OvEdge& e = g_ov.edges[i];
     if (e.active)
       route_edge(e);
     else
-      push_piece(e.p, e.q, e.poly, 0);
-    if (i + 1 == ne || g_ov.edges[i + 1].poly != e.poly) g_ov.ring_end[e.poly] = (int32_t)g_ov.pieces.size();
+      push_piece(e.p, e.q, e.poly, 0, e.ring);
+    if (i + 1 == ne || g_ov.edges[i + 1].ring != e.ring) g_ov.piece_first.push_back((int32_t)g_ov.pieces.size());
   }
-  if (g_ov.ring[0].empty()) g_ov.ring_end[0] = 0;
-  if (g_ov.ring[1].empty()) g_ov.ring_end[1] = (int32_t)g_ov.pieces.size();
 }
 
 OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; }
@@ -357,11 +383,11 @@ void build_ray_index() {
 // True for a passive piece that starts a passive chain: its ring
 // predecessor is active, or the ring has no active piece and it is the
 // ring's first piece.
-bool starts_chain(int32_t i, int32_t begin, bool ring_active) {
+bool starts_chain(int32_t i, int32_t begin, int32_t end, bool ring_active) {
   const std::vector<OvPiece>& pcs = g_ov.pieces;
   if (pcs[i].active) return false;
   if (!ring_active) return i == begin;
-  int32_t prev = i > begin ? i - 1 : g_ov.ring_end[i < g_ov.ring_end[0] ? 0 : 1] - 1;
+  int32_t prev = i > begin ? i - 1 : end - 1;
   return pcs[prev].active;
 }
 
@@ -375,12 +401,11 @@ bool ring_has_active(int32_t begin, int32_t end) {
 // ring when it has no active piece), as (first piece, length).
 void find_chains() {
   g_ov.chains.clear();
-  int32_t begin = 0;
-  for (int k = 0; k < 2; ++k) {
-    int32_t end = g_ov.ring_end[k], n = end - begin;
+  for (int32_t k = 0; k + 1 < (int32_t)g_ov.piece_first.size(); ++k) {
+    int32_t begin = g_ov.piece_first[k], end = g_ov.piece_first[k + 1], n = end - begin;
     bool active = ring_has_active(begin, end);
     for (int32_t i = begin; i < end; ++i) {
-      if (!starts_chain(i, begin, active)) continue;
+      if (!starts_chain(i, begin, end, active)) continue;
       int32_t len = 1;
       while (len < n) {
         int32_t j = begin + (i - begin + len) % n;
@@ -389,14 +414,13 @@ void find_chains() {
       }
       g_ov.chains.push_back({i, len});
     }
-    begin = end;
   }
 }
 
 // Piece number k of a chain (0 first).
 int32_t chain_piece(const std::pair<int32_t, int32_t>& c, int32_t k) {
-  int32_t begin = c.first < g_ov.ring_end[0] ? 0 : g_ov.ring_end[0];
-  int32_t end = c.first < g_ov.ring_end[0] ? g_ov.ring_end[0] : g_ov.ring_end[1];
+  int32_t r = g_ov.pieces[c.first].ring;
+  int32_t begin = g_ov.piece_first[r], end = g_ov.piece_first[r + 1];
   return begin + (c.first - begin + k) % (end - begin);
 }
 
@@ -511,8 +535,8 @@ void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, in
 }
 
 // The ring neighbours of piece i.
-int32_t ring_begin(int32_t i) { return i < g_ov.ring_end[0] ? 0 : g_ov.ring_end[0]; }
-int32_t ring_stop(int32_t i) { return i < g_ov.ring_end[0] ? g_ov.ring_end[0] : g_ov.ring_end[1]; }
+int32_t ring_begin(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring]; }
+int32_t ring_stop(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring + 1]; }
 int32_t ring_next(int32_t i) { return i + 1 < ring_stop(i) ? i + 1 : ring_begin(i); }
 int32_t ring_prev(int32_t i) { return i > ring_begin(i) ? i - 1 : ring_stop(i) - 1; }
 
@@ -683,8 +707,14 @@ int run_once(int op, bool all_active) {
 }  // namespace
 
 int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op) {
-  load_ring(0, a, na);
-  load_ring(1, b, nb);
+  return ov_run_rings(a, &na, 1, b, &nb, 1, op);
+}
+
+int ov_run_rings(const OvPoint* a, const int32_t* a_sizes, int32_t a_rings, const OvPoint* b,
+                 const int32_t* b_sizes, int32_t b_rings, int op) {
+  clear_rings();
+  for (int32_t r = 0; r < a_rings; a += a_sizes[r++]) load_ring(0, a, a_sizes[r]);
+  for (int32_t r = 0; r < b_rings; b += b_sizes[r++]) load_ring(1, b, b_sizes[r]);
   int n = run_once(op, false);
   if (n < 0) n = run_once(op, true);
   if (n < 0) {
@@ -709,4 +739,5 @@ void ov_reset() {
   OverlayState fresh{};
   std::swap(g_ov, fresh);
   clear_loops();
+  clear_rings();
 }

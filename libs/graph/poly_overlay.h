@@ -33,6 +33,12 @@ inline constexpr int OV_DIFF = 1;   // a and not b
 // last point to its first. Returns the number of loops, or -1 on failure.
 // The loops stay readable until the next run or ov_reset.
 int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op);
+// The same where each outline is several rings read together with the
+// even-odd rule: a holds a_rings rings of a_sizes[i] points one after the
+// other, b likewise. Rings of one outline may touch but must not cross away
+// from the other outline (the loops of an earlier run qualify).
+int ov_run_rings(const OvPoint* a, const int32_t* a_sizes, int32_t a_rings, const OvPoint* b,
+                 const int32_t* b_sizes, int32_t b_rings, int op);
 int32_t ov_loop_count();
 // The points of loop i and their number.
 const OvPoint* ov_loop_points(int32_t i, int32_t* n_out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,48 @@ TEST_F(PolyClip, OrientationAndOutlineArrays) {
   EXPECT_EQ(arr[1].x, 10);
   EXPECT_EQ(arr[1].y, 0);
   for (GeoPoly* p : {cw, ccw, dot}) poly_free(p);
+}
+
+}  // namespace
+
+namespace {
+
+class PolyUniteAll : public PolyClip {};
+
+int64_t list_area2(const PolyListNode* l) {
+  int64_t s = 0;
+  for (; l; l = l->next) s += area2(l->poly) < 0 ? -area2(l->poly) : area2(l->poly);
+  return s;
+}
+
+TEST_F(PolyUniteAll, UnitesInOneGoFillingHolesAndDroppingIslands) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> boxes;  // x1, y1, x2, y2
+    int outlines;
+    int64_t area2;
+  };
+  const Case cases[] = {
+      {"one outline is copied", {{0, 0, 10, 10}}, 1, 200},
+      {"apart stay apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 2, 400},
+      {"a chain becomes one", {{0, 0, 10, 10}, {5, 5, 15, 15}, {10, 10, 20, 20}}, 1, 2 * 250},
+      // Four bars around a hole that holds an island: one outline, no hole.
+      {"hole filled, island dropped",
+       {{0, 0, 30, 10}, {0, 20, 30, 30}, {0, 10, 10, 20}, {20, 10, 30, 20}, {12, 12, 18, 18}},
+       1,
+       2 * 900},
+  };
+  for (const Case& c : cases) {
+    std::vector<GeoPoly*> polys;
+    for (const auto& b : c.boxes) polys.push_back(poly_of({{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}}));
+    std::vector<const GeoPoly*> in(polys.begin(), polys.end());
+    PolyListNode* out = nullptr;
+    EXPECT_EQ(poly_unite_all(in.data(), (int32_t)in.size(), &out), c.outlines) << c.what;
+    EXPECT_EQ(count(out), c.outlines) << c.what;
+    EXPECT_EQ(list_area2(out), c.area2) << c.what;
+    poly_list_free(&out);
+    for (GeoPoly* p : polys) poly_free(p);
+  }
 }
 
 }  // namespace
