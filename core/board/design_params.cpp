@@ -156,8 +156,13 @@ int32_t ddf_read_params(ScanStream* s, int32_t* major, int32_t* minor) {
 }
 
 int32_t ddf_write_params(FILE* f, int32_t form) {
-  char name[32];
+  char name[32] = "";
   dsg_get_name(name, sizeof name - 1);
+  // The name is one field ended by a blank: blanks inside it or no name at
+  // all would make the file unreadable.
+  for (char* p = name; *p; ++p)
+    if (*p == ' ' || *p == '\t') *p = '_';
+  if (name[0] == '\0') std::snprintf(name, sizeof name, "PCB");
   int32_t x0, y0, x1, y1;
   brd_extents_get(&x0, &y0, &x1, &y1);
   int32_t rx, ry;

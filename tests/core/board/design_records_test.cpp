@@ -123,6 +123,17 @@ TEST_F(DesignFileTest, ParameterRecordLayout) {
   EXPECT_EQ(line_of(f, 14), "*TP ffffffff");
 }
 
+TEST_F(DesignFileTest, DesignNamesAreWrittenAsOneField) {
+  for (const char* name : {"MY BOARD", ""}) {
+    dsg_set_name(name);
+    save("name.ddf");
+    ASSERT_EQ(load("name.ddf"), 0) << name;
+    char back[32];
+    dsg_get_name(back, sizeof back - 1);
+    EXPECT_STREQ(back, name[0] ? "MY_BOARD" : "PCB");
+  }
+}
+
 TEST_F(DesignFileTest, OldSwitchesAreSavedAsARouterWord) {
   dsg_set_path(fixture("v410.ddf").c_str());
   ASSERT_EQ(ddf_load(), 0);
