@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include "core/board/attributes.h"
 #include "core/board/component_pads.h"
@@ -49,9 +50,19 @@ struct NetWriteCtx {
   int32_t form;    // 1 current, 0 old
 };
 
+// A name as one field of the file: blanks and tabs, which would end it
+// early and leave the record unreadable, become '_'; an empty name that
+// must not be empty becomes fallback.
+std::string one_field(const char* name, const char* fallback) {
+  std::string s = name && name[0] ? name : fallback;
+  for (char& c : s)
+    if (c == ' ' || c == '\t') c = '_';
+  return s;
+}
+
 int write_one(NetRec* net, uint16_t, void* p) {
   const NetWriteCtx* c = static_cast<const NetWriteCtx*>(p);
-  ddf_printf(c->file, "*N \"%s %u %d %d %d %d %" PRId64 " %" PRId64 " %d;\n", net->name,
+  ddf_printf(c->file, "*N \"%s %u %d %d %d %d %" PRId64 " %" PRId64 " %d;\n", one_field(net->name, "").c_str(),
              static_cast<uint32_t>(net->net_class & NET_CLASS_CODE), to_form(c->form, net->min_x),
              to_form(c->form, net->max_x), to_form(c->form, net->min_y), to_form(c->form, net->max_y),
              sum_to_form(c->form, net->sum_x), sum_to_form(c->form, net->sum_y),
@@ -132,7 +143,8 @@ void write_attr(AttrNode* node) {
 int write_component(CompRec* c) {
   FILE* f = g_cmpw.file;
   int32_t form = g_cmpw.form;
-  ddf_printf(f, "*C %s /%s %s\n", c->refdes, c->value, c->shape ? c->shape->name : "");
+  ddf_printf(f, "*C %s /%s %s\n", one_field(c->refdes, "?").c_str(), one_field(c->value, "").c_str(),
+             one_field(c->shape ? c->shape->name : "", "?").c_str());
   ddf_printf(f, "%d,%d,%d,", ddf_len(form, c->x), ddf_len(form, c->y), c->rotation);
   write_text_place(c->ref_text, ",");
   write_text_place(c->value_text, "\n");

@@ -118,6 +118,17 @@ TEST_F(DesignCopperTest, AttributesWithoutValueAreLeftOutAndTheRestSurvive) {
   EXPECT_STREQ(att_value(part), "NE555P");
 }
 
+TEST_F(DesignCopperTest, NamesWithBlanksAreWrittenAsOneField) {
+  ASSERT_EQ(load_text("demo.ddf", example()), 0);
+  std::snprintf(cmp_find_by_ref("U1")->value, CMP_NAME_LEN + 1, "%s", "NE 555");
+  net_set_name(Fndnnet(3), "MY OUT");
+  save("a.ddf");
+  ASSERT_EQ(load("a.ddf"), 0) << boxes();
+  EXPECT_STREQ(cmp_find_by_ref("U1")->value, "NE_555");
+  EXPECT_STREQ(Fndnnet(3)->name, "MY_OUT");
+  EXPECT_EQ(count_traces(TRC_ALL), 9);
+}
+
 TEST_F(DesignCopperTest, OldFormKeepsTheDemonstrationBoardAndUnsetTargets) {
   ASSERT_EQ(load_text("demo.ddf", example()), 0);
   ASSERT_EQ(ddf_write_old(home.file("old1.ddf").c_str()), 1);
