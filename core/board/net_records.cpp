@@ -136,8 +136,18 @@ void write_text_place(const CompText& t, const char* end) {
              ddf_len(f, t.height), t.thickness, end);
 }
 
+// ";" and "=" end an attribute's fields: inside a name or value they become
+// '_', so that the attributes after it are not lost.
+std::string attr_field(const char* text) {
+  std::string s = text;
+  for (char& c : s)
+    if (c == ';' || c == '=') c = '_';
+  return s;
+}
+
 void write_attr(AttrNode* node) {
-  if (att_value(node)[0] != '\0') ddf_printf(g_cmpw.file, "%s=%s\n", att_name(node), att_value(node));
+  if (att_value(node)[0] != '\0')
+    ddf_printf(g_cmpw.file, "%s=%s\n", attr_field(att_name(node)).c_str(), attr_field(att_value(node)).c_str());
 }
 
 int write_component(CompRec* c) {

@@ -105,10 +105,11 @@ TEST_F(DesignCopperTest, RecordLayoutOfTheSave) {
   for (const char* e : expected) EXPECT_NE(f.find(e), std::string::npos) << e;
 }
 
-TEST_F(DesignCopperTest, AttributesWithoutValueAreLeftOutAndTheRestSurvive) {
+TEST_F(DesignCopperTest, AttributesWithoutValueAreLeftOutAndSeparatorsInValuesKeepTheRest) {
   ASSERT_EQ(load_text("demo.ddf", example()), 0);
-  char name[] = "AAA", value[] = "";
+  char name[] = "AAA", value[] = "", name2[] = "B", value2[] = "X;Y=Z";
   att_set(&cmp_find_by_ref("U1")->attributes, name, value);
+  att_set(&cmp_find_by_ref("U1")->attributes, name2, value2);
   std::string f = lf(save("a.ddf"));
   EXPECT_EQ(f.find("AAA"), std::string::npos);
   ASSERT_EQ(load("a.ddf"), 0);
@@ -116,6 +117,9 @@ TEST_F(DesignCopperTest, AttributesWithoutValueAreLeftOutAndTheRestSurvive) {
   AttrNode* part = att_find(&cmp_find_by_ref("U1")->attributes, key);
   ASSERT_NE(part, nullptr);
   EXPECT_STREQ(att_value(part), "NE555P");
+  char key2[] = "B";
+  ASSERT_NE(att_find(&cmp_find_by_ref("U1")->attributes, key2), nullptr);
+  EXPECT_STREQ(att_value(att_find(&cmp_find_by_ref("U1")->attributes, key2)), "X_Y_Z");
 }
 
 TEST_F(DesignCopperTest, NamesWithBlanksAreWrittenAsOneField) {
