@@ -1,0 +1,914 @@
+// The trace-editing mode and its commands.
+#include "core/copper/trace_cmds.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/board/core_start.h"
+#include "core/board/edit_mode.h"
+#include "core/board/layers.h"
+#include "core/board/net_table.h"
+#include "core/board/technology.h"
+#include "core/copper/clearance.h"
+#include "core/copper/connectivity.h"
+#include "core/copper/layer_change.h"
+#include "core/copper/net_highlight.h"
+#include "core/copper/pad_geometry.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_drag.h"
+#include "core/copper/trace_draw.h"
+#include "core/copper/trace_sections.h"
+#include "core/copper/trace_select.h"
+#include "core/copper/trace_store.h"
+#include "core/copper/via_ops.h"
+#include "core/route/route_services.h"
+#include "core/services.h"
+#include "libs/base/format.h"
+#include "libs/graph/crosshair.h"
+
+namespace {
+
+struct Flood;
+
+struct TraceCmdState {
+  int32_t cur_layer = 1;          // current layer (internal index)
+  int32_t x = 0, y = 0;           // current point: the end of the trace being drawn
+  uint32_t net = TRC_NET_NONE;    // current net
+  uint8_t code = 0;               // current trace code
+  uint8_t type = TRC_FLAG_VARIABLE;  // trace type
+  int32_t saved_x = 0, saved_y = 0;  // Continue: the last saved end
+  int32_t saved_layer = 1;
+  uint32_t saved_net = TRC_NET_NONE;
+  uint8_t saved_code = 0, saved_type = TRC_FLAG_VARIABLE;
+  bool connected = false;         // the start is connected
+  bool free_start = true;         // nothing at the start
+  bool placed = false;            // something was placed in this command
+  uint8_t via_code = 0;           // chosen via code
+  bool via_code_valid = false;    // the chosen via code is used
+  int32_t via_shift = 0;          // via shift 0..4
+  int16_t via_rotation = 0;       // via rotation
+  int32_t online = 1;             // on-line check while drawing
+  int32_t violation_mode = 0;     // 2 accept, 1 ask, other refuse
+  int32_t snap_to_pad = 1;        // start at the centre of a pad
+  char net_name[41] = "";         // for the status line
+  Flood* flood = nullptr;         // the running net flood
+  std::vector<PadHandle*>* pads_found = nullptr;  // points a flood search found
+};
+TraceCmdState g_tc;
+
+constexpr int32_t kCoarseGrid = 1270000;
+
+uint8_t kind_of(const TrcHandle* h) { return h->kind & 0x7F; }
+
+int32_t other_layer() {
+  const int32_t a = disp_get_active_layer1(), b = disp_get_active_layer2();
+  return g_tc.cur_layer == a ? b : a;
+}
+
+void set_other_layer(int32_t layer) {
+  if (g_tc.cur_layer == disp_get_active_layer1()) disp_set_active_layer2(layer);
+  else disp_set_active_layer1(layer);
+}
+
+void set_current_layer(int32_t layer) {
+  if (layer == disp_get_active_layer2() && g_tc.cur_layer != disp_get_active_layer2() &&
+      g_tc.cur_layer != disp_get_active_layer1())
+    disp_set_active_layer1(layer);
+  g_tc.cur_layer = layer;
+  core_display_state_edit().current_layer = layer;
+  cur_layer_refresh();
+}
+
+int32_t pos_of(int32_t index) { return lay_num_to_pos(lay_index_to_num(index)); }
+int32_t index_at(int32_t pos) { return lay_num_to_index(lay_pos_to_num(pos)); }
+
+// The next layer in stack order (wrapping) that is not skip.
+int32_t step_layer(int32_t from, int32_t skip, int32_t dir) {
+  const int32_t n = lay_count();
+  if (n <= 2) return from;
+  int32_t pos = pos_of(from);
+  for (int32_t i = 0; i < n; ++i) {
+    pos = (pos + dir + n) % n;
+    const int32_t idx = index_at(pos);
+    if (idx != skip) return idx;
+  }
+  return from;
+}
+
+// ---- layer keys while a point is picked ----
+
+void pick_step(int32_t dir) {
+  const int32_t other = other_layer();
+  const int32_t next = step_layer(g_tc.cur_layer, other, dir);
+  if (next == g_tc.cur_layer) return;
+  if (g_tc.cur_layer == disp_get_active_layer1()) disp_set_active_layer1(next);
+  else disp_set_active_layer2(next);
+  g_tc.cur_layer = next;
+  core_display_state_edit().current_layer = next;
+  cur_layer_refresh();
+}
+
+int32_t key_pick_plus(int32_t) { pick_step(1); return 0; }
+int32_t key_pick_minus(int32_t) { pick_step(-1); return 0; }
+int32_t key_pick_swap(int32_t) {
+  set_current_layer(other_layer());
+  return 0;
+}
+
+// ---- keys while drawing ----
+
+void draw_step(int32_t dir) {
+  const int32_t other = other_layer();
+  const int32_t next = step_layer(other, g_tc.cur_layer, dir);
+  if (next == other) return;
+  set_other_layer(next);
+  cur_layer_refresh();
+}
+
+void status_info();
+void drawing_keys_install();
+void drawing_keys_remove();
+
+int32_t key_draw_plus(int32_t) { draw_step(1); return 0; }
+int32_t key_draw_minus(int32_t) { draw_step(-1); return 0; }
+
+int32_t key_layer_change(int32_t) {
+  drc_marks_clear();
+  drawing_keys_remove();
+  crsh_off();
+  const int32_t to = other_layer();
+  if (trc_layer_change_via(g_tc.x, g_tc.y, g_tc.cur_layer, to) == 0) {
+    set_current_layer(to);
+    trc_start_point(g_tc.x, g_tc.y);
+    status_info();
+  }
+  drawing_keys_install();
+  crsh_on();
+  return 0;
+}
+
+// Runs a dialog with the drawing keys saved and the markers cleared.
+template <typename F>
+void with_keys_saved(F run) {
+  static const int32_t keys[] = {774, 773, 514, 515, 535, 525, 517, 527, 537};
+  KeyHandler saved[9];
+  for (int i = 0; i < 9; ++i) saved[i] = keypre_set(keys[i], nullptr);
+  drc_marks_clear();
+  run();
+  input_hook_enable();
+  for (int i = 0; i < 9; ++i) keypre_set(keys[i], saved[i]);
+}
+
+int32_t key_trace_code(int32_t) {
+  with_keys_saved([] {
+    int32_t idx = g_tc.code;
+    if (dlg_select_code(19, &idx, 1) == 0 && idx >= 0 && idx < 32) g_tc.code = static_cast<uint8_t>(idx);
+  });
+  status_info();
+  return 0;
+}
+
+int32_t key_via_code(int32_t) {
+  with_keys_saved([] {
+    int32_t idx = g_tc.via_code_valid ? g_tc.via_code - 239 : 0;
+    if (dlg_select_code(22, &idx, 2) != 0) return;
+    if (idx <= 0) g_tc.via_code_valid = false;
+    else g_tc.via_code = static_cast<uint8_t>(239 + (idx > 16 ? 16 : idx)), g_tc.via_code_valid = true;
+  });
+  return 0;
+}
+
+int32_t key_highlight(int32_t) {
+  drc_marks_clear();
+  if (g_tc.net != TRC_NET_NONE) net_highlight_toggle(g_tc.net, 0);
+  return 0;
+}
+
+int32_t key_full(int32_t) { return view_key_zoom_full(); }
+int32_t key_in(int32_t) { return view_zoom_in_cursor(); }
+int32_t key_out(int32_t) { return view_zoom_out_cursor(); }
+int32_t key_pan_cursor(int32_t) { return view_pan_cursor(); }
+
+void drawing_keys_install() {
+  keypre_set(774, key_draw_plus);
+  keypre_set(773, key_draw_minus);
+  keypre_set(514, key_layer_change);
+  keypre_set(515, key_highlight);
+  keypre_set(517, key_trace_code);
+  keypre_set(527, key_via_code);
+  keypre_set(537, trc_via_shift_key);
+}
+
+void drawing_keys_remove() {
+  for (int32_t k : {774, 773, 514, 515, 517, 527, 537, 535}) keypre_set(k, nullptr);
+}
+
+void status_info() {
+  std::string text;
+  string_format(text, msg_get_text(30), g_tc.net_name, static_cast<int32_t>(g_tc.code & 63),
+                static_cast<int32_t>(g_tc.type & TRC_FLAG_VARIABLE ? 'V' : 'F'));
+  stat_print_attr(0, 1792, text.c_str());
+  cur_layer_refresh();
+}
+
+void keep_net_name() {
+  g_tc.net_name[0] = 0;
+  if (g_tc.net == TRC_NET_NONE) return;
+  if (const NetRec* n = Fndnnet(static_cast<int32_t>(g_tc.net)))
+    std::snprintf(g_tc.net_name, sizeof g_tc.net_name, "%s", n->name);
+}
+
+int32_t pick_distance() {
+  const TraceSizeTable* t = tec_trace_table();
+  const int32_t half_width = t ? (t->max_width + 1) / 2 : 0;
+  const int32_t grid = grid_get();
+  return half_width > grid ? half_width : grid;
+}
+
+// ---- net taken over by new copper ----
+
+struct Flood {
+  std::vector<TrcHandle*> traces;   // the copper of no net joined to the new section
+  std::vector<PadHandle*> vias;     // vias of no net joined to it
+  std::set<uint32_t> nets;          // nets of copper it touches
+  std::vector<TrcHandle*>* found;   // sweep result
+};
+
+bool known(const Flood& f, const TrcRec* r) {
+  for (TrcHandle* h : f.traces)
+    if (h->rec == r) return true;
+  return false;
+}
+
+int flood_visit(TrcHandle* h) {
+  if (kind_of(h) == TRC_AREA) return 0;
+  g_tc.flood->found->push_back(trc_handle_copy(trc_handle_alloc(), h));
+  return 0;
+}
+
+int flood_pad_visit(PadHandle* p) {
+  g_tc.pads_found->push_back(pad_handle_copy(pad_handle_alloc(), p));
+  return 0;
+}
+
+// Whether two trace elements would be connected if they shared a net.
+bool touching(const TrcHandle* a, TrcHandle* b) {
+  const uint32_t saved = b->rec->net;
+  b->rec->net = a->rec->net;
+  const bool r = obj_clearance_test(a, b) == CLR_CONNECTED;
+  b->rec->net = saved;
+  return r;
+}
+
+bool touching_pad(TrcHandle* t, PadHandle* p) {
+  const uint32_t saved = t->rec->net;
+  t->rec->net = p->rec->net;
+  const bool r = obj_pad_clearance_test(t, p) == CLR_CONNECTED;
+  t->rec->net = saved;
+  return r;
+}
+
+// The copper of no net that touches the new section (directly or through
+// other copper of no net), and the nets of the copper all of it touches.
+void flood_from(Flood* f, TrcHandle* seed) {
+  f->traces.push_back(seed);
+  const TraceSizeTable* t = tec_trace_table();
+  const int32_t reach = (t ? t->max_width : 0) + 1;
+  for (size_t i = 0; i < f->traces.size(); ++i) {
+    TrcHandle* h = f->traces[i];
+    int32_t x1, y1, x2, y2;
+    trc_get_ends_or_box(h, &x1, &y1, &x2, &y2);
+    std::vector<TrcHandle*> near;
+    Flood* saved = g_tc.flood;
+    g_tc.flood = f;
+    f->found = &near;
+    trc_sweep(x1, y1, x2, y2, SWEEP_SEGMENT, reach, h->layer, TRC_TRACES, flood_visit);
+    g_tc.flood = saved;
+    for (TrcHandle* w : near) {
+      if (w->rec != h->rec && !known(*f, w->rec) && touching(h, w)) {
+        if (w->rec->net == TRC_NET_NONE) {
+          f->traces.push_back(w);
+          continue;
+        }
+        f->nets.insert(w->rec->net);
+      }
+      trc_handle_free(w);
+    }
+    std::vector<PadHandle*> pads;
+    g_tc.pads_found = &pads;
+    pad_search_window(x1, y1, x2, y2, 1, pad_search_margin(), h->layer, flood_pad_visit);
+    g_tc.pads_found = nullptr;
+    for (PadHandle* p : pads) {
+      bool kept = false;
+      if (touching_pad(h, p)) {
+        if (p->rec->net != PAD_NET_NONE) {
+          f->nets.insert(p->rec->net);
+        } else if (!p->rec->comp) {
+          bool seen = false;
+          for (PadHandle* v : f->vias) seen = seen || (v->x == p->x && v->y == p->y);
+          if (!seen) {
+            f->vias.push_back(p);
+            kept = true;
+            // The via carries the net on to copper of no net on its other layers.
+            for (int32_t layer = 1; layer <= lay_count(); ++layer) {
+              if (layer == h->layer || !(p->rec->layers & lay_index_bit(layer))) continue;
+              std::vector<TrcHandle*> at;
+              Flood* s2 = g_tc.flood;
+              g_tc.flood = f;
+              f->found = &at;
+              trc_sweep(p->x, p->y, p->x, p->y, SWEEP_SEGMENT, pad_search_margin(), layer, TRC_TRACES, flood_visit);
+              g_tc.flood = s2;
+              for (TrcHandle* w : at) {
+                if (!known(*f, w->rec) && touching_pad(w, p)) {
+                  if (w->rec->net == TRC_NET_NONE) {
+                    f->traces.push_back(w);
+                    continue;
+                  }
+                  f->nets.insert(w->rec->net);
+                }
+                trc_handle_free(w);
+              }
+            }
+          }
+        }
+      }
+      if (!kept) pad_handle_free(p);
+    }
+  }
+}
+
+// The net of the new section as it ends up: its own, or else the one net
+// of the copper it touches; every copper of no net joined to it takes it.
+void inherit_net(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  TrcHandle* seed = trc_find_on_segment(x1, y1, x2, y2, 1, g_tc.cur_layer, TRC_TRACES);
+  if (!seed) return;
+  Flood f;
+  flood_from(&f, seed);
+  uint32_t net = seed->rec->net;
+  if (net == TRC_NET_NONE && f.nets.size() == 1) net = *f.nets.begin();
+  if (net != TRC_NET_NONE) {
+    for (TrcHandle* h : f.traces)
+      if (h->rec->net == TRC_NET_NONE) h->rec->net = net;
+    for (PadHandle* p : f.vias) pad_set_net(p, net, p->rec->layers);
+    g_tc.net = net;
+    keep_net_name();
+  }
+  for (TrcHandle* h : f.traces) trc_handle_free(h);
+  for (PadHandle* p : f.vias) pad_handle_free(p);
+}
+
+bool trace_at(int32_t x, int32_t y, int32_t dist, int32_t layer) {
+  TrcHandle* e = trc_find_at(x, y, dist, layer, TRC_TRACES);
+  if (e) trc_handle_free(e);
+  return e != nullptr;
+}
+
+void remove_via(PadHandle* p) {
+  if (pad_unlink(p)) draw_pad_erase(p);
+}
+
+// ---- the move loop ----
+
+// 1 when anything was picked.
+bool move_loop() {
+  bool picked = false;
+  const int32_t old_mode = view_set_mouse_mode(3);
+  for (;;) {
+    layer_keys_install();
+    int32_t x = 0, y = 0;
+    const int32_t r = input_point(18, &x, &y);
+    layer_keys_remove();
+    if (r == 1) break;
+    PadHandle* p = pad_find_at(x, y, pad_search_margin(), g_tc.cur_layer);
+    if (p && !p->rec->comp) {
+      picked = true;
+      stat_print(0, msg_get_text(29));
+      crsh_line_start_straight(x, y);
+      for (;;) {
+        int32_t nx = 0, ny = 0;
+        if (input_point(0, &nx, &ny) == 1) break;
+        if (via_move(p, nx, ny)) {
+          design_mark_modified(0x80);
+          pad_handle_free(p);
+          p = pad_get_at(nx, ny);
+          crsh_set_anchor(nx, ny);
+          if (!p) break;
+        } else {
+          err_status(13, 0, 0);
+        }
+      }
+      crsh_line_end();
+      if (p) pad_handle_free(p);
+      continue;
+    }
+    if (p) pad_handle_free(p);
+    TrcHandle* e = trc_find_at(x, y, pick_distance(), g_tc.cur_layer, TRC_TRACES);
+    if (!e) {
+      e = trc_find_at(x, y, pick_distance(), other_layer(), TRC_TRACES);
+      if (e) set_current_layer(other_layer());
+    }
+    if (!e) {
+      err_box(53, 0, 0);
+      continue;
+    }
+    const uint8_t k = kind_of(e);
+    if (k == TRC_VECTOR || k == TRC_ARC) {
+      err_box(k == TRC_VECTOR ? 91 : 100, 0, 0);
+      trc_handle_free(e);
+      continue;
+    }
+    picked = true;
+    trc_nearest_point(e, &x, &y);
+    trc_handle_free(e);
+    stat_print(0, msg_get_text(28));
+    crsh_line_start_straight(x, y);
+    for (;;) {
+      int32_t nx = 0, ny = 0;
+      if (input_point(0, &nx, &ny) == 1) break;
+      if (trc_drag_point(x, y, nx, ny, g_tc.cur_layer)) {
+        design_mark_modified(0x40);
+        x = nx, y = ny;
+        crsh_set_anchor(x, y);
+        TrcHandle* again = trc_find_at(x, y, 1, g_tc.cur_layer, TRC_STRAIGHT);
+        if (!again) break;
+        trc_handle_free(again);
+      } else {
+        err_status(13, 0, 0);
+      }
+    }
+    crsh_line_end();
+  }
+  view_set_mouse_mode(old_mode);
+  return picked;
+}
+
+// Drawing resumes at the saved end: 1 when there is copper of its net there.
+bool start_at_saved() {
+  const int32_t x = g_tc.saved_x, y = g_tc.saved_y, layer = g_tc.saved_layer;
+  TrcHandle* e = trc_find_at_net(x, y, 0, layer, g_tc.saved_net, -1, TRC_TRACES);
+  PadHandle* p = e ? nullptr : pad_find_at(x, y, pad_search_margin(), layer);
+  if (p && p->rec->net != g_tc.saved_net) {
+    pad_handle_free(p);
+    p = nullptr;
+  }
+  if (!e && !p) return false;
+  set_current_layer(layer);
+  g_tc.x = x, g_tc.y = y;
+  g_tc.net = g_tc.saved_net, g_tc.code = g_tc.saved_code, g_tc.type = g_tc.saved_type;
+  g_tc.connected = trace_at(x, y, grid_get() / 2, layer) || (p && pad_is_connected(p));
+  if (e) trc_handle_free(e);
+  if (p) pad_handle_free(p);
+  keep_net_name();
+  return true;
+}
+
+void save_end() {
+  g_tc.saved_x = g_tc.x, g_tc.saved_y = g_tc.y, g_tc.saved_layer = g_tc.cur_layer;
+  g_tc.saved_net = g_tc.net, g_tc.saved_code = g_tc.code, g_tc.saved_type = g_tc.type;
+}
+
+void place_loop(bool resume) {
+  for (;;) {
+    if (!resume) {
+      layer_keys_install();
+      int32_t x = 0, y = 0;
+      const int32_t r = input_point(15, &x, &y);
+      layer_keys_remove();
+      if (r == 1) {
+        drawing_keys_remove();
+        save_end();
+        if (!move_loop() || !start_at_saved()) return;
+      } else {
+        trc_start_point(x, y);
+      }
+    }
+    resume = false;
+    drawing_keys_install();
+    status_info();
+    for (;;) {
+      input_set_anchor(g_tc.x, g_tc.y, 1);
+      int32_t x = g_tc.x, y = g_tc.y;
+      if (input_point_angled(0, &x, &y) == 1) break;
+      drc_marks_clear();
+      trc_add_section(x, y);
+    }
+    drawing_keys_remove();
+    stat_reset();
+    drc_marks_clear();
+    save_end();
+  }
+}
+
+}  // namespace
+
+// ---- mode ----
+
+int32_t trc_mode_begin() {
+  const int32_t state = core_interaction_state();
+  if (state == 1) return 1;
+  if (state != 0) return 0;
+  core_interaction_state_set(1);
+  keypre_set(519, key_full);
+  keypre_set(520, key_in);
+  keypre_set(521, key_out);
+  keypre_set(522, key_pan_cursor);
+  if (g_tc.cur_layer < 1 || g_tc.cur_layer > lay_count()) g_tc.cur_layer = 1;
+  if (g_tc.cur_layer != disp_get_active_layer1() && g_tc.cur_layer != disp_get_active_layer2())
+    disp_set_active_layer1(g_tc.cur_layer);
+  const int32_t colour = disp_get_layer_color(g_tc.cur_layer);
+  rubber_band_set_color(colour ? colour : disp_get_default_color());
+  g_tc.via_code_valid = g_tc.via_code >= 240;
+  edit_mode_set_end(trc_mode_end);
+  g_tc.connected = false;
+  g_tc.free_start = true;
+  g_tc.placed = false;
+  return 1;
+}
+
+int32_t trc_mode_end() {
+  if (edit_mode_get_end() == trc_mode_end) edit_mode_set_end(nullptr);
+  core_interaction_state_set(0);
+  key_reset_defaults();
+  stat_reset();
+  view_mark_reset();
+  highl_reset();
+  return 0;
+}
+
+// ---- layers ----
+
+int32_t trc_cur_layer() { return g_tc.cur_layer; }
+void trc_set_cur_layer(int32_t layer) { g_tc.cur_layer = layer; }
+
+void layer_keys_install() {
+  keypre_set(774, key_pick_plus);
+  keypre_set(773, key_pick_minus);
+  keypre_set(514, key_pick_swap);
+}
+
+void layer_keys_remove() {
+  keypre_set(774, nullptr);
+  keypre_set(773, nullptr);
+  keypre_set(514, nullptr);
+}
+
+void trc_online_check_set(int32_t on) { g_tc.online = on; }
+void trc_violation_mode_set(int32_t mode) { g_tc.violation_mode = mode; }
+void trc_snap_to_pad_set(int32_t on) { g_tc.snap_to_pad = on; }
+
+void trc_current(int32_t* x, int32_t* y, uint32_t* net, uint8_t* code, uint8_t* type) {
+  *x = g_tc.x, *y = g_tc.y, *net = g_tc.net, *code = g_tc.code, *type = g_tc.type;
+}
+
+void trc_set_current(int32_t x, int32_t y, uint32_t net, uint8_t code, uint8_t type) {
+  g_tc.x = x, g_tc.y = y, g_tc.net = net, g_tc.code = code, g_tc.type = type;
+  keep_net_name();
+}
+
+// ---- start ----
+
+void trc_start_point(int32_t x, int32_t y) {
+  const int32_t dist = pick_distance();
+  TrcHandle* e = trc_find_at(x, y, dist, g_tc.cur_layer, TRC_ALL);
+  PadHandle* p = pad_find_at(x, y, pad_search_margin(), g_tc.cur_layer);
+  if (!e && !p) {
+    e = trc_find_at(x, y, dist, other_layer(), TRC_ALL);
+    if (e) set_current_layer(other_layer());
+  }
+  int64_t pad_d2 = 0;
+  if (p) pad_d2 = (int64_t{p->x} - x) * (int64_t{p->x} - x) + (int64_t{p->y} - y) * (int64_t{p->y} - y);
+  if (e && (!p || trc_pnt_dist2(e, x, y) <= pad_d2)) {
+    if (kind_of(e) != TRC_AREA) trc_nearest_point(e, &x, &y);
+    g_tc.net = e->rec->net;
+    g_tc.code = e->rec->code & 63;
+    g_tc.type = e->rec->flags & TRC_FLAG_VARIABLE;
+    g_tc.connected = true;
+    g_tc.free_start = false;
+  } else if (p) {
+    if (g_tc.snap_to_pad) x = p->x, y = p->y;
+    g_tc.net = p->rec->net;
+    if (g_tc.net != TRC_NET_NONE)
+      if (const NetRec* n = Fndnnet(static_cast<int32_t>(g_tc.net))) g_tc.code = n->net_class & 63;
+    g_tc.connected = pad_is_connected(p) != 0;
+    g_tc.free_start = !g_tc.connected;
+  } else {
+    g_tc.net = TRC_NET_NONE;
+    g_tc.free_start = true;
+    g_tc.connected = false;
+  }
+  if (e) trc_handle_free(e);
+  if (p) pad_handle_free(p);
+  g_tc.x = x, g_tc.y = y;
+  keep_net_name();
+}
+
+// ---- sections ----
+
+int32_t trc_check_report() {
+  if (g_tc.violation_mode == 2) return 1;
+  drc_marks_draw();
+  sys_beep();
+  const char* err1 = err_get_text(1);
+  stat_print(0, err1 ? err1 : "");
+  if (g_tc.violation_mode != 1) return 0;
+  std::string text = std::string(err1 ? err1 : "") + "; " + msg_get_text(316) + "?";
+  char answer = 'N';
+  const int32_t closed = ask_yn(text.c_str(), &answer);
+  drc_marks_clear();
+  input_hook_enable();
+  return closed == 0 && answer == 'Y';
+}
+
+int32_t trc_add_section(int32_t x, int32_t y) {
+  if (x == g_tc.x && y == g_tc.y) return 0;
+  if (g_tc.online) {
+    TrcHandle* tmp = trc_elem_new(g_tc.x, g_tc.y, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type);
+    chk_net_met_set(CHK_NET_NONE_YET);
+    const int32_t clean = trc_check_others(tmp);
+    trc_elem_free(tmp);
+    if (!clean) {
+      const int32_t met = chk_net_met();
+      bool take = false;
+      if (g_tc.net == TRC_NET_NONE && (trc_check_result() & CHK_PADS) && met >= 0) {
+        const char* err1 = err_get_text(1);
+        std::string text = std::string(err1 ? err1 : "") + "; inherite net?";
+        char answer = 'Y';
+        take = ask_yn(text.c_str(), &answer) == 0 && answer == 'Y';
+        if (take) {
+          g_tc.net = static_cast<uint32_t>(met);
+          keep_net_name();
+        }
+      }
+      if (!take && !trc_check_report()) return 0;
+    }
+  }
+  crsh_off();
+  const int32_t x0 = g_tc.x, y0 = g_tc.y;
+  if (!trc_cut_line(x0, y0, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type, 1, 0)) {
+    err_status(13, 0, 0);
+    crsh_on();
+    return 0;
+  }
+  g_tc.x = x, g_tc.y = y;
+  g_tc.free_start = false;
+  design_mark_modified(0x40);
+  g_tc.placed = true;
+  inherit_net(x0, y0, x, y);
+  crsh_on();
+  return 1;
+}
+
+// ---- layer change ----
+
+int32_t trc_layer_change_via(int32_t x, int32_t y, int32_t from, int32_t to) {
+  const uint32_t both = lay_index_bit(from) | lay_index_bit(to);
+  const int span = via_span_for_mask(both);
+  if (span < 0) return 1;
+  uint32_t design_mask = 0;
+  for (int32_t l = 1; l <= lay_count(); ++l) design_mask |= lay_index_bit(l);
+  const uint32_t layers = static_cast<uint32_t>(via_span_layer_mask(span)) & design_mask;
+  const uint8_t code = g_tc.via_code_valid ? g_tc.via_code : static_cast<uint8_t>(via_code_of_span(span));
+  const int32_t grid = grid_get();
+  PadHandle* p = pad_find_at(x, y, pad_search_margin(), 0);
+  if (!p) {
+    if (!trace_at(x, y, (grid * 3) / 4, from)) return 0;
+    int32_t vx = x, vy = y;
+    if (g_tc.via_shift) {
+      int32_t dx = 0, dy = 0;
+      if (pad_diag_offset(g_tc.via_shift, &dx, &dy, code)) vx += dx, vy += dy;
+      else g_tc.via_shift = 0, stat_notice(msg_get_text(315));
+    }
+    if (g_tc.online && !pad_check_at(vx, vy, g_tc.net, code, g_tc.via_rotation, layers, static_cast<uint8_t>(span), 1) &&
+        !trc_check_report())
+      return 1;
+    PadHandle* v = pad_insert(vx, vy, nullptr, g_tc.net, code, g_tc.via_rotation, static_cast<uint8_t>(g_tc.via_shift),
+                              static_cast<uint8_t>(span), layers, PAD_PIN_VIA);
+    if (!v) {
+      err_status(13, 0, 0);
+      return 1;
+    }
+    draw_pad(v);
+    set_current_layer(to);
+    stat_clear_left();
+    std::string text;
+    string_format(text, msg_get_text(g_tc.via_code_valid ? 312 : 311), static_cast<int32_t>(code - 240));
+    stat_print(0, text.c_str());
+    design_mark_modified(0x80);
+    g_tc.placed = true;
+    return 1;
+  }
+  int32_t result = 1;
+  if (p->rec->comp) {
+    if (!(layers & ~p->rec->layers)) {
+      set_current_layer(to);
+      result = trace_at(x, y, 1, from) ? 1 : 0;
+    } else if (trace_at(x, y, 1, from)) {
+      err_box(112, 0, 0);
+    } else {
+      result = 0;
+    }
+    pad_handle_free(p);
+    return result;
+  }
+  uint32_t conn = 0;
+  pad_conn_layer_mask(p, &conn);
+  const int count = __builtin_popcount(conn);
+  if (count < 2 && !(conn & lay_index_bit(from))) {
+    remove_via(p);
+    set_current_layer(to);
+  } else if (count >= 2) {
+    int first = 0, second = 0;
+    for (int32_t l = 1; l <= LAY_MAX && !second; ++l)
+      if (conn & lay_index_bit(l)) (first ? second : first) = l;
+    std::string a = layer_name_of_index(first);
+    std::string b = layer_name_of_index(second);
+    std::string text;
+    string_format(text, msg_get_text(472), a.c_str(), b.c_str());
+    char answer = 'N';
+    if (ask_yn(text.c_str(), &answer) == 0 && answer == 'Y') {
+      remove_via(p);
+      set_current_layer(to);
+    } else if (trace_at(x, y, 1, from)) {
+      const uint32_t want = conn | layers;
+      if (!(want & ~p->rec->layers)) {
+        set_current_layer(to);
+      } else {
+        const int wide = via_span_for_mask(want);
+        const uint32_t wide_layers = wide >= 0 ? static_cast<uint32_t>(via_span_layer_mask(wide)) & design_mask : 0;
+        const uint8_t wide_code = (p->rec->span & PAD_SPAN_OWN_CODE) ? p->rec->code
+                                                                     : static_cast<uint8_t>(via_code_of_span(wide));
+        // The via leaves the tree for its own check.
+        if (wide >= 0 && pad_unlink(p)) {
+          const bool fits = !g_tc.online ||
+                            pad_check_at(p->x, p->y, p->rec->net, wide_code, p->rec->rotation, wide_layers,
+                                         static_cast<uint8_t>(wide), 1) ||
+                            trc_check_report();
+          if (fits) {
+            draw_pad_erase(p);
+            p->rec->span = static_cast<uint8_t>((p->rec->span & ~PAD_SPAN_MASK) | wide);
+            p->rec->code = wide_code;
+            p->rec->layers = wide_layers;
+          }
+          pad_relink(p);
+          if (fits) {
+            draw_pad(p);
+            design_mark_modified(0x80);
+            set_current_layer(to);
+          }
+        }
+      }
+    } else {
+      result = 0;
+    }
+    status_info();
+    input_hook_enable();
+  } else {
+    remove_via(p);
+  }
+  pad_handle_free(p);
+  return result;
+}
+
+// ---- commands ----
+
+int32_t trc_place_cmd() {
+  input_allow_layer_keys(1);
+  place_loop(false);
+  highl_reset();
+  return 1;
+}
+
+int32_t trc_arc_cmd() { return trc_place_cmd(); }
+
+int32_t trc_continue_cmd() {
+  g_tc.x = g_tc.saved_x, g_tc.y = g_tc.saved_y;
+  place_loop(true);
+  highl_reset();
+  return 1;
+}
+
+int32_t trc_move_cmd() {
+  move_loop();
+  return 1;
+}
+
+int32_t trc_layer_push_cmd() {
+  for (;;) {
+    layer_keys_install();
+    int32_t x = 0, y = 0;
+    const int32_t r = input_point(493, &x, &y);
+    layer_keys_remove();
+    if (r == 1) break;
+    TrcHandle* e = trc_find_at(x, y, grid_get() / 2, g_tc.cur_layer, TRC_TRACES);
+    if (!e) {
+      err_box(103, 0, 0);
+      continue;
+    }
+    const uint8_t k = kind_of(e);
+    trc_handle_free(e);
+    if (k == TRC_VECTOR || k == TRC_ARC) {
+      err_box(k == TRC_VECTOR ? 101 : 102, 0, 0);
+      continue;
+    }
+    wait_cursor_begin();
+    crsh_off();
+    if (!trc_layer_push(x, y, g_tc.cur_layer)) err_status(13, 0, 0);
+    crsh_on();
+    wait_cursor_end();
+  }
+  return 1;
+}
+
+int32_t trc_delete_segment_cmd() {
+  for (;;) {
+    layer_keys_install();
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t r = input_point(16, &x1, &y1);
+    layer_keys_remove();
+    if (r == 1) break;
+    TrcHandle* picked = trc_find_at(x1, y1, pick_distance(), g_tc.cur_layer, TRC_TRACES);
+    if (!picked) {
+      err_box(103, 0, 0);
+      continue;
+    }
+    crsh_line_start_straight(x1, y1);
+    r = input_point(17, &x2, &y2);
+    crsh_line_end();
+    if (r == 1) {
+      trc_handle_free(picked);
+      continue;
+    }
+    TrcHandle* target = nullptr;
+    uint8_t k = 0;
+    if (x1 == x2 && y1 == y2) {
+      target = picked, picked = nullptr;
+    } else {
+      if (x1 == x2) k = TRC_VERT;
+      else if (y1 == y2) k = TRC_HORZ;
+      else if (int64_t{x1} - y1 == int64_t{x2} - y2) k = TRC_DIAG_UP;
+      else if (int64_t{x1} + y1 == int64_t{x2} + y2) k = TRC_DIAG_DOWN;
+      if (k) {
+        target = trc_find_on_segment(x1, y1, x2, y2, grid_get() / 2, g_tc.cur_layer, k);
+        if (!target) target = trc_find_on_segment(x1, y1, x2, y2, grid_get() / 2, g_tc.cur_layer, TRC_ARC);
+      } else {
+        TrcHandle* second = trc_find_at(x2, y2, pick_distance(), g_tc.cur_layer, TRC_TRACES);
+        if (second && second->rec == picked->rec) target = picked, picked = nullptr;
+        if (second) trc_handle_free(second);
+      }
+    }
+    if (picked) trc_handle_free(picked);
+    if (!target) continue;
+    if (trc_unlink(target)) {
+      trc_erase(target, 0);
+      design_mark_modified(0x40);
+    }
+    trc_handle_free(target);
+  }
+  return 1;
+}
+
+int32_t route_cmd_begin() { return route_mode_begin(); }
+
+int32_t trc_via_shift_key(int32_t) {
+  if (!grid_is_fine()) {
+    via_shift_error();
+    return 0;
+  }
+  with_keys_saved([] {
+    int32_t idx = g_tc.via_shift;
+    if (dlg_select_code(23, &idx, 3) == 0 && idx >= 0 && idx <= 4) g_tc.via_shift = idx;
+  });
+  return 0;
+}
+
+// ---- helpers ----
+
+int32_t grid_is_fine() { return grid_get() < kCoarseGrid ? 1 : 0; }
+
+void edit_overlays_hide() {
+  trc_sel_hide();
+  drc_marks_clear();
+}
+
+void edit_overlays_show() {}
+
+void via_code_set_auto(PadHandle* via, uint8_t code) {
+  if (via->rec->span & PAD_SPAN_OWN_CODE) return;
+  if (!pad_unlink(via)) return;
+  via->rec->code = code;
+  pad_relink(via);
+}
+
+int32_t via_span_first_layer(const PadHandle* via) {
+  const ViaSpan& s = via_span_active()[via->rec->span & PAD_SPAN_MASK];
+  return lay_pos_to_num(s.first);
+}
+
+int32_t via_span_last_layer(const PadHandle* via) {
+  const ViaSpan& s = via_span_active()[via->rec->span & PAD_SPAN_MASK];
+  return lay_pos_to_num(s.last);
+}
