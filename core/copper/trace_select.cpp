@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board/components.h"
+#include "core/board/edit_mode.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
 #include "core/board/shapes.h"
@@ -486,6 +487,11 @@ void trc_sel_set_area_mode(int32_t mode) { g_sel.area_mode = mode; }
 
 void trc_sel_reset() {
   g_sel = SelectState{kAll, 0, TRC_FLAG_VARIABLE, 0, {}, 0, 1, 1, kAll, 0, 0, 0, 0, {}, 0, 0, nullptr, nullptr, nullptr, {}, nullptr, nullptr};
+}
+
+int32_t trc_sel_edit_cmd() {
+  edit_mode_set_end(trc_sel_edit_end);
+  return 1;
 }
 
 int32_t trc_sel_edit_end() {

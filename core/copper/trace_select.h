@@ -46,6 +46,9 @@ void trc_sel_set_area_mode(int32_t mode);
 // Everything back to the start values (tests, a new program state).
 void trc_sel_reset();
 
+// Core entry of Traces/Edit: registers trc_sel_edit_end as the end
+// handler of the editing mode (the dialog is the shell's). 1.
+int32_t trc_sel_edit_cmd();
 // Status line reset, view mark reset, highlight hidden. 0.
 int32_t trc_sel_edit_end();
 // Shows the selection's status text and toggles its highlight. 1.

@@ -1,5 +1,6 @@
 #include "core/copper/trace_select.h"
 
+#include "core/board/edit_mode.h"
 #include "core/board/net_table.h"
 #include "core/copper/via_ops.h"
 #include "libs/graph/geo_objects.h"
@@ -172,6 +173,15 @@ TEST_F(SelectTest, ChangeGivesTheNewCodeAndTypeAndCountsFollow) {
             "L2 (0,4000000)-(1000000,4000000) n1 c2 f00\n");
   EXPECT_EQ(trc_code_count(kCode40), 3u);
   EXPECT_EQ(trc_code_count(kCode10), 0u);
+}
+
+TEST_F(SelectTest, EditModeEndHidesTheHighlight) {
+  three_traces();
+  EXPECT_EQ(trc_sel_edit_cmd(), 1);
+  trc_sel_show_toggle();
+  ASSERT_TRUE(trc_sel_shown());
+  edit_mode_end();  // another command starts
+  EXPECT_FALSE(trc_sel_shown());
 }
 
 TEST_F(SelectTest, ShowToggleWritesTheSelectionText) {
