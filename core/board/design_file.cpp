@@ -480,6 +480,7 @@ int32_t ddf_loading() { return g_ddf.loading; }
 void dsg_clear() {
   if (!tec_trace_table()) return;
   trc_clear_all();
+  trc_layer_clear(TRC_LAYER_OUTLINE);  // the outline goes with the BOARD shape
   cmp_delete_all();
   pad_tree_clear();
   shp_delete_all();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/board/board_outline.h"
 #include "core/board/debug_log.h"
 #include "core/board/shape_records.h"
 #include "core/board/shapes.h"
@@ -135,6 +136,7 @@ void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
 ShapeRec* shp_edit_store(const char* name) {
   ShapeRec* s = shape_build_record(name);
   shp_edit_extents(&s->x_min, &s->y_min, &s->x_max, &s->y_max);
+  if (std::strcmp(s->name, SHP_BOARD) == 0) brd_outline_to_layer(s);
   if (ShapeRec* old = shp_find(s->name)) shp_delete(old);
   shp_insert(s);
   shp_pads_coinciding(s, report_coinciding);

@@ -20,7 +20,8 @@ ShapeRec* shape_build_record(const char* name);
 // 10; A1, A2, A10, B1). -1, 0 or 1.
 int shp_pin_compare(const ShapePad* a, const ShapePad* b);
 
-// Builds a record from the buffers, sets its extents, replaces a shape of
+// Builds a record from the buffers, sets its extents ("BOARD" also sets
+// the board outline, core/board/board_outline.h), replaces a shape of
 // the same name (shp_delete) and inserts it; marks shapes modified (0x2000).
 // Pads that stand at the same place are reported (status line and debug
 // log): components of the shape can hold only one pin at each place.

@@ -315,6 +315,24 @@ void trc_clear_all() {
 
 void trc_counts_reset() { std::memset(g_trc.count, 0, sizeof g_trc.count); }
 
+void trc_layer_clear(int32_t layer) {
+  if (g_trc.lines && layer_ok(layer)) clear_layer(layer);
+}
+
+int trc_layer_move(int32_t from, int32_t to) {
+  if (!layer_ok(from) || !layer_ok(to)) return 0;
+  TrcLayer& a = g_trc.layer[from];
+  TrcLayer& b = g_trc.layer[to];
+  for (int i = 0; i < 4; ++i)
+    if (b.tree[i]) return 0;
+  for (int i = 0; i < kLists; ++i)
+    if (b.list[i].first || a.list[i].walks || b.list[i].walks) return 0;
+  if (from == to) return 1;
+  b = a;
+  a = TrcLayer{};
+  return 1;
+}
+
 // ---- elements outside the index ----
 
 TrcKind trc_kind_of(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

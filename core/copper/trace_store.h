@@ -189,6 +189,13 @@ void trc_counts_reset();
 // Frees every element of layers 1..32 (trees, vector, arc and area lists)
 // and zeroes the use counts (clearing a design).
 void trc_clear_all();
+// Frees every element of one layer (1..33); use counts untouched, so for
+// the outline layer, whose code is never counted, or before a recount.
+void trc_layer_clear(int32_t layer);
+// Moves every element of layer from (trees, lists, extents) to layer to,
+// which must be empty; from is left empty. 0 (nothing moved) when either
+// layer is outside 1..33, to holds elements or a walk of either runs.
+int trc_layer_move(int32_t from, int32_t to);
 
 // ---- handles ----
 TrcHandle* trc_handle_alloc();

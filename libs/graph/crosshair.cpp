@@ -162,6 +162,8 @@ void crsh_set_move_callback(CrshMoveFn fn) {
   if (fn) fn(g_crsh.reported_x, g_crsh.reported_y);
 }
 
+CrshMoveFn crsh_move_callback() { return g_crsh.move_cb; }
+
 int crsh_on() {
   int was = g_crsh.on;
   g_crsh.on = 1;

@@ -31,6 +31,7 @@ void crsh_blink_step();
 void crsh_set_pos(int32_t x, int32_t y);
 void crsh_move(int32_t x, int32_t y);
 void crsh_set_move_callback(CrshMoveFn fn);
+CrshMoveFn crsh_move_callback();  // null when none is set
 int crsh_on();   // returns the previous on flag
 int crsh_off();  // returns the previous on flag
 int crsh_input_pending();
