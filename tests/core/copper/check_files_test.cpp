@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/core/copper/checks_fixture.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-
-std::string source(const std::string& name) {
-  std::ifstream in(std::string(SV_SOURCE_DIR) + "/tests/data/checks/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(CheckFiles, ReportsOfASmallBoardMatchTheirGoldenFiles) {
   struct Case {
@@ -26,12 +18,12 @@ TEST(CheckFiles, ReportsOfASmallBoardMatchTheirGoldenFiles) {
   for (const Case& c : {Case{"drc", "small_board.err"}, Case{"conn", "small_board.con"}}) {
     SCOPED_TRACE(c.command);
     TempHome home;
-    home.write("small_board.ddf", source("small_board.ddf"));
+    home.write("small_board.ddf", golden("small_board.ddf"));
     const std::string cmd =
         std::string(SV_BIN_DIR) + "/ddftool " + c.command + " '" + home.file("small_board.ddf") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    EXPECT_EQ(home.read(c.report), source(c.report));
-    EXPECT_EQ(home.read("small_board.ddf"), source("small_board.ddf"));  // the design is left as it was
+    EXPECT_EQ(home.read(c.report), golden(c.report));
+    EXPECT_EQ(home.read("small_board.ddf"), golden("small_board.ddf"));  // the design is left as it was
   }
 }
 

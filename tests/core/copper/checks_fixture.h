@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
@@ -19,6 +22,14 @@
 #include "libs/graph/geo_objects.h"
 #include "libs/records/node_tree.h"
 #include "tests/support/scripted_shell.h"
+
+// A file of tests/data/checks, whole (binary); "" when missing.
+inline std::string golden(const std::string& name) {
+  std::ifstream in(std::string(SV_SOURCE_DIR) + "/tests/data/checks/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 inline constexpr uint8_t kCode10 = 1;   // width 10, clearance 20
 inline constexpr uint8_t kCode40 = 2;   // width 40, clearance 20

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(SV_SOURCE_DIR) + "/tests/data/checks/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class Drc : public CheckTest {
  protected:
   void SetUp() override {
