@@ -11,6 +11,7 @@
 #include "core/board/components.h"
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
+#include "core/board/edit_mode.h"
 #include "core/board/net_table.h"
 #include "core/board/shapes.h"
 #include "core/board/tech_file.h"
@@ -56,6 +57,7 @@ struct NetImportState {
   char path[kPathSize] = {};   // list chosen in the file dialog
   char dir[kPathSize] = {};    // directory the dialog starts in
   NetRun run;                  // the run in progress
+  int32_t export_mode = 0;     // set by the net-list export command
 };
 
 NetImportState g_ni;
@@ -480,6 +482,17 @@ int32_t net_import_cmd(int32_t dialog) {
   stat_reset();
   return 1;
 }
+
+int32_t netlist_export_cmd() {
+  g_ni.export_mode = 1;
+  edit_mode_set_end([]() -> int32_t {
+    g_ni.export_mode = 0;
+    return 0;
+  });
+  return 1;
+}
+
+int32_t netlist_export_mode() { return g_ni.export_mode; }
 
 void net_import_reset() {
   net_run_end();

@@ -39,6 +39,12 @@ int32_t net_import_file(const char* path, int32_t default_class);
 // Reads and applies a list: 1 read to its end, 0 interrupted or no net.
 int32_t net_import_read(ScanStream* stream, int32_t default_class);
 
+// The net-list export command only switches a mode: it sets the export
+// flag and registers the end handler that clears it when the next command
+// needs another mode. 1.
+int32_t netlist_export_cmd();
+int32_t netlist_export_mode();
+
 // Builds a design from its component list and, when it exists, its net
 // list (default trace code 1): what a load does for a missing design file
 // whose companion lists exist. 0.

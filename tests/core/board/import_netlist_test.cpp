@@ -7,6 +7,7 @@
 
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
+#include "core/board/edit_mode.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/reports.h"
 #include "libs/records/text_stream.h"
@@ -255,6 +256,13 @@ TEST_F(NetImport, CommandOffersTheRememberedList) {
   shell.answer_file(home.file("missing.net"));
   EXPECT_EQ(net_import_cmd(1), 1);
   EXPECT_EQ(box_texts().back(), "Error: The net list cannot be read");
+}
+
+TEST_F(NetImport, ExportModeLastsUntilTheNextModeEnds) {
+  EXPECT_EQ(netlist_export_cmd(), 1);
+  EXPECT_EQ(netlist_export_mode(), 1);
+  edit_mode_end();
+  EXPECT_EQ(netlist_export_mode(), 0);
 }
 
 }  // namespace
