@@ -123,9 +123,7 @@ CompRec* cmp_create(int32_t x, int32_t y, int16_t rotation, const char* refdes, 
   return c;
 }
 
-void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {
-  comp->x = x;
-  comp->y = y;
+void cmp_list_link(CompRec* comp) {
   comp->next = nullptr;
   if (g_cmp.last && cmp_refdes_compare(g_cmp.last, comp) <= 0) {
     g_cmp.last->next = comp;
@@ -134,6 +132,12 @@ void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {
     list_insert_sorted(reinterpret_cast<void**>(&g_cmp.head), comp, order);
     if (!g_cmp.last) g_cmp.last = comp;
   }
+}
+
+void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {
+  comp->x = x;
+  comp->y = y;
+  cmp_list_link(comp);
   cmp_pads_insert(comp, nullptr, 1);
 }
 

@@ -88,6 +88,9 @@ CompRec* cmp_copy(const CompRec* comp);
 // Takes the record out of the list, its pins stay where they are; null when
 // it is not in the list.
 CompRec* cmp_unlink(CompRec* comp);
+// Puts a record that is in no list back in designator order, its pins left
+// as they are (the way back of cmp_unlink).
+void cmp_list_link(CompRec* comp);
 // Unlinks the record, deletes every one of its pins from the store, frees
 // its attributes and gives it back: 1, or 0 when it is not in the list.
 int cmp_delete(CompRec* comp);
