@@ -564,6 +564,8 @@ void trc_current(int32_t* x, int32_t* y, uint32_t* net, uint8_t* code, uint8_t* 
   *x = g_tc.x, *y = g_tc.y, *net = g_tc.net, *code = g_tc.code, *type = g_tc.type;
 }
 
+void trc_cmds_reset() { g_tc = TraceCmdState{}; }
+
 void trc_set_current(int32_t x, int32_t y, uint32_t net, uint8_t code, uint8_t type) {
   g_tc.x = x, g_tc.y = y, g_tc.net = net, g_tc.code = code, g_tc.type = type;
   keep_net_name();

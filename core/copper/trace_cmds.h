@@ -54,6 +54,8 @@ int32_t trc_check_report();
 int32_t trc_layer_change_via(int32_t x, int32_t y, int32_t from, int32_t to);
 // The state of the drawing: the current point, net, code and type.
 void trc_current(int32_t* x, int32_t* y, uint32_t* net, uint8_t* code, uint8_t* type);
+// Back to the start-up state of the trace commands (test fixtures).
+void trc_cmds_reset();
 void trc_set_current(int32_t x, int32_t y, uint32_t net, uint8_t code, uint8_t type);
 // The via shift dialog (Ctrl+F5); error 111 on a coarse grid.
 int32_t trc_via_shift_key(int32_t code);

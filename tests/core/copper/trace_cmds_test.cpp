@@ -12,6 +12,7 @@ class TraceCmdTest : public EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
+    trc_cmds_reset();
     ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
     ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
     keypre_init(0);
@@ -132,6 +133,7 @@ TEST_F(TraceCmdTest, NewCopperTakesTheNetOnlyOfWhatItTouches) {
   ASSERT_NE(pin(10 * G, 0, 3), nullptr);                    // a pad of net 3 at the end
   place(5 * G, 0, 5 * G, 3 * G, TRC_NET_NONE);              // copper of no net the section crosses
   place(2 * G, 25, 3 * G, 25, 7);                            // net 7, only within clearance
+  trc_set_current(0, 0, TRC_NET_NONE, 1, TRC_FLAG_VARIABLE);  // drawing with code 1
   shell.point(0, 0);                                          // a free start
   shell.point(10 * G, 0);
   shell.answer_box(6);                                        // inherit the pad's net
