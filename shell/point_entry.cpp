@@ -8,6 +8,8 @@
 #include "core/board/core_start.h"
 #include "core/board/layers.h"
 #include "core/services.h"
+#include "libs/graph/angles.h"
+#include "libs/graph/geo_objects.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -20,6 +22,12 @@ struct PointEntry {
   bool from_cursor = false;        // the last point came from the cursor
   int32_t arc_x = 0, arc_y = 0;    // start point of the next arc-entry element
   int32_t list_kind = 0;           // what the edit bar's list offers
+  int32_t* arc_mode = nullptr;     // mode of the running arc entry
+  bool arc_asking_end = false;     // the end of an arc is being asked
+  bool arc_reversed = false;       // that arc runs clockwise
+  GeoSeg seg{};                    // the element of a line entry
+  GeoArc arc{};                    // the element of an arc entry (its box below, no pool)
+  GeoBox arc_box{};                // the arc's bounding box
 } g_pt;
 
 int32_t give_star(int32_t) { return '*'; }
@@ -183,26 +191,85 @@ void input_set_last_point(int32_t x, int32_t y) {
   g_pt.last_y = y;
 }
 
-// Arc entry builds its elements from the geometry objects of the base
-// libraries; until those exist only the line mode's end point is taken and
-// no element is handed out.
+namespace {
+// The two keys of the arc entry: while the first point is asked they switch
+// between line and arc mode, while the end of an arc is asked they reverse
+// its direction.
+int32_t arc_entry_key(int32_t) {
+  if (g_pt.arc_asking_end) g_pt.arc_reversed = !g_pt.arc_reversed;
+  else if (g_pt.arc_mode) *g_pt.arc_mode = *g_pt.arc_mode == 1 ? 0 : 1;
+  return 0;
+}
+
+// A point other than (x, y), or 1 when cancelled.
+int32_t other_point(int32_t prompt, int32_t x, int32_t y, int32_t* px, int32_t* py, bool angled) {
+  int32_t r;
+  do {
+    *px = x;
+    *py = y;
+    r = angled ? input_point_angled(prompt, px, py) : input_point_noreset(prompt, px, py);
+  } while (r != 1 && *px == x && *py == y);
+  return r;
+}
+
+// The arc about the centre from the start point to the direction of the
+// end point: anticlockwise, or clockwise (a negative sweep) when reversed;
+// equal directions make a full turn.
+void arc_from_points(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t ex, int32_t ey) {
+  int32_t r = static_cast<int32_t>(geo_dist(cx, cy, x, y));
+  int32_t start = geo_angle(static_cast<int64_t>(y) - cy, static_cast<int64_t>(x) - cx);
+  int32_t end = geo_angle(static_cast<int64_t>(ey) - cy, static_cast<int64_t>(ex) - cx);
+  int32_t sweep = ((end - start) % ANGLE_FULL + ANGLE_FULL) % ANGLE_FULL;
+  if (sweep == 0) sweep = ANGLE_FULL;
+  if (g_pt.arc_reversed) sweep -= ANGLE_FULL;
+  if (sweep == 0) sweep = -ANGLE_FULL;
+  g_pt.arc.tag = GEO_TAG_ARC;
+  g_pt.arc_box.tag = GEO_TAG_BOX;
+  g_pt.arc.box = &g_pt.arc_box;
+  arc_set(&g_pt.arc, cx, cy, r, start, sweep);
+  geo_polar_pnt(cx, cy, r, start + sweep, &g_pt.arc_x, &g_pt.arc_y);
+}
+}  // namespace
+
 int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t, int32_t allow_all, void** element,
-                  int32_t* mode, int32_t, int32_t, int32_t) {
+                  int32_t* mode, int32_t, int32_t key1, int32_t key2) {
   int32_t old = rubber_band_set_color(colour);
   *element = nullptr;
   g_pt.arc_x = x;
   g_pt.arc_y = y;
-  input_set_anchor(x, y, allow_all);
-  int32_t px = x, py = y, r;
-  do {
-    r = input_point_angled(*mode == 1 ? 530 : 0, &px, &py);
-  } while (r != 1 && px == x && py == y);
-  if (r != 1) {
-    g_pt.arc_x = px;
-    g_pt.arc_y = py;
+  g_pt.arc_mode = mode;
+  KeyHandler old1 = key1 ? key_bind(key1, arc_entry_key) : nullptr;
+  KeyHandler old2 = key2 ? key_bind(key2, arc_entry_key) : nullptr;
+  int32_t result = 1;
+  for (;;) {
+    input_set_anchor(x, y, allow_all);
+    int32_t px, py;
+    if (other_point(*mode == 1 ? 530 : 0, x, y, &px, &py, *mode != 1) == 1) break;
+    if (*mode != 1) {
+      seg_set(&g_pt.seg, x, y, px, py);
+      *element = &g_pt.seg;
+      g_pt.arc_x = px;
+      g_pt.arc_y = py;
+      result = 2;
+      break;
+    }
+    // Cancelling the end asks the centre again.
+    g_pt.arc_asking_end = true;
+    g_pt.arc_reversed = false;
+    int32_t ex, ey;
+    int32_t r = other_point(341, x, y, &ex, &ey, false);
+    g_pt.arc_asking_end = false;
+    if (r == 1) continue;
+    arc_from_points(x, y, px, py, ex, ey);
+    *element = &g_pt.arc;
+    result = 2;
+    break;
   }
+  if (key1) key_bind(key1, old1);
+  if (key2) key_bind(key2, old2);
+  g_pt.arc_mode = nullptr;
   rubber_band_set_color(old);
-  return 1;
+  return result;
 }
 
 void arc_input_last_point(int32_t* x, int32_t* y) {

@@ -7,8 +7,10 @@
 
 #include "core/board/board_outline.h"
 #include "core/board/debug_log.h"
+#include "core/board/shape_editor.h"
 #include "core/board/shape_records.h"
 #include "core/board/shapes.h"
+#include "core/board/technology.h"
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/base/name_numbers.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int32_t kKeyWidth = 5;
 constexpr int32_t kEmptyExtent = 2116667;
+constexpr int32_t kEditorMargin = 211667;   // around the shape in the editor
 
 // Right-justified in at least width characters; longer texts stay whole.
 std::string pad_left(const char* s, int32_t width) {
@@ -111,10 +114,32 @@ ShapeRec* shape_build_record(const char* name) {
   return s;
 }
 
+// The margin of a pad in the editor: the largest X1, X2 and half Y of its
+// code over the three pad rows.
+static int32_t pad_margin(uint8_t code) {
+  int32_t m = 0;
+  for (int row = 0; row < 3; ++row)
+    if (const PadStackEntry* e = tec_pad_row(row)) m = std::max({m, e[code].x1, e[code].x2, e[code].y / 2});
+  return m;
+}
+
 void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   const ShapeEditBuffers& b = shp_edit_buffers();
+  bool editor = shp_edit_active() != 0;
   Extent e;
-  for (int32_t i = 0; i < b.pad_count; ++i) e.add(b.pads[i].x, b.pads[i].y);
+  if (editor) {
+    for (const ShapeLabel* l : {&b.name_label, &b.alias_label}) {
+      int32_t bx1, by1, bx2, by2;
+      shp_label_box(*l, l == &b.name_label ? shp_name_label_text() : shp_alias_label_text(), &bx1, &by1, &bx2, &by2);
+      e.add(bx1, by1);
+      e.add(bx2, by2);
+    }
+  }
+  for (int32_t i = 0; i < b.pad_count; ++i) {
+    int32_t m = editor ? pad_margin(b.pads[i].code) : 0;
+    e.add(b.pads[i].x - m, b.pads[i].y - m);
+    e.add(b.pads[i].x + m, b.pads[i].y + m);
+  }
   for (int32_t i = 0; i < b.point_count; ++i) e.add(b.points[i].x, b.points[i].y);
   if (b.arc_count) {
     GeoArc* arc = arc_new(0, 0, 0, 0, 0);
@@ -126,7 +151,9 @@ void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     }
     arc_free(arc);
   }
-  if (b.pad_count + b.point_count + b.arc_count == 0) e = {0, 0, kEmptyExtent, kEmptyExtent};
+  bool empty = b.pad_count + b.point_count + b.arc_count == 0;
+  if (empty && !editor) e = {0, 0, kEmptyExtent, kEmptyExtent};
+  if (!empty && editor) e = {e.x1 - kEditorMargin, e.y1 - kEditorMargin, e.x2 + kEditorMargin, e.y2 + kEditorMargin};
   *x1 = e.x1;
   *y1 = e.y1;
   *x2 = e.x2;

@@ -29,5 +29,8 @@ int shp_pin_compare(const ShapePad* a, const ShapePad* b);
 // them off the old record first. Returns the new record.
 ShapeRec* shp_edit_store(const char* name);
 // Extents of the buffers' pads (centres), outline points and arcs; a shape
-// with none of them gives (0, 0) .. (2,116,667, 2,116,667).
+// with none of them gives (0, 0) .. (2,116,667, 2,116,667). While the shape
+// editor is active they also hold the two label boxes, each pad reaches its
+// largest extent over the pad rows and the result is widened by 211,667 on
+// every side; an empty shape there gives the label boxes alone.
 void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
