@@ -177,7 +177,9 @@ CompRec* place_new(const CmpImportEntry* e, ShapeRec* shape) {
 void update_shape(CompRec* comp, ShapeRec* shape) {
   for (int32_t k = 0; k < kUpdateOffsets; ++k)
     if (cmp_update_placement(comp, shape, k / 2, (k + 1) / 2) == 0) return;
-  report_unplaced(comp->refdes, shape->name);
+  char text[160];
+  string_format(text, "Component %s keeps its shape: the pins of shape %s meet other pins", comp->refdes, shape->name);
+  mbox_message(text, nullptr);
 }
 
 void apply(const Pending& p, CompIndex& index) {

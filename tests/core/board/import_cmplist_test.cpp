@@ -114,7 +114,6 @@ TEST_F(CmpImport, ComponentsWithoutPlaceGoIntoFreeRowsAboveTheBoard) {
          "R2,47K,R,0,0,0;\n"
          "R1,10K,R,0,0,0;\n"
          "R9,1K,R,10000000,20000000,90.00;\n");
-  ASSERT_EQ(cmp_first() != nullptr, true);
   CompRec* r9 = comp("R9");
   ASSERT_NE(r9, nullptr);
   EXPECT_EQ(r9->x, 11000000);   // relative to the reference point
@@ -204,7 +203,7 @@ TEST_F(CmpImport, UnplaceableComponentIsReportedInsteadOfLooping) {
   // A shape update whose new pins meet a via at every offset tried.
   grid_set(1270000);
   shell.boxes.clear();
-  ShapeRec* offset = make_shape("OFF", {{"1", 500000, 0}});
+  make_shape("OFF", {{"1", 500000, 0}});   // its pin meets a via at every offset
   CompRec* r1 = cmp_create_with_shape(20000000, 20000000, narrow, "R1", "", 0, 0);
   for (int k = 0; k < 64; ++k)
     pad_insert(20500000 + k / 2, 20000000 + (k + 1) / 2, nullptr, NET_NONE, 240, 0, 0, 0, 0xFFFFFFFFu,
@@ -213,8 +212,8 @@ TEST_F(CmpImport, UnplaceableComponentIsReportedInsteadOfLooping) {
   import("*VERSION 5 50\nR1,1,OFF,0,0,0;\n");
   EXPECT_EQ(r1->shape, narrow);
   EXPECT_EQ(r1->x, 20000000);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"Component R1 (shape OFF) cannot be placed: no free position"});
-  (void)offset;
+  EXPECT_EQ(box_texts(),
+            std::vector<std::string>{"Component R1 keeps its shape: the pins of shape OFF meet other pins"});
 }
 
 TEST_F(CmpImport, ExtentsTakeInEveryPlacedComponent) {
