@@ -6,6 +6,7 @@
 
 #include "core/board/components.h"
 #include "core/board/ddf_fields.h"
+#include "core/board/design_file.h"
 #include "core/board/debug_log.h"
 #include "core/board/shape_build.h"
 #include "core/board/shape_libraries.h"
@@ -229,7 +230,7 @@ int read_attrs(const BodyCtx& c) {
 
 void put_label(FILE* f, const ShapeLabel& l, bool old) {
   auto len = [old](int32_t v) { return old ? ddf_len_to_old(v) : v; };
-  std::fprintf(f, "%d %d %u %d %u %u\n", len(l.x), len(l.y), static_cast<uint32_t>(len(l.height)), l.rotation,
+  ddf_printf(f, "%d %d %u %d %u %u\n", len(l.x), len(l.y), static_cast<uint32_t>(len(l.height)), l.rotation,
                static_cast<uint32_t>(len(l.width)), static_cast<uint32_t>(l.thickness));
 }
 
@@ -347,37 +348,37 @@ void shp_record_write(ShapeRec* s) {
   if (!f) return;
   bool old = g_sr.form == 0;
   auto len = [old](int32_t v) { return old ? ddf_len_to_old(v) : v; };
-  std::fprintf(f, "*%c%s\n", 'S', s->name);
+  ddf_printf(f, "*%c%s\n", 'S', s->name);
   put_label(f, s->name_label, old);
   put_label(f, s->alias_label, old);
-  std::fprintf(f, "%f\n", s->aux_real);
+  ddf_printf(f, "%f\n", s->aux_real);
   const ShapePoint* pt = shp_points(s);
   for (int32_t i = 0; i < s->point_count; ++i) {
     int32_t x = pt[i].x;
     if (old) x = (ddf_len_to_old(x & ~SHP_NEW_LINE) & ~SHP_NEW_LINE) | (x & SHP_NEW_LINE);
-    if (i > 0) std::fputs(i % 6 == 0 ? ",\n" : ",", f);
-    std::fprintf(f, "%d,%d", x, len(pt[i].y));
+    if (i > 0) ddf_printf(f, "%s", i % 6 == 0 ? ",\n" : ",");
+    ddf_printf(f, "%d,%d", x, len(pt[i].y));
   }
-  std::fputs(";\n", f);
+  ddf_printf(f, ";\n");
   const ShapePad* pd = shp_pads(s);
   for (int32_t i = 0; i < s->pad_count; ++i) {
-    if (i > 0) std::fputs(",\n", f);
-    std::fprintf(f, "%d,%d,%x,%d,%d,%s", pd[i].code, pd[i].rotation, pd[i].layers, len(pd[i].x), len(pd[i].y),
+    if (i > 0) ddf_printf(f, "%s", ",\n");
+    ddf_printf(f, "%d,%d,%x,%d,%d,%s", pd[i].code, pd[i].rotation, pd[i].layers, len(pd[i].x), len(pd[i].y),
                  shp_pin_name(s, i));
   }
-  std::fputs(";\n", f);
+  ddf_printf(f, ";\n");
   const ShapeArc* a = shp_arcs(s);
   for (int32_t i = 0; i < s->arc_count; ++i) {
-    if (i > 0) std::fputs(",\n", f);
-    std::fprintf(f, "%d,%d,%d,%d,%d", len(a[i].cx), len(a[i].cy), len(a[i].r), a[i].start, a[i].sweep);
+    if (i > 0) ddf_printf(f, "%s", ",\n");
+    ddf_printf(f, "%d,%d,%d,%d,%d", len(a[i].cx), len(a[i].cy), len(a[i].r), a[i].start, a[i].sweep);
   }
-  std::fputs(";\n", f);
+  ddf_printf(f, ";\n");
   const ShapeAttr* at = shp_attrs(s);
   for (int32_t i = 0; i < s->attr_count; ++i) {
-    if (i > 0) std::fputs("\n", f);
-    std::fprintf(f, "%s=%s", at[i].name, at[i].value);
+    if (i > 0) ddf_printf(f, "%s", "\n");
+    ddf_printf(f, "%s=%s", at[i].name, at[i].value);
   }
-  std::fputs(";\n", f);
+  ddf_printf(f, ";\n");
 }
 
 int shp_section_write(FILE* file, int form) {

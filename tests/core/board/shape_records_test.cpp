@@ -30,13 +30,21 @@ class ShapeRecords : public ::testing::Test {
     shp_records_reset();
     ddf_old_divisor_set(1);
   }
-  // The S section of every shape in memory, in the form given.
+  // The S section of every shape in memory, in the form given; its CR LF
+  // line ends are checked and given back as LF.
   std::string write_all(int form) {
     std::string path = home.file("out.ddf");
     FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_EQ(shp_section_write(f, form), 0);
     std::fclose(f);
-    return home.read("out.ddf");
+    std::string text = home.read("out.ddf"), lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+      }
+      if (text[i] != '\r') lf += text[i];
+    }
+    return lf;
   }
   // Reads every S record of text with the version given; the result of the
   // first reader that fails, else 0.
