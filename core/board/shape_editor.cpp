@@ -189,6 +189,10 @@ void shp_edit_open(const char* name) {
 
 int32_t shp_edit_commit() {
   ShapeEditBuffers& b = buf();
+  if (!b.points) {
+    g_ed.temporary = g_ed.all_components = 0;
+    return 0;
+  }
   if (!disp_get_numeric_cursor()) {
     crsh_set_move_callback(nullptr);
     stat_clear_right();
@@ -259,7 +263,8 @@ void shp_edit_view(int32_t mode) {
   scr_set_redraw_callback(v.redraw ? v.redraw : disp_redraw_cb);
   g_ed.unit = board_unit_get();
   d.view_scale = v.scale;
-  grid_set(v.snap);
+  // Setting the grid again may switch the via shift off: only a changed one.
+  if (grid_get() != v.snap) grid_set(v.snap);
   disp_set_visual_grid(v.visual);
   board_unit_set(v.unit);
   disp_flags() = v.flags;

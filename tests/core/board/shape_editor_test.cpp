@@ -119,6 +119,17 @@ TEST_F(ShapeEditor, NewShapeStartsWithTheDefaultLabelsAndItsExtentsAreTheirBoxes
   EXPECT_EQ(std::vector<int32_t>({x1, y1, x2, y2}), std::vector<int32_t>({0, 0, 2116667, 2116667}));
 }
 
+// Storing an edit orders the pads anew: the pin-1 pad of the loaded shape
+// must stay first, or the components' pins would change pads.
+TEST_F(ShapeEditor, ReopenedShapeKeepsItsPinOneFirst) {
+  ShapeRec* k = make_shape("K", {{"A", 0, 0}, {"E", kG, 0}}, {}, {}, {}, 1);
+  ASSERT_EQ(pin_names(k), (std::vector<std::string>{"E", "A"}));
+  ASSERT_EQ(edit("K"), 1);
+  add_pad("B", 2 * kG, 0);
+  leave();
+  EXPECT_EQ(pin_names(shp_find("K")), (std::vector<std::string>{"E", "A", "B"}));
+}
+
 // ---- leaving ----
 
 int32_t board_redraw(int32_t, int32_t, int32_t, int32_t) { return 7; }
