@@ -180,10 +180,21 @@ int32_t board_unit_get() { return g_svc.board_unit; }
 void board_unit_set(int32_t unit) { g_svc.board_unit = unit; }
 
 // The design-manager and back-annotation logs belong to the shared library;
-// until it is linked into the program these entries have nowhere to go.
+// until it is linked into the program the entries go only to the UI port.
 void design_log_add(int32_t) {}
 
-void backanno_log_add(int32_t, ...) {}
+void backanno_log_add(int32_t code, ...) {
+  std::vector<std::string> texts;
+  va_list ap;
+  va_start(ap, code);
+  for (int i = 0; i < 4; ++i) {
+    const char* t = va_arg(ap, const char*);
+    if (!t) break;
+    texts.emplace_back(t);
+  }
+  va_end(ap);
+  ui_port().backanno_entry(code, texts);
+}
 
 int32_t netimport_followup() { return g_svc.followup; }
 void netimport_followup_set(int32_t v) { g_svc.followup = v; }

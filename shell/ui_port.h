@@ -68,6 +68,11 @@ class UiPort {
   virtual int64_t clock_ms();
   // Free bytes of the file system holding path; -1 when unknown.
   virtual int64_t free_bytes(const char* path);
+  // One back-annotation entry as the shell hands it to the log.
+  virtual void backanno_entry(int32_t code, const std::vector<std::string>& texts) {
+    (void)code;
+    (void)texts;
+  }
 };
 
 UiPort& ui_port();

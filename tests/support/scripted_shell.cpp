@@ -172,6 +172,12 @@ int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text) {
   return t.second;
 }
 
+void ScriptedShell::backanno_entry(int32_t code, const std::vector<std::string>& texts) {
+  std::string line = std::to_string(code);
+  for (const std::string& t : texts) line += " " + t;
+  backanno.push_back(line);
+}
+
 int32_t ScriptedShell::launch(const std::vector<std::string>& argv, bool) {
   launches.push_back(argv);
   return launch_error_;

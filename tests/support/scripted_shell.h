@@ -81,6 +81,7 @@ class ScriptedShell : public UiPort {
   // beeps)", for death tests, whose recordings stay in the child.
   bool echo_boxes = false;
   int32_t wait_depth = 0;                       // current wait-cursor nesting
+  std::vector<std::string> backanno;            // "code text text ..." per back-annotation entry
 
   // ---- UiPort ----
   bool has_frame() override { return true; }
@@ -98,6 +99,7 @@ class ScriptedShell : public UiPort {
   int32_t launch(const std::vector<std::string>& argv, bool wait) override;
   int64_t clock_ms() override { return now_ms_; }
   int64_t free_bytes(const char*) override { return free_bytes_; }
+  void backanno_entry(int32_t code, const std::vector<std::string>& texts) override;
 
  private:
   struct Input {
