@@ -10,10 +10,12 @@
 #include "core/board/edit_mode.h"
 #include "core/board/net_extents.h"
 #include "core/board/shapes.h"
+#include "core/copper/via_ops.h"
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/base/strings.h"
 #include "libs/graph/crosshair.h"
+#include "libs/records/memory.h"
 
 namespace {
 
@@ -55,6 +57,25 @@ void zoom_with(ViewCall call) {
     }
   }
   cmp_highlight_redraw();
+}
+
+// The trace ends at the old pin places follow the pins; pins missing before
+// or after the move are left out of the pairs.
+void drag_trace_ends(CompRec* comp, PadHandle** old) {
+  PadHandle** now = cmp_pads_copy(comp);
+  PadHandle** from = static_cast<PadHandle**>(MEM_ALLOC(CMP_PIN_SLOTS * sizeof(PadHandle*)));
+  PadHandle** to = static_cast<PadHandle**>(MEM_ALLOC(CMP_PIN_SLOTS * sizeof(PadHandle*)));
+  int32_t n = 0;
+  for (int32_t i = 0; i < CMP_PIN_SLOTS - 1; ++i) {
+    if (!old[i] || !now[i]) continue;
+    from[n] = old[i];
+    to[n] = now[i];
+    ++n;
+  }
+  cmp_move_trace_ends(to, from, n);
+  mem_free(from);
+  mem_free(to);
+  cmp_pads_free(now);
 }
 
 }  // namespace
@@ -195,9 +216,7 @@ int32_t cmp_move_to(CompRec* comp, int32_t x, int32_t y, int32_t drag) {
   design_mark_modified(0x280);
   cmp_pads_insert(comp, old, 1);
   cmp_draw(comp);
-  // Trace ends at the old pin places follow in a drag once the copper
-  // commands can move them; a move leaves them where they are.
-  (void)drag;
+  if (drag) drag_trace_ends(comp, old);
   if (g_ccmd.rot_shown) {
     int32_t n = stat_line_len() - g_ccmd.text_col - 24;
     if (n > 0) {
@@ -207,6 +226,7 @@ int32_t cmp_move_to(CompRec* comp, int32_t x, int32_t y, int32_t drag) {
     }
     g_ccmd.rot_shown = 0;
   }
+  net_extent_show_change();
   cmp_pads_free(old);
   return 1;
 }

@@ -1,6 +1,6 @@
-// Interactive sessions over a small board: copper stores, nets, components
-// and group pools, the core's key table, the real message files and the
-// default display flags; the scripted shell answers and records.
+// Interactive sessions over a small four-layer board: copper stores, nets,
+// components and group pools, the core's key table, the real message files
+// and the default display flags; the scripted shell answers and records.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,13 +23,12 @@
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
 #include "tests/core/board/shape_fixture.h"
-#include "tests/core/copper/store_fixture.h"
+#include "tests/core/copper/checks_fixture.h"
 
-class CmpSession : public StoreTest {
+class CmpSession : public CheckTest {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
-    net_pool_create();
+    CheckTest::SetUp();
     cmp_pool_create();
     att_pool_create();
     grp_pools_create();
@@ -55,17 +54,16 @@ class CmpSession : public StoreTest {
     cmp_pool_free();
     att_pool_free();
     grp_pools_destroy();
-    net_pool_destroy();
     shp_module_reset();
     shp_records_reset();
     cmp_text_defaults_reset();
     disp_state_reset();
     core_interaction_state_set(0);
     edit_mode_set_end(nullptr);
-    StoreTest::TearDown();
+    CheckTest::TearDown();
   }
   ShapeRec* two_pin(const char* name = "R", int32_t pitch = 1000) {
-    return make_shape(name, {{"1", 0, 0}, {"2", pitch, 0}});
+    return make_shape(name, {{"1", 0, 0, kSquare, 0xF}, {"2", pitch, 0, kSquare, 0xF}});
   }
   CompRec* place(const char* ref, ShapeRec* s, int32_t x = 0, int32_t y = 0, int16_t rot = 0) {
     return cmp_create_with_shape(x, y, s, ref, "", rot, 0);

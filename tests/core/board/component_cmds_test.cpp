@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copper/spatial_search.h"
 #include "libs/graph/stroke_font.h"
 #include "tests/core/board/cmp_session_fixture.h"
 
@@ -142,6 +143,33 @@ TEST_F(ComponentCmds, BlockedPlaceAsksAndRetriesOneNanometreRight) {
     EXPECT_EQ(net_at(k.expect_x, 0), NET_NONE);
     cmp_delete(c);
     pad_tree_clear();
+  }
+}
+
+// Drag takes the trace ends that met the old pins along; Move leaves them.
+TEST_F(ComponentCmds, DragMovesTraceEndsWhereMoveDoesNot) {
+  for (int32_t drag : {0, 1}) {
+    SCOPED_TRACE(drag);
+    CompRec* c = place("R1", two_pin(), 0, 0);
+    uint16_t n = net_create("N1", 1);
+    PadHandle* pin = pad_get_at(1000, 0);
+    pin->rec->net = n;
+    pad_handle_free(pin);
+    ASSERT_NE(trc_insert(1000, 0, 1000, -8000, 1, n, kCode10, 0), nullptr);
+    pad_handle_free(via(1000, -8000, n));   // the far end leads somewhere
+    shell.typed("R1");
+    shell.point(0, 3000);
+    shell.key(27);
+    if (drag) cmp_drag_cmd();
+    else cmp_move_cmd();
+    EXPECT_EQ(c->y, 3000);
+    TrcHandle* reach = trc_find_at(1000, 2500, 0, 1, TRC_TRACES);
+    EXPECT_EQ(reach != nullptr, drag == 1);
+    if (reach) trc_handle_free(reach);
+    cmp_delete(c);
+    trc_clear_all();
+    pad_tree_clear();
+    net_table_clear();
   }
 }
 
