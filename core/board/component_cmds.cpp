@@ -30,12 +30,6 @@ struct ComponentCmds {
   int32_t rot_shown = 0;             // the rotation field is on the status line
 } g_ccmd;
 
-int32_t deg(int32_t rotation) {
-  // Whole degrees rounded down, also for negative angles.
-  int32_t v = rotation + 32;
-  return v >= 0 ? v / 64 : -((-v + 63) / 64);
-}
-
 using ViewCall = int32_t (*)();
 
 void zoom_with(ViewCall call) {
@@ -268,7 +262,7 @@ void cmp_status_fields(const char* reference, const char* value) {
 void cmp_rot_status() {
   g_ccmd.rot_shown = 1;
   char text[80];
-  string_format(text, msg_get_text(202), deg(g_ccmd.rotation));
+  string_format(text, msg_get_text(202), cmp_angle_degrees(g_ccmd.rotation));
   stat_print(g_ccmd.text_col + 1, text);
 }
 

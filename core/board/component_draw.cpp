@@ -59,6 +59,11 @@ int32_t cmp_text_angle(int32_t rotation, int32_t text_rotation) {
   return (rotation + text_rotation) % 23040;
 }
 
+int32_t cmp_angle_degrees(int32_t angle) {
+  int32_t v = angle + 32;
+  return v >= 0 ? v / 64 : -((-v + 63) / 64);
+}
+
 int32_t cmp_silk_color(const CompRec* comp) {
   if (comp->rotation < 0) return disp_get_silk_bottom_shown() ? disp_get_silk_bottom_color() : -1;
   return disp_get_silk_top_shown() ? disp_get_silk_top_color() : -1;

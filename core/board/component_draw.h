@@ -44,6 +44,8 @@ void cmp_draw_force_vector(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t
 // The angle a component text is drawn at before the reading-direction rule:
 // mirrored components turn the other way.
 int32_t cmp_text_angle(int32_t rotation, int32_t text_rotation);
+// An angle in whole degrees, rounded down (also below 0), for the status fields.
+int32_t cmp_angle_degrees(int32_t angle);
 // The silk colour of the component's side, or -1 when that silk is hidden.
 int32_t cmp_silk_color(const CompRec* comp);
 

@@ -45,11 +45,6 @@ void try_text(CompRec* c, const CompText& t, int32_t value) {
   }
 }
 
-int32_t deg(int32_t rotation) {
-  int32_t v = rotation + 32;
-  return v >= 0 ? v / 64 : -((-v + 63) / 64);
-}
-
 }  // namespace
 
 int32_t cmp_text_move_cmd() { return cmp_text_move_interactive(0); }
@@ -166,7 +161,7 @@ int16_t cmp_text_ghost(int32_t x, int32_t y, int32_t mode) {
 
 void cmp_text_orient_status() {
   char text[40];
-  string_format(text, g_ctxt.value ? "alias orient %4d" : "name orient %4d", deg(g_ctxt.rotation));
+  string_format(text, g_ctxt.value ? "alias orient %4d" : "name orient %4d", cmp_angle_degrees(g_ctxt.rotation));
   stat_print(g_ctxt.col + 1, text);
 }
 
