@@ -17,6 +17,7 @@
 #include "core/copper/trace_draw.h"
 #include "core/copper/trace_store.h"
 #include "libs/graph/geo_objects.h"
+#include "tests/support/geo_helpers.h"
 #include "libs/records/node_tree.h"
 
 namespace {
@@ -78,16 +79,6 @@ void board_teardown() {
   tech_reset();
 }
 
-GeoPoly* square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  PntNode* pts = nullptr;
-  pnt_list_append(&pts, x1, y1);
-  pnt_list_append(&pts, x2, y1);
-  pnt_list_append(&pts, x2, y2);
-  pnt_list_append(&pts, x1, y2);
-  GeoPoly* p = poly_new_from_list(pts);
-  pnt_list_free(&pts);
-  return p;
-}
 
 void cell_origin(int32_t cell, int32_t* x, int32_t* y) {
   *x = -800 * MM + (cell % g_board.cols) * kCell;

@@ -1,6 +1,8 @@
 // Pair tests of copper objects and the default via code of a span.
 #include "core/copper/clearance.h"
 
+#include <utility>
+
 #include "core/board/debug_log.h"
 #include "core/board/layers.h"
 #include "core/board/technology.h"
@@ -24,6 +26,13 @@ Shape shape_of(const TrcHandle* h) {
   if (k & TRC_AREA) return kArea;
   if (k & TRC_ARC) return kArc;
   return kStraight;
+}
+
+// Puts the simpler shape first, so each pair kind is handled in one order.
+void order_pair(const TrcHandle*& a, const TrcHandle*& b, Shape& sa, Shape& sb) {
+  if (sa <= sb) return;
+  std::swap(a, b);
+  std::swap(sa, sb);
 }
 
 void seg_of(const TrcHandle* h, GeoSeg* seg) {
@@ -51,14 +60,7 @@ int32_t table_word(uint8_t code, int which) {
 // Squared distance of two trace elements for threshold t.
 int64_t pair_dist2(const TrcHandle* a, const TrcHandle* b, int32_t t) {
   Shape sa = shape_of(a), sb = shape_of(b);
-  if (sa > sb) {
-    const TrcHandle* h = a;
-    a = b;
-    b = h;
-    Shape s = sa;
-    sa = sb;
-    sb = s;
-  }
+  order_pair(a, b, sa, sb);
   GeoSeg seg{}, seg2{};
   if (sa == kStraight) {
     seg_of(a, &seg);
@@ -113,14 +115,7 @@ int obj_clearance_test(const TrcHandle* a, const TrcHandle* b) {
 
 int obj_touch_test(const TrcHandle* a, const TrcHandle* b) {
   Shape sa = shape_of(a), sb = shape_of(b);
-  if (sa > sb) {
-    const TrcHandle* h = a;
-    a = b;
-    b = h;
-    Shape s = sa;
-    sa = sb;
-    sb = s;
-  }
+  order_pair(a, b, sa, sb);
   GeoSeg seg{}, seg2{};
   int32_t x1, y1, x2, y2;
   if (sa == kStraight) {

@@ -20,6 +20,7 @@
 #include "core/copper/ratsnest.h"
 #include "core/copper/trace_store.h"
 #include "libs/graph/geo_objects.h"
+#include "tests/support/geo_helpers.h"
 #include "libs/records/node_tree.h"
 #include "tests/support/scripted_shell.h"
 
@@ -88,16 +89,7 @@ class CheckTest : public ::testing::Test {
     TrcHandle* h = trc_insert(x1, y1, x2, y2, layer, net, code, TRC_FLAG_VARIABLE);
     return h ? trc_handle_copy(trc_handle_alloc(), h) : nullptr;
   }
-  static GeoPoly* rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    PntNode* pts = nullptr;
-    pnt_list_append(&pts, x1, y1);
-    pnt_list_append(&pts, x2, y1);
-    pnt_list_append(&pts, x2, y2);
-    pnt_list_append(&pts, x1, y2);
-    GeoPoly* p = poly_new_from_list(pts);
-    pnt_list_free(&pts);
-    return p;
-  }
+  static GeoPoly* rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return square(x1, y1, x2, y2); }
   // A copper area whose fill is the given islands (outline: their box).
   static TrcHandle* area(std::initializer_list<std::array<int32_t, 4>> islands, uint32_t net, int32_t layer = 1,
                          int32_t clearance = 50) {

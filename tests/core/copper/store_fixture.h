@@ -8,20 +8,10 @@
 #include "core/copper/pad_store.h"
 #include "core/copper/trace_store.h"
 #include "libs/graph/geo_objects.h"
+#include "tests/support/geo_helpers.h"
 #include "libs/records/node_tree.h"
 #include "tests/support/scripted_shell.h"
 
-// A new rectangular outline (counter-clockwise from (x1, y1)).
-inline GeoPoly* square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  PntNode* pts = nullptr;
-  pnt_list_append(&pts, x1, y1);
-  pnt_list_append(&pts, x2, y1);
-  pnt_list_append(&pts, x2, y2);
-  pnt_list_append(&pts, x1, y2);
-  GeoPoly* p = poly_new_from_list(pts);
-  pnt_list_free(&pts);
-  return p;
-}
 
 class StoreTest : public ::testing::Test {
  protected:
