@@ -13,6 +13,7 @@
 #include "core/board/board_texts.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_file.h"
+#include "core/board/force_vectors.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_table.h"
 #include "core/board/netlist_import.h"
@@ -110,7 +111,7 @@ const Step kModuleInit[] = {
     {"cnode_pool_create", cnode_pool_start},   {"trc_pools_create", trc_pools_create},
     {"pad_pools_create", pad_pools_create},    {"cmp_pool_create", cmp_pool_create},
     {"net_pool_create", net_pool_init},     {"txt_pool_create", txt_pool_create},
-    {"fv_pool_create", nullptr},      {"rats_pools_create", rat_pools_create},
+    {"fv_pool_create", fv_pool_create},      {"rats_pools_create", rat_pools_create},
     {"rt_init_modules", rt_init_modules}, {"conn_pools_create", conn_pools_create},
     {"drc_pool_create", drc_pool_create},     {"shp_pools_create", grp_pools_create},
     {"attr_pool_create", attr_pool_create},
@@ -135,7 +136,7 @@ const Step kShutdown[] = {
     {"rt_line_pool_destroy", rt_line_pool_destroy},
     {"rt_tree_pool_destroy", rt_tree_pool_destroy},
     {"rats_pools_free", rat_pools_destroy},
-    {"fv_pool_free", nullptr},
+    {"fv_pool_free", fv_pool_free},
     {"txt_pool_free", txt_pool_destroy},
     {"net_pool_destroy", net_pool_destroy},
     {"cmp_pool_free", cmp_pool_free},

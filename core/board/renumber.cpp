@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDispRefdes = 0x08;  // display flag: reference texts shown
 constexpr int64_t kFar = int64_t{1} << 40;
 
 struct Member {
@@ -196,18 +195,18 @@ std::string collision() {
 }
 
 void commit() {
-  const bool shown = (disp_flags() & kDispRefdes) != 0;
+  const bool shown = (disp_flags() & DISP_CMP_REFDES) != 0;
   for (size_t i : g_ren.order) {
     Member& m = g_ren.members[i];
     CompRec* c = m.comp;
-    if (shown) cmp_erase(c);
+    if (shown) cmp_draw_ref_text(c, 2);
     char old_ref[CMP_NAME_LEN + 1];
     string_copy(old_ref, c->refdes, sizeof old_ref);
     backanno_log_add(14, old_ref, old_ref, m.new_ref.c_str(), static_cast<const char*>(nullptr));
     cmp_unlink(c);
     string_copy(c->refdes, m.new_ref.c_str(), sizeof c->refdes);
     cmp_list_link(c);
-    if (shown) cmp_draw(c);
+    if (shown) cmp_draw_ref_text(c, 0);
   }
 }
 
