@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/board/attributes.h"
+#include "core/board/component_cmds.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
@@ -322,7 +323,7 @@ int32_t shp_edit_cmd() {
   g_ed.temporary = g_ed.all_components = 0;
   g_ed.picked[0] = '\0';
   char text[SHP_NAME_LEN + 1] = "";
-  int32_t r = editbar_prompt(msg_get_text(53), text, 3, SHP_NAME_LEN, 1);
+  int32_t r = core_ask_value(53, text, 3, SHP_NAME_LEN, 1);
   if (r == 1) {
     stat_reset();
     return 0;
@@ -377,7 +378,7 @@ int32_t shp_edit_cmd() {
 int32_t shp_delete_cmd() {
   prompt_set_list(4);
   char text[SHP_NAME_LEN + 1] = "";
-  if (editbar_prompt(msg_get_text(56), text, 3, SHP_NAME_LEN, 0) == 1) {
+  if (core_ask_value(56, text, 3, SHP_NAME_LEN, 0) == 1) {
     design_mark_modified(0x2000);
     return 0;
   }
