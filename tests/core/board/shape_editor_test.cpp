@@ -230,6 +230,14 @@ TEST_F(ShapeEditor, GoingBackAlongASegmentRemovesItAndGoingForwardBringsItBack) 
   shell.keys({27, 27});
   ASSERT_EQ(shp_place_line_cmd(), 1);
   EXPECT_EQ(outline(), (Outline{{ax, 0, true}, {bx, 0, false}, {cx, 0, false}, {bx, 0, true}, {bx, 2 * kG, false}}));
+  // Moving C keeps its place in the outline; an odd position is made even.
+  shell.point(cx, 0);
+  shell.point(cx + 1, kG + 1);
+  shell.keys({27, 27});
+  ASSERT_EQ(shp_edit_move_cmd(), 1);
+  EXPECT_EQ(std::get<0>(outline()[2]), cx);
+  EXPECT_EQ(std::get<1>(outline()[2]), kG);
+  EXPECT_FALSE(std::get<2>(outline()[2]));
 }
 
 TEST_F(ShapeEditor, ArcsAreEnteredAndStoredWithAPositiveSweep) {
@@ -246,6 +254,15 @@ TEST_F(ShapeEditor, ArcsAreEnteredAndStoredWithAPositiveSweep) {
   EXPECT_EQ(b.arcs[0].r, 2 * kG);
   EXPECT_EQ(b.arcs[0].start, 0);
   EXPECT_EQ(b.arcs[0].sweep, 5760);
+  // Carried by its start point, turned a quarter clockwise with F2.
+  shell.point(2 * kG, 0);
+  shell.key(514);
+  shell.point(5 * kG, 5 * kG);
+  shell.keys({27, 27});
+  ASSERT_EQ(shp_edit_move_cmd(), 1);
+  EXPECT_EQ(b.arcs[0].start, 17280);
+  EXPECT_EQ(b.arcs[0].sweep, 5760);
+  EXPECT_EQ(std::make_pair(b.arcs[0].cx, b.arcs[0].cy), std::make_pair(5 * kG, 7 * kG));
   struct Case {
     int32_t start, sweep;
     int16_t stored_start, stored_sweep;
