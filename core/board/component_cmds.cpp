@@ -7,6 +7,8 @@
 #include "core/board/component_texts.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
+#include "core/board/density_bars.h"
+#include "core/board/force_vectors.h"
 #include "core/board/edit_mode.h"
 #include "core/board/net_extents.h"
 #include "core/board/shapes.h"
@@ -35,10 +37,11 @@ using ViewCall = int32_t (*)();
 void zoom_with(ViewCall call) {
   crsh_remove_all();
   CompRec* c = g_ccmd.moving;
-  // The moving component's connection lines are kept by the placement aids,
-  // which redraw them with the board.
+  bool lines = c && cmp_rats_shown();
+  if (lines) cmp_rats_show(c);
   call();
   if (c) {
+    if (lines) cmp_rats_show(c);
     crsh_line_start_straight(c->x, c->y);
     crsh_install(cmp_ghost_draw, c->x, c->y);
   } else {
@@ -167,6 +170,7 @@ void cmp_move_loop(int32_t drag) {
     keypre_set(515, cmp_key_rats);
     crsh_line_start_straight(c->x, c->y);
     cmp_ghost_begin(c->shape, c->x, c->y);
+    if (g_ccmd.moving_rats) cmp_rats_show(c);
     for (;;) {
       wait_cursor_end();
       int32_t x, y;
@@ -178,6 +182,7 @@ void cmp_move_loop(int32_t drag) {
     }
     cmp_ghost_end();
     keypre_set(515, nullptr);
+    if (cmp_rats_shown()) cmp_rats_show(c);
     g_ccmd.moving = nullptr;
     if (!g_ccmd.place_rats) g_ccmd.moving_rats = 0;
     frame_redraw();
@@ -186,6 +191,8 @@ void cmp_move_loop(int32_t drag) {
 }
 
 int32_t cmp_move_to(CompRec* comp, int32_t x, int32_t y, int32_t drag) {
+  bool lines = g_ccmd.moving_rats && cmp_rats_shown();
+  if (lines) cmp_rats_show(comp);
   cmp_erase(comp);
   PadHandle** old = cmp_pads_take(comp);
   if (!cmp_place_ok(comp->shape, x, y, g_ccmd.rotation)) {
@@ -200,6 +207,7 @@ int32_t cmp_move_to(CompRec* comp, int32_t x, int32_t y, int32_t drag) {
     if (!ok) {
       cmp_pads_insert(comp, old, 0);
       cmp_draw(comp);
+      if (lines) cmp_rats_show(comp);
       cmp_pads_free(old);
       return 0;
     }
@@ -211,6 +219,9 @@ int32_t cmp_move_to(CompRec* comp, int32_t x, int32_t y, int32_t drag) {
   cmp_pads_insert(comp, old, 1);
   cmp_draw(comp);
   if (drag) drag_trace_ends(comp, old);
+  if (lines) cmp_rats_show(comp);
+  cmp_force_vectors_update();
+  hist_update();
   if (g_ccmd.rot_shown) {
     int32_t n = stat_line_len() - g_ccmd.text_col - 24;
     if (n > 0) {
@@ -310,6 +321,7 @@ int32_t cmp_key_flip(int32_t) {
 }
 
 int32_t cmp_key_rats(int32_t) {
+  if (g_ccmd.moving) cmp_rats_show(g_ccmd.moving);
   g_ccmd.moving_rats = !g_ccmd.moving_rats;
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/board/components.h"
 #include "core/board/component_pads.h"
+#include "core/board/force_vectors.h"
 #include "core/board/shapes.h"
 #include "core/copper/pad_store.h"
 #include "core/services.h"
@@ -90,6 +91,7 @@ void cmp_draw_all(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   } else {
     cmp_walk_box(draw_no_pins_cb, x1, y1, x2, y2);
   }
+  cmp_force_vectors_update();
 }
 
 void cmp_draw_ref_text(CompRec* comp, int32_t mode) {

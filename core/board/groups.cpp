@@ -7,7 +7,9 @@
 #include "core/board/component_pads.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
+#include "core/board/density_bars.h"
 #include "core/board/edit_mode.h"
+#include "core/board/force_vectors.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_extents.h"
 #include "core/board/net_table.h"
@@ -516,6 +518,8 @@ void put_back() {
   }
   group_restore(&r->components);
   group_restore(&r->objects);
+  cmp_force_vectors_update();
+  hist_update();
 }
 
 bool has_objects(const GroupRec* r) { return r && (r->objects || r->components); }
@@ -905,7 +909,11 @@ int32_t grp_cmd_continue() {
     case 2:
       stat_text(msg_get_text(598));
       draw_lists(true);
-      if (group_copy_commit()) grp_drag(1);
+      if (group_copy_commit()) {
+        cmp_force_vectors_update();
+        hist_update();
+        grp_drag(1);
+      }
       break;
     case 3:
       stat_text(msg_get_text(597));

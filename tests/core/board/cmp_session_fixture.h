@@ -16,6 +16,7 @@
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
+#include "core/board/force_vectors.h"
 #include "core/board/group_entries.h"
 #include "core/board/net_table.h"
 #include "core/board/shape_records.h"
@@ -32,6 +33,7 @@ class CmpSession : public CheckTest {
     cmp_pool_create();
     att_pool_create();
     grp_pools_create();
+    fv_pool_create();
     pad_default_layers_set(0xFFFFFFFFu);
     keypre_init(0);
     key_bind_defaults();
@@ -54,6 +56,7 @@ class CmpSession : public CheckTest {
     cmp_pool_free();
     att_pool_free();
     grp_pools_destroy();
+    fv_pool_free();
     shp_module_reset();
     shp_records_reset();
     cmp_text_defaults_reset();

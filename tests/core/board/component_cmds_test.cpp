@@ -173,6 +173,43 @@ TEST_F(ComponentCmds, DragMovesTraceEndsWhereMoveDoesNot) {
   }
 }
 
+// With the placement ratsnest on, the moving component's connection lines
+// are shown while it moves and gone afterwards; F3 switches them.
+TEST_F(ComponentCmds, ConnectionLinesFollowTheMovingComponent) {
+  struct Case {
+    int32_t option;
+    std::vector<int32_t> keys;
+    bool drawn;
+  };
+  const Case cases[] = {{1, {}, true}, {0, {}, false}, {0, {515}, true}};
+  for (const Case& k : cases) {
+    ShapeRec* s = two_pin();
+    CompRec* a = place("R1", s, 0, 0);
+    CompRec* b = place("R2", s, 50000, 0);
+    uint16_t n = net_create("N", 1);
+    for (CompRec* c : {a, b}) {
+      PadHandle* p = pad_of_pin(c, 0);
+      pad_set_net(p, n, p->rec->layers);
+      pad_handle_free(p);
+    }
+    disp_set_place_ratsnest(k.option);
+    RecordingCanvas canvas;
+    shell.set_draw_view(&canvas);
+    shell.typed("R1");
+    shell.keys(k.keys);
+    shell.key(27);
+    cmp_move_cmd();
+    shell.set_draw_view(nullptr);
+    bool drawn = std::any_of(canvas.calls.begin(), canvas.calls.end(),
+                             [](const std::string& c) { return c.find("colour=14") != std::string::npos; });
+    EXPECT_EQ(drawn, k.drawn) << k.option << " " << k.keys.size();
+    EXPECT_EQ(cmp_rats_shown(), 0);
+    cmp_delete_all();
+    pad_tree_clear();
+    net_table_clear();
+  }
+}
+
 TEST_F(ComponentCmds, LockedComponentIsRefusedAndTheLoopGoesOn) {
   ShapeRec* s = two_pin();
   CompRec* locked = place("R1", s, 0, 0);
