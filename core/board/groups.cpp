@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/board/attributes.h"
 #include "core/board/board_texts.h"
 #include "core/board/component_draw.h"
 #include "core/board/component_pads.h"
@@ -123,6 +124,18 @@ void polyline_xor(const PntNode* pts, bool closed) {
 }
 
 int32_t pin_count(const CompRec* c) { return c->shape ? c->shape->pad_count : 0; }
+
+// A copy of a component with its own attributes (the record copy has none).
+CompRec* comp_copy(const CompRec* c) {
+  CompRec* copy = cmp_copy(c);
+  if (!copy) return nullptr;
+  char name[ATT_TEXT_LEN + 1], value[ATT_TEXT_LEN + 1];
+  for (const AttrNode* a = c->attributes; a; a = a->next) {
+    att_get(a, name, value);
+    att_set(&copy->attributes, name, value);
+  }
+  return copy;
+}
 
 GroupCompEntry* comp_entry(GroupEntry* e) { return static_cast<GroupCompEntry*>(e->object); }
 
@@ -305,7 +318,7 @@ bool take_components(GeoPoly* outline, GroupEntry** components, int32_t kind_mas
     auto* ce = static_cast<GroupCompEntry*>(blkget(grp_comp_pool()));
     int32_t pins = pin_count(c);
     ce->pins = pins ? static_cast<PadHandle**>(MEM_ALLOC(static_cast<size_t>(pins) * sizeof(PadHandle*))) : nullptr;
-    ce->comp = action == 2 ? cmp_copy(c) : c;
+    ce->comp = action == 2 ? comp_copy(c) : c;
     for (int32_t i = 0; i < pins; ++i) {
       PadHandle* h = pad_of_pin(c, i);
       if (!h) {
@@ -1241,7 +1254,7 @@ int32_t group_copy_commit() {
   }
   for (GroupEntry* e = r->components; e; e = e->next) {
     GroupCompEntry* ce = comp_entry(e);
-    CompRec* c = cmp_copy(ce->comp);
+    CompRec* c = comp_copy(ce->comp);
     if (c) enter_component(c, ce->pins, true);
   }
   group_rename_refs(r->components);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board/attributes.h"
 #include "core/board/board_texts.h"
 #include "core/board/groups.h"
 #include "core/board/net_extents.h"
@@ -98,10 +99,36 @@ TEST_F(Groups, MoveTurnsTheGroupAboutTheTarget) {
   }
 }
 
+TEST_F(Groups, TextsMoveAndTurnWithTheGroup) {
+  TextRec* t = txt_new();
+  t->x = 10000;
+  t->y = 10000;
+  t->height = 1000;
+  t->width = 800;
+  t->layer = 1;
+  string_copy(t->text, "A", sizeof t->text);
+  txt_insert(t);
+  ASSERT_EQ(grp_begin(), 1);
+  outline(5000, 5000, 25000, 15000);
+  shell.key(514);
+  shell.point(50000, 50000);
+  EXPECT_EQ(grp_cmd_move(), 1);
+  EXPECT_EQ(txt_first(), nullptr);   // held by the group
+  edit_mode_end();
+  ASSERT_NE(txt_first(), nullptr);
+  EXPECT_EQ(txt_first()->next, nullptr);
+  EXPECT_EQ(txt_first()->x, 45000);
+  EXPECT_EQ(txt_first()->y, 55000);
+  EXPECT_EQ(txt_first()->rotation, 5760);
+  EXPECT_STREQ(txt_first()->text, "A");
+}
+
 TEST_F(Groups, CopyAndContinueGiveFreshNetsAndReferences) {
   uint16_t n;
   small_board(&n);
   place("R40", cmp_find_by_ref("R12")->shape, 900000, 900000);
+  char an[] = "TOL", av[] = "5%";
+  att_set(&cmp_find_by_ref("R12")->attributes, an, av);
   net_create("$COPY$3", 1);
   ASSERT_EQ(grp_begin(), 1);
   outline(5000, 5000, 20000, 15000);
@@ -127,6 +154,10 @@ TEST_F(Groups, CopyAndContinueGiveFreshNetsAndReferences) {
   trc_handle_free(t);
   EXPECT_EQ(traces(), 3);
   EXPECT_EQ(net_next_number(), 4u);
+  const AttrNode* a = cmp_find_by_ref("R42")->attributes;   // copies keep the attributes
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(att_name(a), "TOL");
+  EXPECT_STREQ(att_value(a), "5%");
   const std::vector<std::string>& log = shell.backanno;
   EXPECT_NE(std::find(log.begin(), log.end(), "2 R41  R"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "8 $COPY$4 R41 2"), log.end());
