@@ -64,7 +64,11 @@ struct Groups {
   int32_t found_trc_n = 0, found_trc_cap = 0;
   PadHandle** found_pad = nullptr; // vias found by the running window search
   int32_t found_pad_n = 0, found_pad_cap = 0;
+  int32_t ghost_drawn = 0;         // objects the last rested ghost drew
 } g_grp;
+
+constexpr uint32_t kShowTexts = 0x20;   // display flag: board texts
+constexpr uint32_t kShowVias = 0x40;    // display flag: vias
 
 int32_t outline_colour() { return core_display_state().rubber_band_color; }
 
@@ -544,8 +548,80 @@ int32_t key_drag_rotate(int32_t) {
   return 0;
 }
 
-// The cross-hair drawing of the dragged group: the outline and the
-// components' boxes, moved by the cursor offset and turned about the cursor.
+// One held object as the rested ghost draws it, moved by (dx, dy) and turned
+// about (x, y); false when its item class is not shown.
+bool ghost_object(GroupEntry* e, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t dm) {
+  int32_t a = g_grp.rotation, colour = disp_get_ghost_color();
+  uint32_t flags = disp_flags();
+  auto at = [&](int32_t& px, int32_t& py) {
+    px += dx;
+    py += dy;
+    if (a) geo_rotate_about(x, y, px, py, a);
+  };
+  auto pad = [&](const PadHandle* h) {
+    int32_t px = h->x, py = h->y;
+    at(px, py);
+    draw_pad_stack(px, py, static_cast<int32_t>(h->rec->net), h->rec->code, 1, advance(h->rec->rotation, a),
+                   static_cast<int32_t>(h->rec->layers), 1, dm, 0);
+  };
+  switch (e->kind) {
+    case GRP_KIND_TRACE:
+      trc_draw_placed(static_cast<TrcHandle*>(e->object), x, y, dx, dy, a, colour, 0, 1, dm);
+      return true;
+    case GRP_KIND_VIA:
+      if (!(flags & kShowVias)) return false;
+      pad(static_cast<PadHandle*>(e->object));
+      return true;
+    case GRP_KIND_COMPONENT: {
+      GroupCompEntry* ce = comp_entry(e);
+      bool any = false;
+      if (flags & DISP_CMP_OUTLINE) {
+        int32_t px = ce->comp->x, py = ce->comp->y;
+        at(px, py);
+        draw_shape_outline(ce->comp->shape, px, py, advance(ce->comp->rotation, a), colour, dm);
+        any = true;
+      }
+      if (flags & DISP_CMP_PINS) {
+        for (int32_t i = 0; ce->pins && i < pin_count(ce->comp); ++i)
+          if (ce->pins[i]) pad(ce->pins[i]);
+        any = true;
+      }
+      return any;
+    }
+    case GRP_KIND_TEXT: {
+      if (!(flags & kShowTexts)) return false;
+      auto* t = static_cast<const TextRec*>(e->object);
+      int32_t px = t->x, py = t->y;
+      at(px, py);
+      txt_draw_general(t->text, px, py, txt_pen_width(t), t->height, t->width, txt_layer(t),
+                       advance(t->rotation, a), dm);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Every shown object of both lists; a draw stops once input is pending and
+// its erase takes back exactly as many objects as were drawn.
+void ghost_objects(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t dm, bool erase) {
+  GroupRec* r = g_grp.current;
+  int32_t limit = erase ? g_grp.ghost_drawn : -1, n = 0;
+  for (GroupEntry** list : {&r->components, &r->objects}) {
+    for (GroupEntry* e = *list; e; e = e->next) {
+      if (n == limit || (!erase && crsh_input_pending())) {
+        if (!erase) g_grp.ghost_drawn = n;
+        return;
+      }
+      if (ghost_object(e, x, y, dx, dy, dm)) ++n;
+    }
+  }
+  if (!erase) g_grp.ghost_drawn = n;
+}
+
+// The cross-hair drawing of the dragged group, moved by the cursor offset
+// and turned about the cursor: while the cursor moves the outline and the
+// components' boxes, once it rests the outline and every shown object.
 int16_t drag_ghost(int32_t x, int32_t y, int32_t mode) {
   GroupRec* r = g_grp.current;
   if (!r || !r->outline) return 1;
@@ -554,6 +630,10 @@ int16_t drag_ghost(int32_t x, int32_t y, int32_t mode) {
   int32_t dx = x - r->ref_x, dy = y - r->ref_y;
   poly_draw_set_rotation(x, y, g_grp.rotation);
   poly_draw_outline(r->outline, dx, dy, width, disp_get_ghost_color(), 0, 0, dm);
+  if (mode >= 2) {
+    ghost_objects(x, y, dx, dy, dm, mode == 3);
+    return 1;
+  }
   for (GroupEntry* e = r->components; e; e = e->next) {
     CompRec* c = comp_entry(e)->comp;
     if (!c->shape) continue;

@@ -123,6 +123,47 @@ TEST_F(Groups, TextsMoveAndTurnWithTheGroup) {
   EXPECT_STREQ(txt_first()->text, "A");
 }
 
+// Once the cursor rests the ghost shows the held objects too, and its
+// erase pass takes back exactly what it drew.
+RecordingCanvas* g_canvas = nullptr;
+std::vector<std::string> g_rested, g_erased;
+std::vector<std::string> shapes_since(size_t from) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < g_canvas->calls.size(); ++i)
+    if (g_canvas->calls[i].rfind("attrs", 0) != 0) out.push_back(g_canvas->calls[i]);
+  return out;
+}
+int32_t rest_key(int32_t) {
+  size_t a = g_canvas->calls.size();
+  crsh_blink_redraw();
+  g_rested = shapes_since(a);
+  size_t b = g_canvas->calls.size();
+  crsh_hide();
+  g_erased = shapes_since(b);
+  crsh_show();
+  return 0;
+}
+
+TEST_F(Groups, RestedGhostDrawsTheHeldObjects) {
+  ASSERT_NE(trc_insert(10000, 10000, 20000, 10000, 1, NET_NONE, kCode10, 0), nullptr);
+  RecordingCanvas canvas;
+  g_canvas = &canvas;
+  shell.set_draw_view(&canvas);
+  keypre_set(523, rest_key);
+  ASSERT_EQ(grp_begin(), 1);
+  outline(5000, 5000, 25000, 15000);
+  shell.key(523);
+  shell.point(50000, 50000);
+  EXPECT_EQ(grp_cmd_move(), 1);
+  edit_mode_end();
+  shell.set_draw_view(nullptr);
+  // The cursor rested at (0, 0): the trace lies moved by (-5000, -5000).
+  const std::string trace = "line 5000 5000 15000 5000 w=10";
+  EXPECT_EQ(std::count(g_rested.begin(), g_rested.end(), trace), 1);
+  EXPECT_EQ(std::count(g_erased.begin(), g_erased.end(), trace), 1);
+  g_canvas = nullptr;
+}
+
 TEST_F(Groups, CopyAndContinueGiveFreshNetsAndReferences) {
   uint16_t n;
   small_board(&n);
