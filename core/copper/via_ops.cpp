@@ -444,6 +444,7 @@ void cmp_move_trace_ends(PadHandle** new_pads, PadHandle** old_pads, int32_t n) 
   for (int32_t i = 0; i < n; ++i) {
     PadHandle* o = old_pads[i];
     PadHandle* p = new_pads[i];
+    if (!o || !p) continue;  // a pad index without a pin (coinciding pads of the shape)
     for (int32_t layer = 1; layer <= LAY_MAX; ++layer) {
       if (!(o->rec->layers & lay_index_bit(layer))) continue;
       if (via_layer_follow_check(o, o->x, o->y, p->x, p->y, layer)) via_layer_follow(o, o->x, o->y, p->x, p->y, layer);

@@ -197,7 +197,10 @@ TEST_F(ViaTest, TracesFollowAMovedComponentPad) {
   place(-1000000, 0, 0, 0, 1, 1);
   PadHandle* new_pad = pad_handle_copy(pad_handle_alloc(), old_pad);
   ASSERT_EQ(pad_move(new_pad, 0, 500000), 1);
-  cmp_move_trace_ends(&new_pad, &old_pad, 1);
+  // The arrays may hold a gap where a shape has no pin for a pad index.
+  PadHandle* news[2] = {nullptr, new_pad};
+  PadHandle* olds[2] = {nullptr, old_pad};
+  cmp_move_trace_ends(news, olds, 2);
   EXPECT_EQ(traces(), "L1 (-1000000,0)-(0,0) n1 c1 f80\nL1 (0,0)-(0,500000) n1 c1 f80\n");
   pad_handle_free(new_pad);
   pad_handle_free(old_pad);
