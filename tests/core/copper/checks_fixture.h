@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/board/core_start.h"
+#include "core/board/design_file.h"
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
@@ -19,10 +21,12 @@
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/trace_store.h"
+#include "core/services.h"
 #include "libs/graph/geo_objects.h"
-#include "tests/support/geo_helpers.h"
 #include "libs/records/node_tree.h"
+#include "tests/support/geo_helpers.h"
 #include "tests/support/scripted_shell.h"
+#include "tests/support/temp_home.h"
 
 // A file of tests/data/checks, whole (binary); "" when missing.
 inline std::string golden(const std::string& name) {
@@ -119,4 +123,25 @@ class CheckTest : public ::testing::Test {
   }
 
   ScriptedShell shell;
+};
+
+// A check fixture whose reports go beside "board.ddf" in a temporary home,
+// with the shipped message files, the reference point at 0,0 and mil units.
+class ReportCheckTest : public CheckTest {
+ protected:
+  void SetUp() override {
+    CheckTest::SetUp();
+    ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
+    ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
+    dsg_set_path(home.file("board.ddf").c_str());
+    brd_ref_point_set(0, 0);
+    board_unit_set(1);
+  }
+  void TearDown() override {
+    dsg_set_path("");
+    msg_file_close();
+    err_file_close();
+    CheckTest::TearDown();
+  }
+  TempHome home;
 };

@@ -18,22 +18,11 @@
 
 namespace {
 
-class Drc : public CheckTest {
+class Drc : public ReportCheckTest {
  protected:
-  void SetUp() override {
-    CheckTest::SetUp();
-    ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
-    ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
-    dsg_set_path(home.file("board.ddf").c_str());
-    brd_ref_point_set(0, 0);
-    board_unit_set(1);
-  }
   void TearDown() override {
     drc_markers_clear();
-    dsg_set_path("");
-    msg_file_close();
-    err_file_close();
-    CheckTest::TearDown();
+    ReportCheckTest::TearDown();
   }
   // Violations on layers 1 and 4 (checked in the order 1, 2, 4, 3), a copper
   // area of another net over a trace on layer 2, two overlapping vias.
@@ -47,7 +36,6 @@ class Drc : public CheckTest {
     via(500000, 0, 1);
     via(500300, 0, 2);
   }
-  TempHome home;
 };
 
 TEST_F(Drc, CleanBoardWritesOnlyTheEndLine) {

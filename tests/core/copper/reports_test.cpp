@@ -20,26 +20,15 @@
 
 namespace {
 
-class Reports : public CheckTest {
+class Reports : public ReportCheckTest {
  protected:
   void SetUp() override {
-    CheckTest::SetUp();
-    ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
-    ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
-    dsg_set_path(home.file("board.ddf").c_str());
-    brd_ref_point_set(0, 0);
-    board_unit_set(1);
+    ReportCheckTest::SetUp();
     std::memcpy(names, "1\0002\0003", 6);
     shape.pad_count = 3;
     shape.pin_names = names;
     std::strcpy(u1.refdes, "U1");
     u1.shape = &shape;
-  }
-  void TearDown() override {
-    dsg_set_path("");
-    msg_file_close();
-    err_file_close();
-    CheckTest::TearDown();
   }
   PadHandle* pin_of(int32_t x, int32_t y, uint32_t net, uint16_t index) {
     PadHandle* h = pad_insert(x, y, &u1, net, kSquare, 0, 0, 0, 0xF, index);
@@ -55,7 +44,6 @@ class Reports : public CheckTest {
     pin(254000, 2540000, b);
     trace(0, 2540000, 254000, 2540000, b);
   }
-  TempHome home;
   ShapeRec shape{};
   char names[8] = {};
   CompRec u1{};
