@@ -17,6 +17,7 @@
 #include "core/board/core_start.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_params.h"
+#include "core/board/groups.h"
 #include "core/board/layers.h"
 #include "core/board/net_extents.h"
 #include "core/board/net_records.h"
@@ -25,6 +26,7 @@
 #include "core/board/shape_records.h"
 #include "core/board/technology.h"
 #include "core/copper/drc.h"
+#include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_store.h"
@@ -479,12 +481,15 @@ int32_t ddf_loading() { return g_ddf.loading; }
 // ---- clearing ----
 void dsg_clear() {
   if (!tec_trace_table()) return;
+  // A held group's components still point at their shapes: release it
+  // before the shapes go.
+  grp_free();
   trc_clear_all();
   trc_layer_clear(TRC_LAYER_OUTLINE);  // the outline goes with the BOARD shape
   cmp_delete_all();
   pad_tree_clear();
   shp_delete_all();
-  net_table_clear();
+  net_clear_all();
   tech_max_reset();
   txt_delete_all();
   drc_markers_clear();

@@ -5,6 +5,8 @@
 
 #include "core/board/attributes.h"
 #include "core/board/board_texts.h"
+#include "core/board/design_file.h"
+#include "core/board/design_params.h"
 #include "core/board/groups.h"
 #include "core/board/net_extents.h"
 #include "core/copper/spatial_search.h"
@@ -259,6 +261,25 @@ TEST_F(Groups, DeleteIsFinalAtTheNextSelection) {
   EXPECT_EQ(cmp_find_by_ref("R12"), nullptr);
   EXPECT_EQ(traces(), 0);
   EXPECT_EQ(shell.backanno, (std::vector<std::string>{"1 R12"}));
+}
+
+// Clearing the design (a new design, a load) releases a held deleted group
+// while its components' shapes still exist, and forgets the power planes.
+TEST_F(Groups, ClearingTheDesignReleasesAHeldDeletedGroup) {
+  uint16_t n = 0;
+  small_board(&n);
+  dsg_power_net_set(2, n);
+  ASSERT_EQ(grp_begin(), 1);
+  outline(5000, 5000, 20000, 15000);
+  shell.answer_box(6);
+  grp_cmd_delete();
+  edit_mode_end();
+  ASSERT_EQ(grp_action(), 3);
+  dsg_clear();
+  EXPECT_EQ(grp_action(), 0);
+  EXPECT_EQ(shell.backanno, (std::vector<std::string>{"1 R12"}));
+  EXPECT_EQ(dsg_power_net(2), 0xFFFFu);
+  EXPECT_EQ(net_next_number(), 0u);
 }
 
 TEST_F(Groups, DeclinedDeleteKeepsEverything) {
