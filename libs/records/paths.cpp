@@ -94,11 +94,18 @@ char* path_join_resolve(char* dst, size_t size, const char* dir, const char* rel
     p = end;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      // s ends in a separator (or is empty); drop the directory before it.
-      size_t cut = s.empty() ? 0 : s.size() - 1;
-      size_t start = cut;
-      while (start > 0 && !is_split(s[start - 1])) --start;
-      std::string last = s.substr(start, cut - start);
+      // s ends in a separator (or is empty); drop the directory before it,
+      // passing over "." components ("./.." is the parent, not ".").
+      size_t start = 0;
+      std::string last;
+      for (;;) {
+        size_t cut = s.empty() ? 0 : s.size() - 1;
+        start = cut;
+        while (start > 0 && !is_split(s[start - 1])) --start;
+        last = s.substr(start, cut - start);
+        if (last != "." || s.empty()) break;
+        s.erase(start);
+      }
       if (s.empty() || last == "..") {
         s += "../";  // a relative path climbs further up
       } else if (last.empty()) {

@@ -106,6 +106,8 @@ TEST(Paths, ResolveAndJoin) {
       {"/a", "...", "/a/..."},
       {"/a", "..", "/"},
       {"rel", "../../x", "../x"},
+      {".", "..", "../"},          // the parent of the current directory
+      {"/a/b/.", "..", "/a/"},
       {"/a/b", "../../..", nullptr},  // above the root
       {"C:\\", "..", nullptr},
   };
