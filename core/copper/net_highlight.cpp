@@ -59,6 +59,16 @@ struct HighlightState {
 HighlightState g_hl = {0, NET_NONE, NET_NONE, 0, NET_NONE, {}, nullptr, 0, 0, 0,
                        NET_NONE, NET_NONE, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+// The last highlight, which highl_show_net repeats.
+struct HighlightMemory {
+  uint32_t shown = NET_NONE;  // net whose highlight is drawn
+  int32_t mode = 1;           // target mode of the distance array
+  int32_t x = 0, y = 0;       // reference point of the distance array
+  int32_t with_traces = 1;    // the net's traces drawn highlighted
+  int32_t traces_drawn = 0;   // with_traces of the highlight drawn
+};
+HighlightMemory g_mem;
+
 int64_t dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
   return dx * dx + dy * dy;
@@ -303,6 +313,38 @@ int32_t highl_next_point(int32_t* x_out, int32_t* y_out, int32_t n) {
 }
 
 uint32_t highl_net() { return g_hl.highlighted; }
+
+void highl_memory_set(int32_t mode, int32_t x, int32_t y, int32_t with_traces) {
+  g_mem.mode = mode;
+  g_mem.x = x, g_mem.y = y;
+  g_mem.with_traces = with_traces;
+}
+
+void highl_show_net(uint32_t net) {
+  if (g_mem.shown != NET_NONE) {
+    // Draw mode 2 erases where lines are ORed and still XORs otherwise.
+    net_highlight(g_mem.shown, 2, g_mem.traces_drawn);
+    g_mem.shown = NET_NONE;
+  }
+  if (net == NET_NONE || net == NET_ALL) {
+    highl_set_net(NET_NONE, 0, 0, 0);
+    return;
+  }
+  highl_set_net(net, g_mem.mode, g_mem.x, g_mem.y);
+  // After a user break only part of it is drawn, which drawing it again
+  // would not erase; the next redraw takes that part away.
+  if (net_highlight(net, 0, g_mem.with_traces)) {
+    g_mem.shown = net;
+    g_mem.traces_drawn = g_mem.with_traces;
+  }
+}
+
+uint32_t highl_shown_net() { return g_mem.shown; }
+
+void highl_memory_clear() {
+  highl_show_net(NET_NONE);
+  g_mem = HighlightMemory{};
+}
 uint32_t highl_array_net() { return g_hl.array_net; }
 
 // ---- asking a net ----

@@ -42,6 +42,20 @@ int32_t highl_next_point(int32_t* x_out, int32_t* y_out, int32_t n);
 uint32_t highl_net();        // the highlighted net, 0xFFFF none
 uint32_t highl_array_net();  // the net of the distance array
 
+// ---- highlight memory ----
+// The parameters the next highl_show_net highlights with: the target mode
+// (1 connected, 2 unconnected targets), the reference point of the distance
+// array and whether the net's traces are drawn highlighted too.
+void highl_memory_set(int32_t mode, int32_t x, int32_t y, int32_t with_traces);
+// Takes the highlight shown away (its lines drawn again to erase them, the
+// pin marks removed), then, for a net other than 0xFFFF, highlights that net
+// with the remembered parameters.
+void highl_show_net(uint32_t net);
+// The net whose highlight is on the screen, 0xFFFF none.
+uint32_t highl_shown_net();
+// Highlight switched off, memory back to net 0xFFFF and mode 1 at (0, 0).
+void highl_memory_clear();
+
 // ---- asking a net ----
 // Asks a net on the edit bar (prompt: a message number, 0 none): a name, or
 // a point clicked on copper. name: at least 41 characters, shown as the

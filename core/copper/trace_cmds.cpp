@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/board/board_texts.h"
+#include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
 #include "core/board/layers.h"
@@ -14,6 +17,7 @@
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
+#include "core/copper/copper_areas.h"
 #include "core/copper/layer_change.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/pad_geometry.h"
@@ -55,12 +59,20 @@ struct TraceCmdState {
   int32_t violation_mode = 0;     // 2 accept, 1 ask, other refuse
   int32_t snap_to_pad = 1;        // start at the centre of a pad
   char net_name[41] = "";         // for the status line
+  uint32_t hl_net = TRC_NET_NONE; // net that F3 switches on and off
+  uint32_t hidden_net = TRC_NET_NONE;  // highlight taken away for a redraw
+  int32_t guide_on = 0;           // guide line switch
+  int32_t guide_index = 0;        // index of the target point
+  int32_t guide_x = HIGHL_UNSET, guide_y = HIGHL_UNSET;  // target point
+  bool guide_drawn = false;       // the guide line is on the screen
+  int32_t guide_from_x = 0, guide_from_y = 0;  // start of the line drawn
   Flood* flood = nullptr;         // the running net flood
   std::vector<PadHandle*>* pads_found = nullptr;  // points a flood search found
 };
 TraceCmdState g_tc;
 
 constexpr int32_t kCoarseGrid = 1270000;
+constexpr uint32_t kServiceLineOr = 0x80;  // draw-mode bit: service lines drawn with OR
 
 uint8_t kind_of(const TrcHandle* h) { return h->kind & 0x7F; }
 
@@ -133,6 +145,81 @@ void status_info();
 void drawing_keys_install();
 void drawing_keys_remove();
 
+// ---- net highlight and guide line ----
+
+// Highlights the current net from (x, y): targets are the net's unconnected
+// pins when the trace starts on connected copper, else its connected pins.
+void highlight_from(int32_t x, int32_t y) {
+  highl_memory_set(g_tc.connected ? 2 : 1, x, y, g_tc.connected ? 1 : 0);
+  g_tc.hl_net = g_tc.net;
+  highl_show_net(g_tc.net);
+}
+
+void guide_line(int32_t mode) {
+  draw_line(g_tc.guide_from_x, g_tc.guide_from_y, g_tc.guide_x, g_tc.guide_y, 0,
+            core_display_state().highlight_color, 3, 1, mode);
+}
+
+void guide_erase() {
+  if (!g_tc.guide_drawn) return;
+  guide_line((disp_draw_modes() & kServiceLineOr) ? 2 : 1);
+  g_tc.guide_drawn = false;
+}
+
+void guide_draw() {
+  if (g_tc.guide_drawn || g_tc.guide_x == HIGHL_UNSET) return;
+  g_tc.guide_from_x = g_tc.x, g_tc.guide_from_y = g_tc.y;
+  guide_line((disp_draw_modes() & kServiceLineOr) ? 0 : 1);
+  g_tc.guide_drawn = true;
+}
+
+// The target of the current index; the index restarts when there is none.
+void guide_target() {
+  if (!highl_next_point(&g_tc.guide_x, &g_tc.guide_y, g_tc.guide_index) && g_tc.guide_index != 0) {
+    g_tc.guide_index = 0;
+    highl_next_point(&g_tc.guide_x, &g_tc.guide_y, 0);
+  }
+}
+
+void guide_first() {
+  guide_erase();
+  g_tc.guide_index = 0;
+  g_tc.guide_x = g_tc.guide_y = HIGHL_UNSET;
+  if (!g_tc.guide_on) return;
+  guide_target();
+  guide_draw();
+}
+
+void guide_reset() {
+  guide_erase();
+  g_tc.guide_index = 0;
+  g_tc.guide_x = g_tc.guide_y = HIGHL_UNSET;
+}
+
+// After the current point moved: a target reached within half a grid on
+// both axes is done, and the highlight and the guide start from the point.
+void guide_redraw() {
+  guide_erase();
+  const int64_t half = grid_get() / 2;
+  if (g_tc.guide_x != HIGHL_UNSET && std::llabs(int64_t{g_tc.x} - g_tc.guide_x) <= half &&
+      std::llabs(int64_t{g_tc.y} - g_tc.guide_y) <= half) {
+    highlight_from(g_tc.x, g_tc.y);
+    guide_first();
+    return;
+  }
+  guide_draw();
+}
+
+int32_t key_guide(int32_t) {
+  guide_erase();
+  const bool further = g_tc.guide_on && g_tc.guide_x != HIGHL_UNSET;
+  g_tc.guide_on = 1;
+  g_tc.guide_index = further ? g_tc.guide_index + 1 : 0;
+  guide_target();
+  guide_draw();
+  return 0;
+}
+
 int32_t key_draw_plus(int32_t) { draw_step(1); return 0; }
 int32_t key_draw_minus(int32_t) { draw_step(-1); return 0; }
 
@@ -145,6 +232,8 @@ int32_t key_layer_change(int32_t) {
     set_current_layer(to);
     trc_start_point(g_tc.x, g_tc.y);
     status_info();
+    highlight_from(g_tc.x, g_tc.y);
+    guide_first();
   }
   drawing_keys_install();
   crsh_on();
@@ -184,7 +273,9 @@ int32_t key_via_code(int32_t) {
 
 int32_t key_highlight(int32_t) {
   drc_marks_clear();
-  if (g_tc.net != TRC_NET_NONE) net_highlight_toggle(g_tc.net, 0);
+  guide_erase();
+  highl_show_net(highl_shown_net() != TRC_NET_NONE ? TRC_NET_NONE : g_tc.hl_net);
+  guide_draw();
   return 0;
 }
 
@@ -198,6 +289,7 @@ void drawing_keys_install() {
   keypre_set(773, key_draw_minus);
   keypre_set(514, key_layer_change);
   keypre_set(515, key_highlight);
+  keypre_set(535, key_guide);
   keypre_set(517, key_trace_code);
   keypre_set(527, key_via_code);
   keypre_set(537, trc_via_shift_key);
@@ -367,6 +459,15 @@ bool trace_at(int32_t x, int32_t y, int32_t dist, int32_t layer) {
   return e != nullptr;
 }
 
+uint8_t crossing_kind(uint8_t k) {
+  switch (k) {
+    case TRC_HORZ: return TRC_VERT;
+    case TRC_VERT: return TRC_HORZ;
+    case TRC_DIAG_UP: return TRC_DIAG_DOWN;
+    default: return TRC_DIAG_UP;
+  }
+}
+
 void remove_via(PadHandle* p) {
   if (pad_unlink(p)) draw_pad_erase(p);
 }
@@ -374,9 +475,16 @@ void remove_via(PadHandle* p) {
 // ---- the move loop ----
 
 // 1 when anything was picked.
+void move_highlight(uint32_t net, int32_t x, int32_t y) {
+  highl_memory_set(1, x, y, 1);
+  g_tc.hl_net = net;
+  highl_show_net(net);
+}
+
 bool move_loop() {
   bool picked = false;
   const int32_t old_mode = view_set_mouse_mode(3);
+  keypre_set(515, key_highlight);
   for (;;) {
     layer_keys_install();
     int32_t x = 0, y = 0;
@@ -386,6 +494,7 @@ bool move_loop() {
     PadHandle* p = pad_find_at(x, y, pad_search_margin(), g_tc.cur_layer);
     if (p && !p->rec->comp) {
       picked = true;
+      move_highlight(p->rec->net, x, y);
       stat_print(0, msg_get_text(29));
       crsh_line_start_straight(x, y);
       for (;;) {
@@ -423,6 +532,7 @@ bool move_loop() {
     }
     picked = true;
     trc_nearest_point(e, &x, &y);
+    move_highlight(e->rec->net, x, y);
     trc_handle_free(e);
     stat_print(0, msg_get_text(28));
     crsh_line_start_straight(x, y);
@@ -442,6 +552,7 @@ bool move_loop() {
     }
     crsh_line_end();
   }
+  keypre_set(515, nullptr);
   view_set_mouse_mode(old_mode);
   return picked;
 }
@@ -489,6 +600,8 @@ void place_loop(bool resume) {
     resume = false;
     drawing_keys_install();
     status_info();
+    highlight_from(g_tc.x, g_tc.y);
+    guide_first();
     for (;;) {
       input_set_anchor(g_tc.x, g_tc.y, 1);
       int32_t x = g_tc.x, y = g_tc.y;
@@ -499,6 +612,7 @@ void place_loop(bool resume) {
     drawing_keys_remove();
     stat_reset();
     drc_marks_clear();
+    guide_reset();
     save_end();
   }
 }
@@ -526,6 +640,8 @@ int32_t trc_mode_begin() {
   g_tc.connected = false;
   g_tc.free_start = true;
   g_tc.placed = false;
+  highl_memory_clear();
+  g_tc.hl_net = TRC_NET_NONE;
   return 1;
 }
 
@@ -535,7 +651,10 @@ int32_t trc_mode_end() {
   key_reset_defaults();
   stat_reset();
   view_mark_reset();
+  guide_reset();
+  g_tc.guide_on = 0;
   highl_reset();
+  highl_show_net(TRC_NET_NONE);
   return 0;
 }
 
@@ -627,6 +746,7 @@ int32_t trc_check_report() {
 
 int32_t trc_add_section(int32_t x, int32_t y) {
   if (x == g_tc.x && y == g_tc.y) return 0;
+  const uint32_t net_before = g_tc.net;
   if (g_tc.online) {
     TrcHandle* tmp = trc_elem_new(g_tc.x, g_tc.y, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type);
     chk_net_met_set(CHK_NET_NONE_YET);
@@ -649,19 +769,27 @@ int32_t trc_add_section(int32_t x, int32_t y) {
     }
   }
   crsh_off();
+  guide_erase();
+  // The highlight follows the copper it was drawn from: it is taken away
+  // before the copper changes and drawn again for the net as it ends up.
+  const uint32_t shown = highl_shown_net();
+  if (shown != TRC_NET_NONE) highl_show_net(TRC_NET_NONE);
   const int32_t x0 = g_tc.x, y0 = g_tc.y;
-  if (!trc_cut_line(x0, y0, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type, 1, 0)) {
+  const bool cut = trc_cut_line(x0, y0, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type, 1, 0) != 0;
+  if (cut) {
+    g_tc.x = x, g_tc.y = y;
+    g_tc.free_start = false;
+    design_mark_modified(0x40);
+    g_tc.placed = true;
+    inherit_net(x0, y0, x, y);
+  } else {
     err_status(13, 0, 0);
-    crsh_on();
-    return 0;
   }
-  g_tc.x = x, g_tc.y = y;
-  g_tc.free_start = false;
-  design_mark_modified(0x40);
-  g_tc.placed = true;
-  inherit_net(x0, y0, x, y);
+  if (g_tc.net != net_before && g_tc.net != TRC_NET_NONE) g_tc.hl_net = g_tc.net;
+  if (shown != TRC_NET_NONE || g_tc.net != net_before) highl_show_net(g_tc.hl_net);
   crsh_on();
-  return 1;
+  guide_redraw();
+  return cut ? 1 : 0;
 }
 
 // ---- layer change ----
@@ -781,6 +909,8 @@ int32_t trc_place_cmd() {
   input_allow_layer_keys(1);
   place_loop(false);
   highl_reset();
+  highl_memory_clear();
+  highl_show_net(TRC_NET_NONE);
   return 1;
 }
 
@@ -790,6 +920,8 @@ int32_t trc_continue_cmd() {
   g_tc.x = g_tc.saved_x, g_tc.y = g_tc.saved_y;
   place_loop(true);
   highl_reset();
+  highl_memory_clear();
+  highl_show_net(TRC_NET_NONE);
   return 1;
 }
 
@@ -866,6 +998,13 @@ int32_t trc_delete_segment_cmd() {
     if (!target) continue;
     if (trc_unlink(target)) {
       trc_erase(target, 0);
+      const uint8_t tk = kind_of(target);
+      if (tk & TRC_STRAIGHT) {
+        int32_t ex1, ey1, ex2, ey2;
+        trc_get_ends(target, &ex1, &ey1, &ex2, &ey2);
+        trc_remove_stubs(ex1, ey1, ex2, ey2, g_tc.cur_layer, target->rec->net, target->rec->code,
+                         crossing_kind(tk), 1);
+      }
       design_mark_modified(0x40);
     }
     trc_handle_free(target);
@@ -874,6 +1013,103 @@ int32_t trc_delete_segment_cmd() {
 }
 
 int32_t route_cmd_begin() { return route_mode_begin(); }
+
+// ---- object information and edit ----
+
+namespace {
+
+enum class Found { kNone, kPin, kVia, kTrace, kText, kComponent, kArea };
+
+// What lies at a point: pins and vias on any layer first, then the trace
+// element on the current layer within half a grid, then (with texts) the
+// nearest board text, then the component and the copper area under the
+// point, a choice between the two when both are there (kNone on Cancel).
+struct ObjectAt {
+  Found what = Found::kNone;
+  PadHandle* pad = nullptr;
+  TrcHandle* trace = nullptr;  // a trace element or the copper area
+  TextRec* text = nullptr;
+  CompRec* comp = nullptr;
+  bool cancelled = false;      // the choice between component and area was cancelled
+  ~ObjectAt() {
+    if (pad) pad_handle_free(pad);
+    if (trace) trc_handle_free(trace);
+  }
+};
+
+void object_at(int32_t x, int32_t y, bool texts, ObjectAt* o) {
+  if ((o->pad = pad_find_at(x, y, pad_search_margin(), 0))) {
+    o->what = o->pad->rec->comp ? Found::kPin : Found::kVia;
+    return;
+  }
+  if ((o->trace = trc_find_at(x, y, grid_get() / 2, g_tc.cur_layer, TRC_TRACES))) {
+    o->what = Found::kTrace;
+    return;
+  }
+  if (texts && (o->text = txt_find_nearest(x, y, -4))) {
+    o->what = Found::kText;
+    return;
+  }
+  o->comp = cmp_find_at(x, y);
+  o->trace = area_at_point(x, y, g_tc.cur_layer);
+  if (o->comp && o->trace) {
+    const int32_t choice = dlg_choose_object("Component", "Copper area");
+    if (choice == 0) {
+      o->cancelled = true;
+      return;
+    }
+    o->what = choice == 1 ? Found::kComponent : Found::kArea;
+  } else if (o->comp) {
+    o->what = Found::kComponent;
+  } else if (o->trace) {
+    o->what = Found::kArea;
+  }
+}
+
+void report_not_found() { msg_report("Item not found", 0, 1, 0); }
+
+}  // namespace
+
+int32_t obj_info_cmd() {
+  for (;;) {
+    layer_keys_install();
+    int32_t x = 0, y = 0;
+    const int32_t r = input_point(448, &x, &y);
+    layer_keys_remove();
+    if (r == 1) break;
+    ObjectAt o;
+    object_at(x, y, false, &o);
+    switch (o.what) {
+      case Found::kPin: dlg_pad_info(o.pad); break;
+      case Found::kVia: dlg_via_info(o.pad); break;
+      case Found::kTrace: dlg_trace_info(o.trace); break;
+      case Found::kComponent: dlg_component_info(o.comp); break;
+      case Found::kArea: dlg_copper_area_info(o.trace); break;
+      case Found::kText: break;
+      case Found::kNone:
+        if (!o.cancelled) report_not_found();
+        break;
+    }
+  }
+  return 1;
+}
+
+int32_t obj_edit_at_point(int32_t x, int32_t y) {
+  ObjectAt o;
+  object_at(x, y, true, &o);
+  switch (o.what) {
+    case Found::kPin: dlg_pad_info(o.pad); break;
+    case Found::kVia: dlg_via_info(o.pad); break;
+    case Found::kTrace: dlg_change_trace(o.trace); break;
+    case Found::kText: dlg_change_text(o.text); break;
+    case Found::kComponent: dlg_edit_component(o.comp); break;
+    case Found::kArea: dlg_change_copper_area(o.trace); break;
+    case Found::kNone:
+      if (!o.cancelled) report_not_found();
+      break;
+  }
+  return 1;
+}
 
 int32_t trc_via_shift_key(int32_t) {
   if (!grid_is_fine()) {
@@ -892,11 +1128,21 @@ int32_t trc_via_shift_key(int32_t) {
 int32_t grid_is_fine() { return grid_get() < kCoarseGrid ? 1 : 0; }
 
 void edit_overlays_hide() {
+  g_tc.hidden_net = highl_shown_net();
+  if (g_tc.hidden_net != TRC_NET_NONE) highl_show_net(TRC_NET_NONE);
   trc_sel_hide();
+  area_outline_erase();
   drc_marks_clear();
 }
 
-void edit_overlays_show() {}
+// The redraw took the guide line away with everything else.
+void edit_overlays_show() {
+  if (g_tc.hidden_net != TRC_NET_NONE) highl_show_net(g_tc.hidden_net);
+  g_tc.hidden_net = TRC_NET_NONE;
+  area_outline_draw();
+  g_tc.guide_drawn = false;
+  guide_draw();
+}
 
 void via_code_set_auto(PadHandle* via, uint8_t code) {
   if (via->rec->span & PAD_SPAN_OWN_CODE) return;

@@ -41,6 +41,10 @@ int32_t trc_move_cmd();
 int32_t trc_layer_push_cmd();
 int32_t trc_delete_segment_cmd();
 int32_t route_cmd_begin();
+// Picks objects (prompt 448) and shows their information dialogs.
+int32_t obj_info_cmd();
+// A double click: the edit dialog of the object at the point. 1.
+int32_t obj_edit_at_point(int32_t x, int32_t y);
 
 // ---- steps ----
 // Start analysis at a picked point on the current layer.

@@ -232,10 +232,10 @@ int stub_visit(TrcHandle* h) {
   return -1;
 }
 
-// Short elements of the perpendicular kind that only hung on the removed
-// section go with it, unless a pin or via holds them.
-void remove_stubs(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net, uint8_t code,
-                  uint8_t perp, int draw) {
+}  // namespace
+
+void trc_remove_stubs(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net, uint8_t code,
+                      uint8_t perp, int draw) {
   const int32_t grid = grid_get();
   const int32_t m = (perp == TRC_HORZ || perp == TRC_VERT) ? grid / 2 : ((grid / 2) * 3 + 1) / 2;
   if (m <= 0) return;
@@ -261,6 +261,8 @@ void remove_stubs(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer,
   g_sec = saved;
   trc_elem_free(removed);
 }
+
+namespace {
 
 uint8_t perpendicular(uint8_t k) {
   switch (k) {
@@ -581,7 +583,7 @@ int trc_cut_section(TrcHandle* e, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   hide(e, draw);
   const uint32_t enet = e->rec->net;
   const uint8_t ecode = e->rec->code, eflags = e->rec->flags;
-  if (!drag_in_progress() && perpendicular(k)) remove_stubs(x1, y1, x2, y2, layer, enet, ecode, perpendicular(k), draw);
+  if (!drag_in_progress() && perpendicular(k)) trc_remove_stubs(x1, y1, x2, y2, layer, enet, ecode, perpendicular(k), draw);
   keep_piece(ex1, ey1, x1, y1, layer, enet, ecode, eflags, draw);
   keep_piece(x2, y2, ex2, ey2, layer, enet, ecode, eflags, draw);
   return 1;

@@ -49,6 +49,13 @@ int trc_cut_arc_between(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
 int trc_cut_arc_angles(TrcHandle* arc, int32_t a, int32_t b, int32_t layer, uint32_t net, uint8_t code,
                        uint8_t flags, int draw);
 
+// Short elements of the crossing kind perp that hung only on the removed
+// section (x1, y1)-(x2, y2) of that net and code go with it, unless a pin or
+// via holds them. Reach: half a grid for perp 1 and 2, three quarters of a
+// grid (rounded up) for 4 and 8.
+void trc_remove_stubs(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net, uint8_t code,
+                      uint8_t perp, int draw);
+
 // Trimming: the part between an end and the nearest contact (pin, via or
 // trace touching the element) is cut off. An element without contacts, or
 // whose contacts all lie at one end, goes entirely.

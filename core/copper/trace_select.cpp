@@ -14,6 +14,7 @@
 #include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/connectivity.h"
+#include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
@@ -577,13 +578,13 @@ void trc_delete_filtered(uint32_t net, uint8_t code, uint8_t type, uint32_t laye
 int32_t trc_delete_net_cmd() {
   prompt_set_list(2);
   char name[41] = "";
-  const int32_t r = editbar_prompt(msg_get_text(167), name, 6, 40, 0);
-  if (r != 2 || !name[0]) return 0;
-  const uint16_t net = net_number_by_name(name);
-  if (net == SEL_ANY_NET || net == TRC_NET_NONE || !Fndnnet(net)) return 0;
-  std::snprintf(g_sel.last_net, sizeof g_sel.last_net, "%s", name);
+  const uint32_t net = net_ask(167, name, 0);
+  if (net >= SEL_ANY_NET - 1) return 0;  // none, the "no net" text, all nets
+  const NetRec* rec = Fndnnet(static_cast<int32_t>(net));
+  if (!rec) return 0;
+  std::snprintf(g_sel.last_net, sizeof g_sel.last_net, "%s", rec->name);
   std::string text;
-  string_format(text, msg_get_text(155), name);
+  string_format(text, msg_get_text(155), g_sel.last_net);
   char answer = 'N';
   if (ask_yn(text.c_str(), &answer) != 0 || answer != 'Y') return 0;
   trc_delete_filtered(net, SEL_ANY, SEL_ANY, 0xFFFFFFFFu, SEL_NO_WINDOW, 0, 0, 0, 1);

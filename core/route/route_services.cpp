@@ -1,5 +1,6 @@
 #include "core/route/route_services.h"
 
+#include "core/copper/net_highlight.h"
 #include "core/services.h"
 
 namespace {
@@ -84,6 +85,7 @@ void rt_flood_pool_destroy() {}
 void rt_flood_pool2_destroy() { g_rt.pools = false; }
 
 int32_t route_mode_begin() {
+  highl_show_net(0xFFFF);
   g_rt.active = false;
   g_rt.after_phase = false;
   stat_printf("%s", msg_get_text(246));

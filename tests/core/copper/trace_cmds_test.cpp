@@ -1,7 +1,16 @@
 #include "core/copper/trace_cmds.h"
 
+#include <algorithm>
+#include <map>
+
+#include "core/board/board_texts.h"
+#include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
+#include "core/board/shapes.h"
+#include "core/copper/net_highlight.h"
+#include "core/copper/trace_select.h"
+#include "tests/core/board/shape_fixture.h"
 #include "tests/core/copper/edit_fixture.h"
 
 namespace {
@@ -43,6 +52,33 @@ class TraceCmdTest : public EditTest {
     for (const BoxRecord& b : shell.boxes)
       if (b.text.find(part) != std::string::npos) return true;
     return false;
+  }
+  bool status_says(const std::string& part) const {
+    for (const std::string& t : shell.status)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // The width-0 lines drawn (the overlays), in order; with guide set only
+  // the guide lines (kind 3), else only the others.
+  static std::vector<std::string> thin_lines(const RecordingCanvas& c, int guide = -1) {
+    std::vector<std::string> v;
+    bool kind3 = false;
+    for (const std::string& l : c.calls) {
+      if (l.rfind("attrs ", 0) == 0) kind3 = l.find("style=3 ") != std::string::npos;
+      if (l.rfind("line ", 0) == 0 && l.find(" w=0") != std::string::npos && (guide < 0 || guide == kind3))
+        v.push_back(l);
+    }
+    return v;
+  }
+  // Overlays drawn in XOR are gone when each line was drawn an even number
+  // of times.
+  static std::string left_on_screen(const RecordingCanvas& c) {
+    std::map<std::string, int> n;
+    for (const std::string& l : thin_lines(c)) ++n[l];
+    std::string out;
+    for (const auto& [l, k] : n)
+      if (k % 2) out += l + "\n";
+    return out;
   }
 };
 
@@ -208,6 +244,223 @@ TEST_F(TraceCmdTest, ViaShiftIsRefusedOnACoarseGrid) {
   EXPECT_TRUE(box_says("Via shift needs a mouse grid below 50 mil"));
   EXPECT_TRUE(shell.dialogs.empty());
   EXPECT_EQ(grid_is_fine(), 0);
+}
+
+TEST_F(TraceCmdTest, LayerChangeTakesTheNarrowestSpanOfBothLayers) {
+  struct Case {
+    const char* name;
+    int32_t from, to;
+    const char* via;
+  } cases[] = {
+      {"top and first inner layer: the top half span", 1, 4, "via (1016000,0) n1 c248 L9 span0 shift0\n"},
+      {"second inner layer and bottom: the bottom half span", 3, 2, "via (1016000,0) n1 c248 L6 span1 shift0\n"},
+      {"the two inner layers: only the full span holds both", 4, 3, "via (1016000,0) n1 c240 Lf span2 shift0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    place(0, 0, 4 * G, 0, 1, c.from);
+    disp_set_active_layer1(c.from);
+    disp_set_active_layer2(c.to);
+    trc_set_cur_layer(c.from);
+    shell.point(4 * G, 0);
+    shell.key(514);
+    shell.point(4 * G, 4 * G);
+    shell.keys({27, 27, 27});
+    run([] { trc_place_cmd(); });
+    EXPECT_EQ(pads(), c.via);
+    EXPECT_NE(traces().find("L" + std::to_string(c.to) + " (1016000,0)-(1016000,1016000) n1 c1 f80"),
+              std::string::npos)
+        << traces();
+  }
+}
+
+TEST_F(TraceCmdTest, ViaShiftOffsetsTheNewViaOrIsResetWithoutAnOffset) {
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[241] = PadStackEntry{200, 200, 400, 0, 100, {}};  // square
+  tec_set_drill(241, 200);
+  struct Case {
+    const char* name;
+    bool square_code;
+    const char* via;
+    const char* status;
+    bool reset_notice;
+  } cases[] = {
+      {"round via: moved by the diagonal offset", false, "via (1016140,140) n1 c240 Lf span2 shift1\n",
+       "Via 0 (automatic)", false},
+      {"square via: no offset, the shift goes back to 0", true, "via (1016000,0) n1 c241 Lf span2 shift0\n",
+       "Via 1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_cmds_reset();
+    trc_set_cur_layer(1);
+    trc_clear_all();
+    pad_tree_clear();
+    shell.status.clear();
+    place(0, 0, 4 * G, 0);
+    shell.point(4 * G, 0);
+    if (c.square_code) {
+      shell.key(527);  // via code list: entry 2 is code 241
+      shell.answer_dialog(1, {{22, 2, 2}, {}});
+    }
+    shell.key(537);
+    shell.answer_dialog(1, {{23, 1, 3}, {}});
+    shell.key(514);
+    shell.keys({27, 27, 27});
+    run([] { trc_place_cmd(); });
+    EXPECT_EQ(pads(), c.via);
+    EXPECT_TRUE(status_says(c.status));
+    EXPECT_EQ(status_says("Via shift reset"), c.reset_notice);
+  }
+}
+
+TEST_F(TraceCmdTest, LayerChangeAtAViaConnectedOnTwoLayers) {
+  struct Case {
+    const char* name;
+    int span;
+    uint8_t code;
+    int32_t answer;
+    const char* left;
+  } cases[] = {
+      {"No, the via spans both layers already: kept as it is", kSpanAll, kVia, 7,
+       "via (0,0) n1 c240 Lf span2 shift0\n"},
+      {"No, with a code of its own: widened, the code kept", kSpanTop | PAD_SPAN_OWN_CODE, kHalfVia, 7,
+       "via (0,0) n1 c248 Lf span34 shift0\n"},
+      {"Yes: the via goes", kSpanTop, kHalfVia, 6, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    shell.boxes.clear();
+    PadHandle* v = span_via(0, 0, 1, c.span, c.code);
+    ASSERT_NE(v, nullptr);
+    pad_handle_free(v);
+    place(-4 * G, 0, 0, 0, 1, 1);
+    place(0, 0, 0, 4 * G, 1, 4);
+    trc_set_cur_layer(1);
+    shell.point(0, 0);
+    shell.key(514);
+    shell.answer_box(c.answer);
+    shell.keys({27, 27, 27});
+    run([] { trc_place_cmd(); });
+    EXPECT_TRUE(box_says("Via connects"));
+    EXPECT_EQ(pads(), c.left);
+    EXPECT_EQ(trc_cur_layer(), 2);
+  }
+}
+
+TEST_F(TraceCmdTest, DeleteSegmentTakesTheStubsLeftAtTheEnds) {
+  place(0, 0, 10 * G, 0);
+  place(10 * G, 0, 10 * G, 100000);       // short, hangs only on the deleted element
+  place(0, 0, 0, -100000);                // short, but a pin holds its far end
+  ASSERT_NE(pin(0, -100000, 1), nullptr);
+  place(5 * G, 0, 5 * G, 4 * G);          // long enough to stay
+  shell.point(2 * G, 0);
+  shell.point(2 * G, 0);
+  shell.key(27);
+  run([] { trc_delete_segment_cmd(); });
+  EXPECT_EQ(traces(),
+            "L1 (0,-100000)-(0,0) n1 c1 f80\n"
+            "L1 (1270000,0)-(1270000,1016000) n1 c1 f80\n");
+}
+
+// A trace started on connected copper of net 1: targets are the net's
+// unconnected pins, nearest first to the start.
+class GuideTest : public TraceCmdTest {
+ protected:
+  void SetUp() override {
+    TraceCmdTest::SetUp();
+    disp_draw_modes() = 0;
+    ASSERT_NE(pin(0, 0, 1), nullptr);
+    ASSERT_NE(pin(-4 * G, 0, 1), nullptr);
+    place(-4 * G, 0, 0, 0);               // joins the two pins above
+    ASSERT_NE(pin(10 * G, 3 * G, 1), nullptr);
+    ASSERT_NE(pin(20 * G, -3 * G, 1), nullptr);
+    shell.set_draw_view(&canvas);
+  }
+  void TearDown() override {
+    shell.set_draw_view(nullptr);
+    TraceCmdTest::TearDown();
+  }
+  // Guide lines (guide 1) or other overlay lines (0) that start at (x, y).
+  std::vector<std::string> from(int32_t x, int32_t y, int guide = 1) const {
+    const std::string head = "line " + std::to_string(x) + " " + std::to_string(y) + " ";
+    std::vector<std::string> v;
+    for (const std::string& l : thin_lines(canvas, guide))
+      if (l.rfind(head, 0) == 0) v.push_back(l);
+    return v;
+  }
+  RecordingCanvas canvas;
+};
+
+TEST_F(GuideTest, CtrlF3StepsThroughTheTargetsAndRestarts) {
+  shell.point(-2 * G, 0);
+  shell.keys({535, 535, 535});
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  const std::string to_b = "line -508000 0 2540000 762000 w=0";
+  const std::string to_c = "line -508000 0 5080000 -762000 w=0";
+  EXPECT_EQ(from(-2 * G, 0), (std::vector<std::string>{to_b, to_b, to_c, to_c, to_b, to_b}));
+  bool xor_guide = false;
+  for (const std::string& l : canvas.calls)
+    xor_guide = xor_guide || (l.find("style=3 fill=1") != std::string::npos && l.find("raster=7") != std::string::npos);
+  EXPECT_TRUE(xor_guide);
+  EXPECT_EQ(left_on_screen(canvas), "");
+}
+
+TEST_F(GuideTest, ReachingTheTargetShowsTheNextFromThere) {
+  shell.point(-2 * G, 0);
+  shell.key(535);
+  shell.point(10 * G, 3 * G);  // onto the first target
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  // The next target is the far pin, from the reached one.
+  EXPECT_EQ(from(10 * G, 3 * G), (std::vector<std::string>{"line 2540000 762000 5080000 -762000 w=0",
+                                                          "line 2540000 762000 5080000 -762000 w=0"}));
+  EXPECT_EQ(left_on_screen(canvas), "");
+}
+
+RecordingCanvas* g_redrawn;  // the canvas a scripted redraw wipes
+int g_joins_before_redraw;   // join lines drawn up to the redraw
+
+TEST_F(GuideTest, HighlightTogglesAndOverlaysComeBackAfterARedraw) {
+  g_redrawn = &canvas;
+  keypre_set(524, [](int32_t) {
+    edit_overlays_hide();
+    g_joins_before_redraw = 0;
+    for (const std::string& l : thin_lines(*g_redrawn, 0)) g_joins_before_redraw += l == "line 0 0 2540000 762000 w=0";
+    g_redrawn->calls.clear();  // the redraw leaves nothing of the overlays
+    edit_overlays_show();
+    return 0;
+  });
+  shell.point(-2 * G, 0);
+  shell.key(535);
+  shell.keys({515, 515});  // highlight off and on again
+  shell.key(524);
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  // Shown at the start, off, on, and taken away for the redraw.
+  EXPECT_EQ(g_joins_before_redraw, 4);
+  // After the redraw: the highlight and the guide line drawn once each, and
+  // erased once each when the command ends.
+  const std::string join = "line 0 0 2540000 762000 w=0";
+  const std::string guide = "line -508000 0 2540000 762000 w=0";
+  const std::vector<std::string> joins = from(0, 0, 0);
+  EXPECT_EQ(std::count(joins.begin(), joins.end(), join), 2);
+  EXPECT_EQ(from(-2 * G, 0), (std::vector<std::string>{guide, guide}));
+  EXPECT_EQ(left_on_screen(canvas), "");
+  EXPECT_EQ(highl_shown_net(), TRC_NET_NONE);
+}
+
+TEST_F(GuideTest, RoutingSwitchesTheHighlightOff) {
+  highl_memory_set(2, 0, 0, 1);
+  highl_show_net(1);
+  EXPECT_EQ(highl_shown_net(), 1u);
+  route_cmd_begin();
+  EXPECT_EQ(highl_shown_net(), TRC_NET_NONE);
+  EXPECT_EQ(left_on_screen(canvas), "");
 }
 
 }  // namespace
