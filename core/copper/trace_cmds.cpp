@@ -710,7 +710,13 @@ void trc_start_point(int32_t x, int32_t y) {
     g_tc.connected = true;
     g_tc.free_start = false;
   } else if (p) {
-    if (g_tc.snap_to_pad) x = p->x, y = p->y;
+    if (g_tc.snap_to_pad) {
+      // A shifted via stands off the point its traces meet.
+      x = p->x, y = p->y;
+      const int shift = p->rec->comp ? 0 : p->rec->shift & PAD_SHIFT_MASK;
+      int32_t dx = 0, dy = 0;
+      if (shift && pad_diag_offset(shift, &dx, &dy, p->rec->code)) x -= dx, y -= dy;
+    }
     g_tc.net = p->rec->net;
     if (g_tc.net != TRC_NET_NONE)
       if (const NetRec* n = Fndnnet(static_cast<int32_t>(g_tc.net))) g_tc.code = n->net_class & 63;

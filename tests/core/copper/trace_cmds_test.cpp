@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "core/board/attributes.h"
 #include "core/board/board_texts.h"
+#include "core/board/component_pads.h"
+#include "core/board/shape_records.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
@@ -33,6 +36,8 @@ class TraceCmdTest : public EditTest {
   }
   void TearDown() override {
     if (core_interaction_state() == 1) trc_mode_end();
+    highl_memory_clear();
+    highl_reset();  // the pin tree lives in the node pool that goes next
     core_interaction_state_set(0);
     edit_mode_set_end(nullptr);
     keypre_exit();
@@ -315,6 +320,22 @@ TEST_F(TraceCmdTest, ViaShiftOffsetsTheNewViaOrIsResetWithoutAnOffset) {
   }
 }
 
+TEST_F(TraceCmdTest, ATraceStartsAtAShiftedViaWhereItsTracesMeet) {
+  PadHandle* v = span_via(0, 0, 1, kSpanAll, kVia, 1);  // shifted by (140, 140)
+  ASSERT_NE(v, nullptr);
+  pad_handle_free(v);
+  shell.point(0, 0);
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  int32_t x = 0, y = 0;
+  uint32_t net = 0;
+  uint8_t code = 0, type = 0;
+  trc_current(&x, &y, &net, &code, &type);
+  EXPECT_EQ(x, -140);
+  EXPECT_EQ(y, -140);
+  EXPECT_EQ(net, 1u);
+}
+
 TEST_F(TraceCmdTest, LayerChangeAtAViaConnectedOnTwoLayers) {
   struct Case {
     const char* name;
@@ -461,6 +482,86 @@ TEST_F(GuideTest, RoutingSwitchesTheHighlightOff) {
   route_cmd_begin();
   EXPECT_EQ(highl_shown_net(), TRC_NET_NONE);
   EXPECT_EQ(left_on_screen(canvas), "");
+}
+
+// A component whose box spans (-5G,-5G)-(5G,5G), a copper area in its
+// middle and one apart, a via, a trace and a board text, each apart.
+class ObjectTest : public TraceCmdTest {
+ protected:
+  void SetUp() override {
+    TraceCmdTest::SetUp();
+    cmp_pool_create();
+    att_pool_create();
+    txt_pool_create();
+    pad_default_layers_set(0xFFFFFFFFu);
+    ShapeRec* s = make_shape("BOX", {{"1", -5 * G, -5 * G, kSquare, 0xF}, {"2", 5 * G, 5 * G, kSquare, 0xF}});
+    ASSERT_NE(cmp_create_with_shape(0, 0, s, "U1", "", 0, 0), nullptr);
+    ASSERT_NE(area({{-2 * G, -2 * G, 2 * G, 2 * G}}, 1), nullptr);
+    ASSERT_NE(area({{30 * G, 30 * G, 34 * G, 34 * G}}, 1), nullptr);
+    full_via(10 * G, 10 * G);
+    place(20 * G, 0, 24 * G, 0);
+    TextRec* t = txt_new();
+    t->x = 40 * G, t->y = 0, t->height = 2540000, t->width = 1905000, t->thickness = 100, t->layer = 1;
+    std::snprintf(t->text, sizeof t->text, "%s", "ABC");
+    txt_insert(t);
+  }
+  void TearDown() override {
+    txt_delete_all();
+    txt_pool_destroy();
+    cmp_module_reset();
+    cmp_pool_free();
+    att_pool_free();
+    shp_module_reset();
+    shp_records_reset();
+    cmp_text_defaults_reset();
+    TraceCmdTest::TearDown();
+  }
+};
+
+struct ObjectCase {
+  const char* name;
+  int32_t x, y;
+  int32_t choice;                 // answer of the choose-object dialog, -1 none asked
+  std::vector<int32_t> info;      // dialogs of the information command
+  std::vector<int32_t> edit;      // dialogs of the double click
+};
+
+TEST_F(ObjectTest, InformationAndEditDialogsOfTheObjectAtThePoint) {
+  // 271 pad info, 272 via info, 269 trace info, 268 component info, 273
+  // area info, 266 the choice; 243 change trace, 241 change text, 124 edit
+  // component, 240 change copper area.
+  const ObjectCase cases[] = {
+      {"a pin before the component and the area around it", -5 * G, -5 * G, -1, {271}, {271}},
+      {"a via", 10 * G, 10 * G, -1, {272}, {272}},
+      {"a trace within half a grid", 22 * G, G / 3, -1, {269}, {243}},
+      {"the component alone", 4 * G, -4 * G, -1, {268}, {124}},
+      {"the copper area alone", 32 * G, 32 * G, -1, {273}, {240}},
+      {"both, the component chosen", 0, 0, 1, {266, 268}, {266, 124}},
+      {"both, the copper area chosen", 0, 0, 2, {266, 273}, {266, 240}},
+      {"both, cancelled", 0, 0, 0, {266}, {266}},
+      {"a text: only the double click looks for one", 40 * G + 1000000, 1000000, -1, {}, {241}},
+  };
+  for (const ObjectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.dialogs.clear();
+    shell.status.clear();
+    if (c.choice >= 0) shell.answer_dialog(c.choice ? 1 : 0, {{c.choice}, {}});
+    shell.point(c.x, c.y);
+    shell.key(27);
+    run([] { obj_info_cmd(); });
+    EXPECT_EQ(shell.dialogs, c.info);
+    EXPECT_EQ(status_says("Item not found"), c.info.empty());
+    shell.dialogs.clear();
+    shell.status.clear();
+    if (c.choice >= 0) shell.answer_dialog(c.choice ? 1 : 0, {{c.choice}, {}});
+    EXPECT_EQ(obj_edit_at_point(c.x, c.y), 1);
+    EXPECT_EQ(shell.dialogs, c.edit);
+    EXPECT_FALSE(status_says("Item not found"));
+  }
+  shell.point(60 * G, 60 * G);
+  shell.key(27);
+  run([] { obj_info_cmd(); });
+  EXPECT_TRUE(status_says("Item not found"));
 }
 
 }  // namespace

@@ -162,6 +162,28 @@ TEST_F(SelectTest, DeleteSingleNetAsksWithTheNetName) {
   EXPECT_EQ(traces(), "L1 (0,2000000)-(1000000,2000000) n2 c2 f00\n");
 }
 
+TEST_F(SelectTest, DeleteSingleNetTakesThePointedNet) {
+  net_create("GND", 0);   // net 0
+  net_create("CLK", 0);   // net 1
+  net_create("DATA", 0);  // net 2
+  three_traces();
+  const std::string before = traces();
+  shell.typed("no net");  // the text for no net: nothing to delete, no question
+  EXPECT_EQ(trc_delete_net_cmd(), 0);
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_EQ(traces(), before);
+  core_display_state_edit().current_layer = 1;
+  cursor_set_pos(500000, 2000000);  // pointing at the trace of DATA
+  shell.typed("", 513);
+  shell.answer_box(6);
+  EXPECT_EQ(trc_delete_net_cmd(), 1);
+  ASSERT_FALSE(shell.boxes.empty());
+  EXPECT_NE(shell.boxes.back().text.find("DATA"), std::string::npos);
+  EXPECT_EQ(traces(),
+            "L1 (0,0)-(1000000,0) n1 c1 f80\n"
+            "L2 (0,4000000)-(1000000,4000000) n1 c1 f80\n");
+}
+
 TEST_F(SelectTest, ChangeGivesTheNewCodeAndTypeAndCountsFollow) {
   three_traces();
   trc_sel_set_net(1);
