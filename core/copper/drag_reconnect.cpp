@@ -1,6 +1,7 @@
 // Drag reconnection.
 #include "core/copper/drag_reconnect.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/copper/clearance.h"
@@ -48,6 +49,7 @@ struct Dragged {
   Pt n1, n2;      // new ends
   int32_t dir;
   int64_t g;
+  int32_t a, b;   // grab point
 };
 
 struct ReconnectState {
@@ -84,6 +86,7 @@ Dragged dragged_of(const TrcHandle* e, int32_t x1, int32_t y1, int32_t x2, int32
   d.o2 = shifted(d.n2, dir, -g);
   d.dir = dir;
   d.g = g;
+  d.a = d.b = 0;
   return d;
 }
 
@@ -122,11 +125,296 @@ Pt pad_centre(const PadHandle* p) {
   return c;
 }
 
+// ---- diagonal neighbours ----
+
+int32_t grid_step() { return grid_get() > 0 ? grid_get() : 1; }
+
+// y of V's line at x, and x at y.
+int64_t v_y_at(const DragNeighbour& v, int64_t x) {
+  return v.kind == TRC_DIAG_UP ? x - (int64_t{v.x1} - v.y1) : (int64_t{v.x1} + v.y1) - x;
+}
+int64_t v_x_at(const DragNeighbour& v, int64_t y) {
+  return v.kind == TRC_DIAG_UP ? y + (int64_t{v.x1} - v.y1) : (int64_t{v.x1} + v.y1) - y;
+}
+
+// The point of V's line whose drag-axis coordinate is the contact's plus g.
+Pt v_point_moved(const DragNeighbour& v, Pt c, int32_t f, int64_t g) {
+  if (f == 1) return {c.x + g, v_y_at(v, c.x + g)};
+  return {v_x_at(v, c.y + g), c.y + g};
+}
+
+bool v_clear(const DragNeighbour& v, Pt a, Pt b) {
+  if (a.x == b.x && a.y == b.y) return true;
+  return drc_check_line(i32(a.x), i32(a.y), i32(b.x), i32(b.y), v.layer, v.net, v.code) != 0;
+}
+
+void v_add(const DragNeighbour& v, Pt a, Pt b) { add(a, b, v.layer, v.net, v.code, v.type); }
+
+// V as it lies now, found by its two ends.
+TrcHandle* v_find(const DragNeighbour& v) {
+  return trc_find_on_segment(v.x1, v.y1, v.x2, v.y2, 0, v.layer, v.kind);
+}
+
+DragNeighbour neighbour_of(const TrcHandle* h) {
+  DragNeighbour v{};
+  trc_get_ends(h, &v.x1, &v.y1, &v.x2, &v.y2);
+  v.layer = h->layer;
+  v.kind = kind_of(h);
+  v.net = h->rec->net;
+  v.code = h->rec->code;
+  v.type = h->rec->flags & TRC_FLAG_VARIABLE;
+  v.rec = h->rec;
+  return v;
+}
+
+// What E's new element was, read before an add may re-create it.
+struct NewInfo {
+  bool set;
+  int32_t layer;
+  uint8_t code, kind;
+  uint32_t net;
+  Pt first;  // its first end
+};
+
+NewInfo new_info(const TrcHandle* ne) {
+  NewInfo n{};
+  if (!ne) return n;
+  int32_t x1, y1, x2, y2;
+  trc_get_ends(ne, &x1, &y1, &x2, &y2);
+  return {true, ne->layer, ne->rec->code, kind_of(ne), ne->rec->net, {x1, y1}};
+}
+
+// Releases the (possibly stale) handle of E's new element and finds the
+// element again at p.
+void refind(TrcHandle** ne, const NewInfo& n, Pt p, int32_t dist, uint32_t net) {
+  if (!n.set) return;
+  if (*ne) trc_handle_free(*ne);
+  *ne = trc_find_at_net(i32(p.x), i32(p.y), dist, n.layer, net, n.code, n.kind);
+}
+
+bool v_is_at(const DragNeighbour& v, Pt p) {
+  TrcHandle* h = trc_find_at_net(i32(p.x), i32(p.y), reach(), v.layer, v.net, v.code, v.kind);
+  const bool same = h && h->rec == v.rec;
+  if (h) trc_handle_free(h);
+  return same;
+}
+
+}  // namespace
+
+int32_t trc_drag_stretch_diagonal(TrcHandle** ne, int32_t a, int32_t b, const DragNeighbour& v, int32_t cx,
+                                  int32_t cy, int32_t f, int32_t g, int32_t find) {
+  if (!*ne || !is_diag(v.kind)) return 0;
+  const Pt c{cx, cy};
+  const Pt pa = v_point_moved(v, c, f, g);
+  // The far end of V lies between C and A, and the grab is on C's side.
+  const int64_t cc = f == 1 ? c.x : c.y, ac = f == 1 ? pa.x : pa.y;
+  const int64_t e1 = f == 1 ? v.x1 : v.y1, e2 = f == 1 ? v.x2 : v.y2;
+  const bool between = g > 0 ? (cc < std::max(e1, e2) && std::max(e1, e2) < ac)
+                             : (ac < std::min(e1, e2) && std::min(e1, e2) < cc);
+  const bool grab_near_c = f == 1 ? abs64(b - c.y) < abs64(b - pa.y) : abs64(a - c.x) < abs64(a - pa.x);
+  if (between && grab_near_c) return 0;
+  int side;
+  Pt s1, s2;
+  if (pa.x < v.x1) {
+    if (!v_clear(v, pa, {v.x1, v.y1})) return 0;
+    s1 = pa, s2 = c, side = 1;
+  } else if (pa.x > v.x2) {
+    if (!v_clear(v, {v.x2, v.y2}, pa)) return 0;
+    s1 = c, s2 = pa, side = 2;
+  } else {
+    return 0;
+  }
+  // A connector on E's new line when the new element does not reach A.
+  const NewInfo info = new_info(*ne);
+  int32_t nx1, ny1, nx2, ny2;
+  trc_get_ends(*ne, &nx1, &ny1, &nx2, &ny2);
+  const bool c_inside_v = v.x1 < c.x && c.x < v.x2;
+  const int64_t a_cross = f == 1 ? pa.y : pa.x, c_cross = f == 1 ? c.y : c.x, grab = f == 1 ? b : a;
+  const int64_t n_lo = f == 1 ? std::min(ny1, ny2) : nx1, n_hi = f == 1 ? std::max(ny1, ny2) : nx2;
+  if (a_cross < n_lo || a_cross > n_hi) {
+    const bool refused = c_inside_v ? v.kind == TRC_DIAG_DOWN
+                                    : (side == 1 ? a_cross > c_cross : a_cross < c_cross);
+    if (refused) return 0;
+    const Pt level = f == 1 ? Pt{pa.x, c.y} : Pt{c.x, pa.y};
+    if (!v_clear(v, pa, level)) return 0;
+    v_add(v, pa, level);
+  } else if ((a_cross < c_cross && grab > a_cross) || (a_cross >= c_cross && grab < a_cross)) {
+    return 0;
+  }
+  refind(ne, info, pa, find, v.net);
+  v_add(v, s1, s2);
+  if (TrcHandle* w = trc_find_at(i32(s1.x), i32(s1.y), 1, v.layer, v.kind)) {
+    trc_trim_end_window(w, i32(s1.x), i32(s1.y), i32(s2.x), i32(s2.y), side, 1);
+    trc_handle_free(w);
+  }
+  return 1;
+}
+
+int32_t trc_drag_extend_diagonal(TrcHandle** ne, const DragNeighbour& v, int32_t a, int32_t b, int32_t cx,
+                                 int32_t cy, int32_t f, int32_t g, int32_t find) {
+  if (!is_diag(v.kind)) return 0;
+  const Pt c{cx, cy};
+  const Pt pa = v_point_moved(v, c, f, g);
+  if (pa.x >= v.x1 && pa.x <= v.x2) return 0;
+  const Pt e1 = pa.x < v.x1 ? pa : Pt{v.x2, v.y2}, e2 = pa.x < v.x1 ? Pt{v.x1, v.y1} : pa;
+  if (!v_clear(v, e1, e2)) return 0;
+  TrcHandle* ext = trc_elem_new(i32(e1.x), i32(e1.y), i32(e2.x), i32(e2.y), v.layer, v.net, v.code, v.type);
+  const bool joined = *ne && obj_clearance_test(*ne, ext) == CLR_CONNECTED;
+  trc_elem_free(ext);
+  if (!joined || !trc_drag_stretch_diagonal(ne, a, b, v, cx, cy, f, g, find)) return 0;
+  // The element across the drag axis at C loses what the stretch passes.
+  const uint8_t across = f == 1 ? TRC_VERT : TRC_HORZ;
+  if (TrcHandle* p = trc_find_at(cx, cy, 1, v.layer, across)) {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(p, &x1, &y1, &x2, &y2);
+    const uint32_t net = p->rec->net;
+    const uint8_t code = p->rec->code, type = p->rec->flags & TRC_FLAG_VARIABLE;
+    trc_handle_free(p);
+    if (f == 1) {
+      const int64_t lo = std::max<int64_t>(std::min(c.y, pa.y), std::min(y1, y2));
+      const int64_t hi = std::min<int64_t>(std::max(c.y, pa.y), std::max(y1, y2));
+      if (lo < hi) trc_cut_line(x1, i32(lo), x1, i32(hi), v.layer, net, code, type, 1, 0);
+    } else {
+      const int64_t lo = std::max<int64_t>(std::min(c.x, pa.x), x1);
+      const int64_t hi = std::min<int64_t>(std::max(c.x, pa.x), x2);
+      if (lo < hi) trc_cut_line(i32(lo), y1, i32(hi), y1, v.layer, net, code, type, 1, 0);
+    }
+  }
+  return 1;
+}
+
+int32_t trc_drag_follow_diagonal(TrcHandle** ne, int32_t a, int32_t b, const DragNeighbour& v, int32_t cx,
+                                 int32_t cy, int32_t o1x, int32_t o1y, int32_t o2x, int32_t o2y, int32_t f,
+                                 int32_t g, int32_t find) {
+  if (!*ne || (kind_of(*ne) != TRC_HORZ && kind_of(*ne) != TRC_VERT)) return 0;
+  if (trc_drag_stretch_diagonal(ne, a, b, v, cx, cy, f, g, find)) return 1;
+  int32_t nx1, ny1, nx2, ny2;
+  trc_get_ends(*ne, &nx1, &ny1, &nx2, &ny2);
+  const int64_t length = kind_of(*ne) == TRC_HORZ ? int64_t{nx2} - nx1 : abs64(int64_t{ny2} - ny1);
+  const Pt o1{o1x, o1y}, o2{o2x, o2y};
+  if (length <= reach()) {
+    // A short new element: V is dragged itself.
+    TrcHandle* at_o1 = trc_find_at_net(o1x, o1y, reach(), v.layer, v.net, v.code, v.kind);
+    if (!at_o1) return 0;
+    trc_handle_free(at_o1);
+    TrcHandle* vh = v_find(v);
+    if (!vh) return 0;
+    const Pt t = shifted({cx, cy}, f, g);
+    const int32_t grid = grid_step();
+    const int32_t r = trc_drag_section(vh, i32(t.x), i32(t.y), grid, grid, g, f, DRAG_DRIVER);
+    trc_handle_free(vh);
+    return r;
+  }
+  const bool o1_first = (g > 0 && v.kind == TRC_DIAG_UP) || (g <= 0 && v.kind == TRC_DIAG_DOWN);
+  const Pt p = o1_first ? o1 : o2, q = o1_first ? o2 : o1;
+  if (v_is_at(v, p)) {
+    const bool first = v.kind == TRC_DIAG_UP || f == 1;
+    const int32_t side = g > 0 ? (first ? 1 : 2) : (first ? 2 : 1);
+    return trc_drag_bend_diagonal(ne, v, side, f, g, find);
+  }
+  if (v_is_at(v, q)) return trc_drag_corner(ne, v, cx, cy, f, g, find) ? 1 : 0;
+  return 0;
+}
+
+int32_t trc_drag_bend_diagonal(TrcHandle** ne, const DragNeighbour& v, int32_t side, int32_t f, int32_t g,
+                               int32_t find) {
+  const Pt k = side == 1 ? Pt{v.x1, v.y1} : Pt{v.x2, v.y2};
+  const Pt other = side == 1 ? Pt{v.x2, v.y2} : Pt{v.x1, v.y1};
+  TrcHandle* corner = trc_find_at(i32(k.x), i32(k.y), reach(), v.layer, static_cast<uint8_t>(TRC_TRACES & ~v.kind));
+  if (!corner) return 0;
+  trc_handle_free(corner);
+  // The first point from V's other end towards the corner from which the
+  // leg along the drag axis is clear.
+  const int32_t grid = grid_step();
+  const int64_t step = k.x > other.x ? grid : -grid;
+  Pt p = other;
+  for (;;) {
+    p.x += step;
+    p.y = v_y_at(v, p.x);
+    if (step > 0 ? p.x >= k.x : p.x <= k.x) return 0;
+    if (v_clear(v, p, shifted(p, f, g))) break;
+  }
+  if (abs64(k.x - p.x) < grid) return 0;
+  const NewInfo info = new_info(*ne);
+  trc_cut_line(i32(p.x), i32(p.y), i32(k.x), i32(k.y), v.layer, v.net, v.code, v.type, 1, 0);
+  int32_t done = 0;
+  if (TrcHandle* rest = trc_find_at(i32(p.x), i32(p.y), 1, v.layer, v.kind)) {
+    const Pt t = shifted(other, f, g);
+    done = trc_drag_section(rest, i32(t.x), i32(t.y), grid, grid, g, f, DRAG_NO_SLIDE) != 0;
+    trc_handle_free(rest);
+  }
+  if (done) v_add(v, p, shifted(p, f, g));
+  // The corner part stays, or V is whole again after a refused drag.
+  v_add(v, p, k);
+  refind(ne, info, info.first, find, info.net);
+  return done;
+}
+
+int32_t trc_drag_corner(TrcHandle** ne, const DragNeighbour& v, int32_t cx, int32_t cy, int32_t f, int32_t g,
+                        int32_t find) {
+  const bool k_second = ((v.kind == TRC_DIAG_UP || f == 1) && g > 0) || (v.kind == TRC_DIAG_DOWN && f == 2 && g <= 0);
+  const Pt k = k_second ? Pt{v.x2, v.y2} : Pt{v.x1, v.y1};
+  Pt near = k_second ? Pt{v.x1, v.y1} : Pt{v.x2, v.y2};
+  const int near_side = k_second ? 1 : 2;
+  const uint8_t other_diag = v.kind == TRC_DIAG_UP ? TRC_DIAG_DOWN : TRC_DIAG_UP;
+  const NewInfo info = new_info(*ne);
+  int32_t w = 0;
+  if (TrcHandle* at_k = trc_find_at(i32(k.x), i32(k.y), reach(), v.layer, TRC_HORZ | TRC_VERT | other_diag)) {
+    const bool is_new = *ne && at_k->rec == (*ne)->rec;
+    w = kind_of(at_k);
+    trc_handle_free(at_k);
+    if (is_new) return 0;
+  } else if (PadHandle* pad = pad_find_at(i32(k.x), i32(k.y), pad_search_margin(), v.layer)) {
+    pad_handle_free(pad);
+    w = f == 1 ? TRC_VERT : TRC_HORZ;
+  } else {
+    return 0;
+  }
+  const Pt c{cx, cy};
+  const bool near_corner = abs64(k.x - c.x) < abs64(g);
+  Pt m, c1;
+  if (near_corner) {
+    m = f == 1 ? Pt{c.x + g, k.y} : Pt{k.x, c.y + g};
+    c1 = shifted(c, f, g);
+    if (!v_clear(v, c1, m) || !v_clear(v, k, m)) return 0;
+    v_add(v, k, m);
+    if (TrcHandle* vh = v_find(v)) {
+      trc_trim_end(vh, near_side, 1);
+      trc_handle_free(vh);
+    }
+  } else {
+    m = v_point_moved(v, c, f, g);
+    c1 = f == 1 ? Pt{m.x, c.y} : Pt{c.x, m.y};
+    if (!v_clear(v, c1, m)) return 0;
+    // A contact exactly at C must not stop the trim.
+    if (near.x == c.x) {
+      const int64_t dx = k.x > near.x ? 1 : -1;
+      near = {near.x + dx, v_y_at(v, near.x + dx)};
+    }
+    if (TrcHandle* vh = v_find(v)) {
+      trc_trim_end_window(vh, i32(near.x), i32(near.y), i32(m.x), i32(m.y), near_side, 1);
+      trc_handle_free(vh);
+    }
+  }
+  v_add(v, c1, m);
+  if (info.kind == TRC_HORZ || info.kind == TRC_VERT) refind(ne, info, m, find, info.net);
+  if (near_corner && w == f) {
+    if (TrcHandle* t = trc_find_at(i32(k.x), i32(k.y), reach(), v.layer, static_cast<uint8_t>(f))) {
+      trc_trim_ends(t, 1);
+      trc_handle_free(t);
+    }
+  }
+  return 1;
+}
+
+namespace {
+
 // ---- touching traces ----
 
 void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, int32_t flags) {
   const int32_t f = d.dir;
   const int side_a = d.g <= 0 ? 2 : 1;
+  const int32_t g = i32(d.g);
   TrcHandle* old = trc_elem_new(i32(d.o1.x), i32(d.o1.y), i32(d.o2.x), i32(d.o2.y), d.layer, d.net, d.code, d.flags);
   for (const TraceContact& tc : contacts) {
     TrcHandle* v = trc_find_at_net(i32(tc.c.x), i32(tc.c.y), (d.width + tc.width + 1) / 2, d.layer, tc.net, tc.code,
@@ -134,7 +422,6 @@ void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, in
     if (!v) continue;
     TrcHandle* ne = new_element(d);
     const bool meets_new = ne && obj_touch_test(v, ne) > 0;
-    if (ne) trc_handle_free(ne);
     if (meets_new) {
       if (!(v->rec->flags & DRAG_MARK)) {
         mark(v, DRAG_MARK);
@@ -153,6 +440,7 @@ void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, in
         }
       }
       trc_handle_free(v);
+      if (ne) trc_handle_free(ne);
       continue;
     }
     // Strictly inside E's old extent; a flagged end counts as inside.
@@ -164,10 +452,13 @@ void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, in
     const bool inside = (x_in && y_in) || (at_first && (flags & (DRAG_END1_LEG | DRAG_END1_DIAG))) ||
                         (at_second && (flags & (DRAG_END2_LEG | DRAG_END2_DIAG)));
     const bool marked = (v->rec->flags & DRAG_MARK) != 0;
+    const DragNeighbour vn = neighbour_of(v);
+    const int32_t cx = i32(tc.c.x), cy = i32(tc.c.y);
     if ((marked && tc.kind != f) ||
         (obj_touch_test(v, old) == 0 && (inside || obj_clearance_test(v, old) != CLR_CONNECTED))) {
-      // A diagonal neighbour would be stretched here; orthogonal ones stay.
       trc_handle_free(v);
+      trc_drag_extend_diagonal(&ne, vn, d.a, d.b, cx, cy, f, g, reach());
+      if (ne) trc_handle_free(ne);
       continue;
     }
     mark(v, DRAG_MARK);
@@ -176,12 +467,27 @@ void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, in
     if (tc.kind == follows) {
       const Pt t = shifted(tc.c, f, d.g);
       const int32_t grid = grid_get();
-      done = trc_drag_section(v, i32(t.x), i32(t.y), grid, grid, i32(d.g), f, DRAG_DRIVER) != 0;
+      done = trc_drag_section(v, i32(t.x), i32(t.y), grid, grid, g, f, DRAG_DRIVER) != 0;
+      trc_handle_free(v);
+    } else if (is_diag(tc.kind)) {
+      trc_handle_free(v);
+      done = trc_drag_follow_diagonal(&ne, d.a, d.b, vn, cx, cy, i32(d.o1.x), i32(d.o1.y), i32(d.o2.x),
+                                      i32(d.o2.y), f, g, reach()) != 0;
+    } else {
+      trc_handle_free(v);
     }
-    trc_handle_free(v);
-    // The leg in the drag direction keeps the contact; it ends on the
-    // moved element, so nothing of it dangles.
-    if (!done) add(tc.c, shifted(tc.c, f, d.g), d.layer, tc.net, tc.code, tc.type);
+    if (ne) trc_handle_free(ne);
+    if (!done) {
+      // The leg in the drag direction keeps the contact; what it leaves
+      // dangling on the contact's side is trimmed.
+      const Pt far = shifted(tc.c, f, d.g);
+      add(tc.c, far, d.layer, tc.net, tc.code, tc.type);
+      const uint8_t leg_kind = f == 1 ? TRC_HORZ : TRC_VERT;
+      if (TrcHandle* w = trc_find_at(i32(far.x), i32(far.y), reach(), d.layer, leg_kind)) {
+        trc_trim_end(w, side_a, 1);
+        trc_handle_free(w);
+      }
+    }
   }
   trc_elem_free(old);
 }
@@ -252,9 +558,10 @@ void clear_new_mark(const Dragged& d) {
 
 }  // namespace
 
-void trc_drag_reconnect(TrcHandle* e, int32_t, int32_t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                         ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
-  const Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
+  Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
+  d.a = a, d.b = b;
   const std::vector<TraceContact> tcs = trace_contacts(traces);
   const std::vector<PadContact> pcs = pad_contacts(pads);
   // The old place goes; the new element comes.
@@ -294,10 +601,11 @@ void trc_drag_reconnect(TrcHandle* e, int32_t, int32_t, int32_t x1, int32_t y1, 
   }
 }
 
-int32_t trc_drag_diagonal(TrcHandle* e, int32_t, int32_t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                           ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
   (void)flags;
   Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
+  d.a = a, d.b = b;
   if (!is_diag(d.kind)) return 0;
   const uint8_t axis_kind = dir == 1 ? TRC_HORZ : TRC_VERT, other_kind = dir == 1 ? TRC_VERT : TRC_HORZ;
   // The end that slides along an element of the drag axis' kind and the end

@@ -41,3 +41,43 @@ int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t 
                                 int32_t oy2);
 // Clears the drag marks of every element of every layer.
 void trc_drag_marks_clear();
+
+// A diagonal element V that touched E, as it was when E moved: its ends
+// ordered by x, its layer, kind, net, code and trace-type bit, and its
+// record (compared, never read: V is found again by its ends).
+struct DragNeighbour {
+  int32_t x1, y1, x2, y2;
+  int32_t layer;
+  uint8_t kind;
+  uint32_t net;
+  uint8_t code, type;
+  const void* rec;
+};
+
+// The diagonal neighbour operations. ne is the handle of E's new element
+// (null when there is none); an operation that re-creates the element
+// releases it and finds the element again. (cx, cy) is the contact point
+// on E, f the direction, g the offset, find the distance E's new element
+// is found again within. Each answers 1 when V was reconnected; a refused
+// check answers 0 and changes nothing.
+//
+// V stretched along its own line to E's new line.
+int32_t trc_drag_stretch_diagonal(TrcHandle** ne, int32_t a, int32_t b, const DragNeighbour& v, int32_t cx,
+                                  int32_t cy, int32_t f, int32_t g, int32_t find);
+// A V that no longer meets E: stretched, and the element across the drag
+// axis at the contact loses the part the stretch passes.
+int32_t trc_drag_extend_diagonal(TrcHandle** ne, const DragNeighbour& v, int32_t a, int32_t b, int32_t cx,
+                                 int32_t cy, int32_t f, int32_t g, int32_t find);
+// A V joined to E at one of E's old ends: stretched, dragged itself, bent
+// or turned into a corner. (o1x, o1y), (o2x, o2y) are E's old ends.
+int32_t trc_drag_follow_diagonal(TrcHandle** ne, int32_t a, int32_t b, const DragNeighbour& v, int32_t cx,
+                                 int32_t cy, int32_t o1x, int32_t o1y, int32_t o2x, int32_t o2y, int32_t f,
+                                 int32_t g, int32_t find);
+// V keeps its part at the corner end (side 1 its first end, 2 its second);
+// the rest is dragged and joined to the corner part by a leg.
+int32_t trc_drag_bend_diagonal(TrcHandle** ne, const DragNeighbour& v, int32_t side, int32_t f, int32_t g,
+                               int32_t find);
+// V ends at a corner element, pin or via: V is trimmed and legs along the
+// axes join the corner to E's new line.
+int32_t trc_drag_corner(TrcHandle** ne, const DragNeighbour& v, int32_t cx, int32_t cy, int32_t f, int32_t g,
+                        int32_t find);

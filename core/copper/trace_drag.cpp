@@ -117,9 +117,28 @@ bool diag_meet(const Job& j, const TrcHandle* n, int64_t* m) {
   return true;
 }
 
-TrcHandle* diag_near(Pt p, int32_t layer) {
-  return trc_find_at(i32(p.x), i32(p.y), 1, layer, TRC_DIAG_UP | TRC_DIAG_DOWN);
+int skip_visit(TrcHandle* h) {
+  if (h->rec == g_drag.skip || g_drag.found) return 0;
+  g_drag.found = trc_handle_copy(trc_handle_alloc(), h);
+  return 1;
 }
+
+// An element of the kinds within the distance of p other than the record
+// skip (own handle, or null).
+TrcHandle* find_other(Pt p, int32_t dist, int32_t layer, uint8_t kinds, TrcRec* skip) {
+  const DragState saved = g_drag;
+  g_drag.skip = skip;
+  g_drag.found = nullptr;
+  trc_sweep(i32(p.x), i32(p.y), i32(p.x), i32(p.y), SWEEP_SEGMENT, dist, layer, kinds, skip_visit);
+  TrcHandle* h = g_drag.found;
+  g_drag.skip = saved.skip;
+  g_drag.found = saved.found;
+  return h;
+}
+
+// A diagonal neighbour within 1 of an old end; the dragged element itself
+// does not count.
+TrcHandle* diag_near(const Job& j, Pt p) { return find_other(p, 1, j.layer, TRC_DIAG_UP | TRC_DIAG_DOWN, j.e->rec); }
 
 bool validate(Job& j) {
   if (j.lo == j.o_lo && j.hi == j.o_hi) return true;
@@ -134,15 +153,16 @@ bool validate(Job& j) {
   } else if (!window_in) {
     return false;
   }
-  // Diagonal neighbours at the old ends set an end back to the shifted old end.
-  if (TrcHandle* n = diag_near(old_at(j, j.o_lo), j.layer)) {
+  // Diagonal neighbours at the old ends set an end back to the shifted old
+  // end (for a diagonal section whenever there is one).
+  if (TrcHandle* n = diag_near(j, old_at(j, j.o_lo))) {
     int64_t m;
-    if (diag_meet(j, n, &m) && m >= j.lo) j.lo = j.o_lo;
+    if (is_diag(j.kind) || (diag_meet(j, n, &m) && m >= j.lo)) j.lo = j.o_lo;
     trc_handle_free(n);
   }
-  if (TrcHandle* n = diag_near(old_at(j, j.o_hi), j.layer)) {
+  if (TrcHandle* n = diag_near(j, old_at(j, j.o_hi))) {
     int64_t m;
-    if (diag_meet(j, n, &m) && j.hi >= m) j.hi = j.o_hi;
+    if (is_diag(j.kind) || (diag_meet(j, n, &m) && j.hi >= m)) j.hi = j.o_hi;
     trc_handle_free(n);
   }
   return measured(j, j.lo, j.hi) >= j.grid;
@@ -225,6 +245,88 @@ bool search_b(Job& j) {
   return j.lo < j.hi;
 }
 
+// End adjustment of a horizontal or vertical section: an end whose old end
+// continues into a diagonal follows that diagonal to the moved line.
+void adjust_orthogonal(Job& j) {
+  const uint8_t lo_mask = static_cast<uint8_t>(j.dir + (j.g > 0 ? TRC_DIAG_UP : TRC_DIAG_DOWN));
+  const uint8_t hi_mask = static_cast<uint8_t>(j.dir + (j.g > 0 ? TRC_DIAG_DOWN : TRC_DIAG_UP));
+  const int64_t t = along(j.dir, j.target);
+  const int32_t reach = i32((j.grid + 1) / 2);
+  const Pt o1 = old_at(j, j.o_lo), o2 = old_at(j, j.o_hi);
+  if (TrcHandle* n = trc_find_at(i32(o1.x), i32(o1.y), reach, j.layer, lo_mask)) {
+    int64_t m;
+    if (diag_meet(j, n, &m) && j.lo <= m && m <= t && clear_line(o1, at(j, m), n->layer, n->rec->net, n->rec->code)) {
+      j.lo = m;
+      j.flags |= DRAG_END1_DIAG;
+    }
+    trc_handle_free(n);
+  }
+  if (TrcHandle* n = trc_find_at(i32(o2.x), i32(o2.y), reach, j.layer, hi_mask)) {
+    int64_t m;
+    if (diag_meet(j, n, &m) && t <= m && m <= j.hi && clear_line(o2, at(j, m), n->layer, n->rec->net, n->rec->code)) {
+      j.hi = m;
+      j.flags |= DRAG_END2_DIAG;
+    }
+    trc_handle_free(n);
+  }
+}
+
+// End adjustment of a diagonal section held by orthogonal neighbours at
+// both old ends: an end is put back to its shifted old end where its
+// neighbour runs along the moved end. The ends here are the element's own
+// (ordered by x), which for a '\' moved along x is the high end first.
+void adjust_diagonal(Job& j, bool* kept_lo, bool* kept_hi) {
+  const bool up = j.kind == TRC_DIAG_UP;
+  const bool plain = (j.g > 0 && (j.dir == 1 || up)) || (j.g < 0 && j.dir == 2 && !up);
+  const uint8_t axis = static_cast<uint8_t>(j.dir), other = j.dir == 1 ? TRC_VERT : TRC_HORZ;
+  const uint8_t m1 = plain ? axis : other, m2 = plain ? other : axis;
+  const bool first_lo = j.dir == 2 || up;
+  const int64_t o1a = first_lo ? j.o_lo : j.o_hi, o2a = first_lo ? j.o_hi : j.o_lo;
+  const Pt o1 = old_at(j, o1a), o2 = old_at(j, o2a);
+  TrcHandle* n1 = find_other(o1, 1, j.layer, m1, j.e->rec);
+  TrcHandle* n2 = find_other(o2, 1, j.layer, m2, j.e->rec);
+  const bool both = n1 && n2;
+  if (n1) trc_handle_free(n1);
+  if (n2) trc_handle_free(n2);
+  if (!both) return;
+  int64_t& e1 = first_lo ? j.lo : j.hi;
+  int64_t& e2 = first_lo ? j.hi : j.lo;
+  bool* k1 = first_lo ? kept_lo : kept_hi;
+  bool* k2 = first_lo ? kept_hi : kept_lo;
+  const Pt p1 = at(j, e1), p2 = at(j, e2);
+  const int64_t g = j.g;
+  bool set1, set2;
+  if (j.dir == 2) {
+    set1 = (g > 0 && !up && o1.x + g >= p1.x) || (g < 0 && up && o1.x - g >= p1.x);
+    set2 = (g > 0 && up && p2.x >= o2.x - g) || (g < 0 && !up && p2.x >= o2.x + g);
+  } else {
+    set1 = g < 0 && ((!up && p1.y >= o1.y + g) || (up && o1.y - g >= p1.y));
+    set2 = g > 0 && ((!up && o2.y + g >= p2.y) || (up && p2.y >= o2.y - g));
+  }
+  if (set1) e1 = o1a, *k1 = true;
+  if (set2) e2 = o2a, *k2 = true;
+}
+
+// Grid search A: with a pushed obstacle out of the way, the moved section
+// needs a clear connector back over the offset on both sides of the target
+// within the window.
+bool search_a(Job& j) {
+  const int64_t t = along(j.dir, j.target);
+  bool upper = false, lower = false;
+  for (int64_t a = to_grid(t, j.grid, -1); a <= j.w_hi; a += j.grid)
+    if (connector_clear(j, a)) {
+      j.hi = a, upper = true;
+      break;
+    }
+  if (!upper) return false;
+  for (int64_t a = to_grid(t, j.grid, 1); a >= j.w_lo; a -= j.grid)
+    if (connector_clear(j, a)) {
+      j.lo = a, lower = true;
+      break;
+    }
+  return lower;
+}
+
 // A temporary element of E's old line over the given extent.
 TrcHandle* old_elem(const Job& j, int64_t lo, int64_t hi) {
   const Pt a = old_at(j, lo), b = old_at(j, hi);
@@ -271,33 +373,14 @@ bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
   if (!validate(j)) return false;
   // End adjustment.
   j.flags = 0;
-  if (!is_diag(j.kind) && j.g != 0) {
-    const uint8_t lo_kind = j.g > 0 ? TRC_DIAG_UP : TRC_DIAG_DOWN;
-    const uint8_t hi_kind = j.g > 0 ? TRC_DIAG_DOWN : TRC_DIAG_UP;
-    const int64_t t = along(j.dir, j.target);
-    const int32_t reach = i32((j.grid + 1) / 2);
-    const Pt o1 = old_at(j, j.o_lo), o2 = old_at(j, j.o_hi);
-    if (TrcHandle* n = trc_find_at(i32(o1.x), i32(o1.y), reach, j.layer, lo_kind | hi_kind)) {
-      int64_t m;
-      if (diag_meet(j, n, &m) && j.lo <= m && m <= t &&
-          clear_line(o1, at(j, m), n->layer, n->rec->net, n->rec->code)) {
-        j.lo = m;
-        j.flags |= DRAG_END1_DIAG;
-      }
-      trc_handle_free(n);
-    }
-    if (TrcHandle* n = trc_find_at(i32(o2.x), i32(o2.y), reach, j.layer, lo_kind | hi_kind)) {
-      int64_t m;
-      if (diag_meet(j, n, &m) && t <= m && m <= j.hi &&
-          clear_line(o2, at(j, m), n->layer, n->rec->net, n->rec->code)) {
-        j.hi = m;
-        j.flags |= DRAG_END2_DIAG;
-      }
-      trc_handle_free(n);
-    }
+  bool kept_lo = false, kept_hi = false;  // an end the rules placed
+  if (!is_diag(j.kind)) {
+    if (j.g != 0) adjust_orthogonal(j);
+  } else {
+    adjust_diagonal(j, &kept_lo, &kept_hi);
   }
-  if (!(j.flags & DRAG_END1_DIAG) && j.lo != j.o_lo) j.flags |= DRAG_END1_LEG;
-  if (!(j.flags & DRAG_END2_DIAG) && j.hi != j.o_hi) j.flags |= DRAG_END2_LEG;
+  if (!(j.flags & DRAG_END1_DIAG) && !kept_lo && j.lo != j.o_lo) j.flags |= DRAG_END1_LEG;
+  if (!(j.flags & DRAG_END2_DIAG) && !kept_hi && j.hi != j.o_hi) j.flags |= DRAG_END2_LEG;
   if ((j.flags & (DRAG_END1_LEG | DRAG_END2_LEG)) && !search_b(j)) return false;
   return j.lo < j.hi && measured(j, j.lo, j.hi) >= 1;
 }
@@ -432,6 +515,7 @@ int32_t trc_drag_section(TrcHandle* e, int32_t tx, int32_t ty, int32_t c, int32_
     const int32_t o_width = trc_elem_width(obstacle), o_clear = trc_elem_clearance(obstacle);
     int32_t ox1, oy1, ox2, oy2;
     trc_get_ends(obstacle, &ox1, &oy1, &ox2, &oy2);
+    if (ok) ok = search_a(j);
     drop(&lifted);
     if (ok) {
       const int64_t cl = o_clear > trc_elem_clearance(e) ? o_clear : trc_elem_clearance(e);

@@ -26,6 +26,9 @@ TEST_F(DragTest, DraggedSectionsStayConnected) {
   const DragCase cases[] = {
       {"a vertical side of a U: the horizontal sides follow",
        [] {
+         // Pins hold the free ends: a dangling side would be trimmed away.
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(0, 10 * G, 1), nullptr);
          place(0, 0, 10 * G, 0);
          place(10 * G, 0, 10 * G, 10 * G);
          place(0, 10 * G, 10 * G, 10 * G);
