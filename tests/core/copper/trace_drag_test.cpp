@@ -142,6 +142,17 @@ TEST_F(PushTest, AParallelSectionOnTheTargetLineIsPushedOn) {
   EXPECT_EQ(traces(), "L1 (0,2000)-(10000,2000) n1 c3 f80\nL1 (0,2750)-(10000,2750) n2 c4 f80\n");
 }
 
+TEST_F(PushTest, APushNeedsAClearConnectorAtTheTarget) {
+  line(0, 0, 10000, 0, 1, 3);
+  line(0, 2000, 10000, 2000, 2, 4);
+  // A pad of another net between the old and the new line at the target,
+  // clear of both lines but not of the connector between them.
+  ASSERT_NE(pin(5000, 1000, 3), nullptr);
+  const std::string before = traces();
+  EXPECT_EQ(trc_drag_point(5000, 0, 5000, 2000, 1), 0);
+  EXPECT_EQ(traces(), before);
+}
+
 TEST_F(PushTest, AFailedPushPutsBackWhatItTookOut) {
   line(0, 0, 10000, 0, 1, 3);
   line(0, 2000, 10000, 2000, 2, 4);

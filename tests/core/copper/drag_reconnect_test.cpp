@@ -1,0 +1,182 @@
+#include "core/copper/drag_reconnect.h"
+
+#include <functional>
+
+#include "core/copper/connectivity.h"
+#include "core/copper/net_highlight.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_drag.h"
+#include "tests/core/copper/edit_fixture.h"
+
+namespace {
+
+constexpr int32_t G = 254000;  // the mouse grid of the fixture
+
+class ReconnectTest : public EditTest {
+ protected:
+  // Runs the reconnection of the element at (x, y) moved to the new ends,
+  // with its contact lists taken first, and clears the drag marks.
+  static void reconnect(int32_t x, int32_t y, uint8_t kind, int32_t nx1, int32_t ny1, int32_t nx2, int32_t ny2,
+                        int32_t dir, int32_t g, int32_t flags) {
+    TrcHandle* e = trc_find_at(x, y, 1, 1, kind);
+    ASSERT_NE(e, nullptr);
+    ConnNode* traces = conn_traces_at_trace(e);
+    ConnNode* pads = conn_pads_at_trace(e);
+    drag_set_in_progress(1);
+    trc_drag_reconnect(e, x, y + (dir == 2 ? g : 0), nx1, ny1, nx2, ny2, traces, pads, dir, g, flags);
+    drag_set_in_progress(0);
+    conn_list_free(traces);
+    conn_pad_list_free(pads);
+    trc_handle_free(e);
+    trc_drag_marks_clear();
+  }
+};
+
+TEST_F(ReconnectTest, FlaggedEndsGetLegsOrOnlyTrimTheirNeighbours) {
+  struct Case {
+    const char* name;
+    int32_t flags;
+    const char* traces;
+  } const cases[] = {
+      {"legs at both ends: the neighbours keep their lines",
+       DRAG_END1_LEG | DRAG_END2_LEG | DRAG_DRIVER,
+       "L1 (0,0)-(1016000,0) n1 c1 f80\nL1 (1016000,0)-(1016000,254000) n1 c1 f80\n"
+       "L1 (1016000,254000)-(2032000,254000) n1 c1 f80\nL1 (2032000,0)-(2032000,254000) n1 c1 f80\n"
+       "L1 (2032000,0)-(3048000,0) n1 c1 f80\n"},
+      {"ends following diagonals: the neighbours are only trimmed",
+       DRAG_END1_DIAG | DRAG_END2_DIAG | DRAG_DRIVER,
+       "L1 (0,0)-(508000,0) n1 c1 f80\nL1 (1016000,254000)-(2032000,254000) n1 c1 f80\n"
+       "L1 (2540000,0)-(3048000,0) n1 c1 f80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    // Pins hold the neighbours' far ends and a point two grids inside them.
+    for (int32_t x : {0, 2 * G, 10 * G, 12 * G}) ASSERT_NE(pin(x, 0, 1), nullptr);
+    place(0, 0, 4 * G, 0);
+    place(4 * G, 0, 8 * G, 0);
+    place(8 * G, 0, 12 * G, 0);
+    reconnect(6 * G, 0, TRC_HORZ, 4 * G, G, 8 * G, G, 2, G, c.flags);
+    EXPECT_EQ(traces(), c.traces);
+    EXPECT_EQ(store_check::faults(), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct DragCase {
+  const char* name;
+  std::function<void()> board;
+  int32_t x1, y1, x2, y2;  // grab and target
+  int32_t result;
+  const char* traces;      // the trace store afterwards
+  const char* pads;        // the pin/via store afterwards (null: unchanged)
+};
+
+void run_drag_cases(const DragCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const DragCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    c.board();
+    const std::string pads_before = store_check::pads();
+    EXPECT_EQ(trc_drag_point(c.x1, c.y1, c.x2, c.y2, 1), c.result);
+    EXPECT_EQ(store_check::traces(), c.traces);
+    EXPECT_EQ(store_check::pads(), c.pads ? std::string(c.pads) : pads_before);
+    EXPECT_EQ(store_check::faults(), "");
+  }
+}
+
+class DragNeighbourTest : public EditTest {};
+
+TEST_F(DragNeighbourTest, PinsAndViasInsideTheSection) {
+  const DragCase cases[] = {
+      {"a via inside the section moves with it and its other layer follows",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         ASSERT_NE(pin(6 * G, -5 * G, 1), nullptr);
+         full_via(6 * G, 0);
+         place(0, 0, 10 * G, 0);
+         place(6 * G, -5 * G, 6 * G, 0, 1, 2);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2540000,254000) n1 c1 f80\n"
+       "L1 (2540000,0)-(2540000,254000) n1 c1 f80\nL2 (1524000,-1270000)-(1524000,254000) n1 c1 f80\n",
+       "pin (0,0) n1 c10 Lf\npin (1524000,-1270000) n1 c10 Lf\npin (2540000,0) n1 c10 Lf\n"
+       "via (1524000,254000) n1 c240 Lf span2 shift0\n"},
+      {"a pin inside the section stops it; a leg joins the part beyond",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         ASSERT_NE(pin(6 * G, 0, 1, kRound), nullptr);
+         place(0, 0, 10 * G, 0);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(1524000,254000) n1 c1 f80\n"
+       "L1 (1524000,0)-(1524000,254000) n1 c1 f80\nL1 (1524000,0)-(2540000,0) n1 c1 f80\n",
+       nullptr},
+  };
+  run_drag_cases(cases, std::size(cases));
+}
+
+TEST_F(DragNeighbourTest, DiagonalNeighboursFollowTheMovedSection) {
+  const DragCase cases[] = {
+      {"stretch: a diagonal beyond the moved end runs on to the moved line",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(-3 * G, 8 * G, 1), nullptr);
+         place(0, 0, 0, 5 * G);
+         place(-3 * G, 8 * G, 0, 5 * G);
+       },
+       0, 2 * G, 2 * G, 2 * G, 1,
+       "L1 (-762000,2032000)-(508000,762000) n1 c1 f80\nL1 (0,0)-(508000,0) n1 c1 f80\n"
+       "L1 (508000,0)-(508000,762000) n1 c1 f80\n",
+       nullptr},
+      {"bend: a blocked stretch keeps the corner part and bends the rest",
+       [] {
+         ASSERT_NE(pin(-6 * G, -3 * G, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         place(-6 * G, -3 * G, -3 * G, -3 * G);
+         place(-3 * G, -3 * G, 0, 0);
+         place(0, 0, 10 * G, 0);
+         place(G / 2 - 20000, G / 2 + 20000, G / 2 + 20000, G / 2 - 20000, 2);  // blocks the stretch
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (-1524000,-762000)-(-762000,-762000) n1 c1 f80\nL1 (-254000,-254000)-(-254000,0) n1 c1 f80\n"
+       "L1 (-254000,0)-(0,254000) n1 c1 f80\nL1 (-762000,-762000)-(-254000,-254000) n1 c1 f80\n"
+       "L1 (0,254000)-(2540000,254000) n1 c1 f80\nL1 (107000,147000)-(147000,107000) n2 c1 f80\n"
+       "L1 (2540000,0)-(2540000,254000) n1 c1 f80\n",
+       nullptr},
+      {"far corner: the section's line runs on to the diagonal, which is trimmed",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(13 * G, 3 * G, 1), nullptr);
+         place(0, 0, 10 * G, 0);
+         place(10 * G, 0, 13 * G, 3 * G);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2794000,254000) n1 c1 f80\n"
+       "L1 (2794000,254000)-(3302000,762000) n1 c1 f80\n",
+       nullptr},
+      {"near corner: a leg from the corner joins the moved line",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(11 * G, 6 * G, 1), nullptr);
+         place(0, 0, 10 * G, 0);
+         place(10 * G, 0, 11 * G, G);
+         place(11 * G, G, 11 * G, 6 * G);
+       },
+       5 * G, 0, 5 * G, 2 * G, 1,
+       "L1 (0,0)-(0,508000) n1 c1 f80\nL1 (0,508000)-(2794000,508000) n1 c1 f80\n"
+       "L1 (2794000,508000)-(2794000,1524000) n1 c1 f80\n",
+       nullptr},
+  };
+  run_drag_cases(cases, std::size(cases));
+}
+
+}  // namespace
