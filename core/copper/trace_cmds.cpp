@@ -1072,7 +1072,23 @@ void object_at(int32_t x, int32_t y, bool texts, ObjectAt* o) {
   }
 }
 
-void report_not_found() { msg_report("Item not found", 0, 1, 0); }
+// The information dialog of the object at the point, or with edit set the
+// dialog that changes it.
+void show_object(int32_t x, int32_t y, bool edit) {
+  ObjectAt o;
+  object_at(x, y, edit, &o);
+  switch (o.what) {
+    case Found::kPin: dlg_pad_info(o.pad); break;
+    case Found::kVia: dlg_via_info(o.pad); break;
+    case Found::kTrace: edit ? dlg_change_trace(o.trace) : dlg_trace_info(o.trace); break;
+    case Found::kText: dlg_change_text(o.text); break;
+    case Found::kComponent: edit ? dlg_edit_component(o.comp) : dlg_component_info(o.comp); break;
+    case Found::kArea: edit ? dlg_change_copper_area(o.trace) : dlg_copper_area_info(o.trace); break;
+    case Found::kNone:
+      if (!o.cancelled) msg_report("Item not found", 0, 1, 0);
+      break;
+  }
+}
 
 }  // namespace
 
@@ -1083,37 +1099,13 @@ int32_t obj_info_cmd() {
     const int32_t r = input_point(448, &x, &y);
     layer_keys_remove();
     if (r == 1) break;
-    ObjectAt o;
-    object_at(x, y, false, &o);
-    switch (o.what) {
-      case Found::kPin: dlg_pad_info(o.pad); break;
-      case Found::kVia: dlg_via_info(o.pad); break;
-      case Found::kTrace: dlg_trace_info(o.trace); break;
-      case Found::kComponent: dlg_component_info(o.comp); break;
-      case Found::kArea: dlg_copper_area_info(o.trace); break;
-      case Found::kText: break;
-      case Found::kNone:
-        if (!o.cancelled) report_not_found();
-        break;
-    }
+    show_object(x, y, false);
   }
   return 1;
 }
 
 int32_t obj_edit_at_point(int32_t x, int32_t y) {
-  ObjectAt o;
-  object_at(x, y, true, &o);
-  switch (o.what) {
-    case Found::kPin: dlg_pad_info(o.pad); break;
-    case Found::kVia: dlg_via_info(o.pad); break;
-    case Found::kTrace: dlg_change_trace(o.trace); break;
-    case Found::kText: dlg_change_text(o.text); break;
-    case Found::kComponent: dlg_edit_component(o.comp); break;
-    case Found::kArea: dlg_change_copper_area(o.trace); break;
-    case Found::kNone:
-      if (!o.cancelled) report_not_found();
-      break;
-  }
+  show_object(x, y, true);
   return 1;
 }
 

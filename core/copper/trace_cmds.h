@@ -2,7 +2,8 @@
 // each trace command and ends after it, the layer pair with its keys, the
 // placing loop with the on-line check and the net taken over by new copper,
 // the layer change with its via, delete segment, move, the via shift and the
-// code dialogs.
+// code dialogs, the net highlight and guide line while drawing, and the
+// information and edit dialogs of the object at a point.
 //
 // Layers are internal indexes; the pair is the display's two active layers
 // and the current layer is always one of them while a command runs.
@@ -66,6 +67,9 @@ int32_t trc_via_shift_key(int32_t code);
 
 // ---- helpers ----
 int32_t grid_is_fine();
+// Around a redraw: the net highlight, the selection highlight, the area
+// outline being edited and the violation markers go before it; the net
+// highlight, the outline and the guide line come back after it.
 void edit_overlays_hide();
 void edit_overlays_show();
 struct PadHandle;
