@@ -75,11 +75,15 @@ class TraceCmdTest : public EditTest {
     }
     return v;
   }
-  // Overlays drawn in XOR are gone when each line was drawn an even number
-  // of times.
+  // Overlays drawn in XOR are gone when each such line was drawn an even
+  // number of times.
   static std::string left_on_screen(const RecordingCanvas& c) {
     std::map<std::string, int> n;
-    for (const std::string& l : thin_lines(c)) ++n[l];
+    bool xor_mode = false;
+    for (const std::string& l : c.calls) {
+      if (l.rfind("attrs ", 0) == 0) xor_mode = l.find("raster=7") != std::string::npos;
+      if (xor_mode && l.rfind("line ", 0) == 0 && l.find(" w=0") != std::string::npos) ++n[l];
+    }
     std::string out;
     for (const auto& [l, k] : n)
       if (k % 2) out += l + "\n";
@@ -473,6 +477,25 @@ TEST_F(GuideTest, HighlightTogglesAndOverlaysComeBackAfterARedraw) {
   EXPECT_EQ(from(-2 * G, 0), (std::vector<std::string>{guide, guide}));
   EXPECT_EQ(left_on_screen(canvas), "");
   EXPECT_EQ(highl_shown_net(), TRC_NET_NONE);
+}
+
+std::vector<uint32_t> g_shown_while_drawing;  // the highlighted nets a key saw
+
+TEST_F(GuideTest, CopperTakingANetShowsThatNetHighlighted) {
+  keypre_set(524, [](int32_t) {
+    g_shown_while_drawing.push_back(highl_shown_net());
+    return 0;
+  });
+  g_shown_while_drawing.clear();
+  shell.point(10 * G, 8 * G);  // a free start
+  shell.key(524);
+  shell.point(10 * G, 3 * G);  // onto a pin of net 1
+  shell.answer_box(6);         // take its net
+  shell.key(524);
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  EXPECT_EQ(g_shown_while_drawing, (std::vector<uint32_t>{TRC_NET_NONE, 1}));
+  EXPECT_NE(traces().find("(2540000,762000)-(2540000,2032000) n1"), std::string::npos) << traces();
 }
 
 TEST_F(GuideTest, RoutingSwitchesTheHighlightOff) {
