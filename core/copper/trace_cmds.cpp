@@ -475,6 +475,14 @@ void remove_via(PadHandle* p) {
 // ---- the move loop ----
 
 // 1 when anything was picked.
+// A point asked with the layer keys bound; 0 on Escape.
+bool pick_point(int32_t prompt, int32_t* x, int32_t* y) {
+  layer_keys_install();
+  const int32_t r = input_point(prompt, x, y);
+  layer_keys_remove();
+  return r != 1;
+}
+
 void move_highlight(uint32_t net, int32_t x, int32_t y) {
   highl_memory_set(1, x, y, 1);
   g_tc.hl_net = net;
@@ -486,11 +494,8 @@ bool move_loop() {
   const int32_t old_mode = view_set_mouse_mode(3);
   keypre_set(515, key_highlight);
   for (;;) {
-    layer_keys_install();
     int32_t x = 0, y = 0;
-    const int32_t r = input_point(18, &x, &y);
-    layer_keys_remove();
-    if (r == 1) break;
+    if (!pick_point(18, &x, &y)) break;
     PadHandle* p = pad_find_at(x, y, pad_search_margin(), g_tc.cur_layer);
     if (p && !p->rec->comp) {
       picked = true;
@@ -585,11 +590,8 @@ void save_end() {
 void place_loop(bool resume) {
   for (;;) {
     if (!resume) {
-      layer_keys_install();
       int32_t x = 0, y = 0;
-      const int32_t r = input_point(15, &x, &y);
-      layer_keys_remove();
-      if (r == 1) {
+      if (!pick_point(15, &x, &y)) {
         drawing_keys_remove();
         save_end();
         if (!move_loop() || !start_at_saved()) return;
@@ -938,11 +940,8 @@ int32_t trc_move_cmd() {
 
 int32_t trc_layer_push_cmd() {
   for (;;) {
-    layer_keys_install();
     int32_t x = 0, y = 0;
-    const int32_t r = input_point(493, &x, &y);
-    layer_keys_remove();
-    if (r == 1) break;
+    if (!pick_point(493, &x, &y)) break;
     TrcHandle* e = trc_find_at(x, y, grid_get() / 2, g_tc.cur_layer, TRC_TRACES);
     if (!e) {
       err_box(103, 0, 0);
@@ -965,18 +964,15 @@ int32_t trc_layer_push_cmd() {
 
 int32_t trc_delete_segment_cmd() {
   for (;;) {
-    layer_keys_install();
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int32_t r = input_point(16, &x1, &y1);
-    layer_keys_remove();
-    if (r == 1) break;
+    if (!pick_point(16, &x1, &y1)) break;
     TrcHandle* picked = trc_find_at(x1, y1, pick_distance(), g_tc.cur_layer, TRC_TRACES);
     if (!picked) {
       err_box(103, 0, 0);
       continue;
     }
     crsh_line_start_straight(x1, y1);
-    r = input_point(17, &x2, &y2);
+    const int32_t r = input_point(17, &x2, &y2);
     crsh_line_end();
     if (r == 1) {
       trc_handle_free(picked);
@@ -1094,11 +1090,8 @@ void show_object(int32_t x, int32_t y, bool edit) {
 
 int32_t obj_info_cmd() {
   for (;;) {
-    layer_keys_install();
     int32_t x = 0, y = 0;
-    const int32_t r = input_point(448, &x, &y);
-    layer_keys_remove();
-    if (r == 1) break;
+    if (!pick_point(448, &x, &y)) break;
     show_object(x, y, false);
   }
   return 1;
