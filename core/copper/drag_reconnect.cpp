@@ -544,6 +544,28 @@ void drag_pads(const Dragged& d, const std::vector<PadContact>& pads, ConnNode* 
   trc_elem_free(old);
 }
 
+// A diagonal E's end leg from its neighbour's line: from the point Q of E's
+// old line level with the new end, so that the neighbour keeps its angle.
+// The neighbour loses its part beyond Q. false when there is no neighbour
+// at Q or the leg is not clear.
+bool diagonal_leg(const Dragged& d, Pt n, int end) {
+  const int64_t q_off = d.kind == TRC_DIAG_UP ? d.g : -d.g;
+  const Pt q = d.dir == 1 ? Pt{n.x, n.y + q_off} : Pt{n.x + q_off, n.y};
+  TrcHandle* at_q = trc_find_at_net(i32(q.x), i32(q.y), reach(), d.layer, d.net, d.code, d.kind);
+  if (!at_q) return false;
+  if (!drc_check_line(i32(q.x), i32(q.y), i32(n.x), i32(n.y), d.layer, d.net, d.code)) {
+    trc_handle_free(at_q);
+    return false;
+  }
+  trc_handle_free(at_q);
+  add(q, n, d.layer, d.net, d.code, d.flags);
+  if (TrcHandle* again = trc_find_at_net(i32(q.x), i32(q.y), 1, d.layer, d.net, d.code, d.kind)) {
+    trc_trim_ends_inner(again, end == 0 ? 2 : 1, 1);
+    trc_handle_free(again);
+  }
+  return true;
+}
+
 int clear_visit(TrcHandle* h) {
   h->rec->flags = static_cast<uint8_t>(h->rec->flags & ~g_rc.clear_bits);
   return 0;
@@ -580,7 +602,15 @@ void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t 
     mark(nb, DRAG_MARK);
     if (flags & leg) {
       trc_handle_free(nb);
-      add(o, n, d.layer, d.net, d.code, d.flags);
+      if (!(is_diag(d.kind) && diagonal_leg(d, n, end))) {
+        add(o, n, d.layer, d.net, d.code, d.flags);
+        // What the leg merged with beyond the old end goes when it dangles.
+        const uint8_t leg_kind = d.dir == 1 ? TRC_HORZ : TRC_VERT;
+        if (TrcHandle* l = trc_find_at(i32(n.x), i32(n.y), reach(), d.layer, leg_kind)) {
+          trc_trim_end(l, d.g <= 0 ? 2 : 1, 1);
+          trc_handle_free(l);
+        }
+      }
     } else {
       trc_trim_ends(nb, 1);
       trc_handle_free(nb);

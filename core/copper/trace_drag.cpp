@@ -140,6 +140,9 @@ TrcHandle* find_other(Pt p, int32_t dist, int32_t layer, uint8_t kinds, TrcRec* 
 // does not count.
 TrcHandle* diag_near(const Job& j, Pt p) { return find_other(p, 1, j.layer, TRC_DIAG_UP | TRC_DIAG_DOWN, j.e->rec); }
 
+// The moved line between two along coordinates is clear for E.
+bool clear_along(const Job& j, int64_t a, int64_t b) { return clear_line(at(j, a), at(j, b), j.layer, j.net, j.code); }
+
 bool validate(Job& j) {
   if (j.lo == j.o_lo && j.hi == j.o_hi) return true;
   if (j.lo > j.hi) return false;
@@ -154,15 +157,17 @@ bool validate(Job& j) {
     return false;
   }
   // Diagonal neighbours at the old ends set an end back to the shifted old
-  // end (for a diagonal section whenever there is one).
+  // end (for a diagonal section whenever there is one), but only over a
+  // clear stretch of the moved line: the trim came from copper of another
+  // net.
   if (TrcHandle* n = diag_near(j, old_at(j, j.o_lo))) {
     int64_t m;
-    if (is_diag(j.kind) || (diag_meet(j, n, &m) && m >= j.lo)) j.lo = j.o_lo;
+    if ((is_diag(j.kind) || (diag_meet(j, n, &m) && m >= j.lo)) && clear_along(j, j.lo, j.o_lo)) j.lo = j.o_lo;
     trc_handle_free(n);
   }
   if (TrcHandle* n = diag_near(j, old_at(j, j.o_hi))) {
     int64_t m;
-    if (is_diag(j.kind) || (diag_meet(j, n, &m) && j.hi >= m)) j.hi = j.o_hi;
+    if ((is_diag(j.kind) || (diag_meet(j, n, &m) && j.hi >= m)) && clear_along(j, j.hi, j.o_hi)) j.hi = j.o_hi;
     trc_handle_free(n);
   }
   return measured(j, j.lo, j.hi) >= j.grid;
@@ -303,8 +308,10 @@ void adjust_diagonal(Job& j, bool* kept_lo, bool* kept_hi) {
     set1 = g < 0 && ((!up && p1.y >= o1.y + g) || (up && o1.y - g >= p1.y));
     set2 = g > 0 && ((!up && o2.y + g >= p2.y) || (up && p2.y >= o2.y - g));
   }
-  if (set1) e1 = o1a, *k1 = true;
-  if (set2) e2 = o2a, *k2 = true;
+  // Only over a clear stretch of the moved line: what trimmed the end may
+  // be copper of another net.
+  if (set1 && clear_along(j, e1, o1a)) e1 = o1a, *k1 = true;
+  if (set2 && clear_along(j, e2, o2a)) e2 = o2a, *k2 = true;
 }
 
 // Grid search A: with a pushed obstacle out of the way, the moved section

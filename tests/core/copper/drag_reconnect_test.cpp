@@ -1,7 +1,10 @@
 #include "core/copper/drag_reconnect.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/spatial_search.h"
@@ -76,6 +79,27 @@ struct DragCase {
   const char* pads;        // the pin/via store afterwards (null: unchanged)
 };
 
+std::vector<TrcHandle*>& walked() {
+  static std::vector<TrcHandle*> v;
+  return v;
+}
+
+// Pairs of trace elements of different nets that come too close.
+std::string shorts() {
+  walked().clear();
+  trc_walk(0, TRC_TRACES, [](TrcHandle* h) {
+    walked().push_back(trc_handle_copy(trc_handle_alloc(), h));
+    return 0;
+  });
+  std::string out;
+  for (size_t i = 0; i < walked().size(); ++i)
+    for (size_t k = i + 1; k < walked().size(); ++k)
+      if (obj_clearance_test(walked()[i], walked()[k]) == CLR_TOO_CLOSE) out += "too close\n";
+  for (TrcHandle* h : walked()) trc_handle_free(h);
+  walked().clear();
+  return out;
+}
+
 void run_drag_cases(const DragCase* cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const DragCase& c = cases[i];
@@ -88,6 +112,7 @@ void run_drag_cases(const DragCase* cases, size_t n) {
     EXPECT_EQ(store_check::traces(), c.traces);
     EXPECT_EQ(store_check::pads(), c.pads ? std::string(c.pads) : pads_before);
     EXPECT_EQ(store_check::faults(), "");
+    EXPECT_EQ(shorts(), "");
   }
 }
 
@@ -177,6 +202,88 @@ TEST_F(DragNeighbourTest, DiagonalNeighboursFollowTheMovedSection) {
        nullptr},
   };
   run_drag_cases(cases, std::size(cases));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReconnectTest, DiagonalEndsGetLegsFromTheirNeighboursLines) {
+  // '/' neighbours continue the dragged '/' at both ends; pins hold their
+  // far ends. Moved left by one grid: at the first end the leg starts on the
+  // neighbour's line level with the new end; at the second end there is no
+  // neighbour there, so the leg runs along x from the old end.
+  ASSERT_NE(pin(-4 * G, -4 * G, 1), nullptr);
+  ASSERT_NE(pin(8 * G, 8 * G, 1), nullptr);
+  place(-4 * G, -4 * G, 0, 0);
+  place(0, 0, 4 * G, 4 * G);
+  place(4 * G, 4 * G, 8 * G, 8 * G);
+  reconnect(2 * G, 2 * G, TRC_DIAG_UP, -G, 0, 3 * G, 4 * G, 1, -G, DRAG_END1_LEG | DRAG_END2_LEG | DRAG_DRIVER);
+  EXPECT_EQ(traces(),
+            "L1 (-1016000,-1016000)-(-254000,-254000) n1 c1 f80\nL1 (-254000,-254000)-(-254000,0) n1 c1 f80\n"
+            "L1 (-254000,0)-(762000,1016000) n1 c1 f80\nL1 (1016000,1016000)-(2032000,2032000) n1 c1 f80\n"
+            "L1 (762000,1016000)-(1016000,1016000) n1 c1 f80\n");
+}
+
+// An end that the free extent stopped short of copper of another net is
+// not set back to its shifted old place through that copper; the part left
+// behind gets a leg instead.
+TEST_F(DragNeighbourTest, EndsSetBackNeverPassCopperOfAnotherNet) {
+  const DragCase cases[] = {
+      {"a '/' with a diagonal neighbour at its old first end",
+       [] {
+         ASSERT_NE(pin(2 * G, -2 * G, 1), nullptr);
+         ASSERT_NE(pin(4 * G, 4 * G, 1), nullptr);
+         place(0, 0, 2 * G, -2 * G);
+         place(0, 0, 4 * G, 4 * G);
+         place(3 * G / 2 - 20000, G / 2 - 20000, 3 * G / 2 + 20000, G / 2 + 20000, 2);  // on the moved line
+       },
+       3 * G, 3 * G, 4 * G, 3 * G, 1,
+       "L1 (0,0)-(254000,254000) n1 c1 f80\nL1 (0,0)-(508000,-508000) n1 c1 f80\n"
+       "L1 (1016000,1016000)-(1270000,1016000) n1 c1 f80\nL1 (254000,254000)-(508000,254000) n1 c1 f80\n"
+       "L1 (361000,107000)-(401000,147000) n2 c1 f80\nL1 (508000,254000)-(1270000,1016000) n1 c1 f80\n",
+       nullptr},
+      {"a horizontal whose diagonal neighbour cannot be followed",
+       [] {
+         ASSERT_NE(pin(-4 * G, -4 * G, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         place(-4 * G, -4 * G, 0, 0);
+         place(0, 0, 10 * G, 0);
+         place(G / 2 - 20000, G - 20000, G / 2 + 20000, G + 20000, 2);          // on the moved line
+         place(G / 2 - 20000, G / 2 + 20000, G / 2 + 20000, G / 2 - 20000, 2);  // on the neighbour's way
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (-1016000,-1016000)-(0,0) n1 c1 f80\nL1 (0,0)-(254000,0) n1 c1 f80\n"
+       "L1 (107000,147000)-(147000,107000) n2 c1 f80\nL1 (107000,234000)-(147000,274000) n2 c1 f80\n"
+       "L1 (254000,0)-(254000,254000) n1 c1 f80\nL1 (254000,254000)-(2540000,254000) n1 c1 f80\n"
+       "L1 (2540000,0)-(2540000,254000) n1 c1 f80\n",
+       nullptr},
+  };
+  run_drag_cases(cases, std::size(cases));
+}
+
+// A '\' between a horizontal and a vertical, moved up without the slide:
+// the first end, stopped short by copper of another net on the moved line,
+// stays on the horizontal's line instead of going back to its shifted old
+// place through that copper.
+TEST_F(DragNeighbourTest, ADiagonalsEndIsNotPutBackThroughAnObstacle) {
+  ASSERT_NE(pin(-4 * G, 0, 1), nullptr);
+  ASSERT_NE(pin(4 * G, -8 * G, 1), nullptr);
+  place(-4 * G, 0, 0, 0);
+  place(0, 0, 4 * G, -4 * G);
+  place(4 * G, -4 * G, 4 * G, -8 * G);
+  place(G / 2 - 20000, G / 2 - 20000, G / 2 + 20000, G / 2 + 20000, 2);  // on the moved line
+  TrcHandle* e = trc_find_at(2 * G, -2 * G, 1, 1, TRC_DIAG_DOWN);
+  ASSERT_NE(e, nullptr);
+  drag_set_in_progress(1);
+  EXPECT_EQ(trc_drag_section(e, 2 * G, -G, 0, 0, G, 2, DRAG_DRIVER | DRAG_NO_SLIDE), 1);
+  drag_set_in_progress(0);
+  trc_handle_free(e);
+  trc_drag_marks_clear();
+  EXPECT_EQ(traces(),
+            "L1 (-1016000,0)-(254000,0) n1 c1 f80\nL1 (1016000,-2032000)-(1016000,-762000) n1 c1 f80\n"
+            "L1 (107000,107000)-(147000,147000) n2 c1 f80\nL1 (254000,0)-(1016000,-762000) n1 c1 f80\n");
+  EXPECT_EQ(shorts(), "");
 }
 
 }  // namespace
