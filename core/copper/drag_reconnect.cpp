@@ -536,8 +536,16 @@ void drag_pads(const Dragged& d, const std::vector<PadContact>& pads, ConnNode* 
     }
     if (!moved) {
       const Pt from = d.dir == 1 ? Pt{c.x, on_new.y} : Pt{on_new.x, c.y};
-      // The leg runs from the pad to the moved element and dangles nowhere.
-      add(from, on_new, d.layer, d.net, d.code, d.flags & TRC_FLAG_VARIABLE);
+      // The leg runs from the pad to the moved element; what it merged with
+      // beyond the pad goes when it dangles.
+      if (from.x != on_new.x || from.y != on_new.y) {
+        add(from, on_new, d.layer, d.net, d.code, d.flags & TRC_FLAG_VARIABLE);
+        const uint8_t leg_kind = d.dir == 1 ? TRC_HORZ : TRC_VERT;
+        if (TrcHandle* l = trc_find_at(i32(on_new.x), i32(on_new.y), reach(), d.layer, leg_kind)) {
+          trc_trim_ends(l, 1);
+          trc_handle_free(l);
+        }
+      }
     }
     pad_handle_free(p);
   }
