@@ -1,14 +1,11 @@
 #include "core/copper/drag_reconnect.h"
 
-#include <functional>
-#include <string>
-#include <vector>
 
-#include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_drag.h"
+#include "tests/core/copper/drag_cases.h"
 #include "tests/core/copper/edit_fixture.h"
 
 namespace {
@@ -70,51 +67,8 @@ TEST_F(ReconnectTest, FlaggedEndsGetLegsOrOnlyTrimTheirNeighbours) {
 
 namespace {
 
-struct DragCase {
-  const char* name;
-  std::function<void()> board;
-  int32_t x1, y1, x2, y2;  // grab and target
-  int32_t result;
-  const char* traces;      // the trace store afterwards
-  const char* pads;        // the pin/via store afterwards (null: unchanged)
-};
-
-std::vector<TrcHandle*>& walked() {
-  static std::vector<TrcHandle*> v;
-  return v;
-}
-
-// Pairs of trace elements of different nets that come too close.
-std::string shorts() {
-  walked().clear();
-  trc_walk(0, TRC_TRACES, [](TrcHandle* h) {
-    walked().push_back(trc_handle_copy(trc_handle_alloc(), h));
-    return 0;
-  });
-  std::string out;
-  for (size_t i = 0; i < walked().size(); ++i)
-    for (size_t k = i + 1; k < walked().size(); ++k)
-      if (obj_clearance_test(walked()[i], walked()[k]) == CLR_TOO_CLOSE) out += "too close\n";
-  for (TrcHandle* h : walked()) trc_handle_free(h);
-  walked().clear();
-  return out;
-}
-
-void run_drag_cases(const DragCase* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const DragCase& c = cases[i];
-    SCOPED_TRACE(c.name);
-    trc_clear_all();
-    pad_tree_clear();
-    c.board();
-    const std::string pads_before = store_check::pads();
-    EXPECT_EQ(trc_drag_point(c.x1, c.y1, c.x2, c.y2, 1), c.result);
-    EXPECT_EQ(store_check::traces(), c.traces);
-    EXPECT_EQ(store_check::pads(), c.pads ? std::string(c.pads) : pads_before);
-    EXPECT_EQ(store_check::faults(), "");
-    EXPECT_EQ(shorts(), "");
-  }
-}
+using drag_cases::DragCase;
+using drag_cases::shorts;
 
 class DragNeighbourTest : public EditTest {};
 
@@ -146,7 +100,7 @@ TEST_F(DragNeighbourTest, PinsAndViasInsideTheSection) {
        "L1 (1524000,0)-(1524000,254000) n1 c1 f80\nL1 (1524000,0)-(2540000,0) n1 c1 f80\n",
        nullptr},
   };
-  run_drag_cases(cases, std::size(cases));
+  drag_cases::run(cases, std::size(cases));
 }
 
 TEST_F(DragNeighbourTest, DiagonalNeighboursFollowTheMovedSection) {
@@ -201,7 +155,7 @@ TEST_F(DragNeighbourTest, DiagonalNeighboursFollowTheMovedSection) {
        "L1 (2794000,508000)-(2794000,1524000) n1 c1 f80\n",
        nullptr},
   };
-  run_drag_cases(cases, std::size(cases));
+  drag_cases::run(cases, std::size(cases));
 }
 
 }  // namespace
@@ -259,7 +213,7 @@ TEST_F(DragNeighbourTest, EndsSetBackNeverPassCopperOfAnotherNet) {
        "L1 (2540000,0)-(2540000,254000) n1 c1 f80\n",
        nullptr},
   };
-  run_drag_cases(cases, std::size(cases));
+  drag_cases::run(cases, std::size(cases));
 }
 
 // A '\' between a horizontal and a vertical, moved up without the slide:

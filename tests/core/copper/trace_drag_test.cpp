@@ -1,10 +1,9 @@
 #include "core/copper/trace_drag.h"
 
-#include <functional>
-
 #include "core/copper/drag_reconnect.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/spatial_search.h"
+#include "tests/core/copper/drag_cases.h"
 #include "tests/core/copper/edit_fixture.h"
 
 namespace {
@@ -13,14 +12,7 @@ constexpr int32_t G = 254000;  // the mouse grid of the fixture
 
 class DragTest : public EditTest {};
 
-struct DragCase {
-  const char* name;
-  std::function<void()> board;
-  int32_t x1, y1, x2, y2;  // grab and target
-  int32_t result;
-  const char* traces;      // the trace store afterwards
-  const char* pads;        // the pin/via store afterwards (null: unchanged)
-};
+using drag_cases::DragCase;
 
 TEST_F(DragTest, DraggedSectionsStayConnected) {
   const DragCase cases[] = {
@@ -83,18 +75,7 @@ TEST_F(DragTest, DraggedSectionsStayConnected) {
       {"a vertical grabbed with a purely vertical move is not moved",
        [] { place(0, 0, 0, 10 * G); }, 0, 5 * G, 0, 6 * G, 0, "L1 (0,0)-(0,2540000) n1 c1 f80\n", nullptr},
   };
-  for (const DragCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    trc_clear_all();
-    pad_tree_clear();
-    c.board();
-    const std::string pads_before = pads();
-    EXPECT_EQ(trc_drag_point(c.x1, c.y1, c.x2, c.y2, 1), c.result);
-    EXPECT_EQ(traces(), c.traces);
-    EXPECT_EQ(pads(), c.pads ? std::string(c.pads) : pads_before);
-    EXPECT_EQ(store_check::faults(), "");
-    EXPECT_EQ(drag_in_progress(), 0);
-  }
+  drag_cases::run(cases, std::size(cases));
 }
 
 TEST_F(DragTest, DragMarksAreClearedWhenTheDragEnds) {
