@@ -19,82 +19,19 @@
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
+#include "bench/void_fill_inputs.h"
 
 namespace {
 
 namespace cl = ClipperLib;
 
-constexpr int32_t kMm = 1000000;
+using fill_bench::kMm;
+using fill_bench::require;
 constexpr int32_t kSide = 100 * kMm;
 
-// The voids of one size: pads and vias as circles, traces as stadiums.
-PolyListNode* make_voids(int n) {
-  std::mt19937 rng(1234);
-  auto uni = [&](int32_t lo, int32_t hi) { return lo + (int32_t)(rng() % (uint32_t)(hi - lo + 1)); };
-  PolyListNode* list = nullptr;
-  for (int k = 0; k < n; ++k) {
-    int32_t x = uni(-kMm, kSide + kMm), y = uni(-kMm, kSide + kMm);
-    GeoPoly* v;
-    if (k % 2) {
-      v = circle_to_poly(x, y, uni(kMm / 4, kMm));
-    } else {
-      int32_t len = uni(kMm / 2, 4 * kMm), dir = uni(0, 3);
-      int32_t dx[] = {len, 0, len, len}, dy[] = {0, len, len, -len};
-      GeoSeg* s = seg_new(x, y, x + dx[dir], y + dy[dir]);
-      v = seg_to_outline(s, uni(kMm / 8, kMm / 3));
-      seg_free(s);
-    }
-    poly_list_push(&list, v);
-  }
-  return list;
-}
-
-void require(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "poly_bench: wrong result: %s\n", what.c_str());
-    std::exit(1);
-  }
-}
-
-bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
-  return a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 && b->box->y1 <= a->box->y2;
-}
-
-// Unites the voids as the voiding does: a void joins every group of voids
-// holding one it unites with, and each group is then united at once.
-PolyListNode* our_union(const PolyListNode* voids) {
-  std::vector<const GeoPoly*> member;  // every void seen
-  std::vector<int> group;              // group of each, merged by union-find
-  auto find = [&](int g) {
-    while (group[g] != g) g = group[g] = group[group[g]];
-    return g;
-  };
-  for (const PolyListNode* v = voids; v; v = v->next) {
-    int me = (int)member.size();
-    member.push_back(v->poly);
-    group.push_back(me);
-    for (int i = 0; i < me; ++i) {
-      if (find(i) == find(me) || !boxes_meet(member[i], v->poly)) continue;
-      PolyListNode* merged = nullptr;
-      if (poly_merge(member[i], v->poly, &merged) > 0) group[find(i)] = find(me);
-      poly_list_free(&merged);
-    }
-  }
-  std::map<int, std::vector<const GeoPoly*>> groups;
-  for (int i = 0; i < (int)member.size(); ++i) groups[find(i)].push_back(member[i]);
-  PolyListNode* out = nullptr;
-  for (const auto& [g, polys] : groups) require(poly_unite_all(polys.data(), (int32_t)polys.size(), &out) > 0, "union failed");
-  return out;
-}
-
-PolyListNode* area_outline() {
-  PntNode* head = nullptr;
-  for (auto [x, y] : {std::pair{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}}) pnt_list_append(&head, x, y);
-  PolyListNode* list = nullptr;
-  poly_list_push(&list, poly_new_from_list(head));
-  pnt_list_free(&head);
-  return list;
-}
+PolyListNode* make_voids(int n) { return fill_bench::make_voids(n, kSide); }
+PolyListNode* our_union(const PolyListNode* voids) { return fill_bench::unite_groups(voids); }
+PolyListNode* area_outline() { return fill_bench::area_outline(kSide); }
 
 cl::Paths paths_of(const PolyListNode* list) {
   cl::Paths ps;
