@@ -157,6 +157,10 @@ void add_border_voids(Case* c) {
   c->voids.push_back(octagon(1600, 3, 25, 25, 12));
   c->voids.push_back(octagon(1700, 33, 29, 29, 13));
   c->voids.push_back(octagon(1997, 500, 7, 40, 5));
+  // Reaching down into the first notch from above, crossing itself above
+  // the comb.
+  c->voids.push_back({{70, 1010}, {90, 1010}, {90, 1100}, {70, 1150}, {70, 1200}, {90, 1200}, {90, 1150}, {70, 1100}});
+  c->voids.push_back({{66, 1030}, {94, 1030}, {94, 1100}, {66, 1100}});
 }
 
 // A band that cuts the comb in two, then voids in both halves and on it.
@@ -211,7 +215,12 @@ std::string run(const Case& c) {
 Case comb_case(bool spike) {
   Case c;
   Ring area = comb(2000, 1000, 25, 40, 40);
-  if (spike) area.insert(area.begin() + 1, {{0, 400}, {300, 400}, {0, 400}});
+  // A spike into the comb at the start of its ring.
+  if (spike) {
+    area.erase(area.begin());
+    area.insert(area.begin(), {{300, 400}, {0, 400}});
+    area.insert(area.end(), {{0, 0}, {0, 400}});
+  }
   c.pieces.push_back(area);
   // The spike lasts until the first void meets the border.
   if (!spike) add_border_voids(&c);
@@ -245,8 +254,8 @@ TEST_F(PolySubtractGolden, PiecesMatchTheRecordedOnes) {
   add_random(&pinched, 5, 120, -50, 2050, 10, 4);
   pinched.voids.push_back(rect(990, 990, 1010, 1010));
   Row rows[] = {
-      {"comb by hand", comb_case(false), "0 484 23 234 c92ff2a95d12c58e"},
-      {"comb with a spike", comb_case(true), "0 578 23 234 977f14d0e582d456"},
+      {"comb by hand", comb_case(false), "0 504 23 234 c92ff2a95d12c58e"},
+      {"comb with a spike", comb_case(true), "0 618 23 234 977f14d0e582d456"},
       {"random on a comb", random_comb, "0 4657 56 457 58b48cc554278d84"},
       {"random at unit scale", random_unit, "0 19100 133 783 3c1e40f79e250fcb"},
       {"random on a disc", random_disc, "0 14725 141 1044 7ba30197f873916d"},
