@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "core/services.h"
@@ -228,9 +229,21 @@ int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list) 
   return (int32_t)united.sizes.size();
 }
 
-int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+namespace {
+
+// a minus b; with index (a prepared copy of a, or null) the run leaves out
+// a's edges where none comes near b.
+int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRingIndex* index) {
   stat_debug_printf("substract\n\r");
-  int n = boxes_meet(a, b) ? run(a, b, OV_DIFF) : 0;
+  int n = 0;
+  if (boxes_meet(a, b)) {
+    n = -2;
+    if (index) {
+      load(g_clip.ring_b, b);
+      n = ov_run_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+    }
+    if (n == -2) n = run(a, b, OV_DIFF);
+  }
   if (n < 0) {
     stat_debug_printf("subtraction failed\n\r");
     return -1;
@@ -247,8 +260,52 @@ int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
   return n;
 }
 
+// Pieces of at least this many points are prepared the first time a void
+// meets them: every later void that keeps off their border then costs its
+// own size, not theirs.
+constexpr int32_t INDEX_POINTS = 64;
+
+// The prepared pieces of one list subtraction.
+struct PieceIndexes {
+  std::unordered_map<const GeoPoly*, OvRingIndex*> of;  // null: small or degenerate
+
+  ~PieceIndexes() {
+    for (auto& [poly, index] : of) ov_index_free(index);
+  }
+  OvRingIndex* get(const GeoPoly* poly) {
+    auto [at, added] = of.try_emplace(poly, nullptr);
+    if (!added) return at->second;
+    int32_t n = 0;
+    for (const PntNode* p = poly->pts; p && n < INDEX_POINTS; p = p->next) ++n;
+    if (n < INDEX_POINTS) return nullptr;
+    load(g_clip.ring_a, poly);
+    at->second = ov_index_new(g_clip.ring_a.data(), (int32_t)g_clip.ring_a.size());
+    return at->second;
+  }
+  // Before the piece is freed (its address may come back for a new one).
+  void drop(const GeoPoly* poly) {
+    auto at = of.find(poly);
+    if (at == of.end()) return;
+    ov_index_free(at->second);
+    of.erase(at);
+  }
+};
+
+}  // namespace
+
+int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+  return subtract_with(a, b, list, nullptr);
+}
+
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
   int status = 0;
+  PieceIndexes indexes;
+  auto remove = [&](PolyListNode** link) {
+    PolyListNode* node = *link;
+    indexes.drop(node->poly);
+    *link = node->next;
+    poly_list_node_free(node);
+  };
   for (const PolyListNode* v = voids; v; v = v->next) {
     const GeoPoly* cut = v->poly;
     stat_debug_printf("poly1 %lx\n\r", (unsigned long)(uintptr_t)cut);
@@ -259,23 +316,20 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
       stat_debug_printf("poly2 %lx\n\r", (unsigned long)(uintptr_t)piece);
       if (!piece->pts || !piece->pts->next) {
         stat_debug_printf("NULL POLY found\n\r");
-        *link = node->next;
-        poly_list_node_free(node);
+        remove(link);
         continue;
       }
       if (progress) progress();
       if (poly_contain_each_other(cut, piece)) {
-        *link = node->next;
-        poly_list_node_free(node);
+        remove(link);
         continue;
       }
-      int r = boxes_meet(cut, piece) ? poly_subtract(piece, cut, pieces) : 0;
+      int r = boxes_meet(cut, piece) ? subtract_with(piece, cut, pieces, indexes.get(piece)) : 0;
       // New pieces went to the front of the list: step over them, so that
       // this void does not meet them again.
       while (*link != node) link = &(*link)->next;
       if (r > 0) {
-        *link = node->next;
-        poly_list_node_free(node);
+        remove(link);
         continue;
       }
       if (r < 0) status = -1;

@@ -66,6 +66,10 @@ struct OvOut {
   uint8_t used;     // already linked into a loop
 };
 
+struct Box64 {
+  int64_t x1, y1, x2, y2;
+};
+
 struct OverlayState {
   std::vector<OvPoint> ring_pts;      // points of every ring without repeats, rings of a first
   std::vector<int32_t> ring_first;    // ring r is [ring_first[r], ring_first[r + 1]) of ring_pts
@@ -97,6 +101,9 @@ struct OverlayState {
   std::vector<int32_t> loop_start;    // loop i is [loop_start[i], loop_start[i + 1])
   std::vector<uint8_t> loop_hole;     // counter-clockwise loops
   int64_t query_ylo, query_yhi;       // y range of the rays to cast
+  bool box_forced;                    // a prepared run: the interaction box is forced_box
+  Box64 forced_box;                   // interaction box of a prepared run
+  uint8_t extra_bits;                 // parity of the rings left out, added to every ray
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
 } g_ov;
@@ -152,10 +159,6 @@ void load_ring(int k, const OvPoint* pts, int32_t n) {
 
 int32_t ring_total() { return (int32_t)g_ov.ring_poly.size(); }
 
-struct Box64 {
-  int64_t x1, y1, x2, y2;
-};
-
 // The box of every ring of outline k.
 Box64 outline_box(int k) {
   Box64 b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
@@ -172,23 +175,31 @@ Box64 outline_box(int k) {
   return b;
 }
 
+// The common part of the two outline boxes, grown by the margin.
+Box64 interaction_box(const Box64& a, const Box64& b) {
+  return {std::max(a.x1, b.x1) - OV_MARGIN, std::max(a.y1, b.y1) - OV_MARGIN, std::min(a.x2, b.x2) + OV_MARGIN,
+          std::min(a.y2, b.y2) + OV_MARGIN};
+}
+
+bool edge_meets(OvPoint p, OvPoint q, const Box64& r) {
+  return std::max(p.x, q.x) >= r.x1 && std::min(p.x, q.x) <= r.x2 && std::max(p.y, q.y) >= r.y1 &&
+         std::min(p.y, q.y) <= r.y2;
+}
+
 void build_edges(bool all_active) {
   g_ov.edges.clear();
   bool have_box = g_ov.ring_count[0] > 0 && g_ov.ring_count[1] > 0;
   Box64 r{0, 0, -1, -1};
-  if (have_box) {
-    Box64 a = outline_box(0), b = outline_box(1);
-    r = {std::max(a.x1, b.x1) - OV_MARGIN, std::max(a.y1, b.y1) - OV_MARGIN, std::min(a.x2, b.x2) + OV_MARGIN,
-         std::min(a.y2, b.y2) + OV_MARGIN};
-  }
+  if (g_ov.box_forced)
+    r = g_ov.forced_box;
+  else if (have_box)
+    r = interaction_box(outline_box(0), outline_box(1));
   for (int32_t k = 0; k < ring_total(); ++k) {
     const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
     size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
     for (size_t i = 0; i < m; ++i) {
       OvEdge e{ring[i], ring[(i + 1) % m], g_ov.ring_poly[k], 0, k};
-      bool meets = std::max(e.p.x, e.q.x) >= r.x1 && std::min(e.p.x, e.q.x) <= r.x2 &&
-                   std::max(e.p.y, e.q.y) >= r.y1 && std::min(e.p.y, e.q.y) <= r.y2;
-      e.active = (all_active || meets) ? 1 : 0;
+      e.active = (all_active || edge_meets(e.p, e.q, r)) ? 1 : 0;
       g_ov.edges.push_back(e);
     }
   }
@@ -475,7 +486,7 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
     i128 o = (i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy);
     if (o > 0) bits ^= (uint8_t)(1 << pc.poly);
   }
-  return bits;
+  return bits ^ g_ov.extra_bits;
 }
 
 // Parity on the right of p -> q, where the pieces through the segment are
@@ -740,4 +751,173 @@ void ov_reset() {
   std::swap(g_ov, fresh);
   clear_loops();
   clear_rings();
+}
+
+// ---- prepared rings ----
+//
+// When no edge of ring a meets the interaction box of a and b, every edge
+// of a is passive: a is one chain whose parities come from a alone (b's
+// snapped ring lies in b's box, so a ray from outside that box crosses it
+// an even number of times), and b's box holds no edge of a, so a's parity
+// there is one constant, added to every ray of a run of b alone. That run
+// makes b's loops exactly as the full run would; a's loop, kept whole,
+// comes after them. A ring alone that fails its first attempt is never
+// taken this way.
+
+struct OvRingIndex {
+  std::vector<OvPoint> pts;         // the ring as a run loads it
+  Box64 box;                        // its box
+  int64_t gx, gy;                   // grid cells across and up
+  std::vector<int32_t> cell_start;  // edges of cell c are cell_items[cell_start[c] .. cell_start[c + 1])
+  std::vector<int32_t> cell_items;  // edge numbers (edge i runs from point i to the next)
+  std::vector<uint32_t> stamp;      // per edge: last ray that counted it
+  uint32_t ray;                     // number of the current ray
+  bool settled;                     // its first attempt alone succeeded
+  std::vector<OvPoint> loop;        // the loop it makes alone (empty when none)
+  uint8_t loop_hole;                // that loop runs counter-clockwise
+};
+
+namespace {
+
+int64_t index_col(const OvRingIndex& ix, int64_t x) { return (x - ix.box.x1) * ix.gx / (ix.box.x2 - ix.box.x1 + 1); }
+int64_t index_row(const OvRingIndex& ix, int64_t y) { return (y - ix.box.y1) * ix.gy / (ix.box.y2 - ix.box.y1 + 1); }
+
+OvPoint index_end(const OvRingIndex& ix, int32_t i) {
+  return ix.pts[(size_t)i + 1 < ix.pts.size() ? (size_t)i + 1 : 0];
+}
+
+// Buckets every edge into the grid cells its box spans, with fewer cells
+// when long edges would fill too many.
+void index_build_grid(OvRingIndex& ix) {
+  int64_t m = (int64_t)ix.pts.size();
+  int64_t side = 1;
+  while (side * side * 2 < m && side < 1024) ++side;
+  for (;; side = (side + 1) / 2) {
+    ix.gx = ix.gy = side;
+    int64_t total = 0;
+    for (int32_t i = 0; i < (int32_t)m; ++i) {
+      OvPoint p = ix.pts[i], q = index_end(ix, i);
+      total += (index_col(ix, std::max(p.x, q.x)) - index_col(ix, std::min(p.x, q.x)) + 1) *
+               (index_row(ix, std::max(p.y, q.y)) - index_row(ix, std::min(p.y, q.y)) + 1);
+    }
+    if (side == 1 || total <= 8 * m + 256) break;
+  }
+  ix.cell_start.assign((size_t)(ix.gx * ix.gy + 1), 0);
+  auto each_cell = [&](int32_t i, auto fn) {
+    OvPoint p = ix.pts[i], q = index_end(ix, i);
+    for (int64_t r = index_row(ix, std::min(p.y, q.y)); r <= index_row(ix, std::max(p.y, q.y)); ++r)
+      for (int64_t c = index_col(ix, std::min(p.x, q.x)); c <= index_col(ix, std::max(p.x, q.x)); ++c)
+        fn(r * ix.gx + c);
+  };
+  for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
+  for (size_t c = 0; c + 1 < ix.cell_start.size(); ++c) ix.cell_start[c + 1] += ix.cell_start[c];
+  ix.cell_items.resize((size_t)ix.cell_start.back());
+  std::vector<int32_t> fill(ix.cell_start.begin(), ix.cell_start.end() - 1);
+  for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ix.cell_items[fill[c]++] = i; });
+  ix.stamp.assign((size_t)m, 0);
+  ix.ray = 0;
+}
+
+// True when the box of some edge meets r (the test that makes an edge
+// active).
+bool index_meets(const OvRingIndex& ix, const Box64& r) {
+  if (r.x2 < ix.box.x1 || r.x1 > ix.box.x2 || r.y2 < ix.box.y1 || r.y1 > ix.box.y2) return false;
+  int64_t c1 = index_col(ix, std::max(r.x1, ix.box.x1)), c2 = index_col(ix, std::min(r.x2, ix.box.x2));
+  int64_t r1 = index_row(ix, std::max(r.y1, ix.box.y1)), r2 = index_row(ix, std::min(r.y2, ix.box.y2));
+  for (int64_t row = r1; row <= r2; ++row)
+    for (int64_t c = c1; c <= c2; ++c) {
+      int64_t cell = row * ix.gx + c;
+      for (int32_t k = ix.cell_start[cell]; k < ix.cell_start[cell + 1]; ++k) {
+        int32_t i = ix.cell_items[k];
+        if (edge_meets(ix.pts[i], index_end(ix, i), r)) return true;
+      }
+    }
+  return false;
+}
+
+// Even-odd parity of the ring at p, a point of its box off every edge: the
+// edges crossed by a ray to +x, each counted once.
+uint8_t index_parity(OvRingIndex& ix, OvPoint p) {
+  if (++ix.ray == 0) {
+    std::fill(ix.stamp.begin(), ix.stamp.end(), 0);
+    ix.ray = 1;
+  }
+  int64_t row = index_row(ix, p.y);
+  uint8_t in = 0;
+  for (int64_t c = index_col(ix, p.x); c < ix.gx; ++c) {
+    int64_t cell = row * ix.gx + c;
+    for (int32_t k = ix.cell_start[cell]; k < ix.cell_start[cell + 1]; ++k) {
+      int32_t i = ix.cell_items[k];
+      if (ix.stamp[i] == ix.ray) continue;
+      ix.stamp[i] = ix.ray;
+      OvPoint u = ix.pts[i], v = index_end(ix, i);
+      if ((u.y > p.y) == (v.y > p.y)) continue;
+      if ((cross3(u, v, p) > 0) == (v.y > u.y)) in ^= 1;
+    }
+  }
+  return in;
+}
+
+// One first attempt with the interaction box and the parity of the rings
+// left out given.
+int run_prepared(const Box64& r, uint8_t bits) {
+  g_ov.box_forced = true;
+  g_ov.forced_box = r;
+  g_ov.extra_bits = bits;
+  int n = run_once(OV_DIFF, false);
+  g_ov.box_forced = false;
+  g_ov.extra_bits = 0;
+  return n;
+}
+
+}  // namespace
+
+OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
+  clear_rings();
+  load_ring(0, a, na);
+  if (g_ov.ring_count[0] == 0) return nullptr;
+  OvRingIndex* ix = new OvRingIndex{};
+  ix->pts = g_ov.ring_pts;
+  ix->box = outline_box(0);
+  // Alone, with nothing active: the chain and loop it is in any run that
+  // leaves all its edges passive.
+  int n = run_prepared(Box64{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, 0);
+  ix->settled = n >= 0;
+  if (n > 0) {
+    int32_t m = 0;
+    const OvPoint* pts = ov_loop_points(0, &m);
+    ix->loop.assign(pts, pts + m);
+    ix->loop_hole = g_ov.loop_hole[0];
+  }
+  clear_loops();
+  index_build_grid(*ix);
+  return ix;
+}
+
+void ov_index_free(OvRingIndex* index) { delete index; }
+
+int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
+  if (!a->settled) return -2;
+  clear_rings();
+  load_ring(1, b, nb);
+  if (g_ov.ring_count[1] == 0) return -2;
+  Box64 bb = outline_box(1);
+  Box64 r = interaction_box(a->box, bb);
+  if (index_meets(*a, r)) return -2;
+  // No edge of a in b's box: a's parity is the same all over it, 0 when
+  // the box reaches outside a's box.
+  bool within = a->box.x1 <= bb.x1 && bb.x2 <= a->box.x2 && a->box.y1 <= bb.y1 && bb.y2 <= a->box.y2;
+  uint8_t bits = within ? index_parity(*a, g_ov.ring_pts[0]) : 0;
+  int n = run_prepared(r, bits);
+  if (n < 0) {
+    clear_loops();
+    return -2;
+  }
+  if (!a->loop.empty()) {
+    g_ov.loop_pts.insert(g_ov.loop_pts.end(), a->loop.begin(), a->loop.end());
+    g_ov.loop_start.push_back((int32_t)g_ov.loop_pts.size());
+    g_ov.loop_hole.push_back(a->loop_hole);
+    ++n;
+  }
+  return n;
 }

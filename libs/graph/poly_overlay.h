@@ -50,3 +50,17 @@ int ov_overlap();
 int ov_contact();
 // Frees the scratch memory.
 void ov_reset();
+
+// A ring prepared to have many small outlines cut out of it: its edges
+// indexed by place, and what a run makes of the ring alone.
+struct OvRingIndex;
+// Prepares ring a (na points); null when it has fewer than two distinct
+// points. Ends the readability of the last run's loops.
+OvRingIndex* ov_index_new(const OvPoint* a, int32_t na);
+void ov_index_free(OvRingIndex* index);
+// The same as ov_run(a, b, OV_DIFF) for the prepared ring a, loops, flags
+// and all, when no edge of a comes near b: then b is arranged alone and a
+// is taken whole. Returns -2 when that cannot settle the run (b comes near
+// an edge of a, or the run would need its second attempt): the caller
+// runs ov_run instead.
+int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb);
