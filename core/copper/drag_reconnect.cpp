@@ -54,8 +54,9 @@ struct Dragged {
 
 struct ReconnectState {
   uint8_t clear_bits;  // marks the clearing walk removes
+  TrcHandle* found;    // the element without length found (own handle)
 };
-ReconnectState g_rc = {0};
+ReconnectState g_rc = {0, nullptr};
 
 uint8_t kind_of(const TrcHandle* h) { return h->kind & 0x7F; }
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
@@ -579,6 +580,15 @@ int clear_visit(TrcHandle* h) {
   return 0;
 }
 
+// An element without length: a stand-in for a new element.
+int point_visit(TrcHandle* h) {
+  int32_t x1, y1, x2, y2;
+  trc_get_ends(h, &x1, &y1, &x2, &y2);
+  if (x1 != x2 || y1 != y2 || g_rc.found) return 0;
+  g_rc.found = trc_handle_copy(trc_handle_alloc(), h);
+  return 1;
+}
+
 void clear_new_mark(const Dragged& d) {
   if (TrcHandle* ne = new_element(d)) {
     ne->rec->flags = static_cast<uint8_t>(ne->rec->flags & ~DRAG_NEW_MARK);
@@ -588,12 +598,21 @@ void clear_new_mark(const Dragged& d) {
 
 }  // namespace
 
-void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                        ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
-  Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
-  d.a = a, d.b = b;
-  const std::vector<TraceContact> tcs = trace_contacts(traces);
-  const std::vector<PadContact> pcs = pad_contacts(pads);
+namespace {
+
+// The straight key and running values of the line a-b of the kind.
+void line_key(uint8_t k, Pt a, Pt b, int32_t* key, int32_t* s1, int32_t* s2) {
+  switch (k) {
+    case TRC_HORZ: *key = i32(a.y), *s1 = i32(a.x), *s2 = i32(b.x); break;
+    case TRC_VERT: *key = i32(a.x), *s1 = i32(a.y), *s2 = i32(b.y); break;
+    case TRC_DIAG_UP: *key = i32(a.x - a.y), *s1 = i32(a.x + a.y), *s2 = i32(b.x + b.y); break;
+    default: *key = i32(a.x + a.y), *s1 = i32(a.x - a.y), *s2 = i32(b.x - b.y); break;
+  }
+}
+
+// The reconnection of d with the contacts as read before anything changed.
+void reconnect(const Dragged& d, const std::vector<TraceContact>& tcs, const std::vector<PadContact>& pcs,
+               ConnNode* traces, int32_t flags) {
   // The old place goes; the new element comes.
   trc_cut_line(i32(d.o1.x), i32(d.o1.y), i32(d.o2.x), i32(d.o2.y), d.layer, d.net, d.code, d.flags, 1, 0);
   add(d.n1, d.n2, d.layer, d.net, d.code, d.flags);
@@ -624,14 +643,34 @@ void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t 
       trc_handle_free(nb);
     }
   }
+  // A new element that could not be made (no length) still has to hold its
+  // neighbours while they are reconnected: it stands in the layer for that
+  // time only.
+  TrcHandle* stand_in = nullptr;
   if (TrcHandle* ne = new_element(d)) {
     mark(ne, DRAG_MARK | DRAG_NEW_MARK);
     trc_handle_free(ne);
+  } else {
+    int32_t key, s1, s2;
+    line_key(d.kind, d.n1, d.n2, &key, &s1, &s2);
+    if (TrcHandle* ins = trc_insert_line(static_cast<TrcKind>(d.kind), key, s1, s2, d.layer, d.net, d.code,
+                                         static_cast<uint8_t>(d.flags | DRAG_MARK | DRAG_NEW_MARK)))
+      stand_in = trc_handle_copy(trc_handle_alloc(), ins);
   }
   drag_traces(d, tcs, flags);
   drag_pads(d, pcs, traces);
   clear_new_mark(d);
-  if (rt_is_active() && (flags & DRAG_DRIVER)) {
+  if (stand_in) {
+    trc_handle_free(stand_in);
+    // Found again: the reconnection may have re-created it. Only a stand-in
+    // without length goes; one with length is E's copper.
+    g_rc.found = nullptr;
+    trc_sweep(i32(d.n1.x), i32(d.n1.y), i32(d.n1.x), i32(d.n1.y), SWEEP_SEGMENT, 1, d.layer, d.kind, point_visit);
+    if (TrcHandle* s = g_rc.found) {
+      trc_unlink(s);
+      trc_handle_free(s);
+    }
+  } else if (rt_is_active() && (flags & DRAG_DRIVER)) {
     if (TrcHandle* ne = new_element(d)) {
       trc_trim_ends(ne, 1);
       trc_handle_free(ne);
@@ -639,86 +678,141 @@ void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t 
   }
 }
 
-int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                          ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
-  (void)flags;
+}  // namespace
+
+void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
   Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
   d.a = a, d.b = b;
-  if (!is_diag(d.kind)) return 0;
+  reconnect(d, trace_contacts(traces), pad_contacts(pads), traces, flags);
+}
+
+namespace {
+
+// What holds an end of a sliding diagonal.
+enum HoldKind { HOLD_NONE, HOLD_TRACE, HOLD_PAD, HOLD_MOVING_VIA };
+struct Holder {
+  HoldKind what;
+  uint32_t net;  // the holding element's net, code and trace-type bit
+  uint8_t code, type;
+};
+
+bool same_pt(Pt p, Pt q) { return p.x == q.x && p.y == q.y; }
+
+// The via being moved by via_move, with its centre exactly at p.
+bool moving_via_at(Pt p, int32_t layer) {
+  PadHandle* v = pad_find_at(i32(p.x), i32(p.y), pad_search_margin(), layer);
+  if (!v) return false;
+  const bool at = !v->rec->comp && (v->rec->shift & VIA_MOVING_MARK) && same_pt(pad_centre(v), p);
+  pad_handle_free(v);
+  return at;
+}
+
+// The holder of the old end o (new end n): an element of the kind, else a
+// pin or via; a moving via only when it stands exactly there. While a via
+// is moved, the grab point at the new end is held by it.
+Holder holder_at(const Dragged& d, Pt o, Pt n, uint8_t kind) {
+  Holder h{HOLD_NONE, 0, 0, 0};
+  if (TrcHandle* t = trc_find_at(i32(o.x), i32(o.y), 1, d.layer, kind)) {
+    h = {HOLD_TRACE, t->rec->net, t->rec->code, static_cast<uint8_t>(t->rec->flags & TRC_FLAG_VARIABLE)};
+    trc_handle_free(t);
+    return h;
+  }
+  if (PadHandle* p = pad_find_at(i32(o.x), i32(o.y), pad_search_margin(), d.layer)) {
+    const bool moving = !p->rec->comp && (p->rec->shift & VIA_MOVING_MARK);
+    const bool exact = same_pt(pad_centre(p), o);
+    pad_handle_free(p);
+    if (!moving || exact) return {HOLD_PAD, d.net, d.code, static_cast<uint8_t>(d.flags & TRC_FLAG_VARIABLE)};
+  }
+  if (n.x == d.a && n.y == d.b && moving_via_at(n, d.layer)) h.what = HOLD_MOVING_VIA;
+  return h;
+}
+
+// The point of the moved line of d whose coordinate across the drag axis
+// is that of p (x for a move along x, y along y).
+Pt moved_line_at(const Dragged& d, Pt p) {
+  const bool up = d.kind == TRC_DIAG_UP;
+  const int64_t key = up ? d.n1.x - d.n1.y : d.n1.x + d.n1.y;
+  if (d.dir == 1) return {p.x, up ? p.x - key : key - p.x};
+  return {up ? p.y + key : key - p.y, p.y};
+}
+
+bool clear_for(Pt a, Pt b, int32_t layer, uint32_t net, uint8_t code) {
+  return same_pt(a, b) || drc_check_line(i32(a.x), i32(a.y), i32(b.x), i32(b.y), layer, net, code) != 0;
+}
+
+}  // namespace
+
+int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
+  if (!is_diag(kind_of(e)) || (dir != 1 && dir != 2)) return 0;
+  Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
+  d.a = a, d.b = b;
+  // Ends given against the element's own order are exchanged.
+  const bool exchanged = d.o1.x > d.o2.x || (d.o1.x == d.o2.x && d.o1.y > d.o2.y);
+  if (exchanged) {
+    std::swap(d.o1, d.o2);
+    std::swap(d.n1, d.n2);
+    flags |= DRAG_END1_LEG;
+  }
+  // The first end slides along an element of the drag axis' kind, the
+  // second along one of the other orthogonal kind; pins and vias hold too.
   const uint8_t axis_kind = dir == 1 ? TRC_HORZ : TRC_VERT, other_kind = dir == 1 ? TRC_VERT : TRC_HORZ;
-  // The end that slides along an element of the drag axis' kind and the end
-  // held by one of the other orthogonal kind.
-  for (int pass = 0; pass < 2; ++pass) {
-    const Pt p = pass == 0 ? d.o1 : d.o2, q = pass == 0 ? d.o2 : d.o1;
-    TrcHandle* first = trc_find_at(i32(p.x), i32(p.y), 1, d.layer, axis_kind);
-    TrcHandle* second = first ? trc_find_at(i32(q.x), i32(q.y), 1, d.layer, other_kind) : nullptr;
-    if (!first || !second) {
-      if (first) trc_handle_free(first);
-      if (second) trc_handle_free(second);
-      continue;
+  const Holder h1 = holder_at(d, d.o1, d.n1, axis_kind);
+  const Holder h2 = holder_at(d, d.o2, d.n2, other_kind);
+  if (h1.what == HOLD_NONE || h2.what == HOLD_NONE) return 0;
+  // A second end held by the moving via goes with it: E only shifts. Else
+  // the second end slides, and a move beyond E's extent would turn E over.
+  if (h2.what != HOLD_MOVING_VIA) {
+    const int64_t extent = dir == 1 ? abs64(d.o2.x - d.o1.x) : abs64(d.o2.y - d.o1.y);
+    if (abs64(d.g) > extent) {
+      if (h1.what == HOLD_MOVING_VIA) return 0;  // E would leave the via
+      d.g = d.g < 0 ? -extent : extent;
+      d.n1 = shifted(d.o1, dir, d.g);
+      d.n2 = shifted(d.o2, dir, d.g);
     }
-    // The extent of E along the drag axis limits the move.
-    const int64_t extent = dir == 1 ? abs64(q.x - p.x) : abs64(q.y - p.y);
-    if (abs64(g) > extent) g = g < 0 ? -extent : extent;
-    const Pt p2 = shifted(p, dir, g);
-    // E's moved line meets the second neighbour's line (x = q.x for dir 1).
-    const int64_t slope = (q.y - p.y) * (q.x - p.x) > 0 ? 1 : -1;
-    Pt q2 = q;
-    if (dir == 1) q2.y = p2.y + slope * (q.x - p2.x);
-    else q2.x = p2.x + slope * (q.y - p2.y);
-    const uint32_t snet = second->rec->net;
-    const uint8_t scode = second->rec->code, stype = second->rec->flags & TRC_FLAG_VARIABLE;
-    const uint32_t fnet = first->rec->net;
-    const uint8_t fcode = first->rec->code, ftype = first->rec->flags & TRC_FLAG_VARIABLE;
-    int32_t sx1, sy1, sx2, sy2;
-    trc_get_ends(second, &sx1, &sy1, &sx2, &sy2);
-    const bool q2_on_second = dir == 1 ? (q2.y >= (sy1 < sy2 ? sy1 : sy2) && q2.y <= (sy1 < sy2 ? sy2 : sy1))
-                                       : (q2.x >= sx1 && q2.x <= sx2);
-    trc_handle_free(first);
-    trc_handle_free(second);
-    const bool ok =
-        (q2_on_second || drc_check_line(i32(q.x), i32(q.y), i32(q2.x), i32(q2.y), d.layer, snet, scode)) &&
-        drc_check_line(i32(p2.x), i32(p2.y), i32(q2.x), i32(q2.y), d.layer, d.net, d.code) &&
-        drc_check_line(i32(p.x), i32(p.y), i32(p2.x), i32(p2.y), d.layer, fnet, fcode);
-    if (!ok) return 0;
-    const std::vector<TraceContact> all = trace_contacts(traces);
-    std::vector<TraceContact> tcs;
-    for (const TraceContact& tc : all)
-      if (!(abs64(tc.c.x - p.x) <= 1 && abs64(tc.c.y - p.y) <= 1) && !(abs64(tc.c.x - q.x) <= 1 && abs64(tc.c.y - q.y) <= 1))
-        tcs.push_back(tc);
-    const std::vector<PadContact> pcs = pad_contacts(pads);
-    trc_cut_line(i32(d.o1.x), i32(d.o1.y), i32(d.o2.x), i32(d.o2.y), d.layer, d.net, d.code, d.flags, 1, 0);
-    // The first neighbour follows the end along its own line.
-    trc_cut_line(i32(p.x), i32(p.y), i32(p2.x), i32(p2.y), d.layer, fnet, fcode, ftype, 1, 0);
-    if (!q2_on_second) {
-      add(q, q2, d.layer, snet, scode, stype);
-    } else {
-      trc_cut_line(i32(q.x), i32(q.y), i32(q2.x), i32(q2.y), d.layer, snet, scode, stype, 1, 0);
-    }
-    add(p2, q2, d.layer, d.net, d.code, d.flags);
-    // A neighbour that now only overlaps the moved end is trimmed back.
-    if (TrcHandle* fn = trc_find_at(i32(p2.x), i32(p2.y), 1, d.layer, axis_kind)) {
-      mark(fn, DRAG_MARK);
-      trc_handle_free(fn);
-    }
-    if (TrcHandle* sn = trc_find_at(i32(q2.x), i32(q2.y), 1, d.layer, other_kind)) {
-      mark(sn, DRAG_MARK);
+  }
+  const Pt m2 = h2.what == HOLD_MOVING_VIA ? d.n2 : moved_line_at(d, d.o2);
+  const bool extend = h2.what != HOLD_MOVING_VIA;
+  if (extend && !clear_for(d.o2, m2, d.layer, h2.net, h2.code)) return 0;
+  if (h1.what == HOLD_MOVING_VIA && !clear_for(d.o1, d.n1, d.layer, d.net, d.code)) return 0;
+  if (h2.what == HOLD_MOVING_VIA && !clear_for(d.o2, d.n2, d.layer, d.net, d.code)) return 0;
+  if (exchanged && !clear_for(d.n1, m2, d.layer, d.net, d.code)) return 0;
+  // The contacts are read before anything changes.
+  const std::vector<TraceContact> tcs = trace_contacts(traces);
+  const std::vector<PadContact> pcs = pad_contacts(pads);
+  if (extend) add(d.o2, m2, d.layer, h2.net, h2.code, h2.type);
+  // E loses the part beyond the new second end's projection (or gains the
+  // part up to it, when E grows).
+  const Pt proj = shifted(m2, dir, -d.g);
+  if (!same_pt(proj, d.o2))
+    trc_cut_line(i32(d.o2.x), i32(d.o2.y), i32(proj.x), i32(proj.y), d.layer, d.net, d.code, d.flags, 1, 0);
+  Dragged r = d;
+  r.o2 = proj;
+  r.n2 = m2;
+  TrcHandle* rest = same_pt(r.o1, r.o2) ? nullptr
+                                        : trc_find_at_net(i32((r.o1.x + r.o2.x) / 2), i32((r.o1.y + r.o2.y) / 2), 1,
+                                                          d.layer, d.net, d.code, d.kind);
+  if (rest) {
+    trc_handle_free(rest);
+    reconnect(r, tcs, pcs, traces, flags | DRAG_NO_SLIDE);
+  } else {
+    // E is gone (moved by its whole extent): its neighbours meet at the
+    // corner. The second neighbour is only trimmed below, never dragged.
+    r.o2 = d.o2;
+    std::vector<TraceContact> kept;
+    for (const TraceContact& tc : tcs)
+      if (!(tc.kind == other_kind && abs64(tc.c.x - d.o2.x) <= 1 && abs64(tc.c.y - d.o2.y) <= 1)) kept.push_back(tc);
+    drag_traces(r, kept, flags | DRAG_NO_SLIDE);
+    drag_pads(r, pcs, traces);
+  }
+  if (h2.what == HOLD_TRACE) {
+    if (TrcHandle* sn = trc_find_at(i32(m2.x), i32(m2.y), 1, d.layer, other_kind)) {
+      if (!(sn->rec->flags & DRAG_MARK)) trc_trim_ends(sn, 1);
       trc_handle_free(sn);
     }
-    d.o1 = pass == 0 ? p : q;
-    d.o2 = pass == 0 ? q : p;
-    d.n1 = pass == 0 ? p2 : q2;
-    d.n2 = pass == 0 ? q2 : p2;
-    d.g = g;
-    if (TrcHandle* ne = new_element(d)) {
-      mark(ne, DRAG_MARK);
-      trc_handle_free(ne);
-    }
-    drag_traces(d, tcs, 0);
-    drag_pads(d, pcs, traces);
-    return 1;
   }
-  return 0;
+  return 1;
 }
 
 int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t ox1, int32_t oy1, int32_t ox2,

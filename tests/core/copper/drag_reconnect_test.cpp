@@ -241,3 +241,86 @@ TEST_F(DragNeighbourTest, ADiagonalsEndIsNotPutBackThroughAnObstacle) {
 }
 
 }  // namespace
+
+namespace {
+
+class SlideTest : public EditTest {
+ protected:
+  // A '/' from (4G, 0) to (8G, 4G) between a horizontal on the left and a
+  // vertical from its upper end; pins hold the far ends.
+  static void slide_board(int32_t vertical_far_y) {
+    ASSERT_NE(pin(0, 0, 1), nullptr);
+    ASSERT_NE(pin(8 * G, vertical_far_y, 1), nullptr);
+    place(0, 0, 4 * G, 0);
+    place(4 * G, 0, 8 * G, 4 * G);
+    place(8 * G, 4 * G, 8 * G, vertical_far_y);
+  }
+  // The slide called as the driver calls it, with the contact lists of the
+  // '/' at (6G, 2G); the drag marks are cleared afterwards.
+  static int32_t slide(int32_t nx1, int32_t ny1, int32_t nx2, int32_t ny2, int32_t g) {
+    TrcHandle* e = trc_find_at(6 * G, 2 * G, 1, 1, TRC_DIAG_UP);
+    if (!e) return -1;
+    ConnNode* traces = conn_traces_at_trace(e);
+    ConnNode* pads = conn_pads_at_trace(e);
+    drag_set_in_progress(1);
+    const int32_t r = trc_drag_diagonal(e, 6 * G + g, 2 * G, nx1, ny1, nx2, ny2, traces, pads, 1, g, DRAG_DRIVER);
+    drag_set_in_progress(0);
+    conn_list_free(traces);
+    conn_pad_list_free(pads);
+    trc_handle_free(e);
+    trc_drag_marks_clear();
+    return r;
+  }
+};
+
+TEST_F(SlideTest, ADiagonalSlidesAlongItsNeighboursWithoutLegs) {
+  const DragCase cases[] = {
+      {"right: the horizontal lengthens, the vertical below shortens",
+       [] { slide_board(-6 * G); }, 6 * G, 2 * G, 7 * G, 2 * G, 1,
+       "L1 (0,0)-(1270000,0) n1 c1 f80\nL1 (1270000,0)-(2032000,762000) n1 c1 f80\n"
+       "L1 (2032000,-1524000)-(2032000,762000) n1 c1 f80\n",
+       nullptr},
+      {"left: the horizontal shortens, the diagonal grows, the vertical above shortens",
+       [] { slide_board(10 * G); }, 6 * G, 2 * G, 5 * G, 2 * G, 1,
+       "L1 (0,0)-(762000,0) n1 c1 f80\nL1 (2032000,1270000)-(2032000,2540000) n1 c1 f80\n"
+       "L1 (762000,0)-(2032000,1270000) n1 c1 f80\n",
+       nullptr},
+  };
+  drag_cases::run(cases, std::size(cases));
+}
+
+TEST_F(SlideTest, TheSlideTakesItsEndsInEitherOrderAndStopsAtACorner) {
+  const std::string slid =
+      "L1 (0,0)-(1524000,0) n1 c1 f80\nL1 (1524000,0)-(2032000,508000) n1 c1 f80\n"
+      "L1 (2032000,508000)-(2032000,2540000) n1 c1 f80\n";
+  struct Case {
+    const char* name;
+    int32_t nx1, ny1, nx2, ny2, g;
+    std::string traces;
+  } const cases[] = {
+      {"ends in the element's order", 6 * G, 0, 10 * G, 4 * G, 2 * G, slid},
+      {"ends exchanged", 10 * G, 4 * G, 6 * G, 0, 2 * G, slid},
+      {"a move beyond the extent leaves a corner", 10 * G, 0, 14 * G, 4 * G, 6 * G,
+       "L1 (0,0)-(2032000,0) n1 c1 f80\nL1 (2032000,0)-(2032000,2540000) n1 c1 f80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    slide_board(10 * G);
+    EXPECT_EQ(slide(c.nx1, c.ny1, c.nx2, c.ny2, c.g), 1);
+    EXPECT_EQ(traces(), c.traces);
+    EXPECT_EQ(store_check::faults(), "");
+    EXPECT_EQ(shorts(), "");
+  }
+}
+
+TEST_F(SlideTest, ExchangedEndsAreCheckedBeforeTheSlide) {
+  slide_board(10 * G);
+  place(7 * G - 20000, G + 20000, 7 * G + 20000, G - 20000, 2);  // on the new line
+  const std::string before = traces();
+  EXPECT_EQ(slide(10 * G, 4 * G, 6 * G, 0, 2 * G), 0);
+  EXPECT_EQ(traces(), before);
+}
+
+}  // namespace

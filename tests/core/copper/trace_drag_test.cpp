@@ -55,6 +55,8 @@ TEST_F(DragTest, DraggedSectionsStayConnected) {
        "pin (-1270000,2540000) n1 c10 Lf\npin (0,0) n1 c10 Lf\nvia (254000,2540000) n1 c240 Lf span2 shift0\n"},
       {"a diagonal slides along its horizontal and vertical neighbours",
        [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(8 * G, 10 * G, 1), nullptr);
          place(0, 0, 4 * G, 0);
          place(4 * G, 0, 8 * G, 4 * G);
          place(8 * G, 4 * G, 8 * G, 10 * G);
