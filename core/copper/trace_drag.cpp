@@ -581,8 +581,11 @@ int64_t diag_y_at(const TrcHandle* h, int64_t x) { return kind_of(h) == TRC_DIAG
 }  // namespace
 
 int32_t trc_drag_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer) {
-  const bool outer = !drag_in_progress();
-  if (outer) drag_set_in_progress(1);
+  // The outermost drag clears the marks; one started inside a via move
+  // (which holds the same running flag) is outermost too.
+  const bool outer = g_drag.depth == 0;
+  const int32_t was_running = drag_in_progress();
+  drag_set_in_progress(1);
   ++g_drag.depth;
   const int32_t grid = grid_get();
   const int32_t reach = (grid + 1) / 2;
@@ -637,10 +640,8 @@ int32_t trc_drag_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t l
   if (horz) trc_handle_free(horz);
   if (chosen && chosen != vert && chosen != horz) trc_handle_free(chosen);
   --g_drag.depth;
-  if (outer) {
-    trc_drag_marks_clear();
-    drag_set_in_progress(0);
-  }
+  if (outer) trc_drag_marks_clear();
+  drag_set_in_progress(was_running);
   return result;
 }
 

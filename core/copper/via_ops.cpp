@@ -2,6 +2,8 @@
 // traces following.
 #include "core/copper/via_ops.h"
 
+#include <vector>
+
 #include "core/board/layers.h"
 #include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
@@ -10,6 +12,7 @@
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_sections.h"
+#include "core/copper/trace_drag.h"
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
@@ -45,6 +48,21 @@ struct MoveFlag {
   int32_t saved = drag_in_progress();
   MoveFlag() { drag_set_in_progress(1); }
   ~MoveFlag() { drag_set_in_progress(saved); }
+};
+
+// Sets the moving mark on a via for the length of a scope: while its move
+// is checked, the checks it starts (dragging attached sections, which ask
+// whether the vias on them can move along) take it as moving along rather
+// than asking about it again.
+struct MovingMark {
+  PadRec* rec;
+  bool was;
+  explicit MovingMark(PadHandle* via) : rec(via->rec), was((via->rec->shift & VIA_MOVING_MARK) != 0) {
+    rec->shift |= VIA_MOVING_MARK;
+  }
+  ~MovingMark() {
+    if (!was) rec->shift &= static_cast<uint8_t>(~VIA_MOVING_MARK);
+  }
 };
 
 // Widened layers of a via joining mask: the narrowest span covering both.
@@ -245,10 +263,11 @@ int apply(PadHandle* via, PadHandle* partner, int32_t sx, int32_t sy, int32_t ox
     }
     draw_pad(via);
   }
-  via->rec->shift |= VIA_MOVING_MARK;
-  for (int32_t n = 1; n <= lay_count(); ++n)
-    if (old->rec->layers & lay_index_bit(n)) via_layer_follow(old, ox, oy, nx, ny, n);
-  via->rec->shift &= static_cast<uint8_t>(~VIA_MOVING_MARK);
+  {
+    MovingMark moving(via);
+    for (int32_t n = 1; n <= lay_count(); ++n)
+      if (old->rec->layers & lay_index_bit(n)) via_layer_follow(old, ox, oy, nx, ny, n);
+  }
   PadHandle* carrier = partner ? partner : via;
   if (is_via(carrier) && !(carrier->flags & PAD_DETACHED) && pad_conn_layer_count(carrier) < 2 &&
       pad_unlink(carrier))
@@ -344,7 +363,11 @@ int32_t via_move(PadHandle* via, int32_t x, int32_t y) {
   if (tx == via->x && ty == via->y) return 0;
   Target t{};
   if (!find_place(via, tx, ty, x, y, &t)) return 0;
-  int32_t result = via_move_check(via, ox, oy, t.cx, t.cy);
+  int32_t result;
+  {
+    MovingMark moving(via);
+    result = via_move_check(via, ox, oy, t.cx, t.cy);
+  }
   if (result) result = apply(via, t.partner, t.sx, t.sy, ox, oy, t.cx, t.cy, t.partner ? 0 : new_shift);
   if (t.partner) pad_handle_free(t.partner);
   return result;
@@ -360,6 +383,7 @@ int32_t via_move_possible(PadHandle* via, int32_t x, int32_t y) {
   const bool shifted_grid = grid_get() == 635000;
   Target t{};
   if (!find_place(via, shifted_grid ? x + dx : x, shifted_grid ? y + dy : y, x, y, &t)) return 0;
+  MovingMark moving(via);
   int32_t result = 1;
   for (int32_t n = 1; n <= lay_count() && result; ++n)
     if (via->rec->layers & lay_index_bit(n)) result = via_layer_follow_check(via, ox, oy, t.cx, t.cy, n);
@@ -386,6 +410,11 @@ int32_t via_layer_follow_check(PadHandle* point, int32_t ox, int32_t oy, int32_t
   for (ConnNode* c = list; c && answer; c = c->next) {
     TrcHandle* e = refind(c, layer);
     if (!e) continue;
+    // Dragged sideways through the new centre, the element needs no leg.
+    if ((e->kind & TRC_STRAIGHT) && trc_drag_check(e, c->x, c->y, nx, ny)) {
+      trc_handle_free(e);
+      continue;
+    }
     if (e->kind & TRC_STRAIGHT)
       answer = follow(e, c->x, c->y, nx, ny, d, 0);
     else
@@ -399,9 +428,21 @@ int32_t via_layer_follow_check(PadHandle* point, int32_t ox, int32_t oy, int32_t
 void via_layer_follow(PadHandle* point, int32_t ox, int32_t oy, int32_t nx, int32_t ny, int32_t layer) {
   ConnNode* list = conn_traces_at_pad(point, TRC_TRACES, layer);
   if (!list) return;
+  // Read before anything changes: every follow may re-create the elements
+  // the later contacts name.
+  struct Contact {
+    int32_t x, y;
+    uint32_t net;
+    uint8_t code, kind;
+  };
+  std::vector<Contact> contacts;
+  for (ConnNode* c = list; c; c = c->next)
+    contacts.push_back({c->x, c->y, c->trc->rec->net, static_cast<uint8_t>(c->trc->rec->code & 63),
+                        static_cast<uint8_t>(c->trc->kind & 0x7F)});
+  conn_list_free(list);
   const int32_t d = via_move_direction(ox, oy, nx, ny);
-  for (ConnNode* c = list; c; c = c->next) {
-    TrcHandle* e = refind(c, layer);
+  for (const Contact& c : contacts) {
+    TrcHandle* e = trc_find_at_net(c.x, c.y, 1, layer, c.net, c.code, c.kind);
     if (!e) continue;
     const uint32_t net = e->rec->net;
     const uint8_t code = e->rec->code, kind = e->kind & 0x7F, flags = e->rec->flags;
@@ -411,15 +452,20 @@ void via_layer_follow(PadHandle* point, int32_t ox, int32_t oy, int32_t nx, int3
       trc_handle_free(e);
       continue;
     }
-    if (kind & TRC_STRAIGHT)
-      follow(e, c->x, c->y, nx, ny, d, 1);
-    else
-      trc_add_line(c->x, c->y, nx, ny, layer, net, code, static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE), 1, 0);
+    if (kind & TRC_STRAIGHT) {
+      // Dragged sideways through the new centre, the element needs no leg.
+      trc_handle_free(e);
+      if (trc_drag_point(c.x, c.y, nx, ny, layer)) continue;
+      e = trc_find_at_net(c.x, c.y, 1, layer, c.net, c.code, c.kind);
+      if (!e) continue;
+      follow(e, c.x, c.y, nx, ny, d, 1);
+    } else {
+      trc_add_line(c.x, c.y, nx, ny, layer, net, code, static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE), 1, 0);
+    }
     trc_handle_free(e);
-    trim_at(c->x, c->y, layer, net, code, kind);
+    trim_at(c.x, c.y, layer, net, code, kind);
     trim_at(nx, ny, layer, net, code, kind);
   }
-  conn_list_free(list);
 }
 
 int32_t trc_follow_horizontal(TrcHandle* e, int32_t px, int32_t py, int32_t nx, int32_t ny, int32_t d, int do_flag) {

@@ -135,12 +135,17 @@ TEST_F(ViaTest, HorizontalTraceFollowsAViaMovedStraightUpAlongItsOwnLineFirst) {
   full_via(0, 0);
   trace_to(-1000000, 0, 1);
   trace_to(1000000, 0, 2);
+  // Copper of another net on the traces' moved lines keeps them from being
+  // dragged up whole.
+  place(-1000, 499000, -1000, 501000, 2, 1);
+  place(1000, 499000, 1000, 501000, 2, 2);
   PadHandle* v = at(0, 0);
   EXPECT_EQ(via_move(v, 0, 500000), 1);
   pad_handle_free(v);
   EXPECT_EQ(traces(),
-            "L1 (-1000000,0)-(0,0) n1 c1 f80\nL1 (0,0)-(0,500000) n1 c1 f80\n"
-            "L2 (0,0)-(0,500000) n1 c1 f80\nL2 (0,0)-(1000000,0) n1 c1 f80\n");
+            "L1 (-1000,499000)-(-1000,501000) n2 c1 f80\nL1 (-1000000,0)-(0,0) n1 c1 f80\n"
+            "L1 (0,0)-(0,500000) n1 c1 f80\nL2 (0,0)-(0,500000) n1 c1 f80\n"
+            "L2 (0,0)-(1000000,0) n1 c1 f80\nL2 (1000,499000)-(1000,501000) n2 c1 f80\n");
   EXPECT_NE(pad_get_at(0, 500000), nullptr);
 }
 
@@ -195,13 +200,16 @@ TEST_F(ViaTest, TracesFollowAMovedComponentPad) {
   ASSERT_NE(pin(-1000000, 0, 1), nullptr);
   PadHandle* old_pad = pin(0, 0, 1);
   place(-1000000, 0, 0, 0, 1, 1);
+  place(-1000, 499000, -1000, 501000, 2, 1);  // keeps the trace from being dragged up whole
   PadHandle* new_pad = pad_handle_copy(pad_handle_alloc(), old_pad);
   ASSERT_EQ(pad_move(new_pad, 0, 500000), 1);
   // The arrays may hold a gap where a shape has no pin for a pad index.
   PadHandle* news[2] = {nullptr, new_pad};
   PadHandle* olds[2] = {nullptr, old_pad};
   cmp_move_trace_ends(news, olds, 2);
-  EXPECT_EQ(traces(), "L1 (-1000000,0)-(0,0) n1 c1 f80\nL1 (0,0)-(0,500000) n1 c1 f80\n");
+  EXPECT_EQ(traces(),
+            "L1 (-1000,499000)-(-1000,501000) n2 c1 f80\nL1 (-1000000,0)-(0,0) n1 c1 f80\n"
+            "L1 (0,0)-(0,500000) n1 c1 f80\n");
   pad_handle_free(new_pad);
   pad_handle_free(old_pad);
 }
@@ -225,6 +233,65 @@ TEST_F(ViaTest, MovePossibleAnswersWithoutChangingAnything) {
   pad_handle_free(v);
   EXPECT_EQ(pads() + traces(), before);
   EXPECT_EQ(drag_in_progress(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t G = 254000;  // the mouse grid of the fixture
+
+// A via move drags the sections attached to it sideways where they can go:
+// a diagonal slides along the horizontal at its other end, held by the
+// moving via; a vertical moves whole and a pin at its far end gets a leg.
+TEST_F(ViaTest, AViaMoveDragsAttachedSectionsSideways) {
+  struct Case {
+    const char* name;
+    void (*board)();
+    int32_t vx, vy, tx, ty;  // the via and its new centre
+    const char* traces;
+  } const cases[] = {
+      {"a diagonal held by the via slides",
+       [] {
+         full_via(8 * G, 4 * G);
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(14 * G, 4 * G, 1), nullptr);
+         place(0, 0, 4 * G, 0);
+         place(4 * G, 0, 8 * G, 4 * G);
+         place(8 * G, 4 * G, 14 * G, 4 * G, 1, 2);
+       },
+       8 * G, 4 * G, 10 * G, 4 * G,
+       "L1 (0,0)-(1524000,0) n1 c1 f80\nL1 (1524000,0)-(2540000,1016000) n1 c1 f80\n"
+       "L2 (2540000,1016000)-(3556000,1016000) n1 c1 f80\n"},
+      {"a vertical moves whole",
+       [] {
+         full_via(0, 0);
+         ASSERT_NE(pin(0, 5 * G, 1), nullptr);
+         ASSERT_NE(pin(-5 * G, 0, 1), nullptr);
+         place(0, 0, 0, 5 * G);
+         place(-5 * G, 0, 0, 0, 1, 2);
+       },
+       0, 0, G, 0,
+       "L1 (0,1270000)-(254000,1270000) n1 c1 f80\nL1 (254000,0)-(254000,1270000) n1 c1 f80\n"
+       "L2 (-1270000,0)-(254000,0) n1 c1 f80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    c.board();
+    PadHandle* v = at(c.vx, c.vy);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(via_move(v, c.tx, c.ty), 1);
+    pad_handle_free(v);
+    EXPECT_EQ(traces(), c.traces);
+    PadHandle* moved = at(c.tx, c.ty);
+    EXPECT_NE(moved, nullptr);
+    if (moved) pad_handle_free(moved);
+    EXPECT_EQ(store_check::faults(), "");
+    EXPECT_EQ(traces().find("fa0"), std::string::npos);  // no drag mark left
+    EXPECT_EQ(drag_in_progress(), 0);
+  }
 }
 
 }  // namespace
