@@ -206,10 +206,16 @@ int32_t input_get_angle_mode();
 void input_allow_layer_keys(int32_t on);
 void input_get_last_point(int32_t* x, int32_t* y);
 void input_set_last_point(int32_t x, int32_t y);
-// 2 element given, 1 cancelled; *element is the work segment or arc.
+// 2 element given, 1 cancelled; *element is the work segment or arc, valid
+// until the next call. *mode: 0 line, 1 arc, in and out. key1 and key2 (0
+// none) switch the mode while the first point is asked and reverse the arc
+// while its end is asked. resume in arc mode keeps the previous centre.
 int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t snap, int32_t allow_all,
                   void** element, int32_t* mode, int32_t resume, int32_t key1, int32_t key2);
-void arc_input_last_point(int32_t* x, int32_t* y);
+void arc_input_last_point(int32_t* x, int32_t* y);            // the end of the element entered last
+void arc_input_reset();                                       // back to the start-up state (tests)
+void arc_keys_bind(int32_t key1, int32_t key2, KeyHandler handler);  // a key of 0 is skipped
+void arc_keys_unbind(int32_t key1, int32_t key2);
 int32_t rubber_band_set_color(int32_t colour);
 // 2 Enter, 1 Escape or closing, 513 left click. value points to the type's
 // storage (int32_t, int16_t, uint16_t, double, or a text buffer).
@@ -325,6 +331,10 @@ int32_t disp_get_pin_highlight();                              // "Pin highlight
 void disp_set_pin_highlight(int32_t v);                        // on for a value above 0
 int32_t disp_get_visual_grid();
 void disp_set_visual_grid(int32_t nm);
+// Method of new traces: 1 arc, 0 straight; the setter stores 1 for a value
+// above 0 and returns what it stored. The arc entry's mode key switches it.
+int32_t trc_get_arc_method();
+int32_t trc_set_arc_method(int32_t v);
 int32_t disp_get_active_layer1();
 void disp_set_active_layer1(int32_t layer);
 int32_t disp_get_active_layer2();

@@ -54,6 +54,7 @@ struct DisplayState {
   int32_t mark_color = 14;             // "Mark color"
   int32_t via_color = 1;               // "Via color"
   int32_t pin_highlight = 1;           // "Pin highlight": pins of the highlighted net marked
+  int32_t arc_method = 0;              // method of new traces: 1 arc, 0 straight
   bool modified = false;               // the core's design-changed flag
   bool ratsnest_stale = false;         // the ratsnest must be recomputed
   bool net_view = false;               // selective net view active
@@ -159,6 +160,8 @@ void disp_set_visual_grid(int32_t nm) {
   if (g_disp.flags & 0x100) g_disp.redraw_needed = 1;
 }
 
+int32_t trc_get_arc_method() { return g_disp.arc_method == 1 ? 1 : 0; }
+int32_t trc_set_arc_method(int32_t v) { return g_disp.arc_method = v > 0 ? 1 : 0; }
 int32_t disp_get_active_layer1() { return g_disp.active_layer1; }
 void disp_set_active_layer1(int32_t layer) { g_disp.active_layer1 = layer; }
 int32_t disp_get_active_layer2() { return g_disp.active_layer2; }

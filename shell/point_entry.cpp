@@ -9,7 +9,9 @@
 #include "core/board/layers.h"
 #include "core/services.h"
 #include "libs/graph/angles.h"
+#include "libs/graph/crosshair.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/point_queries.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -20,14 +22,7 @@ struct PointEntry {
   int32_t anchor_x = 0, anchor_y = 0;  // start of the rubber-band line
   int32_t last_x = 0, last_y = 0;  // last point taken
   bool from_cursor = false;        // the last point came from the cursor
-  int32_t arc_x = 0, arc_y = 0;    // start point of the next arc-entry element
   int32_t list_kind = 0;           // what the edit bar's list offers
-  int32_t* arc_mode = nullptr;     // mode of the running arc entry
-  bool arc_asking_end = false;     // the end of an arc is being asked
-  bool arc_reversed = false;       // that arc runs clockwise
-  GeoSeg seg{};                    // the element of a line entry
-  GeoArc arc{};                    // the element of an arc entry (its box below, no pool)
-  GeoBox arc_box{};                // the arc's bounding box
 } g_pt;
 
 int32_t give_star(int32_t) { return '*'; }
@@ -192,95 +187,230 @@ void input_set_last_point(int32_t x, int32_t y) {
 }
 
 namespace {
-// The two keys of the arc entry: while the first point is asked they switch
-// between line and arc mode, while the end of an arc is asked they reverse
-// its direction.
-int32_t arc_entry_key(int32_t) {
-  if (g_pt.arc_asking_end) g_pt.arc_reversed = !g_pt.arc_reversed;
-  else if (g_pt.arc_mode) *g_pt.arc_mode = *g_pt.arc_mode == 1 ? 0 : 1;
+// Arc entry: kept from one call to the next.
+struct ArcEntry {
+  GeoSeg seg{};                  // the element of a line entry
+  GeoArc arc{};                  // the element of an arc entry (its box below, no pool)
+  GeoBox arc_box{};              // the arc's bounding box
+  int32_t x = 0, y = 0;          // start point: the end of the element entered last
+  int32_t cx = 0, cy = 0;        // centre of the arc being entered
+  int32_t r = 0;                 // its radius
+  int32_t start = 0;             // its start angle
+  bool have_centre = false;      // an arc was entered, its centre can be resumed
+  int32_t mode = 0;              // entry mode: 0 line, 1 arc
+  bool reversed = false;         // direction: clockwise, negative sweep
+  bool snap = false;             // arc ends are moved onto the grid
+  int32_t allow_all = 0;         // all-angle permission of line mode
+  int32_t colour = 15;           // rubber-band colour index
+  bool circle_on = false;        // the centre preview is installed
+  bool arc_on = false;           // the end preview is installed
+} g_arc;
+
+// The sweep from the start angle to a direction: counter-clockwise and
+// positive, or clockwise and negative when reversed; equal directions make
+// a full turn.
+int32_t sweep_to(int32_t angle) {
+  int32_t sweep = (angle - g_arc.start) % ANGLE_FULL;
+  if (g_arc.reversed) {
+    if (sweep >= 0) sweep -= ANGLE_FULL;
+  } else if (sweep <= 0) {
+    sweep += ANGLE_FULL;
+  }
+  return sweep;
+}
+
+int32_t direction(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  return geo_angle(static_cast<int64_t>(y) - cy, static_cast<int64_t>(x) - cx);
+}
+
+// Previews drawn in XOR; modes 0 and 1 draw and erase.
+int16_t centre_preview(int32_t x, int32_t y, int32_t mode) {
+  if (mode != 0 && mode != 1) return 0;
+  const int32_t r = static_cast<int32_t>(geo_dist(x, y, g_arc.x, g_arc.y));
+  if (r > 0) draw_circle(x, y, r, g_arc.colour, 0, 0, 1);
   return 0;
 }
 
-// A point other than (x, y), or 1 when cancelled.
-int32_t other_point(int32_t prompt, int32_t x, int32_t y, int32_t* px, int32_t* py, bool angled) {
-  int32_t r;
-  do {
-    *px = x;
-    *py = y;
-    r = angled ? input_point_angled(prompt, px, py) : input_point_noreset(prompt, px, py);
-  } while (r != 1 && *px == x && *py == y);
-  return r;
+int16_t end_preview(int32_t x, int32_t y, int32_t mode) {
+  if ((mode != 0 && mode != 1) || (x == g_arc.cx && y == g_arc.cy)) return 0;
+  draw_arc(g_arc.cx, g_arc.cy, g_arc.r, g_arc.start, sweep_to(direction(g_arc.cx, g_arc.cy, x, y)), 0,
+           g_arc.colour, 0, 0, 1);
+  return 0;
 }
 
-// The arc about the centre from the start point to the direction of the
-// end point: anticlockwise, or clockwise (a negative sweep) when reversed;
-// equal directions make a full turn.
-void arc_from_points(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t ex, int32_t ey) {
-  int32_t r = static_cast<int32_t>(geo_dist(cx, cy, x, y));
-  int32_t start = geo_angle(static_cast<int64_t>(y) - cy, static_cast<int64_t>(x) - cx);
-  int32_t end = geo_angle(static_cast<int64_t>(ey) - cy, static_cast<int64_t>(ex) - cx);
-  int32_t sweep = ((end - start) % ANGLE_FULL + ANGLE_FULL) % ANGLE_FULL;
-  if (sweep == 0) sweep = ANGLE_FULL;
-  if (g_pt.arc_reversed) sweep -= ANGLE_FULL;
-  if (sweep == 0) sweep = -ANGLE_FULL;
-  g_pt.arc.tag = GEO_TAG_ARC;
-  g_pt.arc_box.tag = GEO_TAG_BOX;
-  g_pt.arc.box = &g_pt.arc_box;
-  arc_set(&g_pt.arc, cx, cy, r, start, sweep);
-  geo_polar_pnt(cx, cy, r, start + sweep, &g_pt.arc_x, &g_pt.arc_y);
+void previews_remove() {
+  if (g_arc.circle_on) crsh_remove(centre_preview);
+  if (g_arc.arc_on) crsh_remove(end_preview);
+  g_arc.circle_on = g_arc.arc_on = false;
 }
+
+// The rubber band of the mode, with the circle through the start in arc mode.
+void mode_setup() {
+  previews_remove();
+  input_set_anchor(g_arc.x, g_arc.y, g_arc.mode == 1 ? 1 : g_arc.allow_all);
+  if (g_arc.mode == 1) {
+    crsh_install(centre_preview, g_arc.x, g_arc.y);
+    g_arc.circle_on = true;
+  }
+}
+
+int32_t key_mode_switch(int32_t) {
+  crsh_off();
+  g_arc.mode = g_arc.mode == 1 ? 0 : 1;
+  trc_set_arc_method(g_arc.mode);
+  mode_setup();
+  crsh_on();
+  return 0;
+}
+
+int32_t key_direction(int32_t) {
+  crsh_off();
+  g_arc.reversed = !g_arc.reversed;
+  crsh_on();
+  return 0;
+}
+
+bool on_grid(int32_t v, int32_t grid) { return grid <= 0 || v % grid == 0; }
+
+int32_t midpoint(int32_t a, int32_t b) {
+  const int64_t s = static_cast<int64_t>(a) + b + 1;
+  return static_cast<int32_t>(s >= 0 ? s / 2 : -((-s + 1) / 2));
+}
+
+// Moves an arc whose ends lie off the grid onto it: its ends go to the
+// nearest grid points and the centre to where circles of the old radius
+// about them cross, nearest the old centre. The far end is given back.
+void snap_arc(int32_t* far_x, int32_t* far_y, int32_t* sweep) {
+  const int32_t grid = grid_get();
+  const int32_t x1 = g_arc.x, y1 = g_arc.y;
+  if (on_grid(x1, grid) && on_grid(y1, grid) && on_grid(*far_x, grid) && on_grid(*far_y, grid)) return;
+  const int32_t sx1 = grid_snap(x1), sy1 = grid_snap(y1);
+  const int32_t sx2 = grid_snap(*far_x), sy2 = grid_snap(*far_y);
+  if (sx1 == sx2 && sy1 == sy2) {
+    // Ends on one grid point (a full turn): no circles to cross, the arc
+    // moves with its start.
+    g_arc.cx += sx1 - x1;
+    g_arc.cy += sy1 - y1;
+    g_arc.x = sx1, g_arc.y = sy1;
+    if (*sweep == ANGLE_FULL || *sweep == -ANGLE_FULL) *far_x = sx2, *far_y = sy2;
+    else geo_polar_pnt(g_arc.cx, g_arc.cy, g_arc.r, g_arc.start + *sweep, far_x, far_y);
+    return;
+  }
+  GeoCircle c1{GEO_TAG_CIRCLE, sx1, sy1, g_arc.r, nullptr};
+  GeoCircle c2{GEO_TAG_CIRCLE, sx2, sy2, g_arc.r, nullptr};
+  int32_t ax, ay, bx, by;
+  const int n = circle_circle_intersect(&c1, &c2, &ax, &ay, &bx, &by);
+  int32_t cx = midpoint(sx1, sx2), cy = midpoint(sy1, sy2);
+  if (n >= 1) cx = ax, cy = ay;
+  if (n == 2 && geo_dist2(bx, by, g_arc.cx, g_arc.cy) < geo_dist2(ax, ay, g_arc.cx, g_arc.cy)) cx = bx, cy = by;
+  const bool negative = *sweep < 0;
+  int64_t r = 0;
+  int32_t start = 0;
+  geo_dist_angle(cx, cy, sx1, sy1, &r, &start);
+  g_arc.cx = cx, g_arc.cy = cy;
+  g_arc.r = static_cast<int32_t>(r);
+  g_arc.start = start;
+  g_arc.x = sx1, g_arc.y = sy1;
+  const bool saved = g_arc.reversed;
+  g_arc.reversed = negative;
+  *sweep = sweep_to(direction(cx, cy, sx2, sy2));
+  g_arc.reversed = saved;
+  *far_x = sx2, *far_y = sy2;
+}
+
+// A point; 1 when cancelled.
+int32_t ask(int32_t prompt, int32_t* x, int32_t* y) { return input_point_angled(prompt, x, y); }
 }  // namespace
 
-int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t, int32_t allow_all, void** element,
-                  int32_t* mode, int32_t, int32_t key1, int32_t key2) {
-  int32_t old = rubber_band_set_color(colour);
+void arc_keys_bind(int32_t key1, int32_t key2, KeyHandler handler) {
+  if (key1) key_bind(key1, handler);
+  if (key2) key_bind(key2, handler);
+}
+
+void arc_keys_unbind(int32_t key1, int32_t key2) { arc_keys_bind(key1, key2, nullptr); }
+
+int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t snap, int32_t allow_all, void** element,
+                  int32_t* mode, int32_t resume, int32_t key1, int32_t key2) {
+  g_arc.x = x, g_arc.y = y;
+  g_arc.snap = snap != 0;
+  g_arc.allow_all = allow_all;
+  g_arc.mode = *mode == 1 ? 1 : 0;
+  const int32_t old_colour = rubber_band_set_color(colour);
   *element = nullptr;
-  g_pt.arc_x = x;
-  g_pt.arc_y = y;
-  g_pt.arc_mode = mode;
-  KeyHandler old1 = key1 ? key_bind(key1, arc_entry_key) : nullptr;
-  KeyHandler old2 = key2 ? key_bind(key2, arc_entry_key) : nullptr;
+  // The previous centre is taken again only where it makes an arc.
+  bool resuming = g_arc.mode == 1 && resume && g_arc.have_centre && !(g_arc.cx == x && g_arc.cy == y);
   int32_t result = 1;
   for (;;) {
-    input_set_anchor(x, y, allow_all);
-    int32_t px, py;
-    if (other_point(*mode == 1 ? 530 : 0, x, y, &px, &py, *mode != 1) == 1) break;
-    if (*mode != 1) {
-      seg_set(&g_pt.seg, x, y, px, py);
-      *element = &g_pt.seg;
-      g_pt.arc_x = px;
-      g_pt.arc_y = py;
-      result = 2;
-      break;
+    if (!resuming) {
+      arc_keys_bind(key1, key2, key_mode_switch);
+      mode_setup();
+      int32_t px = x, py = y;
+      const int32_t got = ask(g_arc.mode == 1 ? 530 : 0, &px, &py);
+      previews_remove();
+      if (got == 1) break;
+      if (px == x && py == y) continue;
+      if (g_arc.mode != 1) {
+        seg_set(&g_arc.seg, x, y, px, py);
+        g_arc.x = px, g_arc.y = py;
+        *element = &g_arc.seg;
+        result = 2;
+        break;
+      }
+      g_arc.cx = px, g_arc.cy = py;
     }
-    // Cancelling the end asks the centre again.
-    g_pt.arc_asking_end = true;
-    g_pt.arc_reversed = false;
-    int32_t ex, ey;
-    int32_t r = other_point(341, x, y, &ex, &ey, false);
-    g_pt.arc_asking_end = false;
-    if (r == 1) continue;
-    arc_from_points(x, y, px, py, ex, ey);
-    *element = &g_pt.arc;
+    resuming = false;
+    int64_t r = 0;
+    geo_dist_angle(g_arc.cx, g_arc.cy, x, y, &r, &g_arc.start);
+    g_arc.r = static_cast<int32_t>(r);
+    arc_keys_bind(key1, key2, key_direction);
+    input_set_anchor(g_arc.cx, g_arc.cy, 1);
+    crsh_install(end_preview, g_arc.cx, g_arc.cy);
+    g_arc.arc_on = true;
+    int32_t ex, ey, got;
+    // The centre gives no direction to end in.
+    do {
+      ex = g_arc.cx, ey = g_arc.cy;
+      got = ask(341, &ex, &ey);
+    } while (got != 1 && ex == g_arc.cx && ey == g_arc.cy);
+    previews_remove();
+    if (got == 1) continue;
+    int32_t sweep = sweep_to(direction(g_arc.cx, g_arc.cy, ex, ey));
+    int32_t fx, fy;
+    geo_polar_pnt(g_arc.cx, g_arc.cy, g_arc.r, g_arc.start + sweep, &fx, &fy);
+    if (g_arc.snap) snap_arc(&fx, &fy, &sweep);
+    g_arc.arc.tag = GEO_TAG_ARC;
+    g_arc.arc_box.tag = GEO_TAG_BOX;
+    g_arc.arc.box = &g_arc.arc_box;
+    arc_set(&g_arc.arc, g_arc.cx, g_arc.cy, g_arc.r, g_arc.start, sweep);
+    g_arc.have_centre = true;
+    g_arc.x = fx, g_arc.y = fy;
+    *element = &g_arc.arc;
     result = 2;
     break;
   }
-  if (key1) key_bind(key1, old1);
-  if (key2) key_bind(key2, old2);
-  g_pt.arc_mode = nullptr;
-  rubber_band_set_color(old);
+  arc_keys_unbind(key1, key2);
+  rubber_band_set_color(old_colour);
+  previews_remove();
+  *mode = g_arc.mode;
   return result;
 }
 
 void arc_input_last_point(int32_t* x, int32_t* y) {
-  *x = g_pt.arc_x;
-  *y = g_pt.arc_y;
+  *x = g_arc.x;
+  *y = g_arc.y;
+}
+
+void arc_input_reset() {
+  previews_remove();
+  g_arc = ArcEntry{};
 }
 
 int32_t rubber_band_set_color(int32_t colour) {
   CoreDisplayState& d = core_display_state_edit();
-  int32_t old = d.rubber_band_color;
+  const int32_t old = d.rubber_band_color;
   d.rubber_band_color = colour;
+  g_arc.colour = colour;
+  crsh_set_line_color(colour);
   return old;
 }
 

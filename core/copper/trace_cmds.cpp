@@ -33,6 +33,7 @@
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/graph/crosshair.h"
+#include "libs/graph/geo_objects.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ struct TraceCmdState {
   int32_t online = 1;             // on-line check while drawing
   int32_t violation_mode = 0;     // 2 accept, 1 ask, other refuse
   int32_t snap_to_pad = 1;        // start at the centre of a pad
+  int32_t entry_mode = 0;         // sections entered as lines (0) or arcs (1)
   char net_name[41] = "";         // for the status line
   uint32_t hl_net = TRC_NET_NONE; // net that F3 switches on and off
   uint32_t hidden_net = TRC_NET_NONE;  // highlight taken away for a redraw
@@ -373,12 +375,13 @@ void flood_from(Flood* f, TrcHandle* seed) {
   for (size_t i = 0; i < f->traces.size(); ++i) {
     TrcHandle* h = f->traces[i];
     int32_t x1, y1, x2, y2;
-    trc_get_ends_or_box(h, &x1, &y1, &x2, &y2);
+    // An arc is looked around over its whole box.
+    const int32_t mode = trc_get_ends_or_box(h, &x1, &y1, &x2, &y2) ? SWEEP_WINDOW : SWEEP_SEGMENT;
     std::vector<TrcHandle*> near;
     Flood* saved = g_tc.flood;
     g_tc.flood = f;
     f->found = &near;
-    trc_sweep(x1, y1, x2, y2, SWEEP_SEGMENT, reach, h->layer, TRC_TRACES, flood_visit);
+    trc_sweep(x1, y1, x2, y2, mode, reach, h->layer, TRC_TRACES, flood_visit);
     g_tc.flood = saved;
     for (TrcHandle* w : near) {
       if (w->rec != h->rec && !known(*f, w->rec) && touching(h, w)) {
@@ -433,11 +436,10 @@ void flood_from(Flood* f, TrcHandle* seed) {
   }
 }
 
-// The net of the new section as it ends up: its own, or else the one net
-// of the copper it touches; every copper of no net joined to it takes it.
-void inherit_net(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  TrcHandle* seed = trc_find_on_segment(x1, y1, x2, y2, 1, g_tc.cur_layer, TRC_TRACES);
-  if (!seed) return;
+// The net of the new section (seed, a kept handle) as it ends up: its own,
+// or else the one net of the copper it touches; every copper of no net
+// joined to it takes it.
+void inherit_net(TrcHandle* seed) {
   Flood f;
   flood_from(&f, seed);
   uint32_t net = seed->rec->net;
@@ -587,6 +589,8 @@ void save_end() {
   g_tc.saved_net = g_tc.net, g_tc.saved_code = g_tc.code, g_tc.saved_type = g_tc.type;
 }
 
+int32_t add_element(int32_t x, int32_t y, const GeoArc* arc);
+
 void place_loop(bool resume) {
   for (;;) {
     if (!resume) {
@@ -605,11 +609,15 @@ void place_loop(bool resume) {
     highlight_from(g_tc.x, g_tc.y);
     guide_first();
     for (;;) {
-      input_set_anchor(g_tc.x, g_tc.y, 1);
-      int32_t x = g_tc.x, y = g_tc.y;
-      if (input_point_angled(0, &x, &y) == 1) break;
+      const int32_t colour = disp_get_layer_color(g_tc.cur_layer);
+      void* element = nullptr;
+      if (arc_input(g_tc.x, g_tc.y, colour ? colour : disp_get_default_color(), 1, 1, &element, &g_tc.entry_mode,
+                    0, 525, 0) == 1)
+        break;
       drc_marks_clear();
-      trc_add_section(x, y);
+      int32_t x, y;
+      arc_input_last_point(&x, &y);
+      add_element(x, y, g_tc.entry_mode == 1 ? static_cast<const GeoArc*>(element) : nullptr);
     }
     drawing_keys_remove();
     stat_reset();
@@ -752,11 +760,17 @@ int32_t trc_check_report() {
   return closed == 0 && answer == 'Y';
 }
 
-int32_t trc_add_section(int32_t x, int32_t y) {
-  if (x == g_tc.x && y == g_tc.y) return 0;
+int32_t trc_add_section(int32_t x, int32_t y) { return add_element(x, y, nullptr); }
+
+namespace {
+// A straight section from the current point to (x, y), or the arc ending
+// there; 1 when placed.
+int32_t add_element(int32_t x, int32_t y, const GeoArc* arc) {
+  if (!arc && x == g_tc.x && y == g_tc.y) return 0;
   const uint32_t net_before = g_tc.net;
   if (g_tc.online) {
-    TrcHandle* tmp = trc_elem_new(g_tc.x, g_tc.y, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type);
+    TrcHandle* tmp = arc ? trc_arc_elem_new(arc, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type)
+                         : trc_elem_new(g_tc.x, g_tc.y, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type);
     chk_net_met_set(CHK_NET_NONE_YET);
     const int32_t clean = trc_check_others(tmp);
     trc_elem_free(tmp);
@@ -783,13 +797,25 @@ int32_t trc_add_section(int32_t x, int32_t y) {
   const uint32_t shown = highl_shown_net();
   if (shown != TRC_NET_NONE) highl_show_net(TRC_NET_NONE);
   const int32_t x0 = g_tc.x, y0 = g_tc.y;
-  const bool cut = trc_cut_line(x0, y0, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type, 1, 0) != 0;
+  TrcHandle* seed = nullptr;
+  bool cut;
+  if (arc) {
+    TrcHandle* h = trc_insert_arc(arc, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type);
+    cut = h != nullptr;
+    if (cut) {
+      trc_draw(h, 0);
+      seed = trc_handle_copy(trc_handle_alloc(), h);
+    }
+  } else {
+    cut = trc_cut_line(x0, y0, x, y, g_tc.cur_layer, g_tc.net, g_tc.code, g_tc.type, 1, 0) != 0;
+    if (cut) seed = trc_find_on_segment(x0, y0, x, y, 1, g_tc.cur_layer, TRC_TRACES);
+  }
   if (cut) {
     g_tc.x = x, g_tc.y = y;
     g_tc.free_start = false;
     design_mark_modified(0x40);
     g_tc.placed = true;
-    inherit_net(x0, y0, x, y);
+    if (seed) inherit_net(seed);
   } else {
     err_status(13, 0, 0);
   }
@@ -799,6 +825,7 @@ int32_t trc_add_section(int32_t x, int32_t y) {
   guide_redraw();
   return cut ? 1 : 0;
 }
+}  // namespace
 
 // ---- layer change ----
 
@@ -913,16 +940,20 @@ int32_t trc_layer_change_via(int32_t x, int32_t y, int32_t from, int32_t to) {
 
 // ---- commands ----
 
-int32_t trc_place_cmd() {
+namespace {
+int32_t place_cmd(int32_t mode) {
   input_allow_layer_keys(1);
+  g_tc.entry_mode = mode;
   place_loop(false);
   highl_reset();
   highl_memory_clear();
   highl_show_net(TRC_NET_NONE);
   return 1;
 }
+}  // namespace
 
-int32_t trc_arc_cmd() { return trc_place_cmd(); }
+int32_t trc_place_cmd() { return place_cmd(0); }
+int32_t trc_arc_cmd() { return place_cmd(1); }
 
 int32_t trc_continue_cmd() {
   g_tc.x = g_tc.saved_x, g_tc.y = g_tc.saved_y;

@@ -3,6 +3,10 @@
 #include "core/board/core_start.h"
 #include "core/board/layers.h"
 #include "core/services.h"
+#include "libs/graph/angles.h"
+#include "libs/graph/crossings.h"
+#include "libs/graph/crosshair.h"
+#include "libs/graph/geo_objects.h"
 #include "tests/support/scripted_shell.h"
 
 namespace {
@@ -94,6 +98,198 @@ TEST_F(PointEntry, LayerKeysAskAndToggleOnlyLayersOfTheDesign) {
   EXPECT_EQ(keypre_dispatch(772), '*');    // bound to '*' again when the entry ends
   disp_set_layer_visible(inner2, 1);
   disp_set_layer_visible(2, 1);
+}
+}  // namespace
+
+namespace {
+// Arc entry from a start point; the shell's script gives the points.
+class ArcEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keypre_init(0);
+    key_bind_defaults();
+    arc_input_reset();
+    trc_set_arc_method(0);
+  }
+  void TearDown() override {
+    grid_set(1270000);
+    arc_input_reset();
+    keypre_exit();
+  }
+  // One element from (x, y) in the mode given, no snapping, 525 as the key.
+  int32_t enter(int32_t x, int32_t y, int32_t* mode, int32_t snap = 0, int32_t resume = 0) {
+    element = nullptr;
+    return arc_input(x, y, 9, snap, 1, &element, mode, resume, 525, 0);
+  }
+  const GeoArc& arc() const { return *static_cast<const GeoArc*>(element); }
+  bool status_says(const std::string& part) const {
+    for (const std::string& t : shell.status)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  ScriptedShell shell;
+  void* element = nullptr;
+};
+
+// The direction key while the end is asked turns the same end into a
+// clockwise arc; an end in the start's direction makes a full turn.
+TEST_F(ArcEntry, SweepIsCounterClockwiseUnlessReversed) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;  // pressed while the end is asked
+    int32_t ex, ey;             // end position
+    int32_t sweep;              // end - start of the stored arc
+    bool through_left;          // the arc passes (-1000, 0)
+  } cases[] = {
+      {"counter-clockwise", {}, 0, 1000, 5760, false},
+      {"direction key", {525}, 0, 1000, 17280, true},
+      {"direction key twice", {525, 525}, 0, 1000, 5760, false},
+      {"end on the start's ray", {}, 3000, 0, 23040, true},
+      {"reversed full turn", {525}, 3000, 0, 23040, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arc_input_reset();
+    int32_t mode = 1;
+    shell.point(0, 0);  // the centre
+    shell.keys(c.keys);
+    shell.point(c.ex, c.ey);
+    ASSERT_EQ(enter(1000, 0, &mode), 2);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(arc().cx, 0);
+    EXPECT_EQ(arc().r, 1000);
+    EXPECT_EQ(arc().end - arc().start, c.sweep);
+    EXPECT_EQ(arc_pnt_in_range(-1000, 0, &arc()) != 0, c.through_left);
+    int32_t x, y;
+    arc_input_last_point(&x, &y);
+    EXPECT_EQ(x, c.sweep == 23040 ? 1000 : 0);
+    EXPECT_EQ(y, c.sweep == 23040 ? 0 : 1000);
+    EXPECT_TRUE(status_says("MSG : 530"));
+    EXPECT_TRUE(status_says("MSG : 341"));
+  }
+  // The direction is kept for the next arc.
+  arc_input_reset();
+  int32_t mode = 1;
+  shell.point(0, 0);
+  shell.key(525);
+  shell.point(0, 1000);
+  shell.point(0, 0);
+  shell.point(0, 1000);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  EXPECT_TRUE(arc_pnt_in_range(-1000, 0, &arc()));
+}
+
+// Shift+F3 while the first point is asked switches line and arc set-up;
+// the mode is written back and becomes the method of new traces.
+TEST_F(ArcEntry, ModeKeySwitchesBetweenLineAndArc) {
+  int32_t mode = 0;
+  shell.key(525);
+  shell.point(0, 0);
+  shell.point(0, 1000);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(trc_get_arc_method(), 1);
+  EXPECT_EQ(arc().r, 1000);
+  shell.keys({525, 525, 525});
+  shell.point(5000, 1000);
+  ASSERT_EQ(enter(0, 1000, &mode), 2);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(trc_get_arc_method(), 0);
+  const GeoSeg& seg = *static_cast<const GeoSeg*>(element);
+  EXPECT_EQ(seg.x1, 0);
+  EXPECT_EQ(seg.x2, 5000);
+  int32_t x, y;
+  arc_input_last_point(&x, &y);
+  EXPECT_EQ(x, 5000);
+  EXPECT_EQ(y, 1000);
+  // Keys, previews and colour are as before the entry.
+  EXPECT_EQ(key_bind(525, nullptr), nullptr);
+  EXPECT_EQ(crsh_count(), 0);
+  EXPECT_EQ(rubber_band_set_color(15), 15);
+}
+
+TEST_F(ArcEntry, PointsThatGiveNoElementAreAskedAgain) {
+  int32_t mode = 0;
+  shell.point(1000, 0);  // the start itself
+  shell.point(3000, 0);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  EXPECT_EQ(static_cast<const GeoSeg*>(element)->x2, 3000);
+  mode = 1;
+  shell.point(1000, 0);  // a centre on the start
+  shell.point(0, 0);
+  shell.key(27);         // cancelling the end asks the centre again
+  shell.point(2000, 0);
+  shell.point(2000, 0);  // an end on the centre
+  shell.point(2000, -1000);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  EXPECT_EQ(arc().cx, 2000);
+  EXPECT_EQ(arc().r, 1000);
+  EXPECT_EQ(arc().start, 11520);
+  EXPECT_EQ(arc().end, 17280);
+  shell.key(27);
+  EXPECT_EQ(enter(1000, 0, &mode), 1);
+  EXPECT_EQ(element, nullptr);
+  EXPECT_EQ(mode, 1);
+}
+
+// With snapping, an arc whose ends lie off the grid gets ends on it and a
+// centre where circles of its radius about them cross, nearest the old one.
+TEST_F(ArcEntry, SnappedArcsEndOnTheGrid) {
+  struct Case {
+    const char* name;
+    int32_t sx, sy, cx, cy, ex, ey;  // start, centre, end position
+    bool reversed;
+    int32_t ncx, ncy, r;             // centre and radius of the result
+    int32_t fx, fy;                  // its far end
+    bool ccw;                        // the sweep keeps its sign
+  } cases[] = {
+      {"on the grid: unchanged", 100000, 0, 0, 0, 0, 5, false, 0, 0, 100000, 0, 100000, true},
+      {"two crossings: the nearer", 100000, 0, 0, 0, 1, 1, false, 13397, 50000, 100000, 100000, 100000, true},
+      {"clockwise stays clockwise", 100000, 0, 0, 0, 1, -1, true, 13397, -50000, 100000, 100000, -100000, false},
+      {"circles apart: the midpoint", 100000, 0, 60000, 0, 0, 0, false, 50000, 0, 50000, 0, 0, true},
+      {"full turn moves with its start", 100010, 0, 10, 0, 200000, 0, false, 0, 0, 100000, 100000, 0, true},
+  };
+  grid_set(100000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arc_input_reset();
+    int32_t mode = 1;
+    shell.point(c.cx, c.cy);
+    if (c.reversed) shell.key(525);
+    shell.point(c.ex, c.ey);
+    ASSERT_EQ(enter(c.sx, c.sy, &mode, 1), 2);
+    EXPECT_NEAR(arc().cx, c.ncx, 1);
+    EXPECT_NEAR(arc().cy, c.ncy, 1);
+    EXPECT_NEAR(arc().r, c.r, 1);
+    int32_t x, y;
+    arc_input_last_point(&x, &y);
+    EXPECT_EQ(x, c.fx);
+    EXPECT_EQ(y, c.fy);
+    // The stored arc runs from the snapped start in the direction drawn.
+    int32_t ax, ay;
+    geo_polar_pnt(arc().cx, arc().cy, arc().r, c.ccw ? arc().start : arc().end, &ax, &ay);
+    EXPECT_NEAR(ax, c.sx / 100000 * 100000, 20);
+    EXPECT_NEAR(ay, c.sy, 20);
+  }
+}
+
+// Resuming in arc mode keeps the previous centre and asks only the end.
+TEST_F(ArcEntry, ResumeKeepsThePreviousCentre) {
+  int32_t mode = 1;
+  shell.point(0, 0);
+  shell.point(0, 1000);
+  ASSERT_EQ(enter(1000, 0, &mode), 2);
+  shell.point(-1000, 0);
+  ASSERT_EQ(enter(0, 1000, &mode, 0, 1), 2);
+  EXPECT_EQ(arc().cx, 0);
+  EXPECT_EQ(arc().cy, 0);
+  EXPECT_EQ(arc().start, 5760);
+  EXPECT_EQ(arc().end, 11520);
+  mode = 0;                       // ignored in line mode
+  shell.point(-1000, 500);
+  ASSERT_EQ(enter(-1000, 0, &mode, 0, 1), 2);
+  EXPECT_EQ(static_cast<const GeoSeg*>(element)->y2, 500);
 }
 }  // namespace
 

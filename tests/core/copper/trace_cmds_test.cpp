@@ -219,6 +219,44 @@ TEST_F(TraceCmdTest, LayerChangeAddsAViaOrAsksAboutOne) {
   EXPECT_EQ(trc_cur_layer(), 2);
 }
 
+// Arc: a centre and an end give an arc of the trace's net, code and type
+// on the current layer; Shift+F3 goes to straight sections, which go on
+// from the arc's far end.
+TEST_F(TraceCmdTest, ArcCommandPlacesAnArcThenGoesOnFromItsFarEnd) {
+  place(-4 * G, 0, 0, 0);
+  shell.point(0, 0);           // start on the trace's end
+  shell.point(0, 4 * G);       // centre
+  shell.point(4 * G, 4 * G);   // end: a quarter turn counter-clockwise
+  shell.key(525);
+  shell.point(4 * G, 8 * G);
+  shell.keys({27, 27, 27});
+  run([] { trc_arc_cmd(); });
+  EXPECT_EQ(traces(),
+            "L1 (-1016000,0)-(0,0) n1 c1 f80\n"
+            "L1 (1016000,1016000)-(1016000,2032000) n1 c1 f80\n"
+            "L1 arc (0,1016000) r1016000 -5760..0 n1 c1\n");
+  EXPECT_EQ(store_check::faults(), "");
+  EXPECT_EQ(trc_get_arc_method(), 0);
+  EXPECT_TRUE(design_modified());
+}
+
+TEST_F(TraceCmdTest, AnArcRefusedByTheCheckLeavesTheDesignUnchanged) {
+  place(-4 * G, 0, 0, 0);
+  place(3 * G, 0, 3 * G, 2 * G, 2);  // another net across the arc's path
+  shell.point(0, 0);
+  shell.point(0, 4 * G);
+  shell.point(4 * G, 4 * G);
+  shell.key(525);              // the trace still ends where it started
+  shell.point(0, -4 * G);
+  shell.keys({27, 27, 27});
+  run([] { trc_arc_cmd(); });
+  EXPECT_EQ(traces(),
+            "L1 (-1016000,0)-(0,0) n1 c1 f80\n"
+            "L1 (0,-1016000)-(0,0) n1 c1 f80\n"
+            "L1 (762000,0)-(762000,508000) n2 c1 f80\n");
+  EXPECT_TRUE(status_says(err_get_text(1)));
+}
+
 TEST_F(TraceCmdTest, DeleteSegmentTakesTheElementBetweenThePoints) {
   struct Case {
     const char* name;
