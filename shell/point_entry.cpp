@@ -277,40 +277,32 @@ int32_t midpoint(int32_t a, int32_t b) {
   return static_cast<int32_t>(s >= 0 ? s / 2 : -((-s + 1) / 2));
 }
 
-// Moves an arc whose ends lie off the grid onto it: its ends go to the
-// nearest grid points and the centre to where circles of the old radius
-// about them cross, nearest the old centre. The far end is given back.
+// Moves an arc whose far end lies off the grid onto it: the far end goes
+// to the nearest grid point and the centre to where circles of the old
+// radius about the two ends cross, nearest the old centre. The start stays
+// where the element before it ends, also off the grid; a full turn ends
+// there too and is left as it is.
 void snap_arc(int32_t* far_x, int32_t* far_y, int32_t* sweep) {
   const int32_t grid = grid_get();
   const int32_t x1 = g_arc.x, y1 = g_arc.y;
+  if (*sweep == ANGLE_FULL || *sweep == -ANGLE_FULL) return;
   if (on_grid(x1, grid) && on_grid(y1, grid) && on_grid(*far_x, grid) && on_grid(*far_y, grid)) return;
-  const int32_t sx1 = grid_snap(x1), sy1 = grid_snap(y1);
   const int32_t sx2 = grid_snap(*far_x), sy2 = grid_snap(*far_y);
-  if (sx1 == sx2 && sy1 == sy2) {
-    // Ends on one grid point (a full turn): no circles to cross, the arc
-    // moves with its start.
-    g_arc.cx += sx1 - x1;
-    g_arc.cy += sy1 - y1;
-    g_arc.x = sx1, g_arc.y = sy1;
-    if (*sweep == ANGLE_FULL || *sweep == -ANGLE_FULL) *far_x = sx2, *far_y = sy2;
-    else geo_polar_pnt(g_arc.cx, g_arc.cy, g_arc.r, g_arc.start + *sweep, far_x, far_y);
-    return;
-  }
-  GeoCircle c1{GEO_TAG_CIRCLE, sx1, sy1, g_arc.r, nullptr};
+  if (sx2 == x1 && sy2 == y1) return;  // no arc left between the ends
+  GeoCircle c1{GEO_TAG_CIRCLE, x1, y1, g_arc.r, nullptr};
   GeoCircle c2{GEO_TAG_CIRCLE, sx2, sy2, g_arc.r, nullptr};
   int32_t ax, ay, bx, by;
   const int n = circle_circle_intersect(&c1, &c2, &ax, &ay, &bx, &by);
-  int32_t cx = midpoint(sx1, sx2), cy = midpoint(sy1, sy2);
+  int32_t cx = midpoint(x1, sx2), cy = midpoint(y1, sy2);
   if (n >= 1) cx = ax, cy = ay;
   if (n == 2 && geo_dist2(bx, by, g_arc.cx, g_arc.cy) < geo_dist2(ax, ay, g_arc.cx, g_arc.cy)) cx = bx, cy = by;
   const bool negative = *sweep < 0;
   int64_t r = 0;
   int32_t start = 0;
-  geo_dist_angle(cx, cy, sx1, sy1, &r, &start);
+  geo_dist_angle(cx, cy, x1, y1, &r, &start);
   g_arc.cx = cx, g_arc.cy = cy;
   g_arc.r = static_cast<int32_t>(r);
   g_arc.start = start;
-  g_arc.x = sx1, g_arc.y = sy1;
   const bool saved = g_arc.reversed;
   g_arc.reversed = negative;
   *sweep = sweep_to(direction(cx, cy, sx2, sy2));

@@ -233,8 +233,9 @@ TEST_F(ArcEntry, PointsThatGiveNoElementAreAskedAgain) {
   EXPECT_EQ(mode, 1);
 }
 
-// With snapping, an arc whose ends lie off the grid gets ends on it and a
-// centre where circles of its radius about them cross, nearest the old one.
+// With snapping, an arc whose far end lies off the grid gets it on the grid
+// and a centre where circles of its radius about the ends cross, nearest the
+// old one; the start stays where the element before it ends.
 TEST_F(ArcEntry, SnappedArcsEndOnTheGrid) {
   struct Case {
     const char* name;
@@ -248,7 +249,8 @@ TEST_F(ArcEntry, SnappedArcsEndOnTheGrid) {
       {"two crossings: the nearer", 100000, 0, 0, 0, 1, 1, false, 13397, 50000, 100000, 100000, 100000, true},
       {"clockwise stays clockwise", 100000, 0, 0, 0, 1, -1, true, 13397, -50000, 100000, 100000, -100000, false},
       {"circles apart: the midpoint", 100000, 0, 60000, 0, 0, 0, false, 50000, 0, 50000, 0, 0, true},
-      {"full turn moves with its start", 100010, 0, 10, 0, 200000, 0, false, 0, 0, 100000, 100000, 0, true},
+      {"a start off the grid stays", 100010, 0, 10, 0, 10, 5, false, 10, 0, 100000, 0, 100000, true},
+      {"a full turn is left as it is", 100010, 0, 10, 0, 200000, 0, false, 10, 0, 100000, 100010, 0, true},
   };
   grid_set(100000);
   for (const Case& c : cases) {
@@ -269,7 +271,7 @@ TEST_F(ArcEntry, SnappedArcsEndOnTheGrid) {
     // The stored arc runs from the snapped start in the direction drawn.
     int32_t ax, ay;
     geo_polar_pnt(arc().cx, arc().cy, arc().r, c.ccw ? arc().start : arc().end, &ax, &ay);
-    EXPECT_NEAR(ax, c.sx / 100000 * 100000, 20);
+    EXPECT_NEAR(ax, c.sx, 20);
     EXPECT_NEAR(ay, c.sy, 20);
   }
 }

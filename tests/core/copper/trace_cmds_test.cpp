@@ -257,6 +257,24 @@ TEST_F(TraceCmdTest, AnArcRefusedByTheCheckLeavesTheDesignUnchanged) {
   EXPECT_TRUE(status_says(err_get_text(1)));
 }
 
+// Copper of no net that an arc crosses away from its ends takes the net the
+// arc takes over from the pad it ends on.
+TEST_F(TraceCmdTest, AnArcPassesTheNetItTakesOverAlong) {
+  ASSERT_NE(pin(4 * G, 4 * G, 3), nullptr);
+  place(3 * G, G / 2, 3 * G, 3 * G / 2, TRC_NET_NONE);
+  trc_set_current(0, 0, TRC_NET_NONE, 1, TRC_FLAG_VARIABLE);
+  shell.point(0, 0);
+  shell.point(0, 4 * G);
+  shell.point(4 * G, 4 * G);
+  shell.answer_box(6);
+  shell.keys({27, 27, 27});
+  run([] { trc_arc_cmd(); });
+  EXPECT_TRUE(box_says("inherite net?"));
+  EXPECT_EQ(traces(),
+            "L1 (762000,127000)-(762000,381000) n3 c1 f80\n"
+            "L1 arc (0,1016000) r1016000 -5760..0 n3 c1\n");
+}
+
 TEST_F(TraceCmdTest, DeleteSegmentTakesTheElementBetweenThePoints) {
   struct Case {
     const char* name;
