@@ -645,7 +645,7 @@ int32_t trc_drag_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t l
   return result;
 }
 
-int32_t trc_drag_check(TrcHandle* e, int32_t, int32_t, int32_t x2, int32_t y2) {
+int32_t trc_drag_check(TrcHandle* e, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const uint8_t k = kind_of(e);
   int32_t ex1, ey1, ex2, ey2;
   trc_get_ends(e, &ex1, &ey1, &ex2, &ey2);
@@ -660,7 +660,9 @@ int32_t trc_drag_check(TrcHandle* e, int32_t, int32_t, int32_t x2, int32_t y2) {
     dir = 1, offset = i32(int64_t{x2} - e->key);
   } else if (is_diag(k)) {
     if (!in_x && !in_y) return 0;
-    if (!in_y) dir = 2, offset = i32(y2 - diag_y_at(e, x2));
+    // As the drag itself chooses, so that the check answers for that drag.
+    const int64_t dx = abs64(int64_t{x2} - x1), dy = abs64(int64_t{y2} - y1);
+    if (dy >= dx || !in_y) dir = 2, offset = i32(y2 - diag_y_at(e, x2));
     else dir = 1, offset = i32(x2 - diag_x_at(e, y2));
   } else {
     return 0;
