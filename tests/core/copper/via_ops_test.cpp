@@ -242,8 +242,9 @@ namespace {
 constexpr int32_t G = 254000;  // the mouse grid of the fixture
 
 // A via move drags the sections attached to it sideways where they can go:
-// a diagonal slides along the horizontal at its other end, held by the
-// moving via; a vertical moves whole and a pin at its far end gets a leg.
+// a diagonal slides along the neighbour at its other end, held at this end
+// by the moving via; a vertical moves whole and a pin at its far end gets a
+// leg.
 TEST_F(ViaTest, AViaMoveDragsAttachedSectionsSideways) {
   struct Case {
     const char* name;
@@ -263,6 +264,18 @@ TEST_F(ViaTest, AViaMoveDragsAttachedSectionsSideways) {
        8 * G, 4 * G, 10 * G, 4 * G,
        "L1 (0,0)-(1524000,0) n1 c1 f80\nL1 (1524000,0)-(2540000,1016000) n1 c1 f80\n"
        "L2 (2540000,1016000)-(3556000,1016000) n1 c1 f80\n"},
+      {"a diagonal slides down the vertical at its other end, its end held by the via",
+       [] {
+         full_via(4 * G, 0);
+         ASSERT_NE(pin(8 * G, 10 * G, 1), nullptr);
+         ASSERT_NE(pin(-6 * G, 0, 1), nullptr);
+         place(4 * G, 0, 8 * G, 4 * G);
+         place(8 * G, 4 * G, 8 * G, 10 * G);
+         place(-6 * G, 0, 4 * G, 0, 1, 2);
+       },
+       4 * G, 0, 6 * G, 0,
+       "L1 (1524000,0)-(2032000,508000) n1 c1 f80\nL1 (2032000,508000)-(2032000,2540000) n1 c1 f80\n"
+       "L2 (-1524000,0)-(1524000,0) n1 c1 f80\n"},
       {"a vertical moves whole",
        [] {
          full_via(0, 0);
