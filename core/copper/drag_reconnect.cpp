@@ -412,7 +412,7 @@ namespace {
 
 // ---- touching traces ----
 
-void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, int32_t flags) {
+void trc_drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, int32_t flags) {
   const int32_t f = d.dir;
   const int side_a = d.g <= 0 ? 2 : 1;
   const int32_t g = i32(d.g);
@@ -495,7 +495,7 @@ void drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts, in
 
 // ---- touching pins and vias ----
 
-void drag_pads(const Dragged& d, const std::vector<PadContact>& pads, ConnNode* trace_list) {
+void trc_drag_pads(const Dragged& d, const std::vector<PadContact>& pads, ConnNode* trace_list) {
   TrcHandle* old = trc_elem_new(i32(d.o1.x), i32(d.o1.y), i32(d.o2.x), i32(d.o2.y), d.layer, d.net, d.code, d.flags);
   for (const PadContact& pc : pads) {
     PadHandle* p = pad_get_at(pc.x, pc.y);
@@ -657,8 +657,8 @@ void reconnect(const Dragged& d, const std::vector<TraceContact>& tcs, const std
                                          static_cast<uint8_t>(d.flags | DRAG_MARK | DRAG_NEW_MARK)))
       stand_in = trc_handle_copy(trc_handle_alloc(), ins);
   }
-  drag_traces(d, tcs, flags);
-  drag_pads(d, pcs, traces);
+  trc_drag_traces(d, tcs, flags);
+  trc_drag_pads(d, pcs, traces);
   clear_new_mark(d);
   if (stand_in) {
     trc_handle_free(stand_in);
@@ -803,8 +803,8 @@ int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_
     std::vector<TraceContact> kept;
     for (const TraceContact& tc : tcs)
       if (!(tc.kind == other_kind && abs64(tc.c.x - d.o2.x) <= 1 && abs64(tc.c.y - d.o2.y) <= 1)) kept.push_back(tc);
-    drag_traces(r, kept, flags | DRAG_NO_SLIDE);
-    drag_pads(r, pcs, traces);
+    trc_drag_traces(r, kept, flags | DRAG_NO_SLIDE);
+    trc_drag_pads(r, pcs, traces);
   }
   if (h2.what == HOLD_TRACE) {
     if (TrcHandle* sn = trc_find_at(i32(m2.x), i32(m2.y), 1, d.layer, other_kind)) {
