@@ -115,15 +115,10 @@ TrcHandle* new_element(const Dragged& d) {
   return h ? h : trc_find_at(i32(d.n1.x), i32(d.n1.y), reach(), d.layer, d.kind);
 }
 
-// The centre of a pin or via (a shifted via's diagonal offset taken off).
 Pt pad_centre(const PadHandle* p) {
-  Pt c{p->x, p->y};
-  const int s = p->rec->comp ? 0 : (p->rec->shift & PAD_SHIFT_MASK);
-  if (s) {
-    int32_t dx = 0, dy = 0;
-    if (pad_diag_offset(s, &dx, &dy, p->rec->code)) c.x -= dx, c.y -= dy;
-  }
-  return c;
+  int32_t x, y;
+  drag_pad_centre(p, &x, &y);
+  return {x, y};
 }
 
 // ---- diagonal neighbours ----
@@ -826,6 +821,13 @@ int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t 
   for (ConnNode* n = traces; n; n = n->next)
     if (abs64(int64_t{n->x} - fx) <= 1 && abs64(int64_t{n->y} - fy) <= 1) return 1;
   return 0;
+}
+
+void drag_pad_centre(const PadHandle* p, int32_t* x, int32_t* y) {
+  *x = p->x, *y = p->y;
+  const int s = p->rec->comp ? 0 : (p->rec->shift & PAD_SHIFT_MASK);
+  int32_t dx = 0, dy = 0;
+  if (s && pad_diag_offset(s, &dx, &dy, p->rec->code)) *x -= dx, *y -= dy;
 }
 
 void trc_drag_marks_clear() {

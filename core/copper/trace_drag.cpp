@@ -363,7 +363,10 @@ bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
   for (ConnNode* n = pads; n; n = n->next) {
     PadHandle* p = n->pad;
     if (!p) continue;
-    const Pt centre{p->x, p->y};
+    // A shifted via limits and moves by its centre, not its stored place.
+    int32_t cx, cy;
+    drag_pad_centre(p, &cx, &cy);
+    const Pt centre{cx, cy};
     if (!p->rec->comp) {
       const Pt to = shifted(centre, j.dir, j.g);
       if (via_move_possible(p, i32(to.x), i32(to.y))) continue;

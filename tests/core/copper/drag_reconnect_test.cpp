@@ -99,6 +99,22 @@ TEST_F(DragNeighbourTest, PinsAndViasInsideTheSection) {
        "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(1524000,254000) n1 c1 f80\n"
        "L1 (1524000,0)-(1524000,254000) n1 c1 f80\nL1 (1524000,0)-(2540000,0) n1 c1 f80\n",
        nullptr},
+      {"a shifted via that cannot move stops the section at its centre, not at its stored place",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         ASSERT_NE(pin(6 * G, -5 * G, 1), nullptr);
+         // Shift 3: stored 140 below and left of its centre (6G, 0).
+         ASSERT_NE(pad_insert(6 * G - 140, -140, nullptr, 1, kVia, 0, 3, kSpanAll, 0xF, PAD_PIN_VIA), nullptr);
+         place(0, 0, 10 * G, 0);
+         place(6 * G, -5 * G, 6 * G, 0, 1, 2);
+         place(6 * G + 100, G - 20000, 6 * G + 100, G + 20000, 2, 2);  // keeps the via from moving
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(1524000,254000) n1 c1 f80\n"
+       "L1 (1524000,0)-(1524000,254000) n1 c1 f80\nL1 (1524000,0)-(2540000,0) n1 c1 f80\n"
+       "L2 (1524000,-1270000)-(1524000,0) n1 c1 f80\nL2 (1524100,234000)-(1524100,274000) n2 c1 f80\n",
+       nullptr},
   };
   drag_cases::run(cases, std::size(cases));
 }
