@@ -340,6 +340,19 @@ TrcHandle* old_elem(const Job& j, int64_t lo, int64_t hi) {
   return trc_elem_new(i32(a.x), i32(a.y), i32(b.x), i32(b.y), j.layer, j.net, j.code, j.e->rec->flags);
 }
 
+// The contact of a horizontal or vertical E with a diagonal V slides along
+// V to the moved line: clear as a piece of V where it runs on beyond V, as
+// a connector of E where V already holds it.
+bool slide_clear(const Job& j, const TrcHandle* v, Pt c) {
+  int64_t m;
+  if (!diag_meet(j, v, &m)) return false;
+  const Pt p = at(j, m);
+  int32_t x1, y1, x2, y2;
+  trc_get_ends(v, &x1, &y1, &x2, &y2);
+  if (x1 <= p.x && p.x <= x2) return clear_line(c, p, j.layer, j.net, j.code);
+  return clear_line(c, p, v->layer, v->rec->net, v->rec->code);
+}
+
 // The main step on E with its contact lists.
 bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
   // Limits from joined traces.
@@ -351,6 +364,7 @@ bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
     const Pt c{n->x, n->y};
     const Pt moved = shifted(c, j.dir, j.g);
     if (clear_line(c, moved, v->layer, v->rec->net, v->rec->code)) continue;
+    if (slide_clear(j, v, c)) continue;
     keep_from(j, along(j.dir, c), (trc_elem_width(v) + j.width + 1) / 2 + 1);
   }
   trc_elem_free(probe);

@@ -80,6 +80,43 @@ TEST_F(DragTest, DraggedSectionsStayConnected) {
   drag_cases::run(cases, std::size(cases));
 }
 
+// A net-2 sliver just left of x, beside the piece from (x, 0) up to (x, G).
+void blocker_left_of(int32_t x) {
+  ASSERT_NE(trc_insert(x - 25, G / 2 - 20000, x - 25, G / 2 + 20000, 1, 2, kCode10, TRC_FLAG_VARIABLE), nullptr);
+}
+
+TEST_F(DragTest, JoinedTracesWhosePieceIsBlockedLimitTheSection) {
+  const DragCase cases[] = {
+      {"a vertical from below: the section stops short of it",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+         ASSERT_NE(pin(8 * G, -5 * G, 1), nullptr);
+         place(0, 0, 10 * G, 0);
+         place(8 * G, -5 * G, 8 * G, 0);
+         blocker_left_of(8 * G);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(1778000,254000) n1 c1 f80\n"
+       "L1 (1778000,0)-(1778000,254000) n1 c1 f80\nL1 (1778000,0)-(2540000,0) n1 c1 f80\n"
+       "L1 (2031975,107000)-(2031975,147000) n2 c1 f80\nL1 (2032000,-1270000)-(2032000,0) n1 c1 f80\n",
+       nullptr},
+      {"a diagonal at the end: its contact slides along it, the section keeps its length",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(12 * G, 2 * G, 1), nullptr);
+         place(0, 0, 10 * G, 0);
+         place(10 * G, 0, 12 * G, 2 * G);
+         blocker_left_of(10 * G);
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2794000,254000) n1 c1 f80\n"
+       "L1 (2539975,107000)-(2539975,147000) n2 c1 f80\nL1 (2794000,254000)-(3048000,508000) n1 c1 f80\n",
+       nullptr},
+  };
+  drag_cases::run(cases, std::size(cases));
+}
+
 TEST_F(DragTest, DragMarksAreClearedWhenTheDragEnds) {
   place(0, 0, 10 * G, 0);
   place(10 * G, 0, 10 * G, 10 * G);
