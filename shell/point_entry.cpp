@@ -67,12 +67,21 @@ void layer_key(int32_t key) {
   key_bind(772, nullptr);
 }
 
+// An angled point is where the rubber-band line bends. The line follows the
+// cursor only as moves arrive, so it is drawn to the position taken first.
+void taken_on_line(int32_t* x, int32_t* y) {
+  if (!crsh_installed(crsh_line_func)) return;
+  crsh_move(*x, *y);
+  crsh_line_corner(x, y);
+}
+
 int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
   if (prompt & 0xFFFF) {
     stat_blank_prompt(stat_line_len());
     stat_print(0, msg_get_text(prompt));
   }
   input_hook_enable();
+  if (angled) crsh_set_line_mode(g_pt.angle_mode);
   key_bind(772, nullptr);
   int32_t key;
   for (;;) {
@@ -80,6 +89,7 @@ int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
     if (key == -1) break;
     if (key == 32 && angled) {
       g_pt.angle_mode = g_pt.angle_mode == 0 ? 1 : g_pt.angle_mode == 1 && g_pt.allow_all ? 2 : 0;
+      crsh_set_line_mode(g_pt.angle_mode);
       continue;
     }
     if (key == 13 || key == 513 || key == 27 || key == 772) break;
@@ -90,6 +100,7 @@ int32_t point_loop(int32_t prompt, int32_t* x, int32_t* y, bool angled) {
   int32_t result = 1;
   if (key == 13 || key == 513) {
     cursor_get_pos(x, y);
+    if (angled) taken_on_line(x, y);
     result = 3;
   } else if (key == 772) {
     g_pt.from_cursor = false;
@@ -166,10 +177,17 @@ void input_set_anchor(int32_t x, int32_t y, int32_t allow_all) {
   if (!g_pt.allow_all && g_pt.angle_mode == 2) g_pt.angle_mode = 0;
   g_pt.anchor_x = x;
   g_pt.anchor_y = y;
+  // A new anchor restarts the line rather than installing it twice.
+  crsh_remove_opt(crsh_line_func, 0);
+  crsh_line_start(x, y, g_pt.angle_mode);
+  crsh_on();
 }
 
 int32_t input_set_angle_mode(int32_t index) {
-  if (index >= 0 && index <= 2) g_pt.angle_mode = index;
+  if (index >= 0 && index <= 2) {
+    g_pt.angle_mode = index;
+    crsh_set_line_mode(index);
+  }
   return g_pt.angle_mode;
 }
 
@@ -242,6 +260,12 @@ void previews_remove() {
   if (g_arc.circle_on) crsh_remove(centre_preview);
   if (g_arc.arc_on) crsh_remove(end_preview);
   g_arc.circle_on = g_arc.arc_on = false;
+}
+
+// The entry leaves no rubber-band line of its own behind.
+void entry_end() {
+  previews_remove();
+  crsh_remove_opt(crsh_line_func, 0);
 }
 
 // The rubber band of the mode, with the circle through the start in arc mode.
@@ -382,7 +406,7 @@ int32_t arc_input(int32_t x, int32_t y, int32_t colour, int32_t snap, int32_t al
   }
   arc_keys_unbind(key1, key2);
   rubber_band_set_color(old_colour);
-  previews_remove();
+  entry_end();
   *mode = g_arc.mode;
   return result;
 }

@@ -194,6 +194,7 @@ int crsh_input_pending() {
 void crsh_set_saved_word(int32_t word) { g_crsh.saved = word; }
 int32_t crsh_get_saved_word() { return g_crsh.saved; }
 int32_t crsh_count() { return g_crsh.count; }
+int crsh_installed(crshfunc fn) { return find(fn) >= 0 ? 1 : 0; }
 
 void crsh_reset() {
   tmr_free(g_crsh.blink);

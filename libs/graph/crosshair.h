@@ -39,6 +39,7 @@ void crsh_set_saved_word(int32_t word);
 int32_t crsh_get_saved_word();
 // Installed functions (tests and statistics).
 int32_t crsh_count();
+int crsh_installed(crshfunc fn);  // 1 when fn is in the table
 // Back to the start state: nothing installed, line and box settings reset.
 void crsh_reset();
 

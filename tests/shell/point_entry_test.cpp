@@ -15,11 +15,14 @@ class PointEntry : public ::testing::Test {
   void SetUp() override {
     keypre_init(0);
     key_bind_defaults();   // as after core start: a left click stays 513
+    crsh_reset();
   }
   void TearDown() override {
     keypre_exit();
     input_allow_layer_keys(0);
     brd_ref_point_set(0, 0);
+    input_set_angle_mode(0);
+    crsh_reset();
   }
   ScriptedShell shell;
 };
@@ -79,6 +82,77 @@ TEST_F(PointEntry, SpaceStepsTheAngleModeWithinThePermission) {
   EXPECT_EQ(input_get_angle_mode(), 0);
 }
 
+// An angled point is the bend of the rubber-band line drawn to the click;
+// only a straight line ends where the cursor is.
+TEST_F(PointEntry, AngledPointIsTheBendOfTheRubberBand) {
+  struct Case {
+    const char* name;
+    int32_t mode, allow_all;
+    std::vector<int32_t> keys;  // pressed before the click
+    int32_t x, y;               // the point taken
+    int32_t final_mode;
+  } cases[] = {
+      {"orthogonal: horizontal leg first", 0, 0, {}, 3000, 0, 0},
+      {"45 degrees: the diagonal leg ends at the cursor", 1, 0, {}, 2000, 0, 1},
+      {"all angles: the cursor itself", 2, 1, {}, 3000, 1000, 2},
+      {"all angles without permission fall back", 2, 0, {}, 3000, 0, 0},
+      {"Space from 45 degrees without permission", 1, 0, {32}, 3000, 0, 0},
+      {"Space from 45 degrees with permission", 1, 1, {32}, 3000, 1000, 2},
+      {"Space from orthogonal", 0, 0, {32}, 2000, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    crsh_reset();
+    input_set_angle_mode(c.mode);
+    input_set_anchor(0, 0, c.allow_all);
+    shell.keys(c.keys);
+    shell.click(3000, 1000);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(input_point_angled(0, &x, &y), 3);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(input_get_angle_mode(), c.final_mode);
+    int32_t lx, ly;
+    input_get_last_point(&lx, &ly);
+    EXPECT_EQ(lx, c.x);
+    EXPECT_EQ(ly, c.y);
+  }
+  // A click on the 45-degree line or an axis bends nowhere.
+  input_set_angle_mode(1);
+  input_set_anchor(0, 0, 0);
+  shell.point(-2000, 2000);
+  shell.point(0, -5000);
+  int32_t x, y;
+  input_point_angled(0, &x, &y);
+  EXPECT_EQ(x, -2000);
+  EXPECT_EQ(y, 2000);
+  input_point_angled(0, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, -5000);
+}
+
+TEST_F(PointEntry, NewAnchorRestartsTheRubberBand) {
+  input_set_angle_mode(1);
+  input_set_anchor(0, 0, 0);
+  input_set_anchor(0, 500, 0);
+  EXPECT_EQ(crsh_count(), 1);
+  EXPECT_TRUE(shell.status.empty()) << shell.status[0];  // no double entry
+  shell.click(4000, 1000);
+  int32_t x, y;
+  input_point_angled(0, &x, &y);
+  EXPECT_EQ(x, 3500);
+  EXPECT_EQ(y, 500);
+  // Without a rubber-band line the point is the cursor's; plain entry never bends.
+  shell.click(4000, 1000);
+  input_point(0, &x, &y);
+  EXPECT_EQ(x, 4000);
+  crsh_remove_all();
+  shell.click(3000, 1000);
+  input_point_angled(0, &x, &y);
+  EXPECT_EQ(x, 3000);
+  EXPECT_EQ(y, 1000);
+}
+
 TEST_F(PointEntry, LayerKeysAskAndToggleOnlyLayersOfTheDesign) {
   ASSERT_EQ(lay_count_assign(4), 1);
   input_allow_layer_keys(1);
@@ -110,8 +184,10 @@ class ArcEntry : public ::testing::Test {
     key_bind_defaults();
     arc_input_reset();
     trc_set_arc_method(0);
+    input_set_angle_mode(2);  // centres and ends are taken where clicked
   }
   void TearDown() override {
+    input_set_angle_mode(0);
     grid_set(1270000);
     arc_input_reset();
     keypre_exit();

@@ -31,8 +31,10 @@ class AreaOutline : public AreaTest {
     keypre_init(0);
     key_bind_defaults();
     area_edit_reset();
+    input_set_angle_mode(2);  // every click is a corner: straight edges at any angle
   }
   void TearDown() override {
+    input_set_angle_mode(0);
     area_edit_reset();
     keypre_exit();
     for (TrcHandle* h : areas) trc_handle_free(h);

@@ -15,6 +15,7 @@
 #include "core/copper/trace_select.h"
 #include "tests/core/board/shape_fixture.h"
 #include "tests/core/copper/edit_fixture.h"
+#include "libs/graph/crosshair.h"
 
 namespace {
 
@@ -459,9 +460,11 @@ class GuideTest : public TraceCmdTest {
     place(-4 * G, 0, 0, 0);               // joins the two pins above
     ASSERT_NE(pin(10 * G, 3 * G, 1), nullptr);
     ASSERT_NE(pin(20 * G, -3 * G, 1), nullptr);
+    input_set_angle_mode(2);              // the targets are reached in one straight section
     shell.set_draw_view(&canvas);
   }
   void TearDown() override {
+    input_set_angle_mode(0);
     shell.set_draw_view(nullptr);
     TraceCmdTest::TearDown();
   }
@@ -509,11 +512,13 @@ int g_joins_before_redraw;   // join lines drawn up to the redraw
 TEST_F(GuideTest, HighlightTogglesAndOverlaysComeBackAfterARedraw) {
   g_redrawn = &canvas;
   keypre_set(524, [](int32_t) {
+    crsh_hide();
     edit_overlays_hide();
     g_joins_before_redraw = 0;
     for (const std::string& l : thin_lines(*g_redrawn, 0)) g_joins_before_redraw += l == "line 0 0 2540000 762000 w=0";
     g_redrawn->calls.clear();  // the redraw leaves nothing of the overlays
     edit_overlays_show();
+    crsh_show();
     return 0;
   });
   shell.point(-2 * G, 0);
