@@ -222,28 +222,23 @@ bool connector_clear(const Job& j, int64_t a) {
 }
 
 // Grid search B: a flagged end moves towards the target until its
-// connector back to the old line is clear.
+// connector back to the old line is clear; it may not give up the window.
 bool search_b(Job& j) {
-  const int64_t t = along(j.dir, j.target);
   if (j.flags & DRAG_END1_LEG) {
     int64_t a = j.lo;
     if (!connector_clear(j, a)) {
-      a = to_grid(a, j.grid, 1);
-      while (!connector_clear(j, a)) {
-        a += j.grid;
-        if (a > j.w_lo && a > t) return false;
+      for (a = to_grid(a, j.grid, 1); a <= j.w_lo && !connector_clear(j, a); a += j.grid) {
       }
+      if (a > j.w_lo) return false;
     }
     j.lo = a;
   }
   if (j.flags & DRAG_END2_LEG) {
     int64_t a = j.hi;
     if (!connector_clear(j, a)) {
-      a = to_grid(a, j.grid, -1);
-      while (!connector_clear(j, a)) {
-        a -= j.grid;
-        if (a < j.w_hi && a < t) return false;
+      for (a = to_grid(a, j.grid, -1); a >= j.w_hi && !connector_clear(j, a); a -= j.grid) {
       }
+      if (a < j.w_hi) return false;
     }
     j.hi = a;
   }

@@ -138,6 +138,35 @@ TEST_F(DragTest, RefusedMovesAndChecksChangeNothing) {
   EXPECT_EQ(traces(), before);
 }
 
+// The moved line's second end is cut back to 8G by copper of another net
+// above it, and the connector back down at 8G is blocked; at 7G it is
+// clear. The end may walk towards the target only while the section keeps
+// its window.
+TEST_F(DragTest, AFlaggedEndKeepsTheWindowWhileItLooksForAConnector) {
+  struct Case {
+    const char* name;
+    int32_t room;
+    int32_t result;
+  } const cases[] = {
+      {"a window up to 6G: the end may stop at 7G", G, 1},
+      {"a window up to 8G: the end would have to leave it", 3 * G, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    place(0, 0, 10 * G, 0);
+    place(9 * G, G + 25, 9 * G, 2 * G, 2);
+    ASSERT_NE(trc_insert(8 * G - 25, G / 2 - 20000, 8 * G - 25, G / 2 + 20000, 1, 2, kCode10, TRC_FLAG_VARIABLE),
+              nullptr);
+    const std::string before = traces();
+    TrcHandle* e = trc_find_at(5 * G, 0, 1, 1, TRC_HORZ);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(trc_drag_section(e, 5 * G, G, c.room, c.room, G, 2, DRAG_DRIVER | DRAG_CHECK_ONLY), c.result);
+    trc_handle_free(e);
+    EXPECT_EQ(traces(), before);
+  }
+}
+
 class PushTest : public DragTest {
  protected:
   // Code 3: width 300, clearance 200; code 4: width 400, clearance 250.
@@ -160,6 +189,12 @@ TEST_F(PushTest, AParallelSectionOnTheTargetLineIsPushedOn) {
   EXPECT_EQ(trc_drag_point(5000, 0, 5000, 2000, 1), 1);
   // max(200, 250) + (300 + 400 + 1) / 2 = 600, rounded up to the grid: 750.
   EXPECT_EQ(traces(), "L1 (0,2000)-(10000,2000) n1 c3 f80\nL1 (0,2750)-(10000,2750) n2 c4 f80\n");
+  // Downwards the push keeps the direction of the drag.
+  trc_clear_all();
+  line(0, 0, 10000, 0, 1, 3);
+  line(0, -2000, 10000, -2000, 2, 4);
+  EXPECT_EQ(trc_drag_point(5000, 0, 5000, -2000, 1), 1);
+  EXPECT_EQ(traces(), "L1 (0,-2000)-(10000,-2000) n1 c3 f80\nL1 (0,-2750)-(10000,-2750) n2 c4 f80\n");
 }
 
 TEST_F(PushTest, APushNeedsAClearConnectorAtTheTarget) {
