@@ -143,7 +143,10 @@ TrcHandle* diag_near(const Job& j, Pt p) { return find_other(p, 1, j.layer, TRC_
 // The moved line between two along coordinates is clear for E.
 bool clear_along(const Job& j, int64_t a, int64_t b) { return clear_line(at(j, a), at(j, b), j.layer, j.net, j.code); }
 
-bool validate(Job& j) {
+// set_back: ends stopped short of a diagonal neighbour's line go back to
+// their shifted old place; the final check leaves the ends the adjustment
+// placed where they are.
+bool validate(Job& j, bool set_back = true) {
   if (j.lo == j.o_lo && j.hi == j.o_hi) return true;
   if (j.lo > j.hi) return false;
   const bool window_in = j.lo <= j.w_lo && j.w_hi <= j.hi;
@@ -156,6 +159,7 @@ bool validate(Job& j) {
   } else if (!window_in) {
     return false;
   }
+  if (!set_back) return measured(j, j.lo, j.hi) >= j.grid;
   // Diagonal neighbours at the old ends set an end back to the shifted old
   // end (for a diagonal section whenever there is one), but only over a
   // clear stretch of the moved line: the trim came from copper of another
@@ -401,7 +405,7 @@ bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
   if (!(j.flags & DRAG_END1_DIAG) && !kept_lo && j.lo != j.o_lo) j.flags |= DRAG_END1_LEG;
   if (!(j.flags & DRAG_END2_DIAG) && !kept_hi && j.hi != j.o_hi) j.flags |= DRAG_END2_LEG;
   if ((j.flags & (DRAG_END1_LEG | DRAG_END2_LEG)) && !search_b(j)) return false;
-  return j.lo < j.hi && measured(j, j.lo, j.hi) >= 1;
+  return validate(j, false);
 }
 
 // Elements taken out of the index for the moment.

@@ -117,6 +117,29 @@ TEST_F(DragTest, JoinedTracesWhosePieceIsBlockedLimitTheSection) {
   drag_cases::run(cases, std::size(cases));
 }
 
+// A horizontal between a '/' at its left end and a '\' at its right end,
+// dragged up: both ends follow the diagonals, which brings them closer.
+TEST_F(DragTest, EndsFollowingDiagonalsMustLeaveAGridOfSection) {
+  const auto funnel_board = [] {
+    ASSERT_NE(pin(-4 * G, -4 * G, 1), nullptr);
+    ASSERT_NE(pin(9 * G + G / 2 + 4 * G, -4 * G, 1), nullptr);
+    place(-4 * G, -4 * G, 0, 0);
+    place(0, 0, 9 * G + G / 2, 0);
+    place(9 * G + G / 2, 0, 9 * G + G / 2 + 4 * G, -4 * G);
+  };
+  const DragCase cases[] = {
+      {"one and a half grids left", funnel_board, 5 * G, 0, 5 * G, 4 * G, 1,
+       "L1 (-1016000,-1016000)-(1016000,1016000) n1 c1 f80\nL1 (1016000,1016000)-(1397000,1016000) n1 c1 f80\n"
+       "L1 (1397000,1016000)-(3429000,-1016000) n1 c1 f80\n",
+       nullptr},
+      {"half a grid left: refused", funnel_board, 5 * G, 0, 4 * G + 3 * G / 4, 4 * G + G / 2, 0,
+       "L1 (-1016000,-1016000)-(0,0) n1 c1 f80\nL1 (0,0)-(2413000,0) n1 c1 f80\n"
+       "L1 (2413000,0)-(3429000,-1016000) n1 c1 f80\n",
+       nullptr},
+  };
+  drag_cases::run(cases, std::size(cases));
+}
+
 TEST_F(DragTest, DragMarksAreClearedWhenTheDragEnds) {
   place(0, 0, 10 * G, 0);
   place(10 * G, 0, 10 * G, 10 * G);
