@@ -632,6 +632,11 @@ void reconnect(const Dragged& d, const std::vector<TraceContact>& tcs, const std
           trc_trim_end(l, d.g <= 0 ? 2 : 1, 1);
           trc_handle_free(l);
         }
+        // The trim may have re-made the leg: it is marked as found again.
+        if (TrcHandle* l = trc_find_at_net(i32(n.x), i32(n.y), reach(), d.layer, d.net, d.code, leg_kind)) {
+          mark(l, DRAG_MARK);
+          trc_handle_free(l);
+        }
       }
     } else {
       trc_trim_ends(nb, 1);

@@ -74,6 +74,20 @@ TEST_F(DragTest, DraggedSectionsStayConnected) {
        "L1 (0,254000)-(3556000,254000) n1 c1 f80\nL1 (3556000,0)-(3556000,254000) n1 c1 f80\n"
        "L1 (3556000,0)-(5080000,0) n1 c1 f80\nL1 (3810000,127000)-(3810000,508000) n2 c1 f80\n",
        nullptr},
+      {"the leg to what is left runs inside a vertical that ends on the old line from above",
+       [] {
+         ASSERT_NE(pin(0, 0, 1), nullptr);
+         ASSERT_NE(pin(20 * G, 0, 1), nullptr);
+         ASSERT_NE(pin(14 * G, 5 * G, 1), nullptr);
+         place(0, 0, 20 * G, 0);
+         place(14 * G, 0, 14 * G, 5 * G);
+         place(15 * G, G / 2, 15 * G, 2 * G, 2);  // another net above the right part
+       },
+       5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(3556000,254000) n1 c1 f80\n"
+       "L1 (3556000,0)-(3556000,1270000) n1 c1 f80\nL1 (3556000,0)-(5080000,0) n1 c1 f80\n"
+       "L1 (3810000,127000)-(3810000,508000) n2 c1 f80\n",
+       nullptr},
       {"a vertical grabbed with a purely vertical move is not moved",
        [] { place(0, 0, 0, 10 * G); }, 0, 5 * G, 0, 6 * G, 0, "L1 (0,0)-(0,2540000) n1 c1 f80\n", nullptr},
   };
