@@ -837,5 +837,6 @@ void drag_pad_centre(const PadHandle* p, int32_t* x, int32_t* y) {
 
 void trc_drag_marks_clear() {
   g_rc.clear_bits = DRAG_MARK;
-  trc_walk(0, TRC_STRAIGHT, clear_visit);
+  // Any-angle elements and arcs are marked too when they touched E.
+  trc_walk(0, TRC_TRACES, clear_visit);
 }

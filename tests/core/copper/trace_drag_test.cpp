@@ -160,6 +160,20 @@ TEST_F(DragTest, DragMarksAreClearedWhenTheDragEnds) {
   ASSERT_EQ(trc_drag_point(10 * G, 5 * G, 12 * G, 5 * G, 1), 1);
   EXPECT_EQ(traces().find(" f a"), std::string::npos);
   EXPECT_EQ(traces().find("fa0"), std::string::npos);
+  // An any-angle element below the section gets a leg and the mark as well.
+  trc_clear_all();
+  ASSERT_NE(pin(0, 0, 1), nullptr);
+  ASSERT_NE(pin(10 * G, 0, 1), nullptr);
+  ASSERT_NE(pin(7 * G, -3 * G, 1), nullptr);
+  place(0, 0, 10 * G, 0);
+  place(5 * G, 0, 7 * G, -3 * G);
+  ASSERT_EQ(trc_drag_point(3 * G, 0, 3 * G, G, 1), 1);
+  EXPECT_EQ(traces().find(" f a"), std::string::npos);
+  EXPECT_EQ(traces().find("fa0"), std::string::npos);
+  EXPECT_EQ(traces(),
+            "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2540000,254000) n1 c1 f80\n"
+            "L1 (1270000,0)-(1270000,254000) n1 c1 f80\nL1 (1270000,0)-(1778000,-762000) n1 c1 f80\n"
+            "L1 (2540000,0)-(2540000,254000) n1 c1 f80\n");
 }
 
 TEST_F(DragTest, RefusedMovesAndChecksChangeNothing) {
