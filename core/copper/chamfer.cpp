@@ -345,6 +345,11 @@ void layer_pass(int32_t layer) {
   trc_sweep(-kWork, -kWork, kWork, kWork, SWEEP_WINDOW, 0, layer, TRC_HORZ | TRC_VERT, collect_visit);
   g_ch.list = nullptr;
   for (const Collected& c : list) {
+    // The break key stops the layer at once and with it the pass.
+    if (user_break()) {
+      g_ch.broken = true;
+      break;
+    }
     TrcHandle* h = refind(c, layer);
     if (h) {
       visit_element(h);

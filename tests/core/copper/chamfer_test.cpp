@@ -66,6 +66,17 @@ TEST_F(ChamferTest, BlockedCornersStaySquare) {
   }
 }
 
+// The break key is looked for before every element, not only between
+// layers: pressed at once, it leaves the corner square.
+TEST_F(ChamferTest, TheBreakKeyStopsBeforeTheNextElement) {
+  corner();
+  const std::string before = traces();
+  shell.keys({27, 27});  // the first is dropped when the command starts
+  EXPECT_EQ(chamfer_corners(), 1);
+  EXPECT_EQ(chamfer_last_total(), 0);
+  EXPECT_EQ(traces(), before);
+}
+
 TEST_F(ChamferTest, ElementsShorterThanTheMouseGridKeepTheirCorner) {
   place(0, 0, 200000, 0);
   place(200000, 0, 200000, 200000);
