@@ -70,6 +70,7 @@ struct TraceCmdState {
   int32_t guide_from_x = 0, guide_from_y = 0;  // start of the line drawn
   Flood* flood = nullptr;         // the running net flood
   std::vector<PadHandle*>* pads_found = nullptr;  // points a flood search found
+  PadHandle* moving_via = nullptr;  // the via following the cursor in Move
 };
 TraceCmdState g_tc;
 
@@ -263,12 +264,26 @@ int32_t key_trace_code(int32_t) {
   return 0;
 }
 
+// The via codes the list offers after its "calculated" entry: those with a
+// drill, in code order.
+std::vector<uint8_t> defined_via_codes() {
+  std::vector<uint8_t> codes;
+  const int32_t* drills = tec_drill_table();
+  for (int32_t c = 240; c <= 255; ++c)
+    if (drills && drills[c] != 0) codes.push_back(static_cast<uint8_t>(c));
+  return codes;
+}
+
 int32_t key_via_code(int32_t) {
   with_keys_saved([] {
-    int32_t idx = g_tc.via_code_valid ? g_tc.via_code - 239 : 0;
+    const std::vector<uint8_t> codes = defined_via_codes();
+    int32_t idx = 0;
+    if (g_tc.via_code_valid)
+      for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == g_tc.via_code) idx = static_cast<int32_t>(i) + 1;
     if (dlg_select_code(22, &idx, 2) != 0) return;
     if (idx <= 0) g_tc.via_code_valid = false;
-    else g_tc.via_code = static_cast<uint8_t>(239 + (idx > 16 ? 16 : idx)), g_tc.via_code_valid = true;
+    else if (static_cast<size_t>(idx) <= codes.size()) g_tc.via_code = codes[idx - 1], g_tc.via_code_valid = true;
   });
   return 0;
 }
@@ -485,6 +500,50 @@ bool pick_point(int32_t prompt, int32_t* x, int32_t* y) {
   return r != 1;
 }
 
+// Ctrl+F5 while a via follows the cursor: the via takes the chosen shift,
+// offset from its place snapped to the grid, when it is clear there.
+int32_t key_moving_via_shift(int32_t) {
+  PadHandle* p = g_tc.moving_via;
+  if (!p) return 0;
+  if (!grid_is_fine()) {
+    via_shift_error();
+    return 0;
+  }
+  const int32_t old_shift = p->rec->shift & PAD_SHIFT_MASK;
+  int32_t shift = old_shift;
+  with_keys_saved([&shift] {
+    int32_t idx = shift;
+    if (dlg_select_code(23, &idx, 3) == 0 && idx >= 0 && idx <= PAD_SHIFT_MASK) shift = idx;
+  });
+  if (shift == old_shift) return 0;
+  int32_t dx = 0, dy = 0;
+  if (shift) pad_diag_offset(shift, &dx, &dy, p->rec->code);
+  const int32_t ox = p->x, oy = p->y;
+  const int32_t nx = grid_snap(ox) + dx, ny = grid_snap(oy) + dy;
+  draw_pad_erase(p);
+  if (!pad_unlink(p)) {
+    draw_pad(p);
+    return 0;
+  }
+  const PadRec* r = p->rec;
+  bool clear = !g_tc.online || pad_check_at(nx, ny, r->net, r->code, r->rotation, r->layers,
+                                            static_cast<uint8_t>(r->span & PAD_SPAN_MASK), 1);
+  if (clear) {
+    p->x = nx, p->y = ny;
+    p->rec->shift = static_cast<uint8_t>((p->rec->shift & ~PAD_SHIFT_MASK) | shift);
+    if (!pad_relink(p)) {
+      p->x = ox, p->y = oy;
+      p->rec->shift = static_cast<uint8_t>((p->rec->shift & ~PAD_SHIFT_MASK) | old_shift);
+      clear = false;
+    }
+  }
+  if (!clear) pad_relink(p);
+  draw_pad(p);
+  if (clear) design_mark_modified(0x80);
+  else err_box(96, 0, 0);
+  return 0;
+}
+
 void move_highlight(uint32_t net, int32_t x, int32_t y) {
   highl_memory_set(1, x, y, 1);
   g_tc.hl_net = net;
@@ -504,19 +563,28 @@ bool move_loop() {
       move_highlight(p->rec->net, x, y);
       stat_print(0, msg_get_text(29));
       crsh_line_start_straight(x, y);
+      g_tc.moving_via = p;
+      keypre_set(537, key_moving_via_shift);
       for (;;) {
         int32_t nx = 0, ny = 0;
         if (input_point(0, &nx, &ny) == 1) break;
         if (via_move(p, nx, ny)) {
           design_mark_modified(0x80);
+          // A shifted via stands off the point; a via that was merged or
+          // deleted is no longer where its handle says.
+          const int32_t vx = p->x, vy = p->y;
+          const bool gone = (p->flags & PAD_DETACHED) != 0;
           pad_handle_free(p);
-          p = pad_get_at(nx, ny);
+          p = gone ? nullptr : pad_get_at(vx, vy);
+          g_tc.moving_via = p;
           crsh_set_anchor(nx, ny);
           if (!p) break;
         } else {
           err_status(13, 0, 0);
         }
       }
+      keypre_set(537, nullptr);
+      g_tc.moving_via = nullptr;
       crsh_line_end();
       if (p) pad_handle_free(p);
       continue;
@@ -598,7 +666,9 @@ void place_loop(bool resume) {
       if (!pick_point(15, &x, &y)) {
         drawing_keys_remove();
         save_end();
-        if (!move_loop() || !start_at_saved()) return;
+        if (!move_loop()) return;
+        // Nothing of the net left at the saved end: a new start is asked.
+        if (!start_at_saved()) continue;
       } else {
         trc_start_point(x, y);
       }

@@ -381,6 +381,86 @@ TEST_F(TraceCmdTest, ViaShiftOffsetsTheNewViaOrIsResetWithoutAnOffset) {
   }
 }
 
+// The via list holds the codes with a drill after its "calculated" entry:
+// here 240 and 248, so entry 2 is code 248, and reopening the list
+// preselects it.
+TEST_F(TraceCmdTest, ViaCodeListOffersTheDrilledCodes) {
+  place(0, 0, 4 * G, 0);
+  shell.point(4 * G, 0);
+  shell.key(527);
+  shell.answer_dialog(1, {{22, 2, 2}, {}});
+  shell.key(527);
+  shell.answer_dialog(1);  // OK with the preselected entry
+  shell.key(514);
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  EXPECT_EQ(pads(), "via (1016000,0) n1 c248 Lf span2 shift0\n");
+  EXPECT_TRUE(status_says("Via 8"));
+}
+
+// After a Move that leaves nothing of the net at the saved end, the command
+// asks for a new start instead of ending.
+TEST_F(TraceCmdTest, DrawingAsksANewStartWhenTheSavedEndIsGone) {
+  full_via(8 * G, 0);
+  shell.key(27);               // no start: to the move loop
+  shell.point(8 * G, 0);       // the via
+  shell.point(8 * G, 4 * G);   // moved there, then dropped as connected to nothing
+  shell.key(27);               // end of the move loop
+  shell.point(10 * G, 10 * G); // a new start
+  shell.point(12 * G, 10 * G);
+  shell.keys({27, 27, 27});
+  run([] { trc_place_cmd(); });
+  EXPECT_EQ(pads(), "");
+  EXPECT_EQ(traces(), "L1 (2540000,2540000)-(3048000,2540000) n65535 c0 f80\n");
+}
+
+// Move: a shifted via follows every further point, not only the first.
+TEST_F(TraceCmdTest, AShiftedViaFollowsEveryPointOfAMove) {
+  PadHandle* v = span_via(140, 140, 1, kSpanAll, kVia, 1);  // centre (0, 0)
+  ASSERT_NE(v, nullptr);
+  pad_handle_free(v);
+  place(-4 * G, 0, 0, 0, 1, 1);
+  place(-4 * G, 0, 0, 0, 1, 2);
+  shell.point(0, 0);
+  shell.point(0, 2 * G);
+  shell.point(0, 4 * G);
+  shell.keys({27, 27});
+  run([] { trc_move_cmd(); });
+  EXPECT_EQ(traces(),
+            "L1 (-1016000,1016000)-(0,1016000) n1 c1 f80\n"
+            "L2 (-1016000,1016000)-(0,1016000) n1 c1 f80\n");
+  EXPECT_EQ(pads(), "via (140,1016140) n1 c240 Lf span2 shift1\n");
+}
+
+// Ctrl+F5 while a via follows the cursor gives it the chosen shift, unless
+// it would not be clear at the shifted place (error 96, nothing changed).
+TEST_F(TraceCmdTest, ViaShiftChangesWhileAViaIsMoved) {
+  struct Case {
+    const char* name;
+    bool blocked;
+    const char* via;
+  } cases[] = {
+      {"another net where the shifted pad would stand", true, "via (0,0) n1 c240 Lf span2 shift0\n"},
+      {"clear: offset from its grid place", false, "via (140,140) n1 c240 Lf span2 shift1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    shell.boxes.clear();
+    full_via(0, 0);
+    if (c.blocked) place(300, -G, 300, G, 2);
+    shell.point(0, 0);
+    shell.key(537);
+    shell.answer_dialog(1, {{23, 1, 3}, {}});
+    shell.keys({27, 27});
+    run([] { trc_move_cmd(); });
+    EXPECT_EQ(pads(), c.via);
+    EXPECT_EQ(box_says("The via does not fit at the shifted place"), c.blocked);
+    EXPECT_EQ(design_modified(), !c.blocked);
+  }
+}
+
 TEST_F(TraceCmdTest, ATraceStartsAtAShiftedViaWhereItsTracesMeet) {
   PadHandle* v = span_via(0, 0, 1, kSpanAll, kVia, 1);  // shifted by (140, 140)
   ASSERT_NE(v, nullptr);
