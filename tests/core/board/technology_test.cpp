@@ -206,7 +206,7 @@ TEST_F(Technology, PadDescriptionIsBoundedAndEmptyOutOfRange) {
 
 TEST_F(Technology, PadDescriptions) {
   ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
-  ASSERT_EQ(board_unit_get(), 1);  // mil
+  board_unit_set(1);  // mil; earlier tests in the same process may have changed it
   // Code 20: rows as wide as each other, row 1 the one described.
   tec_pad_row(0)[20] = {254000, 254000, 254000, 203200, 203200, {}};
   tec_pad_row(1)[20] = {254000, 254000, 508000, 203200, 203200, {}};
