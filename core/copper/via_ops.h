@@ -15,7 +15,10 @@
 //  (3) after a move, a via that connects fewer than two layers is deleted;
 //      a pin is never deleted;
 //  (4) the via-move flag (drag_in_progress) is 1 during via_move and
-//      via_move_possible and back to its previous value on every return.
+//      via_move_possible and back to its previous value on every return;
+//  (5) a follow cuts back only copper that the move left beyond the via: the
+//      far ends of the attached traces stay where they were, so a stub that
+//      led nowhere is carried along, not removed.
 #pragma once
 #include <cstdint>
 

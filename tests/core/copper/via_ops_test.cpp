@@ -308,3 +308,51 @@ TEST_F(ViaTest, AViaMoveDragsAttachedSectionsSideways) {
 }
 
 }  // namespace
+
+namespace {
+
+// A via moved along the line of its own traces carries them: they grow or
+// shrink along that line, and an end that led nowhere before the move stays
+// where it was.
+TEST_F(ViaTest, AViaMovedAlongItsTracesLineCarriesThem) {
+  struct Case {
+    const char* name;
+    bool vertical;  // the traces run from the via down (else to its left)
+    bool through;   // on layer 1 a second trace goes on beyond the via
+    int32_t along;  // the via's move along that line
+    const char* traces;
+  } const cases[] = {
+      {"up, lengthening", true, false, 2 * G,
+       "L1 (0,-1270000)-(0,508000) n1 c1 f80\nL2 (0,-1270000)-(0,508000) n1 c1 f80\n"},
+      {"down, shortening back over itself", true, false, -2 * G,
+       "L1 (0,-1270000)-(0,-508000) n1 c1 f80\nL2 (0,-1270000)-(0,-508000) n1 c1 f80\n"},
+      {"down past the traces' free ends", true, false, -7 * G,
+       "L1 (0,-1778000)-(0,-1270000) n1 c1 f80\nL2 (0,-1778000)-(0,-1270000) n1 c1 f80\n"},
+      {"right, lengthening", false, false, 2 * G,
+       "L1 (-1270000,0)-(508000,0) n1 c1 f80\nL2 (-1270000,0)-(508000,0) n1 c1 f80\n"},
+      {"left, shortening", false, false, -2 * G,
+       "L1 (-1270000,0)-(-508000,0) n1 c1 f80\nL2 (-1270000,0)-(-508000,0) n1 c1 f80\n"},
+      {"up into a trace going on beyond the via", true, true, 2 * G,
+       "L1 (0,-1270000)-(0,1270000) n1 c1 f80\nL2 (0,-1270000)-(0,508000) n1 c1 f80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    full_via(0, 0);
+    const int32_t fx = c.vertical ? 0 : -5 * G, fy = c.vertical ? -5 * G : 0;
+    place(fx, fy, 0, 0, 1, 1);
+    place(fx, fy, 0, 0, 1, 2);
+    if (c.through) place(0, 0, -fx, -fy, 1, 1);
+    const int32_t tx = c.vertical ? 0 : c.along, ty = c.vertical ? c.along : 0;
+    PadHandle* v = at(0, 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(via_move(v, tx, ty), 1);
+    pad_handle_free(v);
+    EXPECT_EQ(traces(), c.traces);
+    EXPECT_EQ(pads(), "via (" + std::to_string(tx) + "," + std::to_string(ty) + ") n1 c240 Lf span2 shift0\n");
+    EXPECT_EQ(store_check::faults(), "");
+  }
+}
+
+}  // namespace
