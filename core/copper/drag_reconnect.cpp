@@ -50,6 +50,7 @@ struct Dragged {
   int32_t dir;
   int64_t g;
   int32_t a, b;   // grab point
+  std::vector<TrcPoint> keep;  // free ends of the touching traces: the trims stop there
 };
 
 struct ReconnectState {
@@ -98,6 +99,35 @@ std::vector<TraceContact> trace_contacts(ConnNode* list) {
     if (!v || kind_of(v) == TRC_AREA) continue;
     out.push_back({{n->x, n->y}, kind_of(v), v->rec->net, v->rec->code,
                    static_cast<uint8_t>(v->rec->flags & TRC_FLAG_VARIABLE), trc_elem_width(v)});
+  }
+  return out;
+}
+
+// The ends of the touching traces away from E that led nowhere before the
+// drag (no pin, via or other trace there). The drag leaves them where they
+// are, so its trims keep the copper up to them.
+std::vector<TrcPoint> free_ends(ConnNode* list) {
+  std::vector<TrcPoint> out;
+  for (ConnNode* n = list; n; n = n->next) {
+    const TrcHandle* v = n->trc;
+    if (!v || kind_of(v) == TRC_AREA) continue;
+    std::vector<TrcPoint> ends;
+    trc_far_ends(v, n->x, n->y, &ends);
+    if (ends.empty()) continue;
+    ConnNode* touching = conn_traces_at_trace(v);
+    for (const TrcPoint& e : ends) {
+      bool free = true;
+      for (ConnNode* t = touching; t && free; t = t->next)
+        free = abs64(int64_t{t->x} - e.x) > 1 || abs64(int64_t{t->y} - e.y) > 1;
+      if (free) {
+        if (PadHandle* p = pad_find_at(e.x, e.y, pad_search_margin(), v->layer)) {
+          free = false;
+          pad_handle_free(p);
+        }
+      }
+      if (free) out.push_back(e);
+    }
+    conn_list_free(touching);
   }
   return out;
 }
@@ -428,11 +458,11 @@ void trc_drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts
         if (end_a.x == tc.c.x && end_a.y == tc.c.y) {
           trc_trim_ends_inner(v, side_a, 1);
           if (TrcHandle* w = trc_find_at(i32(other.x), i32(other.y), 1, d.layer, tc.kind)) {
-            trc_trim_end(w, d.g <= 0 ? 1 : 2, 1);
+            trc_trim_end_keeping(w, d.g <= 0 ? 1 : 2, d.keep, 1);
             trc_handle_free(w);
           }
         } else {
-          trc_trim_ends(v, 1);
+          trc_trim_ends_keeping(v, d.keep, 1);
         }
       }
       trc_handle_free(v);
@@ -480,7 +510,7 @@ void trc_drag_traces(const Dragged& d, const std::vector<TraceContact>& contacts
       add(tc.c, far, d.layer, tc.net, tc.code, tc.type);
       const uint8_t leg_kind = f == 1 ? TRC_HORZ : TRC_VERT;
       if (TrcHandle* w = trc_find_at(i32(far.x), i32(far.y), reach(), d.layer, leg_kind)) {
-        trc_trim_end(w, side_a, 1);
+        trc_trim_end_keeping(w, side_a, d.keep, 1);
         trc_handle_free(w);
       }
     }
@@ -629,7 +659,7 @@ void reconnect(const Dragged& d, const std::vector<TraceContact>& tcs, const std
         // What the leg merged with beyond the old end goes when it dangles.
         const uint8_t leg_kind = d.dir == 1 ? TRC_HORZ : TRC_VERT;
         if (TrcHandle* l = trc_find_at(i32(n.x), i32(n.y), reach(), d.layer, leg_kind)) {
-          trc_trim_end(l, d.g <= 0 ? 2 : 1, 1);
+          trc_trim_end_keeping(l, d.g <= 0 ? 2 : 1, d.keep, 1);
           trc_handle_free(l);
         }
         // The trim may have re-made the leg: it is marked as found again.
@@ -639,7 +669,7 @@ void reconnect(const Dragged& d, const std::vector<TraceContact>& tcs, const std
         }
       }
     } else {
-      trc_trim_ends(nb, 1);
+      trc_trim_ends_keeping(nb, d.keep, 1);
       trc_handle_free(nb);
     }
   }
@@ -684,6 +714,7 @@ void trc_drag_reconnect(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_t 
                         ConnNode* traces, ConnNode* pads, int32_t dir, int32_t g, int32_t flags) {
   Dragged d = dragged_of(e, x1, y1, x2, y2, dir, g);
   d.a = a, d.b = b;
+  d.keep = free_ends(traces);
   reconnect(d, trace_contacts(traces), pad_contacts(pads), traces, flags);
 }
 
@@ -781,6 +812,7 @@ int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_
   // The contacts are read before anything changes.
   const std::vector<TraceContact> tcs = trace_contacts(traces);
   const std::vector<PadContact> pcs = pad_contacts(pads);
+  d.keep = free_ends(traces);
   if (extend) add(d.o2, m2, d.layer, h2.net, h2.code, h2.type);
   // E loses the part beyond the new second end's projection (or gains the
   // part up to it, when E grows).
@@ -808,7 +840,7 @@ int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_
   }
   if (h2.what == HOLD_TRACE) {
     if (TrcHandle* sn = trc_find_at(i32(m2.x), i32(m2.y), 1, d.layer, other_kind)) {
-      if (!(sn->rec->flags & DRAG_MARK)) trc_trim_ends(sn, 1);
+      if (!(sn->rec->flags & DRAG_MARK)) trc_trim_ends_keeping(sn, d.keep, 1);
       trc_handle_free(sn);
     }
   }

@@ -16,7 +16,9 @@
 //      the outermost drag clears it, so no later reconnection of the same
 //      drag trims or drags it again;
 //  (2) a refused alternative changes nothing; when none works the leg in
-//      the drag direction is added, which keeps the copper connected.
+//      the drag direction is added, which keeps the copper connected;
+//  (3) an end of a touching trace that led nowhere before the drag stays
+//      where it was: the trims cut back only what the drag left beyond it.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 // Adding, cutting and trimming trace sections.
 #include "core/copper/trace_sections.h"
 
+#include <algorithm>
+
 #include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
 #include "core/copper/net_highlight.h"
@@ -674,6 +676,90 @@ int trc_trim_ends_inner(TrcHandle* e, int end_bits, int draw) {
       const TrimWindow w2 = inner_window(again, 2);
       result |= trc_trim_end_window(again, w2.x1, w2.y1, w2.x2, w2.y2, 2, draw);
       trc_handle_free(again);
+    }
+  }
+  return result;
+}
+
+// ---- trimming up to kept points ----
+
+namespace {
+
+bool near(TrcPoint a, TrcPoint b) { return abs64(int64_t{a.x} - b.x) <= 1 && abs64(int64_t{a.y} - b.y) <= 1; }
+
+bool near_any(TrcPoint p, const std::vector<TrcPoint>& pts) {
+  for (const TrcPoint& q : pts)
+    if (near(p, q)) return true;
+  return false;
+}
+
+// The ends of an element in trim order (side 1 first).
+void trim_order_ends(const TrcHandle* h, TrcPoint* a, TrcPoint* b) {
+  if (kind_of(h) == TRC_ARC)
+    arc_end_pnts(arc_of(h), &a->x, &a->y, &b->x, &b->y);
+  else
+    trc_get_ends(h, &a->x, &a->y, &b->x, &b->y);
+}
+
+// p lies on the straight element a-b, away from its ends.
+bool inside(const TrcHandle* h, TrcPoint a, TrcPoint b, TrcPoint p) {
+  if (!(h->kind & (TRC_STRAIGHT | TRC_VECTOR)) || near(p, a) || near(p, b)) return false;
+  if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x) || p.y < std::min(a.y, b.y) ||
+      p.y > std::max(a.y, b.y))
+    return false;
+  const __int128 cross = static_cast<__int128>(int64_t{p.x} - a.x) * (int64_t{b.y} - a.y) -
+                         static_cast<__int128>(int64_t{p.y} - a.y) * (int64_t{b.x} - a.x);
+  return cross == 0;
+}
+
+// Trims one end, never past the kept point nearest to it.
+int trim_side(TrcHandle* h, int side, const std::vector<TrcPoint>& keep, int draw) {
+  TrcPoint a, b;
+  trim_order_ends(h, &a, &b);
+  const TrcPoint end = side == 1 ? a : b;
+  const TrcPoint* stop = nullptr;
+  int64_t best = 0;
+  for (const TrcPoint& p : keep) {
+    if (!inside(h, a, b, p)) continue;
+    const int64_t d = abs64(int64_t{p.x} - end.x) + abs64(int64_t{p.y} - end.y);
+    if (!stop || d < best) stop = &p, best = d;
+  }
+  if (!stop) return trc_trim_end(h, side, draw);
+  if (side == 1) return trc_trim_end_window(h, a.x, a.y, stop->x, stop->y, 1, draw);
+  return trc_trim_end_window(h, stop->x, stop->y, b.x, b.y, 2, draw);
+}
+
+}  // namespace
+
+void trc_far_ends(const TrcHandle* e, int32_t x, int32_t y, std::vector<TrcPoint>* out) {
+  TrcPoint a, b;
+  trim_order_ends(e, &a, &b);
+  for (const TrcPoint& p : {a, b})
+    if (!near(p, TrcPoint{x, y})) out->push_back(p);
+}
+
+int trc_trim_end_keeping(TrcHandle* e, int side, const std::vector<TrcPoint>& keep, int draw) {
+  TrcPoint a, b;
+  trim_order_ends(e, &a, &b);
+  if (near_any(side == 1 ? a : b, keep)) return 0;
+  return trim_side(e, side, keep, draw);
+}
+
+int trc_trim_ends_keeping(TrcHandle* e, const std::vector<TrcPoint>& keep, int draw) {
+  TrcPoint a, b;
+  trim_order_ends(e, &a, &b);
+  bool touched = near_any(a, keep) || near_any(b, keep);
+  for (const TrcPoint& p : keep) touched = touched || inside(e, a, b, p);
+  if (!touched) return trc_trim_ends(e, draw);
+  // Read first: the second end's trim leaves e stale.
+  const int32_t layer = e->layer;
+  const uint8_t kind = kind_of(e);
+  int result = 0;
+  if (!near_any(b, keep)) result |= trim_side(e, 2, keep, draw);
+  if (!near_any(a, keep)) {
+    if (TrcHandle* first = trc_find_at(a.x, a.y, 1, layer, kind)) {
+      result |= trim_side(first, 1, keep, draw);
+      trc_handle_free(first);
     }
   }
   return result;

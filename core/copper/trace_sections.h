@@ -20,6 +20,7 @@
 //      alone and the operation answers 0.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct TrcHandle;
 
@@ -69,3 +70,18 @@ int trc_trim_ends_inner(TrcHandle* element, int end_bits, int draw);
 // As trc_trim_end, counting only the contacts inside the window.
 int trc_trim_end_window(TrcHandle* element, int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, int side,
                         int draw);
+
+// Trimming that keeps copper up to given points: the ends an edit leaves
+// where they were (the far ends of the traces it carries along), so that a
+// trace that led nowhere before is not cut away as dangling.
+struct TrcPoint {
+  int32_t x, y;
+};
+// Appends the ends of the element that lie away from (x, y) (by more than 1).
+void trc_far_ends(const TrcHandle* element, int32_t x, int32_t y, std::vector<TrcPoint>* out);
+// As trc_trim_end, but an end at a kept point is not trimmed, and a trim
+// stops at the kept point on the element nearest the trimmed end.
+int trc_trim_end_keeping(TrcHandle* element, int side, const std::vector<TrcPoint>& keep, int draw);
+// As trc_trim_ends with the same rule; trc_trim_ends itself when no kept
+// point lies on the element.
+int trc_trim_ends_keeping(TrcHandle* element, const std::vector<TrcPoint>& keep, int draw);

@@ -2,8 +2,6 @@
 // traces following.
 #include "core/copper/via_ops.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "core/board/layers.h"
@@ -18,7 +16,6 @@
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
-#include "libs/graph/geo_objects.h"
 
 namespace {
 
@@ -196,79 +193,11 @@ TrcHandle* refind(const ConnNode* c, int32_t layer) {
   return trc_find_at_net(c->x, c->y, 1, layer, c->trc->rec->net, c->trc->rec->code & 63, c->trc->kind & 0x7F);
 }
 
-struct Pt {
-  int32_t x, y;
-};
-
-bool near(Pt a, Pt b) { return std::llabs(int64_t{a.x} - b.x) <= 1 && std::llabs(int64_t{a.y} - b.y) <= 1; }
-
-bool near_any(Pt p, const std::vector<Pt>& pts) {
-  for (const Pt& q : pts)
-    if (near(p, q)) return true;
-  return false;
-}
-
-// The ends of an element in trim order (side 1 first).
-void trim_order_ends(const TrcHandle* h, Pt* a, Pt* b) {
-  if ((h->kind & 0x7F) == TRC_ARC)
-    arc_end_pnts(static_cast<const TrcArcRec*>(h->rec)->arc, &a->x, &a->y, &b->x, &b->y);
-  else
-    trc_get_ends(h, &a->x, &a->y, &b->x, &b->y);
-}
-
-// p lies on the straight element a-b, away from its ends.
-bool inside(const TrcHandle* h, Pt a, Pt b, Pt p) {
-  if (!(h->kind & (TRC_STRAIGHT | TRC_VECTOR)) || near(p, a) || near(p, b)) return false;
-  if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x) || p.y < std::min(a.y, b.y) ||
-      p.y > std::max(a.y, b.y))
-    return false;
-  const __int128 cross = static_cast<__int128>(int64_t{p.x} - a.x) * (int64_t{b.y} - a.y) -
-                         static_cast<__int128>(int64_t{p.y} - a.y) * (int64_t{b.x} - a.x);
-  return cross == 0;
-}
-
-// Trims one end, never past the kept point nearest to it.
-void trim_side(TrcHandle* h, int side, const std::vector<Pt>& keep) {
-  Pt a, b;
-  trim_order_ends(h, &a, &b);
-  const Pt end = side == 1 ? a : b;
-  const Pt* stop = nullptr;
-  int64_t best = 0;
-  for (const Pt& p : keep) {
-    if (!inside(h, a, b, p)) continue;
-    const int64_t dx = int64_t{p.x} - end.x, dy = int64_t{p.y} - end.y;
-    const int64_t d = std::llabs(dx) + std::llabs(dy);
-    if (!stop || d < best) stop = &p, best = d;
-  }
-  if (!stop) trc_trim_end(h, side, 1);
-  else if (side == 1) trc_trim_end_window(h, a.x, a.y, stop->x, stop->y, 1, 1);
-  else trc_trim_end_window(h, stop->x, stop->y, b.x, b.y, 2, 1);
-}
-
-// Cuts off what no longer leads to a contact, as trc_trim_ends does, but
-// keeps the copper up to the kept points: the far ends the traces had before
-// the move. A stub that led nowhere before must not vanish because its via
-// moved along it.
 void trim_at(int32_t x, int32_t y, int32_t layer, uint32_t net, uint8_t code, uint8_t kind,
-             const std::vector<Pt>& keep) {
+             const std::vector<TrcPoint>& keep) {
   TrcHandle* h = trc_find_at_net(x, y, 1, layer, net, code & 63, kind);
   if (!h) return;
-  Pt a, b;
-  trim_order_ends(h, &a, &b);
-  bool touched = near_any(a, keep) || near_any(b, keep);
-  for (const Pt& p : keep) touched = touched || inside(h, a, b, p);
-  if (!touched) {
-    trc_trim_ends(h, 1);
-  } else {
-    if (!near_any(b, keep)) trim_side(h, 2, keep);
-    if (!near_any(a, keep)) {
-      TrcHandle* first = trc_find_at(a.x, a.y, 1, layer, kind);
-      if (first) {
-        trim_side(first, 1, keep);
-        trc_handle_free(first);
-      }
-    }
-  }
+  trc_trim_ends_keeping(h, keep, 1);
   trc_handle_free(h);
 }
 
@@ -508,14 +437,11 @@ void via_layer_follow(PadHandle* point, int32_t ox, int32_t oy, int32_t nx, int3
     uint8_t code, kind;
   };
   std::vector<Contact> contacts;
-  std::vector<Pt> far_ends;  // ends away from the point: the follows leave them where they are
+  std::vector<TrcPoint> far_ends;  // ends away from the point: the follows leave them where they are
   for (ConnNode* c = list; c; c = c->next) {
     contacts.push_back({c->x, c->y, c->trc->rec->net, static_cast<uint8_t>(c->trc->rec->code & 63),
                         static_cast<uint8_t>(c->trc->kind & 0x7F)});
-    Pt a, b;
-    trim_order_ends(c->trc, &a, &b);
-    for (const Pt& e : {a, b})
-      if (!near(e, Pt{c->x, c->y})) far_ends.push_back(e);
+    trc_far_ends(c->trc, c->x, c->y, &far_ends);
   }
   conn_list_free(list);
   const int32_t d = via_move_direction(ox, oy, nx, ny);
@@ -526,7 +452,7 @@ void via_layer_follow(PadHandle* point, int32_t ox, int32_t oy, int32_t nx, int3
     const uint8_t code = e->rec->code, kind = e->kind & 0x7F, flags = e->rec->flags;
     if (flags & 0x20) {
       // handled by a running drag already: it only loses what no longer leads anywhere
-      if (!(flags & 0x04)) trc_trim_ends(e, 1);
+      if (!(flags & 0x04)) trc_trim_ends_keeping(e, far_ends, 1);
       trc_handle_free(e);
       continue;
     }

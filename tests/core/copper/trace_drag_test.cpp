@@ -270,3 +270,49 @@ TEST_F(PushTest, AFailedPushPutsBackWhatItTookOut) {
 }
 
 }  // namespace
+
+namespace {
+
+using drag_cases::DragCase;
+
+class FreeEndTest : public EditTest {
+ protected:
+  // A horizontal from a pin at (0, 0) to (10G, 0), where a vertical joins
+  // it that runs to a free end five grids above (up) or below it.
+  static void board(bool up, int32_t length = 5 * G) {
+    ASSERT_NE(pin(0, 0, 1), nullptr);
+    place(0, 0, 10 * G, 0);
+    place(10 * G, 0, 10 * G, up ? length : -length);
+  }
+};
+
+// A trace whose far end led nowhere before the drag keeps that end: it is
+// only shortened or lengthened at the end the dragged section moved, and a
+// section dragged past that end leaves only the piece between the two.
+TEST_F(FreeEndTest, ATraceJoinedAtTheSectionsEndKeepsItsFreeEnd) {
+  const DragCase cases[] = {
+      {"vertical above, dragged up: shortened from below", [] { board(true); }, 5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2540000,254000) n1 c1 f80\n"
+       "L1 (2540000,254000)-(2540000,1270000) n1 c1 f80\n", nullptr},
+      {"vertical above, dragged down: lengthened downwards", [] { board(true); }, 5 * G, 0, 5 * G, -G, 1,
+       "L1 (0,-254000)-(0,0) n1 c1 f80\nL1 (0,-254000)-(2540000,-254000) n1 c1 f80\n"
+       "L1 (2540000,-254000)-(2540000,1270000) n1 c1 f80\n", nullptr},
+      {"vertical below, dragged up: lengthened upwards", [] { board(false); }, 5 * G, 0, 5 * G, G, 1,
+       "L1 (0,0)-(0,254000) n1 c1 f80\nL1 (0,254000)-(2540000,254000) n1 c1 f80\n"
+       "L1 (2540000,-1270000)-(2540000,254000) n1 c1 f80\n", nullptr},
+      {"vertical below, dragged down: shortened from above", [] { board(false); }, 5 * G, 0, 5 * G, -G, 1,
+       "L1 (0,-254000)-(0,0) n1 c1 f80\nL1 (0,-254000)-(2540000,-254000) n1 c1 f80\n"
+       "L1 (2540000,-1270000)-(2540000,-254000) n1 c1 f80\n", nullptr},
+      {"a short vertical above, dragged past its free end: what lies below that end goes",
+       [] { board(true, G); }, 5 * G, 0, 5 * G, 3 * G, 1,
+       "L1 (0,0)-(0,762000) n1 c1 f80\nL1 (0,762000)-(2540000,762000) n1 c1 f80\n"
+       "L1 (2540000,254000)-(2540000,762000) n1 c1 f80\n", nullptr},
+      {"a short vertical below, dragged past its free end: what lies above that end goes",
+       [] { board(false, G); }, 5 * G, 0, 5 * G, -3 * G, 1,
+       "L1 (0,-762000)-(0,0) n1 c1 f80\nL1 (0,-762000)-(2540000,-762000) n1 c1 f80\n"
+       "L1 (2540000,-762000)-(2540000,-254000) n1 c1 f80\n", nullptr},
+  };
+  drag_cases::run(cases, std::size(cases));
+}
+
+}  // namespace

@@ -356,3 +356,46 @@ TEST_F(ViaTest, AViaMovedAlongItsTracesLineCarriesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// On layer 1 a horizontal from a pin and a vertical to a free end meet at
+// the via; layer 2 leads to a pin. Moved up, the horizontal is dragged
+// through the new centre and the vertical keeps its free end.
+TEST_F(ViaTest, AViaMovedAcrossAHorizontalKeepsTheFreeEndOfItsVertical) {
+  struct Case {
+    const char* name;
+    int32_t free_y;  // the vertical's free end
+    const char* traces;
+  } const cases[] = {
+      {"vertical below: lengthened up to the via", -5 * G,
+       "L1 (-1270000,0)-(-1270000,254000) n1 c1 f80\nL1 (-1270000,254000)-(0,254000) n1 c1 f80\n"
+       "L1 (0,-1270000)-(0,254000) n1 c1 f80\nL2 (0,254000)-(1270000,254000) n1 c1 f80\n"
+       "L2 (1270000,0)-(1270000,254000) n1 c1 f80\n"},
+      {"vertical above: shortened to the via", 5 * G,
+       "L1 (-1270000,0)-(-1270000,254000) n1 c1 f80\nL1 (-1270000,254000)-(0,254000) n1 c1 f80\n"
+       "L1 (0,254000)-(0,1270000) n1 c1 f80\nL2 (0,254000)-(1270000,254000) n1 c1 f80\n"
+       "L2 (1270000,0)-(1270000,254000) n1 c1 f80\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trc_clear_all();
+    pad_tree_clear();
+    full_via(0, 0);
+    ASSERT_NE(pin(-5 * G, 0, 1), nullptr);
+    ASSERT_NE(pin(5 * G, 0, 1), nullptr);
+    place(-5 * G, 0, 0, 0, 1, 1);
+    place(0, 0, 0, c.free_y, 1, 1);
+    place(0, 0, 5 * G, 0, 1, 2);
+    PadHandle* v = at(0, 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(via_move(v, 0, G), 1);
+    pad_handle_free(v);
+    EXPECT_EQ(traces(), c.traces);
+    EXPECT_EQ(pads(), "pin (-1270000,0) n1 c10 Lf\npin (1270000,0) n1 c10 Lf\nvia (0,254000) n1 c240 Lf span2 shift0\n");
+    EXPECT_EQ(store_check::faults(), "");
+    EXPECT_EQ(drag_in_progress(), 0);
+  }
+}
+
+}  // namespace
