@@ -253,7 +253,10 @@ FILE* CNetlistExport::OpenOutput(const std::string& directory, const char* filte
 
 bool CNetlistExport::WriteNetList() {
   bool good = put(netFile, std::string(kNetListHeader) + kCrLf);
-  good = put(netFile, "=" + std::to_string(kSwapLevel) + kCrLf) && good;
+  std::string level = "=";
+  level += std::to_string(kSwapLevel);
+  level += kCrLf;
+  good = put(netFile, level) && good;
   bool flagged = false;
   const LONG count = static_cast<LONG>(nets.size());
   for (LONG i = 0; i < count; ++i) {
