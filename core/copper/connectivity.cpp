@@ -208,15 +208,7 @@ void pad_contact_sweep(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
   const PadRec* rec = pad->rec;
   int32_t x1, y1, x2, y2;
   pad_rect_corners(pad->x, pad->y, rec->rotation, rec->code, layer, &x1, &y1, &x2, &y2);
-  g_conn.ctx.rx = pad->x;
-  g_conn.ctx.ry = pad->y;
-  const int shift = rec->shift & PAD_SHIFT_MASK;
-  if (!rec->comp && shift != 0) {
-    int32_t dx, dy;
-    pad_diag_offset(shift, &dx, &dy, rec->code);
-    g_conn.ctx.rx -= dx;
-    g_conn.ctx.ry -= dy;
-  }
+  pad_centre(pad, &g_conn.ctx.rx, &g_conn.ctx.ry);
   const int32_t yc = static_cast<int32_t>((int64_t{y1} + y2 + 1) / 2);
   const int64_t dy = y2 > y1 ? int64_t{y2} - y1 : int64_t{y1} - y2;
   const int32_t dist = static_cast<int32_t>((dy + max_trace_width()) / 2);

@@ -145,9 +145,9 @@ TrcHandle* new_element(const Dragged& d) {
   return h ? h : trc_find_at(i32(d.n1.x), i32(d.n1.y), reach(), d.layer, d.kind);
 }
 
-Pt pad_centre(const PadHandle* p) {
+Pt centre_pt(const PadHandle* p) {
   int32_t x, y;
-  drag_pad_centre(p, &x, &y);
+  pad_centre(p, &x, &y);
   return {x, y};
 }
 
@@ -531,7 +531,7 @@ void trc_drag_pads(const Dragged& d, const std::vector<PadContact>& pads, ConnNo
       pad_handle_free(p);
       continue;
     }
-    const Pt c = pad_centre(p);
+    const Pt c = centre_pt(p);
     // The point of E's old line level with the centre, and of the new line.
     Pt on_old, on_new;
     if (d.dir == 1) {
@@ -734,7 +734,7 @@ bool same_pt(Pt p, Pt q) { return p.x == q.x && p.y == q.y; }
 bool moving_via_at(Pt p, int32_t layer) {
   PadHandle* v = pad_find_at(i32(p.x), i32(p.y), pad_search_margin(), layer);
   if (!v) return false;
-  const bool at = !v->rec->comp && (v->rec->shift & VIA_MOVING_MARK) && same_pt(pad_centre(v), p);
+  const bool at = !v->rec->comp && (v->rec->shift & VIA_MOVING_MARK) && same_pt(centre_pt(v), p);
   pad_handle_free(v);
   return at;
 }
@@ -751,7 +751,7 @@ Holder holder_at(const Dragged& d, Pt o, Pt n, uint8_t kind) {
   }
   if (PadHandle* p = pad_find_at(i32(o.x), i32(o.y), pad_search_margin(), d.layer)) {
     const bool moving = !p->rec->comp && (p->rec->shift & VIA_MOVING_MARK);
-    const bool exact = same_pt(pad_centre(p), o);
+    const bool exact = same_pt(centre_pt(p), o);
     pad_handle_free(p);
     if (!moving || exact) return {HOLD_PAD, d.net, d.code, static_cast<uint8_t>(d.flags & TRC_FLAG_VARIABLE)};
   }
@@ -849,7 +849,7 @@ int32_t trc_drag_diagonal(TrcHandle* e, int32_t a, int32_t b, int32_t x1, int32_
 
 int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t ox1, int32_t oy1, int32_t ox2,
                                 int32_t oy2) {
-  const Pt c = pad_centre(pad);
+  const Pt c = centre_pt(pad);
   GeoSeg* seg = seg_new(ox1, oy1, ox2, oy2);
   int32_t fx = 0, fy = 0;
   seg_line_foot(static_cast<int32_t>(c.x), static_cast<int32_t>(c.y), seg, &fx, &fy);
@@ -858,13 +858,6 @@ int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t 
   for (ConnNode* n = traces; n; n = n->next)
     if (abs64(int64_t{n->x} - fx) <= 1 && abs64(int64_t{n->y} - fy) <= 1) return 1;
   return 0;
-}
-
-void drag_pad_centre(const PadHandle* p, int32_t* x, int32_t* y) {
-  *x = p->x, *y = p->y;
-  const int s = p->rec->comp ? 0 : (p->rec->shift & PAD_SHIFT_MASK);
-  int32_t dx = 0, dy = 0;
-  if (s && pad_diag_offset(s, &dx, &dy, p->rec->code)) *x -= dx, *y -= dy;
 }
 
 void trc_drag_marks_clear() {

@@ -41,8 +41,6 @@ int32_t trc_drag_diagonal(TrcHandle* element, int32_t a, int32_t b, int32_t x1, 
 // where a listed trace contact lies (not at the centre itself).
 int32_t trc_drag_pad_on_contact(ConnNode* traces, const PadHandle* pad, int32_t ox1, int32_t oy1, int32_t ox2,
                                 int32_t oy2);
-// The centre of a pin or via: a shifted via's diagonal offset taken off.
-void drag_pad_centre(const PadHandle* pad, int32_t* x, int32_t* y);
 // Clears the drag marks of every element of every layer.
 void trc_drag_marks_clear();
 

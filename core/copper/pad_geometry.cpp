@@ -90,6 +90,13 @@ int pad_diag_offset(int direction, int32_t* dx, int32_t* dy, int code) {
   return 1;
 }
 
+void pad_centre(const PadHandle* pad, int32_t* x, int32_t* y) {
+  *x = pad->x, *y = pad->y;
+  const int shift = pad->rec->comp ? 0 : pad->rec->shift & PAD_SHIFT_MASK;
+  int32_t dx, dy;
+  if (shift && pad_diag_offset(shift, &dx, &dy, pad->rec->code)) *x -= dx, *y -= dy;
+}
+
 void pad_rect_corners(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1, int32_t* y1,
                       int32_t* x2, int32_t* y2) {
   const PadStackEntry& e = entry_or_empty(layer, code);

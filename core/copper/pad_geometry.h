@@ -42,6 +42,9 @@ int32_t pad_drill_reach(int code);
 int pad_round_size(int32_t layer, int code, int32_t* mean);
 // Offset of a via shifted along a diagonal (directions 1..4; 0 none).
 int pad_diag_offset(int direction, int32_t* dx, int32_t* dy, int code);
+// Where the traces of a pin or via meet: a shifted via stands off that
+// point by the diagonal offset of its shift.
+void pad_centre(const PadHandle* pad, int32_t* x, int32_t* y);
 void pad_rect_corners(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1, int32_t* y1,
                       int32_t* x2, int32_t* y2);
 void pad_axis_ends(int32_t x, int32_t y, int32_t rotation, int code, int32_t layer, int32_t* x1, int32_t* y1,

@@ -792,10 +792,7 @@ void trc_start_point(int32_t x, int32_t y) {
   } else if (p) {
     if (g_tc.snap_to_pad) {
       // A shifted via stands off the point its traces meet.
-      x = p->x, y = p->y;
-      const int shift = p->rec->comp ? 0 : p->rec->shift & PAD_SHIFT_MASK;
-      int32_t dx = 0, dy = 0;
-      if (shift && pad_diag_offset(shift, &dx, &dy, p->rec->code)) x -= dx, y -= dy;
+      pad_centre(p, &x, &y);
     }
     g_tc.net = p->rec->net;
     if (g_tc.net != TRC_NET_NONE)

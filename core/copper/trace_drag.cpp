@@ -378,7 +378,7 @@ bool main_step(Job& j, ConnNode* traces, ConnNode* pads) {
     if (!p) continue;
     // A shifted via limits and moves by its centre, not its stored place.
     int32_t cx, cy;
-    drag_pad_centre(p, &cx, &cy);
+    pad_centre(p, &cx, &cy);
     const Pt centre{cx, cy};
     if (!p->rec->comp) {
       const Pt to = shifted(centre, j.dir, j.g);

@@ -293,14 +293,6 @@ int32_t arc_angle_of(const GeoArc* a, int32_t x, int32_t y, int32_t fallback) {
 
 // ---- trimming ----
 
-// Pad centre: a shifted via stands off its centre by the shift offset.
-void pad_centre(const PadHandle* p, int32_t* x, int32_t* y) {
-  *x = p->x, *y = p->y;
-  const int shift = p->rec->shift & PAD_SHIFT_MASK;
-  int32_t dx = 0, dy = 0;
-  if (!p->rec->comp && shift && pad_diag_offset(shift, &dx, &dy, p->rec->code)) *x -= dx, *y -= dy;
-}
-
 // Position of a contact along the element (span units, arcs: angle) and
 // the point on the element it stands for.
 int64_t contact_pos(const TrcHandle* e, int32_t x, int32_t y, int32_t* px, int32_t* py) {

@@ -37,12 +37,6 @@ void shift_offset(const PadHandle* p, int32_t* dx, int32_t* dy) {
   if (is_via(p) && shift) pad_diag_offset(shift, dx, dy, p->rec->code);
 }
 
-void centre_of(const PadHandle* p, int32_t* x, int32_t* y) {
-  int32_t dx, dy;
-  shift_offset(p, &dx, &dy);
-  *x = p->x - dx, *y = p->y - dy;
-}
-
 // Saves the via-move flag and sets it for the length of a scope.
 struct MoveFlag {
   int32_t saved = drag_in_progress();
@@ -224,7 +218,7 @@ bool find_place(PadHandle* via, int32_t tx, int32_t ty, int32_t cx, int32_t cy, 
       ok = true;
       t->partner = p;
       t->sx = p->x, t->sy = p->y;
-      centre_of(p, &t->cx, &t->cy);
+      pad_centre(p, &t->cx, &t->cy);
     } else if (p) {
       pad_handle_free(p);
     }
@@ -355,7 +349,7 @@ int32_t via_move(PadHandle* via, int32_t x, int32_t y) {
   MoveFlag flag;
   int32_t dx, dy, ox, oy;
   shift_offset(via, &dx, &dy);
-  centre_of(via, &ox, &oy);
+  pad_centre(via, &ox, &oy);
   // A coarse grid puts the via unshifted onto the target; its shift is
   // cleared only once the move is carried out.
   const bool coarse = grid_get() >= VIA_COARSE_GRID;
@@ -380,7 +374,7 @@ int32_t via_move_possible(PadHandle* via, int32_t x, int32_t y) {
   MoveFlag flag;
   int32_t dx, dy, ox, oy;
   shift_offset(via, &dx, &dy);
-  centre_of(via, &ox, &oy);
+  pad_centre(via, &ox, &oy);
   const bool shifted_grid = grid_get() == 635000;
   Target t{};
   if (!find_place(via, shifted_grid ? x + dx : x, shifted_grid ? y + dy : y, x, y, &t)) return 0;
