@@ -7,6 +7,7 @@
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
+#include "libs/graph/angles.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/outline_growth.h"
@@ -261,7 +262,11 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
   const bool thermal = own && pad_thermal_on(h->rec);
   GeoPoly* poly;
   if (p.form == PF_ROTATED) {
-    poly = pad_outline_poly(h, layer, g_void.pen + 1, g_void.ca, thermal ? 1 : 0, 1);
+    // Turned with the sine table, which may shrink the grown distance by
+    // up to 1 / GEO_TABLE_SLACK of it; the corners, the cut and the check
+    // each round to whole units.
+    const int32_t grow = g_void.pen + 3 + (o.len + 3) / GEO_TABLE_SLACK + 1;
+    poly = pad_outline_poly(h, layer, grow, g_void.ca, thermal ? 1 : 0, 1);
   } else if (p.form == PF_POINT) {
     poly = circle_to_poly(p.bx1, p.by1, o.len);
   } else {

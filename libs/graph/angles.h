@@ -15,7 +15,10 @@ inline constexpr int32_t ANGLE_180 = 11520;
 inline constexpr int32_t ANGLE_270 = 17280;
 inline constexpr int32_t ANGLE_FULL = 23040;
 
-// Sine and cosine x 10,000 of any angle.
+// Sine and cosine x 10,000 of any angle. A point placed or turned with
+// them lies within 1 / GEO_TABLE_SLACK of its radius of the exact one
+// (1.32e-4 at worst), and a turn scales lengths by no less than that.
+inline constexpr int32_t GEO_TABLE_SLACK = 7000;
 int32_t geo_sin(int32_t angle);
 int32_t geo_cos(int32_t angle);
 // Sine and cosine x 2^30 of any angle, within 4 of the exact value (a

@@ -108,7 +108,7 @@ GeoPoly* arc_to_outline(const GeoArc* arc, int32_t d) {
   // The arc's end points, and the arc as the checks measure it, come from
   // the sine table and lie up to 1.32e-4 r off the true circle: the band,
   // its round ends and the circle are grown by that much more.
-  const int32_t g = d + arc->r / 7000;
+  const int32_t g = d + arc->r / GEO_TABLE_SLACK;
   // Only an arc that nearly closes becomes a disc: a short one whose ends
   // are close because it is short keeps its band.
   if (arc->end - arc->start >= ANGLE_180 && geo_dist2(sx, sy, ex, ey) <= 4 * (int64_t)d * d)

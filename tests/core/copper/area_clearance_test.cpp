@@ -1,0 +1,66 @@
+// Filled boards pass their own design rule check: ground planes on 2 and 4
+// layers around steep any-angle traces, arcs of large radius, turned pads
+// and vias of other nets, refilled with Update All and checked by ddftool
+// from the saved file; then again after an edit and a refill of the area it
+// touches.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/copper/trace_draw.h"
+#include "core/copper/trace_store.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+using AreaClearance = DesignFileTest;
+
+constexpr int32_t MM = 1000000;
+
+std::string source(const std::string& name) {
+  std::string path = std::string(SV_SOURCE_DIR) + "/tests/data/areas/" + name;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::string s;
+  char buf[4096];
+  for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  if (f) std::fclose(f);
+  return s;
+}
+
+int32_t filled_areas(int32_t layers) {
+  int32_t n = 0;
+  for (int32_t layer = 1; layer <= layers; ++layer)
+    for (const TrcListRec* r = trc_list_first(layer, TRC_AREA); r; r = r->next)
+      n += reinterpret_cast<const TrcPolyRec*>(r)->fill != nullptr;
+  return n;
+}
+
+TEST_F(AreaClearance, FilledBoardsPassTheRuleCheckAfterUpdateAllAndAfterAnEdit) {
+  for (int32_t layers : {2, 4}) {
+    SCOPED_TRACE(layers);
+    const std::string name = "clearance" + std::to_string(layers);
+    home.write(name + ".ddf", source(name + ".ddf"));
+    ASSERT_EQ(load(name + ".ddf"), 0);
+    shell.answer_box(6);  // "Update all copper areas?"
+    EXPECT_EQ(area_update_all_cmd(), 1);
+    EXPECT_EQ(filled_areas(layers), 2);
+    auto check = [&](const std::string& file) {
+      save(file + ".ddf");
+      const std::string cmd = std::string(SV_BIN_DIR) + "/ddftool drc '" + home.file(file + ".ddf") + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      EXPECT_EQ(lf(home.read(file + ".err")), "\n\n\n+++  No design rule errors  +++\n\x1a") << file;
+    };
+    check(name + "_filled");
+    // An edit: another steep trace across the plane of the first layer, and
+    // the area it touches refilled.
+    trc_handle_free(trc_vector_add(-16 * MM, -14 * MM, -15990000, 5 * MM, 1, 1, 2, 0));
+    TrcHandle* area = area_at_point(0, 0, 1);
+    ASSERT_NE(area, nullptr);
+    area_update(area);
+    trc_handle_free(area);
+    check(name + "_edited");
+  }
+}
+
+}  // namespace
