@@ -1,6 +1,6 @@
 // Filled boards pass their own design rule check: ground planes on 2 and 4
 // layers around steep any-angle traces, arcs of large radius, turned pads
-// and vias of other nets, refilled with Update All and checked by ddftool
+// and vias of other nets inside a board outline, refilled with Update All and checked by ddftool
 // from the saved file; then again after an edit and a refill of the area it
 // touches.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/board/board_outline.h"
 #include "core/copper/trace_draw.h"
 #include "core/copper/trace_store.h"
 #include "tests/core/board/design_file_fixture.h"
@@ -42,6 +43,10 @@ TEST_F(AreaClearance, FilledBoardsPassTheRuleCheckAfterUpdateAllAndAfterAnEdit) 
     const std::string name = "clearance" + std::to_string(layers);
     home.write(name + ".ddf", source(name + ".ddf"));
     ASSERT_EQ(load(name + ".ddf"), 0);
+    // A board outline half a millimetre outside the planes' outlines: the
+    // fill keeps its clearance from it too.
+    shell.answer_box(6);
+    ASSERT_EQ(brd_outline_set_rect(-20500000, -15500000, 20500000, 15500000), 1);
     shell.answer_box(6);  // "Update all copper areas?"
     EXPECT_EQ(area_update_all_cmd(), 1);
     EXPECT_EQ(filled_areas(layers), 2);
