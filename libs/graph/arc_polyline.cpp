@@ -37,7 +37,7 @@ int32_t clamp(int32_t v, int64_t lo, int64_t hi) { return (int32_t)(v < lo ? lo 
 // The sine table keeps the distance at angles that are multiples of 11.25
 // degrees, where the half circles, quarters and circles of the outlines
 // put their points; everywhere else its error (up to 1.3e-4 of the radius)
-// passes the margin.
+// passes the margin. Steps over 90 degrees, which no outline uses, keep it.
 bool table_holds(int32_t start, int32_t sweep, int32_t q) {
   return (start % 720 == 0 && sweep % 720 == 0 && q % 1440 == 0) || q > ANGLE_90;
 }
