@@ -19,16 +19,6 @@ using AreaClearance = DesignFileTest;
 
 constexpr int32_t MM = 1000000;
 
-std::string source(const std::string& name) {
-  std::string path = std::string(SV_SOURCE_DIR) + "/tests/data/areas/" + name;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  std::string s;
-  char buf[4096];
-  for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  if (f) std::fclose(f);
-  return s;
-}
-
 int32_t filled_areas(int32_t layers) {
   int32_t n = 0;
   for (int32_t layer = 1; layer <= layers; ++layer)
@@ -41,7 +31,7 @@ TEST_F(AreaClearance, FilledBoardsPassTheRuleCheckAfterUpdateAllAndAfterAnEdit) 
   for (int32_t layers : {2, 4}) {
     SCOPED_TRACE(layers);
     const std::string name = "clearance" + std::to_string(layers);
-    home.write(name + ".ddf", source(name + ".ddf"));
+    home.write(name + ".ddf", data_file("areas/" + name + ".ddf"));
     ASSERT_EQ(load(name + ".ddf"), 0);
     // A board outline half a millimetre outside the planes' outlines: the
     // fill keeps its clearance from it too.

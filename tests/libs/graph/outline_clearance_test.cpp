@@ -108,6 +108,11 @@ struct Worst {
     if (gap < low) low = gap, low_at = where;
     if (gap - bound > high) high = gap - bound, high_at = where;
   }
+  // Never below least, never above the bound.
+  void expect(ld least) const {
+    EXPECT_GE(low, least) << low_at;
+    EXPECT_LE(high, 0) << high_at;
+  }
 };
 
 std::string at(const char* what, int64_t a, int64_t b, int64_t c, int64_t d) {
@@ -151,8 +156,7 @@ TEST_F(OutlineClearance, SegmentOutlinesKeepTheDistanceInEveryDirection) {
       seg_free(s);
     }
   }
-  EXPECT_GE(w.low, 2) << w.low_at;
-  EXPECT_LE(w.high, 0) << w.high_at;
+  w.expect(2);
 }
 
 // Boxes and circles (pads and vias): the table's quarter and full circles.
@@ -179,8 +183,7 @@ TEST_F(OutlineClearance, BoxAndCircleOutlinesKeepTheDistance) {
       box_free(b);
     }
   }
-  EXPECT_GE(w.low, 1) << w.low_at;
-  EXPECT_LE(w.high, 0) << w.high_at;
+  w.expect(1);
 }
 
 // Arcs: at least d from the exact arc and from the end points the system
@@ -212,8 +215,7 @@ TEST_F(OutlineClearance, ArcOutlinesKeepTheDistanceAtEveryRadius) {
       }
     }
   }
-  EXPECT_GE(w.low, 1) << w.low_at;
-  EXPECT_LE(w.high, 0) << w.high_at;
+  w.expect(1);
 }
 
 }  // namespace
