@@ -199,8 +199,10 @@ int corner_pieces(const GeoPoly* poly, Pt a, Pt c, Pt e, int64_t v, Pt* out) {
       out[0] = x;
       return 1;
     }
-    int64_t g = geo_sqrt100((100 * v * v + k / 2) / k);
-    Pt m{(int32_t)(c.x + geo_mul_div(wx, g, 1000)), (int32_t)(c.y + geo_mul_div(wy, g, 1000))};
+    // M at distance v from C on the bisector, from the exact length of the
+    // bisector (its floor root puts M at v or a hair beyond).
+    int64_t wlen = (int64_t)geo_isqrt((uint64_t)k);
+    Pt m{(int32_t)(c.x + geo_mul_div(wx, v, wlen)), (int32_t)(c.y + geo_mul_div(wy, v, wlen))};
     Pt m2{(int32_t)(m.x - wy), (int32_t)(m.y + wx)};
     if (!line_meet(m, m2, a1, c1, &out[0]) || !line_meet(m, m2, c2, e1, &out[1])) {
       out[0] = x;
@@ -224,7 +226,9 @@ GeoPoly* poly_grow(const GeoPoly* poly, int32_t d) {
   while (pts.size() > 1 && pts.back().x == pts.front().x && pts.back().y == pts.front().y) pts.pop_back();
   size_t n = pts.size();
   if (n < 2) return nullptr;
-  int64_t v = (int64_t)d + 2, d2 = (int64_t)d * d;
+  // Moved by d + 4: the moved edges round to whole units, and the cut and
+  // the check round again.
+  int64_t v = (int64_t)d + 4, d2 = (int64_t)d * d;
   for (size_t step = 1; step <= n; ++step) {
     size_t i = step % n;
     Pt out[2];

@@ -27,5 +27,6 @@ GeoPoly* box_to_outline(const GeoBox* box, int32_t d);
 // r + 5 + r / 2^15 from the centre.
 GeoPoly* circle_to_poly(int32_t cx, int32_t cy, int32_t r);
 // The polygon grown outward by d (mitred or bevelled corners); null when it
-// has fewer than two distinct points.
+// has fewer than two distinct points. Around a convex polygon every edge
+// lies between d + 2 and d + 6 from it.
 GeoPoly* poly_grow(const GeoPoly* poly, int32_t d);

@@ -1,6 +1,6 @@
 // Filled boards pass their own design rule check: ground planes on 2 and 4
-// layers around steep any-angle traces, arcs of large radius, turned pads
-// and vias of other nets inside a board outline, refilled with Update All and checked by ddftool
+// layers around steep any-angle traces, arcs of large radius, turned pads,
+// vias and a slanted copper island of other nets inside a board outline, refilled with Update All and checked by ddftool
 // from the saved file; then again after an edit and a refill of the area it
 // touches.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST_F(AreaClearance, FilledBoardsPassTheRuleCheckAfterUpdateAllAndAfterAnEdit) 
     ASSERT_EQ(brd_outline_set_rect(-20500000, -15500000, 20500000, 15500000), 1);
     shell.answer_box(6);  // "Update all copper areas?"
     EXPECT_EQ(area_update_all_cmd(), 1);
-    EXPECT_EQ(filled_areas(layers), 2);
+    EXPECT_EQ(filled_areas(layers), 3);
     auto check = [&](const std::string& file) {
       save(file + ".ddf");
       const std::string cmd = std::string(SV_BIN_DIR) + "/ddftool drc '" + home.file(file + ".ddf") + "'";

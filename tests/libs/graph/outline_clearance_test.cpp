@@ -186,6 +186,42 @@ TEST_F(OutlineClearance, BoxAndCircleOutlinesKeepTheDistance) {
   w.expect(1);
 }
 
+// Grown polygons (voids of other nets' copper areas): convex outlines with
+// slanted edges, sharp and blunt corners, either orientation.
+TEST_F(OutlineClearance, GrownPolygonsKeepTheDistance) {
+  Worst w;
+  const std::vector<std::vector<std::pair<int32_t, int32_t>>> shapes = {
+      {{-5 * MM, -3 * MM}, {3 * MM, -4500000}, {4200000, 2 * MM}, {-4 * MM, 3100000}},
+      {{0, 0}, {9 * MM, 1}, {4 * MM, 700000}},
+      {{0, 0}, {1 * MM, -7 * MM}, {2 * MM, 0}, {1 * MM, 333}},
+      {{-1, -1}, {-2 * MM, 3 * MM}, {-7 * MM, 2999000}, {-9 * MM, -1 * MM}, {-4 * MM, -5 * MM}}};
+  for (const auto& shape : shapes) {
+    for (bool reverse : {false, true}) {
+      PntNode* head = nullptr;
+      for (size_t k = 0; k < shape.size(); ++k) {
+        const auto& p = shape[reverse ? shape.size() - 1 - k : k];
+        pnt_list_append(&head, p.first, p.second);
+      }
+      GeoPoly* poly = poly_new_from_list(head);
+      pnt_list_free(&head);
+      std::vector<P> v = ring(poly);
+      for (int32_t d : kDistances) {
+        GeoPoly* g = poly_grow(poly, d);
+        ASSERT_NE(g, nullptr);
+        ld gap = smallest(g, [&](P p, P q) {
+                   ld best = INFINITY;
+                   for (size_t k = 0; k < v.size(); ++k) best = std::min(best, seg_seg(v[k], v[(k + 1) % v.size()], p, q));
+                   return best;
+                 }) - d;
+        w.add(gap, 6, at("grow", (int64_t)v[0].x, (int64_t)v.size(), d, reverse));
+        poly_free(g);
+      }
+      poly_free(poly);
+    }
+  }
+  w.expect(2);
+}
+
 // Arcs: at least d from the exact arc and from the end points the system
 // gives it; at most d + 8 + r / 7000 (the checks' table view of the arc).
 TEST_F(OutlineClearance, ArcOutlinesKeepTheDistanceAtEveryRadius) {
