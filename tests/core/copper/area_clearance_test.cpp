@@ -1,8 +1,8 @@
 // Filled boards pass their own design rule check: ground planes on 2 and 4
 // layers around steep any-angle traces, arcs of large radius, turned pads,
-// vias and a slanted copper island of other nets inside a board outline, refilled with Update All and checked by ddftool
-// from the saved file; then again after an edit and a refill of the area it
-// touches.
+// vias and a slanted copper island of other nets, and board texts, inside a
+// board outline; refilled with Update All and checked by ddftool from the
+// saved file, then again after an edit and a refill of the area it touches.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
