@@ -109,10 +109,11 @@ GeoPoly* arc_to_outline(const GeoArc* arc, int32_t d) {
   // the sine table and lie up to 1.32e-4 r off the true circle: the band,
   // its round ends and the circle are grown by that much more.
   const int32_t g = d + arc->r / GEO_TABLE_SLACK;
-  // Only an arc that nearly closes becomes a disc: a short one whose ends
-  // are close because it is short keeps its band.
-  if (arc->end - arc->start >= ANGLE_180 && geo_dist2(sx, sy, ex, ey) <= 4 * (int64_t)d * d)
-    return circle_to_poly(arc->cx, arc->cy, arc->r + g);
+  // An arc that nearly closes becomes a disc, and so does one whose band
+  // would reach its centre (its inner edge would come within r of the arc);
+  // a short arc whose ends are close because it is short keeps its band.
+  const bool closes = arc->end - arc->start >= ANGLE_180 && geo_dist2(sx, sy, ex, ey) <= 4 * (int64_t)d * d;
+  if (closes || arc->r <= g) return circle_to_poly(arc->cx, arc->cy, arc->r + g);
   int32_t *outer = nullptr, *inner = nullptr;
   int32_t count = 0;
   add_round(sx, sy, g, arc->start - ANGLE_180, ANGLE_180, 4);

@@ -17,8 +17,9 @@
 GeoPoly* seg_to_outline(const GeoSeg* seg, int32_t d);
 // The band of half width d along the arc with round ends; the circle of
 // radius r + d when an arc of half a turn or more has its ends within 2d of
-// each other. Every edge lies between d + 1 and d + 8 + r / 7000 from the
-// arc and its end points.
+// each other, or when the band would reach past the centre. Every edge lies
+// between d + 1 and d + 8 + r / 7000 from the arc and its end points (the
+// circle of a short arc: up to r / 50 more).
 GeoPoly* arc_to_outline(const GeoArc* arc, int32_t d);
 // The box grown by d with rounded corners, 8 points, every edge between
 // d + 1 and d + 5 + d / 2^15 from the box.

@@ -223,14 +223,14 @@ TEST_F(OutlineClearance, GrownPolygonsKeepTheDistance) {
 }
 
 // Arcs: at least d from the exact arc and from the end points the system
-// gives it; at most d + 8 + r / 7000 (the checks' table view of the arc).
+// gives it; at most d + 8 + r / 7000 (the checks' table view of the arc),
+// r / 50 more for the circle that stands for an arc no wider than d.
 TEST_F(OutlineClearance, ArcOutlinesKeepTheDistanceAtEveryRadius) {
   Worst w;
-  for (int32_t r : {100000, 500000, 1 * MM, 5 * MM, 20 * MM, 100 * MM}) {
+  for (int32_t r : {100000, 350060, 500000, 1 * MM, 5 * MM, 20 * MM, 100 * MM}) {
     for (int32_t start = -ANGLE_90; start < ANGLE_FULL; start += 367) {
       for (int32_t sweep : {320, 2880, 5760, 11520, 17280, 21000}) {
         for (int32_t d : kDistances) {
-          if (d >= r) continue;
           GeoArc* arc = arc_new(-3 * MM + 11, 5 * MM - 7, r, start, sweep);
           Arc exact{{(ld)arc->cx, (ld)arc->cy}, (ld)r, start * kUnit, sweep * kUnit};
           int32_t sx, sy, ex, ey;
@@ -244,7 +244,7 @@ TEST_F(OutlineClearance, ArcOutlinesKeepTheDistanceAtEveryRadius) {
           ld gap = smallest(o, [&](P p, P q) {
                      return std::min({arc_seg(exact, p, q), pnt_seg(ends[0], p, q), pnt_seg(ends[1], p, q)});
                    }) - d;
-          w.add(gap, 8 + r / 7000.0L, at("arc", r, start, sweep, d));
+          w.add(gap, 8 + r / 7000.0L + (r <= d + r / 7000 ? r / 50.0L : 0), at("arc", r, start, sweep, d));
           poly_free(o);
           arc_free(arc);
         }
