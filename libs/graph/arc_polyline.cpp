@@ -34,12 +34,14 @@ void polar(const GeoArc* arc, int64_t radius, int32_t angle, bool outward, int32
 
 int32_t clamp(int32_t v, int64_t lo, int64_t hi) { return (int32_t)(v < lo ? lo : v > hi ? hi : v); }
 
-// The sine table keeps the distance at angles that are multiples of 11.25
-// degrees, where the half circles, quarters and circles of the outlines
-// put their points; everywhere else its error (up to 1.3e-4 of the radius)
-// passes the margin. Steps over 90 degrees, which no outline uses, keep it.
+// The sine table keeps the distance for steps of 22.5, 45 or 90 degrees
+// that start at a multiple of the step, as the circles, half circles and
+// quarters of the outlines do (their points lie at the odd multiples of
+// 11.25, 22.5 or 45 degrees); elsewhere its error (up to 1.3e-4 of the
+// radius) passes the margin. Steps over 90 degrees, which no outline uses,
+// keep it too.
 bool table_holds(int32_t start, int32_t sweep, int32_t q) {
-  return (start % 720 == 0 && sweep % 720 == 0 && q % 1440 == 0) || q > ANGLE_90;
+  return ((q == 1440 || q == 2880 || q == ANGLE_90) && start % q == 0 && sweep % q == 0) || q > ANGLE_90;
 }
 
 // The largest angle between two neighbouring points: the first step is h,

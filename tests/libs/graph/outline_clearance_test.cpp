@@ -228,7 +228,12 @@ TEST_F(OutlineClearance, GrownPolygonsKeepTheDistance) {
 TEST_F(OutlineClearance, ArcOutlinesKeepTheDistanceAtEveryRadius) {
   Worst w;
   for (int32_t r : {100000, 350060, 500000, 1 * MM, 5 * MM, 20 * MM, 100 * MM}) {
-    for (int32_t start = -ANGLE_90; start < ANGLE_FULL; start += 367) {
+    // Starts at every multiple of 11.25 degrees (where the round ends may
+    // keep the table) and at a spread of others.
+    std::vector<int32_t> starts;
+    for (int32_t a = -ANGLE_90; a < ANGLE_FULL; a += 367) starts.push_back(a);
+    for (int32_t a = 0; a < ANGLE_FULL; a += 720) starts.push_back(a);
+    for (int32_t start : starts) {
       for (int32_t sweep : {320, 2880, 5760, 11520, 17280, 21000}) {
         for (int32_t d : kDistances) {
           GeoArc* arc = arc_new(-3 * MM + 11, 5 * MM - 7, r, start, sweep);
