@@ -28,6 +28,9 @@ void CGridListItem::Serialize(CArchive& ar) {
   }
 }
 
+CControlInfo::CControlInfo(QWidget* wnd, BYTE kind) : m_pWnd(wnd), m_nKind(kind) {}
+CControlInfo::~CControlInfo() = default;
+
 // The rows as a table model; the list paints them through the delegate.
 class GridModel : public QAbstractTableModel {
  public:

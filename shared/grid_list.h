@@ -43,8 +43,8 @@ class CGridListItem : public CObject {
 // the list) and its kind, 0 edit box, 1 combo box, 2 other control.
 class CControlInfo : public CObject {
  public:
-  CControlInfo(QWidget* wnd = nullptr, BYTE kind = 0) : m_pWnd(wnd), m_nKind(kind) {}
-  ~CControlInfo() override = default;
+  CControlInfo(QWidget* wnd = nullptr, BYTE kind = 0);
+  ~CControlInfo() override;
   QWidget* m_pWnd;
   BYTE m_nKind;
 };

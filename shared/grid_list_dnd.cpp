@@ -140,6 +140,7 @@ void CGridList::StartDragDrop(CPoint) {
 }
 
 void CGridList::DragFinished(Qt::DropAction result) {
+  if (result != Qt::IgnoreAction) m_nPendingRow = -1;  // the drag took the click
   if (result == Qt::MoveAction) {
     std::vector<UINT> rows = m_arrSelection;
     DeleteItems(rows);
