@@ -130,6 +130,7 @@ CGridList::CGridList(QWidget* parent) : QTableView(parent), m_model(new GridMode
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CGridList::OnColumnclick);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, &CGridList::CheckEditorCell);
   register_grid_list(this, true);
 }
 
@@ -781,8 +782,12 @@ void CGridList::scrollContentsBy(int dx, int dy) {
 
 void CGridList::resizeEvent(QResizeEvent* e) {
   QTableView::resizeEvent(e);
-  if (m_pEditWnd) {
-    CRect now = GetRect(static_cast<int>(m_arrSelection[0]), m_nSelectedColumn);
-    if (!(now == m_rectEdit)) EndEditMode(TRUE);
-  }
+  CheckEditorCell();
+}
+
+// An editor whose cell has moved or changed its size closes, keeping its text.
+void CGridList::CheckEditorCell() {
+  if (m_pEditWnd && m_arrSelection.size() == 1 &&
+      !(GetRect(static_cast<int>(m_arrSelection[0]), m_nSelectedColumn) == m_rectEdit))
+    EndEditMode(TRUE);
 }

@@ -194,6 +194,8 @@ class CGridList : public QTableView {
   void RepaintRows(const std::vector<UINT>& rows);
   void PruneSelection();
   void MoveEditor(int dRow, int dColumn);
+  void AnswerDrag(QDragMoveEvent* e, bool enter);
+  void CheckEditorCell();
   void PlaceEditor();
   int RowAt(const QPoint& p) const;
 

@@ -169,28 +169,20 @@ void CGridList::DragInsertItems(std::vector<CGridListItem*>& rows, const CPoint&
   if (m_bAutoEmptySort) AllEmptySort();
 }
 
-void CGridList::dragEnterEvent(QDragEnterEvent* e) {
+// Enter and over give the same answer; over also lets Qt scroll near the edges.
+void CGridList::AnswerDrag(QDragMoveEvent* e, bool enter) {
   if (!acceptDrops()) return e->ignore();  // not registered as a drop target
-  Qt::DropAction a = m_dropTarget.OnDragEnter(this, e->mimeData(), e->modifiers(), e->possibleActions());
-  if (a == Qt::IgnoreAction) {
-    e->ignore();
-    return;
-  }
+  if (!enter) QTableView::dragMoveEvent(e);
+  Qt::DropAction a = enter ? m_dropTarget.OnDragEnter(this, e->mimeData(), e->modifiers(), e->possibleActions())
+                           : m_dropTarget.OnDragOver(this, e->mimeData(), e->modifiers(), e->possibleActions());
+  if (a == Qt::IgnoreAction) return e->ignore();
   e->setDropAction(a);
   e->accept();
 }
 
-void CGridList::dragMoveEvent(QDragMoveEvent* e) {
-  if (!acceptDrops()) return e->ignore();
-  QTableView::dragMoveEvent(e);  // Qt's auto-scroll near the edges
-  Qt::DropAction a = m_dropTarget.OnDragOver(this, e->mimeData(), e->modifiers(), e->possibleActions());
-  if (a == Qt::IgnoreAction) {
-    e->ignore();
-    return;
-  }
-  e->setDropAction(a);
-  e->accept();
-}
+void CGridList::dragEnterEvent(QDragEnterEvent* e) { AnswerDrag(e, true); }
+
+void CGridList::dragMoveEvent(QDragMoveEvent* e) { AnswerDrag(e, false); }
 
 void CGridList::dragLeaveEvent(QDragLeaveEvent* e) {
   m_dropTarget.OnDragLeave(this);

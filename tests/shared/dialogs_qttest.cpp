@@ -15,6 +15,7 @@
 #include "platform/sys/message_box.h"
 #include "shared/dir_choose.h"
 #include "shared/strings.h"
+#include "tests/platform/temp_home.h"
 
 namespace {
 
@@ -24,17 +25,12 @@ int32_t record_box(const std::string& text, const std::string&, uint32_t style) 
   return sys::IDOK;
 }
 
-class TempDir : public ::testing::Test {
+class TempDir : public TempHome {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "ktgen-dir-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root = templ;
+    TempHome::SetUp();
+    root = home_;
     std::filesystem::create_directories(root + "/work/docs/parts");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   std::string root;
 };

@@ -179,7 +179,10 @@ TEST_F(GridDialog, EditingInPlace) {
   EXPECT_EQ(selection(a), (std::vector<UINT>{3}));
   ASSERT_TRUE(a->IsEditing());
   EXPECT_EQ(qobject_cast<QLineEdit*>(a->GetEditWnd())->text(), "R3");
-  a->EndEditMode(FALSE);
+  QTest::keyClicks(a->GetEditWnd(), "R30");
+  a->horizontalHeader()->resizeSection(0, 80);  // the cell changes: closed, text kept
+  EXPECT_FALSE(a->IsEditing());
+  EXPECT_EQ(a->GetItemText(3, 0), "R30");
 
   // A caller's combo box on column 2 is used, then hidden, never deleted.
   auto* combo = new QComboBox(&dlg);
