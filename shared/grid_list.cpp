@@ -704,9 +704,9 @@ void CGridList::mouseReleaseEvent(QMouseEvent* e) {
   }
 }
 
+// The second press of a double click is not a click: the list only tells.
 void CGridList::mouseDoubleClickEvent(QMouseEvent* e) {
-  mousePressEvent(e);
-  if (e->button() == Qt::LeftButton && m_nSelectionMode != 0 && RowAt(e->position().toPoint()) >= 0) Notify(kDblClick);
+  if (e->button() == Qt::LeftButton) Notify(kDblClick);
 }
 
 void CGridList::mouseMoveEvent(QMouseEvent* e) {

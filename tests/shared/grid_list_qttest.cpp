@@ -129,8 +129,11 @@ TEST_F(GridDialog, ClicksSelectRowsInOrder) {
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(a->viewport(), &move);
   EXPECT_EQ(selection(a), (std::vector<UINT>{1, 2, 3}));
+  log.clear();
+  click(a, 0, 0);  // a double click's first press; QTest sends the second as the double click
   QTest::mouseDClick(a->viewport(), Qt::LeftButton, Qt::NoModifier, cell(a, 0, 0));
-  EXPECT_EQ(log.back(), "N1238:-3");
+  EXPECT_EQ(log, (Log{"C1238:1", "N1238:-2", "N1238:-3"}));  // one click, then the double click
+  EXPECT_EQ(selection(a), (std::vector<UINT>{0}));
 }
 
 TEST_F(GridDialog, EditingInPlace) {
