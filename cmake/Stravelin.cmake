@@ -15,3 +15,35 @@ set(SV_VEXON_LIBS sv_records sv_base sv_graph sv_board sv_copper sv_route sv_she
 function(sv_link_vexon target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SV_VEXON_LIBS}>")
 endfunction()
+
+# Qt 6, for the window layer only (platform/ui, shell/app, shell/view and
+# their test suites). libs/, core/ and the flat shell never link it.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+# sv_qt_library(<target> <folder>): a static library of the folder's .cpp,
+# .h (for moc), .ui and .qrc files, linking Qt6::Widgets.
+function(sv_qt_library target folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
+       ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.ui
+       ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC Qt6::Widgets)
+endfunction()
+
+# sv_qt_test(<binary> <folder> [libs...]): a Qt test suite of every .cpp in
+# tests/<folder>, on the Qt harness (its own main, offscreen), linking libs
+# and the Vexon libraries.
+function(sv_qt_test name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${ARGN} sv_qt_test_support)
+  sv_link_vexon(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SV_BIN_DIR=${SV_BIN_DIR}")
+endfunction()
