@@ -16,9 +16,8 @@ function(sv_link_vexon target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SV_VEXON_LIBS}>")
 endfunction()
 
-# Qt 6, for the window layer only (platform/ui, shell/app, shell/view and
-# their test suites). libs/, core/ and the flat shell never link it.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+# The window layer's libraries and suites use Qt 6 (found in the top-level
+# CMakeLists.txt); libs/ and core/ never link it.
 
 # sv_qt_library(<target> <folder>): a static library of the folder's .cpp,
 # .h (for moc), .ui and .qrc files, linking Qt6::Widgets.
