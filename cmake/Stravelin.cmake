@@ -20,17 +20,23 @@ endfunction()
 # CMakeLists.txt); libs/ and core/ never link it.
 
 # sv_qt_library(<target> <folder>): a static library of the folder's .cpp,
-# .h (for moc), .ui and .qrc files, linking Qt6::Widgets.
+# .h (for moc), .ui and .qrc files, linking Qt6::Widgets. Forms (.ui) are
+# compiled into ui_<form>.h beside the build's copy of the folder; they are
+# listed, not found by scanning includes, since "shell/ui_port.h" is no form.
 function(sv_qt_library target folder)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
-       ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.ui
-       ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
+       ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
+  file(GLOB forms CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.ui)
+  if(forms)
+    qt6_wrap_ui(form_headers ${forms})
+    list(APPEND srcs ${form_headers})
+  endif()
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${target} STATIC ${srcs})
-  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Widgets)
 endfunction()
 
