@@ -86,6 +86,12 @@ bool QtUiPort::pump(int32_t) {
   return !closing_;
 }
 
+bool QtUiPort::poll() {
+  if (closing_) return false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !closing_;
+}
+
 int32_t QtUiPort::prompt_value(const char* prompt, std::string& text) {
   QPointer<QLabel> label = ui::control<QLabel>(edit_bar_, kPromptLabel);
   QPointer<QComboBox> combo = ui::control<QComboBox>(edit_bar_, kPromptCombo);

@@ -33,6 +33,8 @@ class QtUiPort : public UiPort {
                       const char* initial_name, std::string& path) override;
   // One pass of the event loop, waiting for an event when none is pending.
   bool pump(int32_t prompt_mode) override;
+  // The events that have arrived, without waiting.
+  bool poll() override;
   // The edit bar: the prompt in 1518, the text in 61204, a nested loop until
   // Enter (2), Escape (1), a pick from the list (2) or the window closing (1).
   int32_t prompt_value(const char* prompt, std::string& text) override;

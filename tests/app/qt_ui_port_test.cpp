@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 #include "core/services.h"
@@ -177,6 +179,16 @@ TEST_F(QtPort, AStatusLineShowsInPaneZeroAtOnceInsideALongLoop) {
   stat_print(0, line.c_str());
   EXPECT_EQ(window.pane0()->text().toStdString(), line);
   qt_test::screenshot(&window, "status_254");
+}
+
+TEST_F(QtPort, BreakPollingInsideALongLoopNeverWaitsForInput) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer wake;  // were the poll to wait, this would end it after 3 s
+  wake.start(3000);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(user_break(), 0);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_TRUE(port.poll());
 }
 
 TEST_F(QtPort, TheWaitCursorNests) {

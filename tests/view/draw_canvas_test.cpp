@@ -215,6 +215,29 @@ TEST(DrawCanvas, FlushCopiesTheDirtyPartAndACleanCanvasWhole) {
   EXPECT_EQ(sink.pixel(31, 31), qRgb(0, 0, 0));
 }
 
+TEST(DrawCanvas, TimedFlushesWaitTheirTurnAndRubberBandsGoToTheTargetPainter) {
+  Canvas c(16, 16);
+  EXPECT_EQ(c.FlushTimed(nullptr, 5), 1);
+  EXPECT_EQ(c.FlushTimed(nullptr, 5), 0);  // within 500 ms of the last one
+  c.SetFlushDelay(50);
+  EXPECT_EQ(c.FlushTimed(nullptr, 5), 0);
+
+  QImage window(16, 16, QImage::Format_RGB32);
+  window.fill(Qt::black);
+  QPainter p(&window);
+  p.setPen(Qt::white);
+  c.SetOrigin(100, 0);
+  c.SetScale(50);  // 2 pixels per world unit
+  c.SetTargetDC(&p);
+  c.MoveTo(100, 2);
+  c.LineTo(105, 2);
+  p.end();
+  EXPECT_EQ(window.pixel(0, 4), qRgb(255, 255, 255));
+  EXPECT_EQ(window.pixel(10, 4), qRgb(255, 255, 255));
+  EXPECT_EQ(window.pixel(11, 4), qRgb(0, 0, 0));
+  EXPECT_TRUE(c.set_pixels().empty());  // not on the canvas
+}
+
 TEST(DrawCanvas, AColourSetTwiceIsLookedUpOnceAndTheFirstOfEqualsWins) {
   Canvas c;
   int64_t before = c.lookups();
