@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 
 #include "platform/sys/resources.h"
 #include "platform/ui/control_ids.h"
@@ -50,7 +52,8 @@ QWidget* DataExchange::control(int id) {
   return w;
 }
 
-QString DataExchange::read_text(QWidget* w) const {
+namespace {
+QString read_text(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
@@ -59,7 +62,7 @@ QString DataExchange::read_text(QWidget* w) const {
   return {};
 }
 
-void DataExchange::write_text(QWidget* w, const QString& text, int max_length) {
+void write_text(QWidget* w, const QString& text, int max_length) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     if (max_length >= 0) e->setMaxLength(max_length);
     e->setText(text);
@@ -80,6 +83,8 @@ void DataExchange::write_text(QWidget* w, const QString& text, int max_length) {
   }
 }
 
+}  // namespace
+
 void DataExchange::fail(int id, const std::string& message) {
   if (failed_ || !save_) return;
   failed_ = true;
@@ -92,26 +97,28 @@ void DataExchange::fail(int id, const std::string& message) {
   }
 }
 
+// Loads value as decimal text, or reads it back within min..max (failing
+// with message).
+template <class T>
+static void exchange_number(DataExchange& dx, QWidget* w, int id, T& value, uint32_t message) {
+  if (!dx.save()) return write_text(w, QString::number(value), -1);
+  const bool sign = std::is_signed_v<T>;
+  int64_t v;
+  if (!parse_number(read_text(w), sign, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &v))
+    return dx.fail(id, load_string(message));
+  value = static_cast<T>(v);
+}
+
 void DataExchange::integer(int id, int32_t& value) {
   if (failed_) return;
-  QWidget* w = control(id);
-  if (!w) return;
-  if (!save_) return write_text(w, QString::number(value), -1);
-  int64_t v;
-  if (!parse_number(read_text(w), true, INT32_MIN, INT32_MAX, &v))
-    return fail(id, load_string(kParseInt));
-  value = static_cast<int32_t>(v);
+  if (QWidget* w = control(id))
+    exchange_number(*this, w, id, value, kParseInt);
 }
 
 void DataExchange::unsigned_int(int id, uint32_t& value) {
   if (failed_) return;
-  QWidget* w = control(id);
-  if (!w) return;
-  if (!save_) return write_text(w, QString::number(value), -1);
-  int64_t v;
-  if (!parse_number(read_text(w), false, 0, UINT32_MAX, &v))
-    return fail(id, load_string(kParseUnsigned));
-  value = static_cast<uint32_t>(v);
+  if (QWidget* w = control(id))
+    exchange_number(*this, w, id, value, kParseUnsigned);
 }
 
 void DataExchange::text(int id, std::string& value, int max_length) {

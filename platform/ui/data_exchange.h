@@ -56,8 +56,6 @@ class DataExchange {
 
  private:
   QWidget* control(int id);
-  QString read_text(QWidget* w) const;
-  void write_text(QWidget* w, const QString& text, int max_length);
   QWidget* dialog_;
   bool save_;
   bool failed_ = false;

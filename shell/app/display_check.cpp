@@ -60,8 +60,9 @@ bool x_display_reachable(const std::string& display) {
 }
 
 bool display_available(std::string* why) {
+  // Another platform named explicitly is Qt's to start; the X one needs a display.
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     *why = "cannot show windows: DISPLAY is not set";

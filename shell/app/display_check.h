@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-// True when QT_QPA_PLATFORM names a platform, or the X display named by
-// DISPLAY answers; otherwise false with *why a one-line reason naming DISPLAY.
+// True when QT_QPA_PLATFORM names a platform other than xcb, or the X
+// display named by DISPLAY answers; otherwise false with *why a one-line reason naming DISPLAY.
 bool display_available(std::string* why);
 
 // Whether an X server listens at display ("[host]:number[.screen]"): its

@@ -141,20 +141,16 @@ void CDrawCanvas::SetScale(int32_t scale) {
   far_.y = static_cast<int32_t>(oy_ + static_cast<int64_t>(flip_ ? height_ - 1 : 0) * scale_ / 100);
 }
 
-int32_t CDrawCanvas::px(int32_t wx) const {
-  int64_t s = scale_ > 0 ? scale_ : 1;
-  return static_cast<int32_t>((static_cast<int64_t>(wx) - ox_) * 100 / s);
+// World length to pixels: 64-bit product, truncated; a scale below 1 counts as 1.
+int32_t CDrawCanvas::plen(int64_t len) const {
+  return static_cast<int32_t>(len * 100 / (scale_ > 0 ? scale_ : 1));
 }
+
+int32_t CDrawCanvas::px(int32_t wx) const { return plen(static_cast<int64_t>(wx) - ox_); }
 
 int32_t CDrawCanvas::py(int32_t wy) const {
-  int64_t s = scale_ > 0 ? scale_ : 1;
-  auto y = static_cast<int32_t>((static_cast<int64_t>(wy) - oy_) * 100 / s);
+  int32_t y = plen(static_cast<int64_t>(wy) - oy_);
   return flip_ ? height_ - 1 - y : y;
-}
-
-int32_t CDrawCanvas::plen(int32_t len) const {
-  int64_t s = scale_ > 0 ? scale_ : 1;
-  return static_cast<int32_t>(static_cast<int64_t>(len) * 100 / s);
 }
 
 void CDrawCanvas::SetColor(COLORREF colour) {

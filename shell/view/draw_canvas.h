@@ -114,7 +114,7 @@ class CDrawCanvas : public DrawTarget {
  private:
   int32_t px(int32_t wx) const;
   int32_t py(int32_t wy) const;
-  int32_t plen(int32_t len) const;
+  int32_t plen(int64_t len) const;
   void build_palette();
   void make_image();
   void mark(int32_t l, int32_t t, int32_t r, int32_t b);

@@ -112,7 +112,7 @@ TEST(Vexon, WithoutADisplayItSaysSoAndExitsWithStatus2) {
   TempHome home;
   EnvScope env;
   env.set("QT_QPA_PLATFORM", nullptr);
-  for (const char* display : {static_cast<const char*>(nullptr), ":97", "localhost:97"}) {
+  for (const char* display : {static_cast<const char*>(nullptr), ":97", "localhost:97", "nohost"}) {
     env.set("DISPLAY", display);
     EXPECT_EQ(run_vexon({"-Xn"}, home.file("err.txt")), 2) << (display ? display : "unset");
     std::string err = home.read("err.txt");
@@ -120,5 +120,8 @@ TEST(Vexon, WithoutADisplayItSaysSoAndExitsWithStatus2) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(home.exists("DEBUG.LOG"));  // the core never started
   }
+  env.set("QT_QPA_PLATFORM", "xcb");  // named, but still without a display
+  env.set("DISPLAY", nullptr);
+  EXPECT_EQ(run_vexon({}, home.file("err.txt")), 2);
 }
 }  // namespace
