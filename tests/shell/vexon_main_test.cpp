@@ -1,7 +1,6 @@
 // The program itself: switches, data files from the program directory, the
 // display check, and shutting down in order on SIGTERM.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/sys/process.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -48,14 +48,9 @@ pid_t start_vexon(const std::vector<std::string>& args) {
 
 // Runs vexon to its end with standard error going to err_file.
 int run_vexon(const std::vector<std::string>& args, const std::string& err_file) {
-  int saved = dup(2);
-  int fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, 2);
-  close(fd);
-  pid_t pid = start_vexon(args);
-  dup2(saved, 2);
-  close(saved);
-  return pid < 0 ? -1 : sys::wait_exit(pid);
+  std::vector<std::string> argv{std::string(SV_BIN_DIR) + "/vexon"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, "", err_file);
 }
 
 // Ends a vexon the test left running (a failed assertion).
