@@ -7,6 +7,7 @@
 #include "addins/framework/command_handler.h"
 #include "addins/framework/file_dialog.h"
 #include "addins/oldformat/field_scan.h"
+#include "addins/oldsheetin/model/sch_object.h"
 #include "platform/sys/files.h"
 #include "shared/paths.h"
 #include "shared/registry.h"
@@ -186,4 +187,8 @@ uint8_t CPackageData::GetSwapValue(const std::string& number) const {
   for (const auto& item : items)
     if (strcasecmp(item->name.c_str(), number.c_str()) == 0) return item->value;
   return 0;
+}
+
+uint8_t CPackageData::GetSwapValue(const CSchText& number) const {
+  return GetSwapValue(number.GetString());
 }

@@ -17,6 +17,8 @@
 
 #include "platform/sys/object.h"
 
+class CSchText;
+
 class CPackageItem : public CObject {
  public:
   std::string name;   // a pin name of the record
@@ -44,6 +46,7 @@ class CPackageData : public CObject {
   void LoadRecord(const std::string& device);
   // The swap value of the first item named like the pin number (without
   // regard to case), else 0.
+  uint8_t GetSwapValue(const CSchText& number) const;
   uint8_t GetSwapValue(const std::string& number) const;
   void ClearItems() { items.clear(); }
 
