@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
+#include "platform/sys/win_types.h"  // COLORREF, 0x00BBGGRR
 
 // Colour index 0..15. The reader's colour of an index (its low 8 bits; 16
 // and above are white); the writer's palette index nearest to a colour by

@@ -52,6 +52,10 @@ bool old_read_header(std::string_view program, std::string_view numbers,
   return true;
 }
 
+std::string old_parent_line(const std::string& name, bool sub_sheet) {
+  return "*R " + (sub_sheet ? old_device_safe_name(name) : name);
+}
+
 bool old_read_attribute(std::string_view line, bool tagged, OldAttribute* a) {
   std::string token;
   const char* fmt = tagged ? "*A %ld %ld %ld %ld %u %hd %hd %s" : "%ld %ld %ld %ld %u %hd %hd %s";
@@ -103,6 +107,13 @@ bool old_read_shape_name(std::string_view line, std::string* name) {
 
 bool old_read_size(std::string_view line, int32_t* width, int32_t* height) {
   return scan(line, "%ld %ld", width, height) == 2;
+}
+
+std::string old_size_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  auto extent = [](int32_t a, int32_t b) {
+    return static_cast<uint32_t>(a > b ? int64_t{a} - b : int64_t{b} - a);
+  };
+  return format("%u %u", extent(x1, x2), extent(y1, y2));
 }
 
 std::vector<std::pair<int16_t, int16_t>> old_read_pairs(std::string_view line) {

@@ -36,6 +36,10 @@ std::string old_frame_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 bool old_read_header(std::string_view program, std::string_view numbers,
                      std::string_view frame_line, OldFrame* frame);
 
+// The "*R" line: a sub-sheet names its parent sheet (device-safe, not
+// cut); a top sheet the base name and extension of its own file.
+std::string old_parent_line(const std::string& name, bool sub_sheet);
+
 // --- attribute lines ("*S", "*C" blocks; "*A" with its tag) ---
 struct OldAttribute {
   int32_t dx = 0, dy = 0;  // text position
@@ -70,6 +74,8 @@ std::string old_file_value(const std::string& sheet_name);
 // --- "*S" block lines ---
 bool old_read_shape_name(std::string_view line, std::string* name);
 bool old_read_size(std::string_view line, int32_t* width, int32_t* height);
+// The size line of a section with extents (x1, y1)-(x2, y2).
+std::string old_size_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The number pairs of a graphics line, scanned pair by pair (16-bit) and
 // moving on two commas per pair, up to the first pair that does not scan.
 std::vector<std::pair<int16_t, int16_t>> old_read_pairs(std::string_view line);

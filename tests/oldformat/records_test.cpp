@@ -162,6 +162,9 @@ TEST(OldNames, DosDeviceNamesGetAPrefix) {
                            {"lpt1", "1lpt1"}, {"LPT2", "LPT2"}, {"CONSOLE", "CONSOLE"},
                            {"", ""}};
   for (auto [name, safe] : rows) EXPECT_EQ(old_device_safe_name(name), safe) << name;
+  EXPECT_EQ(old_parent_line("Con", true), "*R 1Con");
+  EXPECT_EQ(old_parent_line("A_VERY_LONG_SHEET_NAME", true), "*R A_VERY_LONG_SHEET_NAME");
+  EXPECT_EQ(old_parent_line("con.sch", false), "*R con.sch");
   EXPECT_EQ(old_file_value("sub1"), "SUB1.SCH");
   EXPECT_EQ(old_file_value("con"), "1CON.SCH");
   EXPECT_EQ(old_file_value("power.sch"), "POWER.SCH");
@@ -176,6 +179,7 @@ TEST(OldShapeBlock, NameSizePinsAndArcs) {
   int32_t w = 0, h = 0;
   EXPECT_TRUE(old_read_size("200 300", &w, &h));
   EXPECT_FALSE(old_read_size("200", &w, &h));
+  EXPECT_EQ(old_size_line(100, 50, -100, 250), "200 200");
 
   OldPinLine pin;
   ASSERT_TRUE(old_read_pin("3,2,0,40000,", &pin));
