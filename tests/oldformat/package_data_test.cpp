@@ -7,9 +7,8 @@
 #include "addins/oldsheetin/model/package_data.h"
 #include "outside/host/host_app.h"
 #include "shared/registry.h"
+#include "tests/addins/test_addin.h"
 #include "tests/support/temp_home.h"
-
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 
 namespace {
 
@@ -28,11 +27,8 @@ std::string pkg_path() {
 class PackageLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComPtr<IClassFactory> factory;
-    ASSERT_EQ(DllGetClassObject(guid_literal(addin_identity().clsid), IID_IClassFactory,
-                                factory.out_void()),
-              S_OK);
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IHostAddIn, conn.out_void()), S_OK);
+    conn = create_test_addin();
+    ASSERT_TRUE(conn);
     LONG out = 0;
     VARIANT_BOOL ok = 0;
     ASSERT_EQ(conn->ConnectAddIn(app.get(), 3, &out, &ok), S_OK);

@@ -244,14 +244,18 @@ void CSchSymbol::Clear() {
   index_.clear();
 }
 
-void CSchSymbol::CopyFrom(const CSchSymbol& o) {
-  if (&o == this) return;
-  Clear();
+void CSchSymbol::CopyCommon(const CSchSymbol& o) {
   CSchObjectList::CopyFrom(o);
   x = o.x, y = o.y, orientation = o.orientation;
   set_object_text(refText, o.refText);
   shapeName = o.shapeName;
   for (const auto& [name, pin] : o.table_) AddPin(*pin);
+}
+
+void CSchSymbol::CopyFrom(const CSchSymbol& o) {
+  if (&o == this) return;
+  Clear();
+  CopyCommon(o);
   for (const CSchPart* part : o.parts) {
     auto* copy = new CSchPart;
     copy->CopyFrom(*part);
@@ -302,12 +306,7 @@ void CSchSheet::CopyFrom(const CSchSymbol& s) {
   if (&s == this) return;
   ClearContents();
   CSchSymbol::Clear();
-  CSchObjectList::CopyFrom(s);
-  x = s.x, y = s.y, orientation = s.orientation;
-  set_object_text(refText, s.refText);
-  shapeName = s.shapeName;
-  size_t pos = 0;
-  while (const CSchSymbolPin* pin = s.NextPin(pos)) AddPin(*pin);
+  CopyCommon(s);
   if (!s.parts.empty()) {
     auto* part = new CSchPart;
     part->CopyFrom(*s.parts[0]);

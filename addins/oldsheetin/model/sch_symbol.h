@@ -123,6 +123,10 @@ class CSchSymbol : public CSchObjectList {
   std::string shapeName;
   std::vector<CSchPart*> parts;  // owned while without owner (rule 1)
 
+ protected:
+  // Items, position, orientation, reference text, shape name and table pins.
+  void CopyCommon(const CSchSymbol& other);
+
  private:
   friend class CSchPart;
   std::vector<std::pair<std::string, CSchSymbolPin*>> table_;  // in the order added
