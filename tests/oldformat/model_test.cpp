@@ -3,6 +3,8 @@
 // they are copied, re-linked, cleared and destroyed (ASan and LSan watch).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "addins/oldsheetin/model/package_data.h"
 #include "addins/oldsheetin/model/sch_symbol.h"
 
@@ -54,6 +56,11 @@ TEST(SchText, DefaultsAndFont) {
   EXPECT_EQ(t.kind, 2);
   EXPECT_EQ(t.box.GetPoint(2), CPoint(1, 1));
   EXPECT_EQ(CSchAttribute().kind, 3);
+  CSchText other;
+  std::strcpy(other.font.lfFaceName, "Courier New");
+  EXPECT_TRUE(other.IsEqual(t));  // the face name is not compared
+  other.font.lfItalic = 1;
+  EXPECT_FALSE(other.IsEqual(t));
 }
 
 TEST(SchText, OrientTurnsJustificationAndRotation) {
