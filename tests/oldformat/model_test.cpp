@@ -254,6 +254,26 @@ TEST(SchGate, FreePinPlacesInStepsOfTwentyFive) {
   EXPECT_EQ(side, 1);
 }
 
+TEST(SchObjects, TypeCodesAndPins) {
+  CSchSheet sheet;
+  CSchPart part;
+  CSchWire wire;
+  CSchBus bus;
+  CSchPin pin;
+  CSchGraphicLine line;
+  CSchText text_object;
+  CSchAttribute attribute;
+  CSchShape shape;
+  CSchPinRef ref;
+  CSchSymbolPin symbol_pin;
+  const std::pair<const CSchObject*, int> rows[] = {
+      {&shape, 0}, {&part, 1}, {&wire, 2},  {&bus, 3},         {&pin, 5},
+      {&sheet, 6}, {&line, 8}, {&text_object, 11}, {&attribute, 12}, {&ref, 0}};
+  for (auto [object, type] : rows) EXPECT_EQ(object->GetType(), type);
+  EXPECT_EQ(pin.IsPin() + ref.IsPin() + symbol_pin.IsPin(), 3);
+  EXPECT_EQ(shape.IsPin() + part.IsPin() + text_object.IsPin(), 0);
+}
+
 TEST(SchSymbol, TablePinNamesAndNumbers) {
   CSchSymbol symbol;
   CSchSymbolPin pin;

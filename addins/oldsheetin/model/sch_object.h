@@ -123,7 +123,7 @@ class CSchDrawList {
   CDrawObject* AddClone(const CDrawObject& object);
   void CopyFrom(const CSchDrawList& other);
   int IsEqual(const CSchDrawList& other) const;
-  void RemoveAll() { objects.clear(); }
+  virtual void RemoveAll() { objects.clear(); }
 
   std::vector<std::unique_ptr<CDrawObject>> objects;
 };

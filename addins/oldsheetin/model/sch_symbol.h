@@ -30,6 +30,7 @@ class CSchSymbol;
 class CSchSymbolPin : public CSchObjectList {
  public:
   CSchSymbolPin();
+  int IsPin() const override { return 1; }
   // Sets type by the pin table of CSchPin, without its style rule.
   void SetElectricalType(const std::string& name);
   // Items, type, name text, swap, group and number; neither refs nor owner.
