@@ -26,8 +26,6 @@
 #include "platform/sys/win_types.h"
 #include "shared/undo.h"
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
-
 class CWnd;
 class CDC;
 class CDraw;
