@@ -45,6 +45,11 @@ class UiPort {
   // 0 with path set; 1 cancelled.
   virtual int32_t file_dialog(const char* title, const char* filter, const char* initial_dir,
                               const char* initial_name, std::string& path);
+  // The same for a file to save (the name need not exist).
+  virtual int32_t save_file_dialog(const char* title, const char* filter, const char* initial_dir,
+                                   const char* initial_name, std::string& path) {
+    return file_dialog(title, filter, initial_dir, initial_name, path);
+  }
   // A modal dialog by resource id: 1 OK (values updated), 0 Cancel, or the
   // id of another closing button.
   virtual int32_t run_dialog(int32_t id, DialogValues& values);
