@@ -1,5 +1,15 @@
 // The oldsheetin add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "outside/ktdraw/ktdraw.h"
+#include "shared/library.h"
+
+namespace {
+// The general shared library's resources and the drawing library.
+void attach_libraries() {
+  AttachKTDLL();
+  AttachDrawDll();
+}
+}  // namespace
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -26,6 +36,7 @@ const AddInIdentity& addin_identity() {
       "Bom",
       false,
       Availability::None,
+      attach_libraries,
   };
   return id;
 }

@@ -14,14 +14,18 @@
 // command is unavailable or reports failure, 2 on a usage or setup error.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "outside/host/host_app.h"
 #include "platform/com/creation.h"
+#include "shared/registry.h"
 
 namespace {
+
+const char kCompanyKey[] = "Software\\Korvanti Technology BV\\";
 
 struct Options {
   std::vector<std::string> modules;
@@ -134,7 +138,8 @@ int run(const Options& o, host::HostApp& app) {
     std::cerr << "hostrun: no add-in registered " << o.run << "\n";
     return 2;
   }
-  if (import) app.design = std::make_shared<host::Design>();  // the import builds it
+  // An import goes into the open design, else into a new empty one.
+  if (import && !app.design) app.design = std::make_shared<host::Design>();
   if (!update.empty()) {
     LONG state = 1;
     HRESULT hr = app.run_method(cookie, update, &state);
@@ -153,6 +158,13 @@ int run(const Options& o, host::HostApp& app) {
   return data == -1 ? 1 : 0;
 }
 
+// The add-ins find the host's directory through the "Morvisk" value.
+void store_own_path() {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (!ec) CRegistry(kCompanyKey).GetStringFromReg("Directories", "Morvisk", self.c_str());
+}
+
 int host_main(const Options& o) {
   for (const std::string& m : o.modules) {
     HRESULT hr = com_register_module(m);
@@ -161,6 +173,7 @@ int host_main(const Options& o) {
       return 2;
     }
   }
+  store_own_path();
   ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
   app->out = &std::cout;
   app->import_file = o.file;
