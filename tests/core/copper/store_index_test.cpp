@@ -1,7 +1,8 @@
-// The searches step through the trees with cursors; with the cursors off
-// every step searches from the root, as the searches did before. Both ways
-// must visit the same elements in the same order, also while visitors
-// remove and add elements.
+// The searches step through the trees with cursors and find vectors through
+// an index; with both off every step searches from the root and every
+// vector list is walked whole, as the searches did before. Both ways must
+// visit the same elements in the same order, also while visitors remove and
+// add elements.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +30,7 @@ std::string describe(const TrcHandle* h) {
 int log_trace(TrcHandle* h) {
   g_log.push_back(describe(h));
   ++g_seen;
-  if (g_mutate && (h->kind & 0x7F) <= TRC_DIAG_DOWN && g_seen % g_mutate == 0) {
+  if (g_mutate && (h->kind & 0x7F) <= TRC_VECTOR && g_seen % g_mutate == 0) {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
     trc_unlink(h);
@@ -46,14 +47,14 @@ int log_pad(PadHandle* p) {
 
 // A board of every straight kind, some vectors and pins, and a fixed set of
 // queries of every search form; the log of everything visited.
-std::vector<std::string> run(bool cursors, int mutate) {
+std::vector<std::string> run(bool indexed, int mutate) {
   pad_pools_destroy();
   trc_pools_destroy();
   node_tree_reset();
   cnode_pool_create(1024);
   trc_pools_create();
   pad_pools_create();
-  const bool old = avl_cursors_enable(cursors);
+  const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -64,6 +65,7 @@ std::vector<std::string> run(bool cursors, int mutate) {
     else if (kind < 7) trc_insert(x, y, x, y + len, layer, 1, 1, 0);
     else if (kind < 8) trc_insert(x, y, x + len, y + len, layer, 1, 1, 0);
     else if (kind < 9) trc_insert(x, y, x + len, y - len, layer, 1, 1, 0);
+    else if (i % 20 == 19) trc_insert(x, y, x - len, y + len / 3, layer, 1, 1, 0);  // given right to left
     else trc_insert(x, y, x + len, y + len / 3, layer, 1, 1, 0);
   }
   for (int i = 0; i < 600; ++i)
@@ -91,16 +93,17 @@ std::vector<std::string> run(bool cursors, int mutate) {
   }
   g_mutate = 0;
   avl_cursors_enable(old);
+  trc_vector_index_enable(old_index);
   return g_log;
 }
 
-TEST_F(StoreTest, CursorsVisitWhatSearchesFromTheRootVisit) {
+TEST_F(StoreTest, IndexedSearchesVisitWhatFullSearchesVisit) {
   const std::vector<std::string> stepped = run(true, 0), searched = run(false, 0);
   ASSERT_GT(stepped.size(), 2000u);
   EXPECT_EQ(stepped, searched);
 }
 
-TEST_F(StoreTest, CursorsFollowVisitorsThatChangeTheTrees) {
+TEST_F(StoreTest, IndexedSearchesFollowVisitorsThatChangeTheStore) {
   const std::vector<std::string> stepped = run(true, 3), searched = run(false, 3);
   ASSERT_GT(stepped.size(), 2000u);
   EXPECT_EQ(stepped, searched);
