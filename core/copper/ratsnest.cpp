@@ -49,6 +49,7 @@ struct RatState {
   std::vector<PadRec*> marked_pads;  // visit marks set since the last clearing
   std::vector<TrcRec*> marked_trcs;
   std::vector<ConnNode*> held_lists;  // contact lists kept until the search ends
+  ConnFound found;                    // contacts of the element being visited
   std::unordered_multimap<uint64_t, RatConn*> accepted;  // ends of the net's accepted connections
   TmrTimer* timer;         // elapsed-time display
   int64_t timer_start;     // its start (wall clock seconds)
@@ -56,7 +57,7 @@ struct RatState {
   int64_t timer_shown;     // seconds last shown
 };
 
-RatState g_rat = {nullptr, nullptr, 1, 0, 0, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
+RatState g_rat = {nullptr, nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
 
 uint64_t pos_key(int32_t x, int32_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -175,6 +176,26 @@ void offer(Search& s, int32_t x, int32_t y) {
   if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len};
 }
 
+// Contacts are gathered into one reused ConnFound; its vectors keep their
+// room, so visiting an element allocates nothing.
+ConnFound& found_begin() {
+  ConnFound& f = g_rat.found;
+  f.traces.clear();
+  f.pads.clear();
+  f.held = nullptr;
+  return f;
+}
+
+// Queues the gathered contacts in the order of the contact lists (newest
+// first), pins and vias before traces; the area nodes stay held until the
+// search ends.
+void queue_found(Search& s, ConnFound& f) {
+  for (auto it = f.pads.rbegin(); it != f.pads.rend(); ++it) queue_pad(s, &*it);
+  for (auto it = f.traces.rbegin(); it != f.traces.rend(); ++it) queue_trc(s, &*it);
+  if (f.held) g_rat.held_lists.push_back(f.held);
+  f.held = nullptr;
+}
+
 bool visit_pad(Search& s, const PadHandle* p) {
   const bool hit = s.target_layer ? pad_on_layer(p, s.target_layer, 1) != 0 : (p->x == s.tx && p->y == s.ty);
   if (hit && !g_rat.building) return true;
@@ -205,9 +226,9 @@ bool visit_pad(Search& s, const PadHandle* p) {
   }
   for (int32_t n = 1; n <= lay_count(); ++n) {
     if (!pad_on_layer(p, n, 1)) continue;
-    ConnNode* list = conn_traces_at_pad(p, TRC_ALL, n);
-    for (ConnNode* c = list; c; c = c->next) queue_trc(s, c->trc);
-    g_rat.held_lists.push_back(list);
+    ConnFound& f = found_begin();
+    conn_traces_at_pad_into(p, TRC_ALL, n, &f);
+    queue_found(s, f);
   }
   return hit;
 }
@@ -224,12 +245,10 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     const int32_t len = manhattan(x, y, s.ox, s.oy);
     if (!s.best.found || len < s.best.length) offer(s, x, y);
   }
-  ConnNode* pads = conn_pads_at_trace(t);
-  for (ConnNode* c = pads; c; c = c->next) queue_pad(s, c->pad);
-  conn_pad_list_free(pads);
-  ConnNode* trcs = conn_traces_at_trace(t);
-  for (ConnNode* c = trcs; c; c = c->next) queue_trc(s, c->trc);
-  g_rat.held_lists.push_back(trcs);
+  ConnFound& f = found_begin();
+  conn_pads_at_trace_into(t, &f);
+  conn_traces_at_trace_into(t, &f);
+  queue_found(s, f);
   return hit;
 }
 
