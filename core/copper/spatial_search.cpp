@@ -261,7 +261,7 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
           return seg_box_overlap(&s, &box) != 0;
         },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
-  if (!c.stop && (kinds & TRC_ARC)) {
+  if (!c.stop && (kinds & TRC_ARC) && trc_list_last(c.layer, TRC_ARC)) {  // the box only for arcs to test
     GeoBox* hit_box = box_new(box.x1, box.y1, box.x2, box.y2);
     walk_list(
         c.layer, TRC_ARC, [&](TrcListRec* r) { return arc_box_overlap(static_cast<TrcArcRec*>(r)->arc, hit_box) != 0; },
