@@ -7,7 +7,7 @@
 // whole copper of every net and finds one unrouted connection per net.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -102,6 +102,14 @@ void board_build(int32_t elements) {
 std::map<std::string, std::map<int64_t, double>> g_seconds;
 std::map<int64_t, double> g_scan;  // reference scan seconds by board size
 
+// Processor time of the process, seconds: steadier than the wall clock on
+// a machine shared with other work.
+double cpu_s() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The values of every trace element and pin, for the reference scan.
 struct Flat {
   int32_t a, b, c, net;
@@ -125,19 +133,16 @@ void scan_reference(int64_t n) {
   pad_walk_plain(flat_pad);
   double best = 1e9;
   for (int run = 0; run < 20; ++run) {
-    auto t = std::chrono::steady_clock::now();
+    const double t = cpu_s();
     int64_t sum = 0;
     for (const Flat& f : g_flat) sum += f.a + f.b + f.c + f.net;
     benchmark::DoNotOptimize(sum);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    const double s = cpu_s() - t;
     best = s < best ? s : best;
   }
   g_scan[n] = best;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
 
 void BM_Drc(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
@@ -148,9 +153,9 @@ void BM_Drc(benchmark::State& state) {
   require(mkdtemp(dir) != nullptr, "no temporary directory");
   dsg_set_path((std::string(dir) + "/board.ddf").c_str());
   for (auto _ : state) {
-    auto t = std::chrono::steady_clock::now();
+    const double t = cpu_s();
     const int32_t clean = drc_run_all();
-    const double s = seconds_since(t);
+    const double s = cpu_s() - t;
     state.SetIterationTime(s);
     g_seconds["drc"][n] = s;
     require(clean == 1, "generated board is not clean");
@@ -167,9 +172,9 @@ void BM_Ratsnest(benchmark::State& state) {
   board_build(n);
   for (auto _ : state) {
     rat_set_stale();
-    auto t = std::chrono::steady_clock::now();
+    const double t = cpu_s();
     require(rat_build(NET_NONE) == 1, "build broken off");
-    const double s = seconds_since(t);
+    const double s = cpu_s() - t;
     state.SetIterationTime(s);
     g_seconds["ratsnest"][n] = s;
     require(rat_counts().unrouted == n / kSegs, "one unrouted connection per net expected");

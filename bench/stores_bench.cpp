@@ -9,12 +9,12 @@
 // at 200k). The table after the run gives the growth and the ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,14 +53,22 @@ int flat_add(TrcHandle* h) {
   return 0;
 }
 
-// Records the mean time per iteration of the running benchmark.
+// The process's processor time in microseconds: steadier than the wall
+// clock on a machine shared with other work.
+double cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Records the mean processor time per iteration of the running benchmark.
 struct Timer {
   benchmark::State& state;
   const char* name;
-  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  double t0 = cpu_us();
   ~Timer() {
-    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    if (state.iterations() > 0) g_us[name][static_cast<int>(state.range(0))] = us / static_cast<double>(state.iterations());
+    if (state.iterations() > 0)
+      g_us[name][static_cast<int>(state.range(0))] = (cpu_us() - t0) / static_cast<double>(state.iterations());
   }
 };
 
