@@ -597,76 +597,59 @@ void drc_pool_destroy() {
 
 // ---- contact lists ----
 
+namespace {
+// The contact searches: a list of nodes, or, with into, the gathered handles.
+ConnNode* traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.pad = pad;
+  g_conn.ctx.into = into;
+  pad_contact_sweep(pad, kind_mask, layer);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+
+ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.elem = element;
+  g_conn.ctx.into = into;
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(element, &x1, &y1, &x2, &y2, &mode);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
+  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+
+ConnNode* pads_at_trace(const TrcHandle* element, ConnFound* into) {
+  SearchCtx saved = g_conn.ctx;
+  g_conn.ctx = SearchCtx{};
+  g_conn.ctx.elem = element;
+  g_conn.ctx.into = into;
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(element, &x1, &y1, &x2, &y2, &mode);
+  const PadStackEntry* m = row_max(element->layer);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
+  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
+  ConnNode* list = g_conn.ctx.list;
+  g_conn.ctx = saved;
+  return list;
+}
+}  // namespace
+
 ConnNode* conn_traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.pad = pad;
-  pad_contact_sweep(pad, kind_mask, layer);
-  ConnNode* list = g_conn.ctx.list;
-  g_conn.ctx = saved;
-  return list;
+  return traces_at_pad(pad, kind_mask, layer, nullptr);
 }
-
-ConnNode* conn_traces_at_trace(const TrcHandle* element) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
-  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
-  ConnNode* list = g_conn.ctx.list;
-  g_conn.ctx = saved;
-  return list;
-}
-
-void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
-  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
-  g_conn.ctx = saved;
-}
-
+ConnNode* conn_traces_at_trace(const TrcHandle* element) { return traces_at_trace(element, nullptr); }
+ConnNode* conn_pads_at_trace(const TrcHandle* element) { return pads_at_trace(element, nullptr); }
 void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.pad = pad;
-  g_conn.ctx.into = into;
-  pad_contact_sweep(pad, kind_mask, layer);
-  g_conn.ctx = saved;
+  traces_at_pad(pad, kind_mask, layer, into);
 }
-
-void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const PadStackEntry* m = row_max(element->layer);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
-  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
-  g_conn.ctx = saved;
-}
-
-ConnNode* conn_pads_at_trace(const TrcHandle* element) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const PadStackEntry* m = row_max(element->layer);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
-  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
-  ConnNode* list = g_conn.ctx.list;
-  g_conn.ctx = saved;
-  return list;
-}
+void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into) { traces_at_trace(element, into); }
+void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into) { pads_at_trace(element, into); }
 
 void conn_list_free(ConnNode* list) {
   while (list) {
