@@ -416,6 +416,7 @@ class Parser {
       std::string key = f.word();
       if (key == "grid") s.grid = f.num();
       else if (key == "file") s.file = f.text();
+      else if (key == "part") s.symbol_part = f.text();
       else if (key == "extents") s.x1 = f.num(), s.y1 = f.num(), s.x2 = f.num(), s.y2 = f.num();
       else f.unknown(key);
     }
@@ -661,7 +662,8 @@ class Writer {
     line(depth, "}");
   }
   void sheet(int depth, const Sheet& s) {
-    line(depth, "sheet " + q(s.name) + (s.file.empty() ? "" : " file " + q(s.file)) + " grid " +
+    line(depth, "sheet " + q(s.name) + (s.file.empty() ? "" : " file " + q(s.file)) +
+                    (s.symbol_part.empty() ? "" : " part " + q(s.symbol_part)) + " grid " +
                     n(s.grid) + " extents " + n(s.x1) + " " + n(s.y1) + " " + n(s.x2) + " " +
                     n(s.y2) + " {");
     int in = depth + 1;

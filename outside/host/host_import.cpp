@@ -75,8 +75,9 @@ Symbol* place_symbol(Design& d, Sheet& sheet, const std::string& shape_name,
 
 Sheet& add_sub_sheet(Design& d, Sheet& parent, Sheet sheet) {
   std::string name = sheet.name;
-  Sheet& sub = parent.subsheets.emplace_back(std::move(sheet));
   std::string ref = free_reference(d, name.empty() ? std::string("SHEET") : name);
+  sheet.symbol_part = ref;
+  Sheet& sub = parent.subsheets.emplace_back(std::move(sheet));
   Symbol* sym = place_symbol(d, parent, name, ref, 0, 0);
   if (!sym) {
     // No shape of that name: a symbol without pins still stands for it.
@@ -112,9 +113,7 @@ static Symbol* symbol_in(std::deque<Sheet>& sheets, const std::string& ref) {
 
 Symbol* sheet_symbol(Design& d, Sheet& sheet) {
   if (!sheet.own_symbol.empty()) return &sheet.own_symbol.front();
-  for (const Part& p : d.parts)
-    if (!p.subsheet.empty() && p.subsheet == sheet.name) return symbol_in(d.sheets, p.reference);
-  return nullptr;
+  return sheet.symbol_part.empty() ? nullptr : symbol_in(d.sheets, sheet.symbol_part);
 }
 
 static void collect_values(std::deque<Sheet>& sheets, Design& d) {

@@ -138,6 +138,7 @@ struct Junction {
 struct Sheet {
   std::string name;
   std::string file;  // the file it was read from, if any
+  std::string symbol_part;  // reference of the part standing for a sub-sheet
   int32_t grid = 10;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::deque<std::string> shapes;  // names of the shape definitions used here

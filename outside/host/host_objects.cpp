@@ -630,6 +630,15 @@ Sheet* sheet_named(std::deque<Sheet>& sheets, const std::string& name) {
   return nullptr;
 }
 
+// The sub-sheet that the part stands for, when the sheet names it.
+Sheet* sheet_of_part(std::deque<Sheet>& sheets, const std::string& ref) {
+  for (Sheet& s : sheets) {
+    if (s.symbol_part == ref) return &s;
+    if (Sheet* sub = sheet_of_part(s.subsheets, ref)) return sub;
+  }
+  return nullptr;
+}
+
 class PartObject : public HostObject<IHostPart> {
  public:
   PartObject(const DesignRef& d, Part* p, const LogRef& log)
@@ -670,7 +679,9 @@ class PartObject : public HostObject<IHostPart> {
 
  private:
   Sheet* sub_sheet() {
-    return p_->subsheet.empty() ? nullptr : sheet_named(design_->sheets, p_->subsheet);
+    if (p_->subsheet.empty()) return nullptr;
+    if (Sheet* own = sheet_of_part(design_->sheets, p_->reference)) return own;
+    return sheet_named(design_->sheets, p_->subsheet);
   }
   Part* p_;
   LONG section_ = -1;

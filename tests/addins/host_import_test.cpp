@@ -269,7 +269,7 @@ TEST(HostImport, BuildsWhatTheImportAsksAndSavesItLosslessly) {
       "      number \"\" \"4\"\r\n      data \"IN\" 7 1 4 2\r\n",
       "label \"KT_NETNAME\" \"N1\" at 50 5\r\n",
       "graphic 8 style 1 width 4 color 255 fill 0 16777215 points 0 0 50 50\r\n",
-      "sheet \"SUB1\" file \"sub1.sch\" grid 10 extents 0 0 400 300 {\r\n",
+      "sheet \"SUB1\" file \"sub1.sch\" part \"SUB1\" grid 10 extents 0 0 400 300 {\r\n",
   };
   for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
   EXPECT_EQ(text.find("OLD"), std::string::npos);
