@@ -161,3 +161,31 @@ TEST_F(OldImport, FileStaysOffTheShapeAndSmallFontsGrow) {
 }
 
 }  // namespace
+
+#include "shared/registry.h"
+
+namespace {
+
+TEST_F(OldImport, PackagePassFillsPackageGateFlagAndSwaps) {
+  CRegistry("Software\\Korvanti Technology BV\\")
+      .SetStringInReg("Directories", "PkgPath", (kData + "mkpkg.dat").c_str());
+  std::string file = write("pkg.sch", std::string(kHeader) +
+                                          "*SN\r\n100 40\r\n;\r\n0,2,0,20,\r\n0,0,100,20;\r\n;\r\n"
+                                          "0 0 50 50 35 1 4 DEVICE=74LS00\r\n"
+                                          "0 0 0 20 35 1 4 #=4\r\n0 0 100 20 35 1 4 #=5\r\n;\r\n"
+                                          "*C 0 0 0 N\r\n0 0 0 0 35 1 4 REFDES=U1\r\n;\r\n");
+  std::string out;
+  ASSERT_EQ(import(file, {}, &out), 0) << out;
+  EXPECT_NE(out.find("status: Intergrating Package data\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("message box"), std::string::npos) << out;
+  std::string saved = slurp(dir_ + "/saved.txt");
+  EXPECT_NE(saved.find("attribute \"KT_PKGTYPE\" \"DIP14\""), std::string::npos) << saved;
+  // An "(I" group clears the gate flag; its numbers 4, 5, 6 take the swaps 3, 4, 5.
+  EXPECT_NE(saved.find("subshape \"N\" copies 1 extents"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("pin type 6 style 0 side 2 swap 3 color 8355584 at 0 20"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("pin type 6 style 0 side 0 swap 4 color 8355584 at 100 20"),
+            std::string::npos);
+}
+
+}  // namespace
