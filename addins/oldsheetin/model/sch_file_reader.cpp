@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "addins/framework/addin_app.h"
 #include "addins/oldformat/field_scan.h"
@@ -256,26 +257,80 @@ int CSchFileReader::ReadJunction() {
   return 0;
 }
 
+namespace {
+
+CMkLine* line_of(CSchObject& o) {
+  switch (o.GetType()) {
+    case kSchWireType: return &static_cast<CSchWire&>(o).line;
+    case kSchBusType: return &static_cast<CSchBus&>(o).line;
+    default: return nullptr;
+  }
+}
+
+// The sheet's wires and buses by grid cell, so that a point meets only the
+// lines near it. A line is listed in every cell its box (grown by the
+// slope tolerance) touches; very long sloped lines go to one list that
+// every query sees. Queries give content indices in ascending order.
+class LineIndex {
+ public:
+  explicit LineIndex(const std::vector<std::unique_ptr<CSchObject>>& contents) {
+    for (size_t i = 0; i < contents.size(); ++i) Add(contents[i].get(), i);
+  }
+  void Add(CSchObject* o, size_t index) {
+    CMkLine* line = line_of(*o);
+    if (!line) return;
+    CPoint a = line->GetPoint(0), b = line->GetPoint(1);
+    int64_t x0 = cell(std::min(a.x, b.x) - 2), x1 = cell(std::max(a.x, b.x) + 2);
+    int64_t y0 = cell(std::min(a.y, b.y) - 2), y1 = cell(std::max(a.y, b.y) + 2);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
+      wide_.push_back(index);
+      return;
+    }
+    for (int64_t cx = x0; cx <= x1; ++cx)
+      for (int64_t cy = y0; cy <= y1; ++cy) cells_[key(cx, cy)].push_back(index);
+  }
+  std::vector<size_t> Near(const CPoint& p) const {
+    std::vector<size_t> out = wide_;
+    auto it = cells_.find(key(cell(p.x), cell(p.y)));
+    if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+ private:
+  static constexpr int64_t kShift = 9;  // cells of 512 units
+  static constexpr int64_t kMaxCells = 4096;
+  static int64_t cell(int64_t v) { return v >> kShift; }
+  static uint64_t key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint32_t>(cy);
+  }
+  std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+  std::vector<size_t> wide_;
+};
+
+}  // namespace
+
 void CSchFileReader::CoupleAttributes(CSchSheet& sheet) {
   Status("Couple attributes to schema objects");
+  LineIndex index(sheet.contents);
   size_t count = loose_.size();
   size_t k = 0;
   for (size_t i = loose_.size(); i-- > 0;) {
     CPoint p = anchors_[i];
-    CSchObjectList* taker = nullptr;
-    for (auto& o : sheet.contents) {
+    // The first wire through the anchor, else the last bus through it.
+    CSchObjectList* wire = nullptr;
+    CSchObjectList* bus = nullptr;
+    for (size_t n : index.Near(p)) {
+      CSchObject* o = sheet.contents[n].get();
+      if (!line_of(*o)->PointOnLine(p.x, p.y, 0)) continue;
       if (o->GetType() == kSchWireType) {
-        auto* w = static_cast<CSchWire*>(o.get());
-        if (w->line.PointOnLine(p.x, p.y, 0)) {
-          taker = w;
-          break;
-        }
-      } else if (o->GetType() == kSchBusType) {
-        auto* b = static_cast<CSchBus*>(o.get());
-        if (b->line.PointOnLine(p.x, p.y, 0)) taker = b;
+        wire = static_cast<CSchWire*>(o);
+        break;
       }
+      bus = static_cast<CSchBus*>(o);
     }
-    if (taker) {
+    if (CSchObjectList* taker = wire ? wire : bus) {
       taker->items.push_back(std::move(loose_[i]));
       loose_.erase(loose_.begin() + static_cast<std::ptrdiff_t>(i));
       anchors_.erase(anchors_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -295,29 +350,24 @@ void CSchFileReader::MoveLooseItems(CSchSheet& sheet) {
 
 void CSchFileReader::SplitAtJunctions(CSchSheet& sheet) {
   Status("Placing junctions");
+  LineIndex index(sheet.contents);
   size_t count = junctions_.size();
   for (size_t i = 0; i < count; ++i) {
     CPoint p = junctions_[i];
-    for (size_t k = 0; k < sheet.contents.size(); ++k) {
+    // Pieces appended here end at p, so they are never split by it again.
+    for (size_t k : index.Near(p)) {
       CSchObject* o = sheet.contents[k].get();
-      int type = o->GetType();
-      if (type != kSchWireType && type != kSchBusType) continue;
-      CMkLine& line = type == kSchWireType ? static_cast<CSchWire*>(o)->line
-                                           : static_cast<CSchBus*>(o)->line;
+      CMkLine& line = *line_of(*o);
       CPoint a = line.GetPoint(0), b = line.GetPoint(1);
-      if (!line.PointOnLine(p.x, p.y, 0) || (a.x == p.x && a.y == p.y) ||
-          (b.x == p.x && b.y == p.y))
-        continue;
+      if (!line.PointOnLine(p.x, p.y, 0) || a == p || b == p) continue;
       line.Set(a.x, a.y, p.x, p.y);
-      if (type == kSchWireType) {
-        auto w = std::make_unique<CSchWire>();
-        w->line.Set(p.x, p.y, b.x, b.y, line.GetPenStyle(), line.GetLineWidth(), line.GetLineColor());
-        sheet.contents.push_back(std::move(w));
-      } else {
-        auto w = std::make_unique<CSchBus>();
-        w->line.Set(p.x, p.y, b.x, b.y, line.GetPenStyle(), line.GetLineWidth(), line.GetLineColor());
-        sheet.contents.push_back(std::move(w));
-      }
+      std::unique_ptr<CSchObject> piece;
+      if (o->GetType() == kSchWireType) piece = std::make_unique<CSchWire>();
+      else piece = std::make_unique<CSchBus>();
+      line_of(*piece)->Set(p.x, p.y, b.x, b.y, line.GetPenStyle(), line.GetLineWidth(),
+                           line.GetLineColor());
+      sheet.contents.push_back(std::move(piece));
+      index.Add(sheet.contents.back().get(), sheet.contents.size() - 1);
     }
     Progress(static_cast<long>(200 + 100.0 / static_cast<double>(count) * static_cast<double>(i)));
   }
