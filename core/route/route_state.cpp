@@ -25,6 +25,14 @@ int32_t route_half_width = 0;
 int32_t route_clearance = 0;
 int32_t route_conn_box[4] = {};
 int32_t route_bus_layer = 0;
+int32_t route_conn_window[4] = {};
+
+int32_t route_in_window(int32_t x, int32_t y) {
+  return x >= route_conn_window[0] && x <= route_conn_window[2] && y >= route_conn_window[1] &&
+                 y <= route_conn_window[3]
+             ? 1
+             : 0;
+}
 
 namespace {
 BlkPool* g_flood = nullptr;
@@ -190,5 +198,6 @@ void route_state_clear() {
   route_trace_code = 0;
   route_half_width = route_clearance = route_bus_layer = 0;
   std::memset(route_conn_box, 0, sizeof route_conn_box);
+  std::memset(route_conn_window, 0, sizeof route_conn_window);
   g_grid_override = 0;
 }

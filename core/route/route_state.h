@@ -51,6 +51,9 @@ extern int32_t route_half_width;     // (class width + 1) / 2
 extern int32_t route_clearance;      // class clearance
 extern int32_t route_conn_box[4];    // the two end points x1, y1, x2, y2
 extern int32_t route_bus_layer;      // 0: ordinary routing
+extern int32_t route_conn_window[4]; // route window xmin, ymin, xmax, ymax
+// 1 when the point lies in the route window (edges included).
+int32_t route_in_window(int32_t x, int32_t y);
 
 // ---- records of the four pools ----
 struct CNODE;
