@@ -1,8 +1,6 @@
 #include "core/route/route_search.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/board/design_params.h"

@@ -13,7 +13,7 @@ CompRec* route_component = nullptr;
 char route_letter = 'O';
 char route_strategy = 'O';
 char route_strategy_shown = 0;
-RouterParamSet route_params = route_strategy_params('O');
+RouterParamSet route_params = {4, 5, 47244, 1890, 1000, 0};
 int32_t route_reducing = 0;
 int32_t route_more_nets = 0;
 int32_t route_via_levels_k = 2;
@@ -79,15 +79,20 @@ void rt_put(BlkPool* pool, void* rec) {
 
 int32_t rt_records_in_use() { return g_in_use; }
 
-RouterParamSet route_strategy_params(char letter) {
-  if (letter == 0) letter = route_strategy;
-  switch (letter) {
-    case 'A': return {4, 5, 47244, 1890, 188976, 1};
-    case 'B': return {4, 4, 472441, 1890, 100, 0};
-    case 'N': return {4, 5, 70866, 945, 4000, 1};
-    default: return {4, 5, 47244, 1890, 1000, 0};
-  }
-}
+namespace {
+// 'A', 'B', 'N' and every other letter.
+constexpr RouterParamSet kSets[4] = {{4, 5, 47244, 1890, 188976, 1},
+                                     {4, 4, 472441, 1890, 100, 0},
+                                     {4, 5, 70866, 945, 4000, 1},
+                                     {4, 5, 47244, 1890, 1000, 0}};
+RouterParamSet g_sets[4] = {kSets[0], kSets[1], kSets[2], kSets[3]};
+
+int set_index(char letter) { return letter == 'A' ? 0 : letter == 'B' ? 1 : letter == 'N' ? 2 : 3; }
+}  // namespace
+
+RouterParamSet route_strategy_params(char letter) { return g_sets[set_index(letter ? letter : route_strategy)]; }
+
+RouterParamSet* route_strategy_entry(char letter) { return &g_sets[set_index(letter ? letter : route_strategy)]; }
 
 void route_strategy_set(char letter) {
   if (letter == 0) letter = route_strategy;
@@ -191,6 +196,7 @@ void route_state_clear() {
   route_letter = 'O';
   route_strategy = 'O';
   route_strategy_shown = 0;
+  for (int i = 0; i < 4; ++i) g_sets[i] = kSets[i];
   route_params = route_strategy_params('O');
   route_reducing = route_more_nets = route_vias_made = 0;
   route_via_levels_k = 2;

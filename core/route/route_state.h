@@ -115,6 +115,9 @@ int32_t rt_records_in_use();
 
 // The set of a letter (0 = route_strategy), without loading it.
 RouterParamSet route_strategy_params(char letter);
+// The stored set of a letter, for tests and measurements that change a
+// weight (route_state_clear restores the table).
+RouterParamSet* route_strategy_entry(char letter);
 // Loads the set; shows its text when the letter differs from the one shown.
 void route_strategy_set(char letter);
 // The letter's text right-aligned on the status line.

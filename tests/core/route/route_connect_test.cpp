@@ -6,6 +6,8 @@
 #include "core/copper/ratsnest.h"
 #include "core/route/route_lines.h"
 #include "core/route/route_tree.h"
+#include "core/copper/drc.h"
+#include "core/copper/trace_store.h"
 #include "tests/core/route/route_fixture.h"
 
 namespace {
@@ -29,6 +31,107 @@ TEST_F(RouteConnect, TwoPinsOnOneRowGetOneStraightElement) {
   EXPECT_TRUE(vias().empty()) << vias()[0].first << "," << vias()[0].second;
   EXPECT_TRUE(route_lines_empty());
   EXPECT_TRUE(route_trees_empty());
+}
+
+}  // namespace
+
+namespace {
+
+using RouteConnect2 = RouteTest;
+
+// Another net's copper on every layer around a box.
+void ring(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t net) {
+  for (int32_t layer = 1; layer <= lay_count(); ++layer) {
+    trc_insert(x1, y1, x2, y1, layer, net, kTrack, TRC_FLAG_VARIABLE);
+    trc_insert(x2, y1, x2, y2, layer, net, kTrack, TRC_FLAG_VARIABLE);
+    trc_insert(x2, y2, x1, y2, layer, net, kTrack, TRC_FLAG_VARIABLE);
+    trc_insert(x1, y2, x1, y1, layer, net, kTrack, TRC_FLAG_VARIABLE);
+  }
+}
+
+TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
+  uint16_t net = net_create("N", kTrack);
+  th(-10 * kGrid, -6 * kGrid, net);
+  th(10 * kGrid, 6 * kGrid, net);
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{0});
+  auto e = elements();
+  ASSERT_EQ(e.size(), 2u);
+  const Element& h = e[0].y1 == e[0].y2 ? e[0] : e[1];
+  const Element& v = e[0].y1 == e[0].y2 ? e[1] : e[0];
+  EXPECT_EQ(h.layer, 2);
+  EXPECT_EQ(v.layer, 1);
+  EXPECT_EQ(v.x1, v.x2);
+  auto pads = vias();
+  ASSERT_EQ(pads.size(), 1u);
+  const bool corner = pads[0] == std::pair{-10 * kGrid, 6 * kGrid} || pads[0] == std::pair{10 * kGrid, -6 * kGrid};
+  EXPECT_TRUE(corner) << pads[0].first << "," << pads[0].second;
+  EXPECT_EQ(drc_run_all(), 0);
+  for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) EXPECT_EQ(rat_conn_routed(c, 0), 1);
+  rat_clear_visit_marks();  // the check keeps its marks
+}
+
+TEST_F(RouteConnect2, NoViasLeavesAnOffsetPairOnTwoLayersUnrouted) {
+  route_set_no_vias(1);
+  uint16_t net = net_create("N", kTrack);
+  th(-10 * kGrid, -6 * kGrid, net);
+  th(10 * kGrid, 6 * kGrid, net);
+  auto r = route_all_nets();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NE(r[0], 0);
+  EXPECT_NE(r[0], 7);
+  EXPECT_TRUE(elements().empty());
+  EXPECT_TRUE(vias().empty());
+}
+
+TEST_F(RouteConnect2, PinInsideAClosedRingRunsOut) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  ring(-8 * kGrid, -8 * kGrid, 8 * kGrid, 8 * kGrid, wall);
+  th(0, 0, net);
+  th(20 * kGrid, 0, net);
+  const size_t before = elements().size();
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{4});
+  EXPECT_EQ(elements().size(), before);
+  EXPECT_TRUE(vias().empty());
+}
+
+TEST_F(RouteConnect2, LongDetourMeetsTheGenerationLimit) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  // A comb of the other net's walls, open at alternate ends, between the pins.
+  for (int32_t layer = 1; layer <= 2; ++layer)
+    for (int32_t i = -6; i <= 6; ++i) {
+      const int32_t x = i * 3 * kGrid, open = (i % 2 == 0 ? 1 : -1) * 16 * kGrid;
+      trc_insert(x, open > 0 ? -24 * kGrid : -16 * kGrid, x, open > 0 ? 16 * kGrid : 24 * kGrid, layer, wall, kTrack,
+                 TRC_FLAG_VARIABLE);
+    }
+  th(-20 * kGrid, 0, net);
+  th(20 * kGrid, 0, net);
+  route_strategy_entry('O')->max_generations = 100;
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{6});
+  EXPECT_EQ(elements().size(), 26u);  // the walls alone
+  route_strategy_entry('O')->max_generations = 1000;
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{0});
+  EXPECT_EQ(drc_run_all(), 0);
+}
+
+TEST_F(RouteConnect2, EscapeAnsweredNoStopsAndOtherwiseFinishesWithSeven) {
+  uint16_t net = net_create("N", kTrack);
+  th(-10 * kGrid, 0, net);
+  th(10 * kGrid, 0, net);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  RatConn* c = Fndnnet(net)->connections;
+  ASSERT_NE(c, nullptr);
+  route_net = net;
+  shell.key(27);
+  shell.answer_box(7);
+  EXPECT_EQ(route_connection(c, kTrack), 2);
+  EXPECT_TRUE(elements().empty());
+  shell.key(27);
+  shell.answer_box(6);
+  EXPECT_EQ(route_connection(c, kTrack), 7);
+  EXPECT_EQ(elements().size(), 1u);
 }
 
 }  // namespace
