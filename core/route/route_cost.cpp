@@ -100,17 +100,22 @@ int64_t route_segment_cost(const RtLine* n, const CNODE* parent, int32_t a, int3
   return flag ? 0 : 16 * int64_t{route_params.via_penalty};
 }
 
+// The cost of joining a pin or via at the point, or -1 when none can be joined.
+static int64_t join_cost(int32_t x, int32_t y, const SpanInfo& s) {
+  PadHandle* at = pad_find_at(x, y, pad_search_margin(), 0);
+  if (!at) return -1;
+  PadRec rec{nullptr, route_net, s.code, PAD_PIN_VIA, s.mask & board_mask(), 0,
+             static_cast<uint8_t>(s.span < 0 ? 0 : s.span), static_cast<uint8_t>(via_get_shift())};
+  PadHandle via{PAD_HANDLE_MARK, x, y, PAD_DETACHED, &rec};
+  const bool join = via_can_join(at, &via) != 0;
+  const bool covers = (at->rec->layers & s.mask) == s.mask;
+  pad_handle_free(at);
+  return !join ? -1 : covers ? 0 : route_params.via_penalty / 2;
+}
+
 int64_t route_via_cost(int32_t x, int32_t y, int32_t la, int32_t lb) {
   const SpanInfo s = span_of(la, lb);
-  if (PadHandle* at = pad_find_at(x, y, pad_search_margin(), 0)) {
-    PadRec rec{nullptr, route_net, s.code, PAD_PIN_VIA, s.mask & board_mask(), 0,
-               static_cast<uint8_t>(s.span < 0 ? 0 : s.span), static_cast<uint8_t>(via_get_shift())};
-    PadHandle via{PAD_HANDLE_MARK, x, y, PAD_DETACHED, &rec};
-    const bool join = via_can_join(at, &via) != 0;
-    const bool covers = (at->rec->layers & s.mask) == s.mask;
-    pad_handle_free(at);
-    if (join) return covers ? 0 : route_params.via_penalty / 2;
-  }
+  if (int64_t j = join_cost(x, y, s); j >= 0) return j;
   const int32_t n = std::max<int32_t>(lay_count(), 1);
   return (int64_t{route_via_levels_k} + std::popcount(s.mask) - 2) * route_params.via_penalty / n;
 }
@@ -119,6 +124,8 @@ int64_t route_via_cost_strict(int32_t x, int32_t y, int32_t la, int32_t lb) {
   if (route_get_no_vias()) return RT_COST_CEILING;
   const SpanInfo s = span_of(la, lb);
   if (s.span < 0) return RT_COST_CEILING;
+  // A pin or via of the net that the via joins needs no room of its own.
+  if (int64_t j = join_cost(x, y, s); j >= 0) return j;
   int32_t dx = 0, dy = 0;
   pad_diag_offset(via_get_shift(), &dx, &dy, s.code);
   if (!pad_check_at(x + dx, y + dy, route_net, s.code, static_cast<int16_t>(dsg_via_rotation()),

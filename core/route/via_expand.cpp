@@ -1,12 +1,16 @@
 #include "core/route/via_expand.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
 #include "core/copper/clearance.h"
 #include "core/copper/connectivity.h"
 #include "core/copper/pad_geometry.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/via_ops.h"
 #include "core/route/route_connect.h"
 #include "core/route/route_lines.h"
 #include "core/services.h"
@@ -41,6 +45,8 @@ struct Search {
       *x = a, *y = b;
     }
   }
+  // Board point of walk position p and probe value v.
+  void at(int32_t p, int32_t v, int32_t* x, int32_t* y) const { board(along_x ? p : v, along_x ? v : p, x, y); }
   // A via fits with its centre at walk position p and probe value v.
   bool fits(int32_t p, int32_t v) const {
     int32_t a = along_x ? p : v, b = along_x ? v : p, x, y;
@@ -48,6 +54,36 @@ struct Search {
     return pad_check_at(x + dx, y + dy, net, code, rotation, mask, span, 0) != 0;
   }
 };
+// Same-net pins and vias a via may join, standing on a probe line.
+const Search* g_search;
+int32_t g_probe_p, g_best_v, g_line_v;
+
+int joinable_visit(PadHandle* pad) {
+  const Search& s = *g_search;
+  if (pad->rec->net != s.net) return 0;
+  int32_t cx, cy;
+  pad_centre(pad, &cx, &cy);
+  int32_t a = cx, b = cy;
+  if (s.kind == 4 || s.kind == 8) a = cx - cy, b = cx + cy;
+  const int32_t p = s.along_x ? a : b, v = s.along_x ? b : a;
+  if (p != g_probe_p) return 0;
+  PadRec rec{nullptr, s.net, s.code, PAD_PIN_VIA, s.mask, s.rotation, s.span, 0};
+  PadHandle via{PAD_HANDLE_MARK, cx, cy, PAD_DETACHED, &rec};
+  if (!via_can_join(pad, &via)) return 0;
+  if (g_best_v == RT_UNSET || std::abs(int64_t{v} - g_line_v) < std::abs(int64_t{g_best_v} - g_line_v)) g_best_v = v;
+  return 0;
+}
+
+// The probe value of the joinable point nearest to the line, or RT_UNSET.
+int32_t joinable_on_probe(const Search& s, int32_t p, int32_t line, int32_t reach) {
+  int32_t x1, y1, x2, y2;
+  s.at(p, line - reach, &x1, &y1);
+  s.at(p, line + reach, &x2, &y2);
+  g_search = &s;
+  g_probe_p = p, g_line_v = line, g_best_v = RT_UNSET;
+  pad_search_window(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1, 0, 0, joinable_visit);
+  return g_best_v;
+}
 }  // namespace
 
 RtPnt* via_expand(int32_t x, int32_t y, int32_t lo, int32_t hi, int32_t layer_a, int32_t layer_b, int32_t kind,
@@ -94,6 +130,12 @@ RtPnt* via_expand(int32_t x, int32_t y, int32_t lo, int32_t hi, int32_t layer_a,
     // it, else on the via grid, a bounded number of steps each way.
     const int32_t step = p % h == 0 ? h : g;
     const int32_t reach = std::min<int64_t>(kProbe, int64_t{step} * kMaxProbe);
+    // A same-net pin or via the via can join is a place of its own.
+    const int32_t joined = joinable_on_probe(s, p, line, reach);
+    if (joined != RT_UNSET) {
+      add(p, joined);
+      return joined == line;
+    }
     for (int32_t v = line; v >= line - reach; v -= step)
       if (s.fits(p, v)) {
         down = v;

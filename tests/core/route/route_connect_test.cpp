@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
 #include "core/route/route_lines.h"
@@ -132,6 +134,55 @@ TEST_F(RouteConnect2, EscapeAnsweredNoStopsAndOtherwiseFinishesWithSeven) {
   shell.answer_box(6);
   EXPECT_EQ(route_connection(c, kTrack), 7);
   EXPECT_EQ(elements().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using RouteInPlace = RouteTest;
+
+// Two traces of one net ending on one point on two layers.
+RatConn* ends_on_one_point(uint16_t net, int32_t x, int32_t y) {
+  trc_insert(x - 8 * kGrid, y, x, y, 1, net, kTrack, TRC_FLAG_VARIABLE);
+  trc_insert(x, y, x, y + 8 * kGrid, 2, net, kTrack, TRC_FLAG_VARIABLE);
+  static RatConn c;
+  c = RatConn{nullptr, x, y, x, y, 0, 1, 2, 0};
+  return &c;
+}
+
+TEST_F(RouteInPlace, TwoEndsOnOnePointGetOneViaNearby) {
+  uint16_t net = net_create("N", kTrack);
+  RatConn* c = ends_on_one_point(net, 0, 0);
+  route_net = net;
+  EXPECT_EQ(route_connection(c, kTrack), 0);
+  auto v = vias();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_LE(std::abs(v[0].first), 2540000);
+  for (const Element& e : elements()) {
+    if (e.x1 != -8 * kGrid && e.y2 != 8 * kGrid) {
+      EXPECT_EQ(e.layer, 1);  // its segment is on the first layer
+    }
+  }
+  EXPECT_EQ(drc_run_all(), 0);
+}
+
+TEST_F(RouteInPlace, EveryViaPlaceBlockedIsAFailureWithNoCopper) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  RatConn* c = ends_on_one_point(net, 0, 0);
+  // The other net's pads all along the row where a via could stand.
+  for (int32_t i = -6; i <= 6; ++i) {
+    if (i == 0) continue;
+    pin(i * kGrid, 0, wall, kThPad, 0, 0xFFFFFFFF);
+  }
+  for (int32_t i = -6; i <= 6; ++i)
+    for (int32_t j : {-2, -1, 1, 2}) pin(i * kGrid, j * kGrid, wall, kThPad, 0, 0xFFFFFFFF);
+  const size_t before = elements().size();
+  route_net = net;
+  EXPECT_NE(route_connection(c, kTrack), 0);
+  EXPECT_TRUE(vias().empty());
+  EXPECT_EQ(elements().size(), before);
 }
 
 }  // namespace
