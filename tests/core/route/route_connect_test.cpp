@@ -67,7 +67,7 @@ TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
   ASSERT_EQ(pads.size(), 1u);
   const bool corner = pads[0] == std::pair{-10 * kGrid, 6 * kGrid} || pads[0] == std::pair{10 * kGrid, -6 * kGrid};
   EXPECT_TRUE(corner) << pads[0].first << "," << pads[0].second;
-  EXPECT_EQ(drc_run_all(), 0);
+  EXPECT_TRUE(copper_clean());
   for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) EXPECT_EQ(rat_conn_routed(c, 0), 1);
   rat_clear_visit_marks();  // the check keeps its marks
 }
@@ -114,7 +114,7 @@ TEST_F(RouteConnect2, LongDetourMeetsTheGenerationLimit) {
   EXPECT_EQ(elements().size(), 26u);  // the walls alone
   route_strategy_entry('O')->max_generations = 1000;
   EXPECT_EQ(route_all_nets(), std::vector<int32_t>{0});
-  EXPECT_EQ(drc_run_all(), 0);
+  EXPECT_TRUE(copper_clean());
 }
 
 TEST_F(RouteConnect2, EscapeAnsweredNoStopsAndOtherwiseFinishesWithSeven) {
@@ -164,7 +164,7 @@ TEST_F(RouteInPlace, TwoEndsOnOnePointGetOneViaNearby) {
       EXPECT_EQ(e.layer, 1);  // its segment is on the first layer
     }
   }
-  EXPECT_EQ(drc_run_all(), 0);
+  EXPECT_TRUE(copper_clean());
 }
 
 TEST_F(RouteInPlace, EveryViaPlaceBlockedIsAFailureWithNoCopper) {

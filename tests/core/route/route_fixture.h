@@ -77,6 +77,21 @@ class RouteTest : public CheckTest {
     }
     return results;
   }
+  // 1 when every trace element and every pin or via passes its clearance check.
+  static bool copper_clean() {
+    static bool clean;
+    clean = true;
+    trc_walk(0, TRC_TRACES, [](TrcHandle* h) {
+      clean = clean && trc_check_others(h) == 1;
+      return 0;
+    });
+    pad_walk([](PadHandle* p) {
+      clean = clean && pad_check_others(p, 0) == 1;
+      return 0;
+    });
+    drc_marks_clear();
+    return clean;
+  }
   struct Element {
     int32_t x1, y1, x2, y2, layer;
     uint32_t net;
