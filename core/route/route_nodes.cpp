@@ -216,3 +216,34 @@ int place_via_pnts(RtPnt* cands, CNODE* h, int32_t a, int32_t lower, int32_t upp
   }
   return made;
 }
+
+void route_via_project(const RtNode* node, CNODE* h, int side) {
+  const RtLine* l = rt_line(h);
+  const int lk = rt_line_kind(l);
+  if (lk != route_layer_dir(l->layer) && !route_params.free_direction) return;
+  CNODE* parent = node->line;
+  const RtLine* p = rt_line(parent);
+  const int pk = rt_line_kind(p);
+  if (pk == lk) return;
+  for (int32_t m = 1; m <= lay_count(); ++m) {
+    const int32_t dir = route_layer_dir(m);
+    if (!dir || (!route_params.free_direction && dir != lk)) continue;
+    for (int e = 0; e < 2; ++e) {
+      int32_t box[4];
+      if (!route_obstacle_box(l->end_handle[e], l->end_type[e], m, lk, box)) continue;
+      // Lines of L's kind passing the obstacle on either side, entered from the parent.
+      const bool first_axis = lk == 2 || lk == 4;
+      for (int32_t key : {first_axis ? box[0] : box[1], first_axis ? box[2] : box[3]}) {
+        const int32_t r = route_line_crossing(p, key, lk);
+        if (r < parent->key || r > p->end) continue;
+        int32_t x, y, lower, upper;
+        rt_node_point(p, key, lk, &x, &y);
+        route_line_limits(lk, m, key, rt_run_of(lk, x, y), &lower, &upper);
+        RtPnt* cands = route_via_cands(parent, r, m);
+        place_via_pnts(cands, parent, r, lower, upper, m, lk, side, 3);
+        route_pnt_free_list(cands);
+      }
+    }
+  }
+  (void)pk;
+}

@@ -17,6 +17,7 @@
 #include "core/route/route_connect.h"
 #include "core/route/route_cost.h"
 #include "core/route/route_lines.h"
+#include "core/route/route_nodes.h"
 #include "core/route/route_services.h"
 #include "core/route/route_tree.h"
 #include "core/route/via_expand.h"
@@ -132,7 +133,10 @@ int route_expand_node(RtNode* node, int side) {
   }
   RtEstimate est;
   route_line_cost(&stub, side, &est);
-  return route_line_create(&stub, est.px, est.py, existing, side, 1) ? 1 : 0;
+  CNODE* h = route_line_create(&stub, est.px, est.py, existing, side, 1);
+  if (!h) return 0;
+  if (!existing && !(node->flags & RT_NODE_QUIET)) route_via_project(node, h, side);
+  return 1;
 }
 
 int32_t route_generations() {
