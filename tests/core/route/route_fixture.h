@@ -73,9 +73,23 @@ class RouteTest : public CheckTest {
         route_net = n;
         results.push_back(route_connection(c, kTrack));
         EXPECT_EQ(rt_records_in_use(), 0);
+        EXPECT_FALSE(visit_marks_left());
       }
     }
     return results;
+  }
+  static bool visit_marks_left() {
+    static bool left;
+    left = false;
+    pad_walk([](PadHandle* p) {
+      left = left || (p->rec->shift & RAT_PAD_VISIT);
+      return 0;
+    });
+    trc_walk(0, TRC_ALL, [](TrcHandle* h) {
+      left = left || (h->rec->flags & RAT_TRC_VISIT);
+      return 0;
+    });
+    return left;
   }
   // 1 when every trace element and every pin or via passes its clearance check.
   static bool copper_clean() {
