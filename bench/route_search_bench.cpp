@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "bench/bench_board.h"
 #include "core/board/core_start.h"
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
@@ -35,24 +36,12 @@ constexpr uint8_t kCode = 1;
 constexpr uint8_t kPad = 20;
 constexpr uint8_t kVia = 240;
 
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "route_search_bench: %s\n", what);
-    std::exit(1);
-  }
-}
+void require(bool ok, const char* what) { bench_require(ok, "route_search_bench", what); }
 
-int g_comp_owner;  // stands for the component of the generated pins
-CompRec* comp() { return reinterpret_cast<CompRec*>(&g_comp_owner); }
+CompRec* comp() { return bench_comp(); }
 
 void board_setup() {
-  node_tree_reset();
-  cnode_pool_create(1024);
-  tech_reset();
-  tech_tables_alloc();
-  lay_reset();
-  dsg_params_defaults();
-  lay_count_assign(2);
+  bench_stores_create(2);
   int err = 0, col = 0;
   via_span_parse("(|)", &err, &col);
   via_span_commit();
@@ -69,32 +58,16 @@ void board_setup() {
   tec_set_drill(kVia, 406400);
   brd_extents_set(-450 * kMm, -450 * kMm, 450 * kMm, 450 * kMm);
   grid_set(kGrid);
-  net_pool_create();
-  trc_pools_create();
-  pad_pools_create();
-  conn_pools_create();
-  drc_pool_create();
-  rat_pools_create();
   rt_init_modules();
   route_via_levels_k = route_via_levels();
 }
 
 void board_teardown() {
-  rat_free(NET_NONE);
-  drc_markers_clear();
   rt_flood_pool_destroy();
   rt_line_pool_destroy();
   rt_tree_pool_destroy();
   rt_flood_pool2_destroy();
-  rat_pools_destroy();
-  drc_pool_destroy();
-  conn_pools_destroy();
-  pad_pools_destroy();
-  trc_pools_destroy();
-  net_pool_destroy();
-  geo_pools_destroy();
-  node_tree_reset();
-  tech_reset();
+  bench_stores_destroy();
   route_state_clear();
 }
 
