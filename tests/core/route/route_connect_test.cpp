@@ -186,3 +186,28 @@ TEST_F(RouteInPlace, EveryViaPlaceBlockedIsAFailureWithNoCopper) {
 }
 
 }  // namespace
+
+namespace {
+
+using RouteAllDirections = RouteTest;
+
+TEST_F(RouteAllDirections, FreeDirectionRoutesCleanAroundAComb) {
+  route_strategy_set('A');
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  uint16_t off = net_create("OFF", kTrack);
+  for (int32_t layer = 1; layer <= 2; ++layer)
+    for (int32_t i = -2; i <= 2; ++i) {
+      const int32_t x = i * 6 * kGrid, open = (i % 2 == 0 ? 1 : -1) * 16 * kGrid;
+      trc_insert(x, open > 0 ? -24 * kGrid : -16 * kGrid, x, open > 0 ? 16 * kGrid : 24 * kGrid, layer, wall, kTrack,
+                 TRC_FLAG_VARIABLE);
+    }
+  th(-20 * kGrid, 0, net);
+  th(20 * kGrid, 0, net);
+  th(-20 * kGrid, 30 * kGrid, off);
+  th(20 * kGrid, 36 * kGrid, off);
+  EXPECT_EQ(route_all_nets(), (std::vector<int32_t>{0, 0}));
+  EXPECT_TRUE(copper_clean());
+}
+
+}  // namespace
