@@ -11,6 +11,9 @@
 #include "core/route/route_search.h"
 #include "core/route/route_tree.h"
 #include "core/route/via_expand.h"
+#include "core/board/core_start.h"
+#include "core/copper/clearance.h"
+#include "core/copper/trace_store.h"
 #include "tests/core/route/route_fixture.h"
 
 namespace {
@@ -198,6 +201,65 @@ TEST_F(RouteUnits, ViaExpandCases) {
   via(0, -6 * kGrid, net);
   EXPECT_EQ(points(via_expand(0, -6 * kGrid, -kGrid, kGrid, 1, 2, 1, net, kGrid)),
             (std::vector<std::pair<int32_t, int32_t>>{{0, -6 * kGrid}}));
+}
+
+}  // namespace
+
+namespace {
+
+using RouteWindows = RouteTest;
+
+TEST_F(RouteWindows, ConnectionWindowAndBusWindow) {
+  int32_t bx1, by1, bx2, by2;
+  brd_extents_get(&bx1, &by1, &bx2, &by2);
+  const int32_t margin = trc_code_width(TRC_LAYER_OUTLINE) / 2 + trc_code_clearance(TRC_LAYER_OUTLINE);
+  // Ordinary: the box grown by half the Manhattan length, inside the board.
+  route_strategy_set('O');
+  route_window_setup(0, 0, 4 * kMm, 2 * kMm);
+  EXPECT_EQ(std::vector<int32_t>(route_conn_window, route_conn_window + 4),
+            (std::vector<int32_t>{-3 * kMm, -3 * kMm, 7 * kMm, 5 * kMm}));
+  route_window_setup(-20 * kMm, 0, 20 * kMm, 0);
+  EXPECT_EQ(route_conn_window[0], bx1 + margin);
+  // Free direction: the whole board less the outline margin.
+  route_strategy_set('A');
+  route_window_setup(0, 0, kMm, 0);
+  EXPECT_EQ(std::vector<int32_t>(route_conn_window, route_conn_window + 4),
+            (std::vector<int32_t>{bx1 + margin, by1 + margin, bx2 - margin, by2 - margin}));
+  // A horizontal bus 1,270,000 apart across gets 1,270,000 more each side; 1,270,001 keeps its box.
+  route_strategy_set('O');
+  uint16_t net = net_create("B", kTrack);
+  PadHandle* a = th(0, 0, net);
+  PadHandle* b = th(10 * kMm, 1270000, net);
+  PadHandle* c = th(10 * kMm, 1270001, net);
+  ASSERT_EQ(route_bus_setup(a, b, 0, 0, 10 * kMm, 1270000, 1, 1), 1);
+  EXPECT_EQ(route_bus_layer, 2);  // the first horizontal layer
+  EXPECT_EQ(route_conn_window[1], -1270000);
+  EXPECT_EQ(route_conn_window[3], 2540000);
+  EXPECT_EQ(route_params.via_penalty, 472441);  // the bus set
+  EXPECT_EQ(route_strategy, 'O');
+  ASSERT_EQ(route_bus_setup(a, c, 0, 0, 10 * kMm, 1270001, 1, 0), 1);
+  EXPECT_EQ(route_conn_window[1], 0);
+  EXPECT_EQ(route_conn_window[3], 1270001);
+  EXPECT_EQ(route_bus_side_above(0), 1);  // across and one mark unset: the lower end's mark above
+  EXPECT_EQ(route_bus_side_below(0), 0);
+  route_window_setup(0, 0, kMm, kMm);
+  EXPECT_EQ(route_bus_layer, 0);
+  EXPECT_EQ(route_params.via_penalty, 47244);
+  for (PadHandle* p : {a, b, c}) pad_handle_free(p);
+}
+
+TEST_F(RouteWindows, ViaExpandOffTheRoutingGridUsesTheViaGrid) {
+  uint16_t net = net_create("N", kTrack);
+  uint16_t other = net_create("O", kTrack);
+  trc_insert(-5 * kMm, 0, 5 * kMm, 0, 1, other, kTrack, TRC_FLAG_VARIABLE);
+  // Walk position 127,000 off the routing grid: the places across lie on the 127,000 via grid.
+  auto v = points(via_expand(127000, 0, 127000, 127000, 1, 2, 1, net, 127000));
+  ASSERT_FALSE(v.empty());
+  for (auto [x, y] : v) {
+    EXPECT_EQ(x, 127000);
+    EXPECT_EQ(y % 127000, 0);
+    EXPECT_NE(y % kGrid, 0) << y;  // the nearest free place is off the routing grid
+  }
 }
 
 }  // namespace
