@@ -124,34 +124,50 @@ RtPnt* via_expand(int32_t x, int32_t y, int32_t lo, int32_t hi, int32_t layer_a,
     list = n;
   };
   // One probe across the line; true when a candidate on the line was added.
+  // The first free place from the line in direction dir (-1 down, 1 up),
+  // stepping on the routing grid; off the routing grid the place found is
+  // then pulled back to the nearest free via-grid place by halving.
+  auto first_free = [&](int32_t p, int32_t dir, bool off_grid) {
+    const int64_t reach = std::min<int64_t>(kProbe, int64_t{h} * kMaxProbe);
+    int64_t blocked = line;
+    for (int64_t v = dir < 0 ? line : int64_t{line} + h; std::abs(v - line) <= reach; v += dir * int64_t{h}) {
+      if (!s.fits(p, static_cast<int32_t>(v))) {
+        blocked = v;
+        continue;
+      }
+      if (off_grid && v != line) {
+        int64_t free = v;
+        while (std::abs(free - blocked) > g) {
+          int64_t mid = blocked + dir * (std::abs(free - blocked) / 2 / g * g);
+          if (mid == blocked) mid += dir * int64_t{g};
+          if (mid == free) break;
+          if (s.fits(p, static_cast<int32_t>(mid)))
+            free = mid;
+          else
+            blocked = mid;
+        }
+        v = free;
+      }
+      return static_cast<int32_t>(v);
+    }
+    return RT_UNSET;
+  };
   auto probe = [&](int32_t p) {
-    int32_t down = RT_UNSET, up = RT_UNSET;
-    // Across the line on the routing grid where the walk position is on
-    // it, else on the via grid, a bounded number of steps each way.
-    const int32_t step = p % h == 0 ? h : g;
-    const int32_t reach = std::min<int64_t>(kProbe, int64_t{step} * kMaxProbe);
+    const bool off_grid = p % h != 0;
     // A same-net pin or via the via can join is a place of its own.
-    const int32_t joined = joinable_on_probe(s, p, line, reach);
+    const int32_t joined = joinable_on_probe(s, p, line, std::min<int64_t>(kProbe, int64_t{h} * kMaxProbe));
     if (joined != RT_UNSET) {
       add(p, joined);
       return joined == line;
     }
-    for (int32_t v = line; v >= line - reach; v -= step)
-      if (s.fits(p, v)) {
-        down = v;
-        break;
-      }
+    const int32_t down = first_free(p, -1, off_grid);
     if (down == line) {
       add(p, down);
       return true;
     }
-    for (int32_t v = line + step; v <= line + reach; v += step)
-      if (s.fits(p, v)) {
-        up = v;
-        break;
-      }
+    const int32_t up = first_free(p, 1, off_grid);
     if (down != RT_UNSET) add(p, down);
-    if (up != RT_UNSET) add(p, up);
+    if (up != RT_UNSET && up != down) add(p, up);
     return false;
   };
   if (!probe(p0)) {
