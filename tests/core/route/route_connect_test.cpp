@@ -211,3 +211,31 @@ TEST_F(RouteAllDirections, FreeDirectionRoutesCleanAroundAComb) {
 }
 
 }  // namespace
+
+namespace {
+
+using RouteEnds = RouteTest;
+
+TEST_F(RouteEnds, NoRoutedLayerMakesNoStartLine) {
+  uint16_t net = net_create("N", kTrack);
+  th(-10 * kGrid, 0, net);
+  th(10 * kGrid, 0, net);
+  for (int32_t i = 0; i < 32; ++i) route_set_direction(i, 0);
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{1});
+  EXPECT_TRUE(elements().empty());
+}
+
+TEST_F(RouteEnds, APinJoinsATraceOfItsNet) {
+  uint16_t net = net_create("N", kTrack);
+  th(-10 * kGrid, -2 * kGrid, net);
+  trc_insert(10 * kGrid, -6 * kGrid, 10 * kGrid, 6 * kGrid, 1, net, kTrack, TRC_FLAG_VARIABLE);
+  th(10 * kGrid, 6 * kGrid, net);
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{0});
+  EXPECT_GT(elements().size(), 1u);
+  EXPECT_TRUE(copper_clean());
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  EXPECT_EQ(Fndnnet(net)->connections, nullptr);  // nothing left to route
+}
+
+}  // namespace
