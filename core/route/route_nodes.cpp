@@ -136,7 +136,6 @@ void route_node_at(CNODE* h, int32_t position, int kind, int side) {
 
 void route_target_nodes(CNODE* h, int32_t t, int kind, int side) {
   const RtLine* l = rt_line(h);
-  const int lk = rt_line_kind(l);
   const int32_t g = route_grid();
   if (!route_bus_layer) {
     for (int e = 0; e < 2; ++e) {
@@ -175,7 +174,6 @@ void route_target_nodes(CNODE* h, int32_t t, int kind, int side) {
     place_via_pnts(cands, h, t, lower, upper, m, kind, side, 3);
     route_pnt_free_list(cands);
   }
-  (void)lk;
 }
 
 RtPnt* route_via_cands(const CNODE* h, int32_t position, int32_t layer) {
@@ -245,5 +243,4 @@ void route_via_project(const RtNode* node, CNODE* h, int side) {
       }
     }
   }
-  (void)pk;
 }
