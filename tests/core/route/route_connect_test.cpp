@@ -51,6 +51,18 @@ void ring(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t net) {
   }
 }
 
+// A comb of 2n + 1 walls of another net on both layers, pitch apart,
+// open at alternate ends.
+void comb(int32_t n, int32_t pitch, uint32_t net) {
+  for (int32_t layer = 1; layer <= 2; ++layer)
+    for (int32_t i = -n; i <= n; ++i) {
+      const int32_t x = i * pitch;
+      const bool open_top = i % 2 == 0;
+      trc_insert(x, open_top ? -24 * kGrid : -16 * kGrid, x, open_top ? 16 * kGrid : 24 * kGrid, layer, net, kTrack,
+                 TRC_FLAG_VARIABLE);
+    }
+}
+
 TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
   uint16_t net = net_create("N", kTrack);
   th(-10 * kGrid, -6 * kGrid, net);
@@ -100,13 +112,7 @@ TEST_F(RouteConnect2, PinInsideAClosedRingRunsOut) {
 TEST_F(RouteConnect2, LongDetourMeetsTheGenerationLimit) {
   uint16_t wall = net_create("W", kTrack);
   uint16_t net = net_create("N", kTrack);
-  // A comb of the other net's walls, open at alternate ends, between the pins.
-  for (int32_t layer = 1; layer <= 2; ++layer)
-    for (int32_t i = -6; i <= 6; ++i) {
-      const int32_t x = i * 3 * kGrid, open = (i % 2 == 0 ? 1 : -1) * 16 * kGrid;
-      trc_insert(x, open > 0 ? -24 * kGrid : -16 * kGrid, x, open > 0 ? 16 * kGrid : 24 * kGrid, layer, wall, kTrack,
-                 TRC_FLAG_VARIABLE);
-    }
+  comb(6, 3 * kGrid, wall);  // the walls 1.905 mm apart
   th(-20 * kGrid, 0, net);
   th(20 * kGrid, 0, net);
   route_strategy_entry('O')->max_generations = 100;
@@ -196,12 +202,7 @@ TEST_F(RouteAllDirections, FreeDirectionRoutesCleanAroundAComb) {
   uint16_t wall = net_create("W", kTrack);
   uint16_t net = net_create("N", kTrack);
   uint16_t off = net_create("OFF", kTrack);
-  for (int32_t layer = 1; layer <= 2; ++layer)
-    for (int32_t i = -2; i <= 2; ++i) {
-      const int32_t x = i * 6 * kGrid, open = (i % 2 == 0 ? 1 : -1) * 16 * kGrid;
-      trc_insert(x, open > 0 ? -24 * kGrid : -16 * kGrid, x, open > 0 ? 16 * kGrid : 24 * kGrid, layer, wall, kTrack,
-                 TRC_FLAG_VARIABLE);
-    }
+  comb(2, 6 * kGrid, wall);
   th(-20 * kGrid, 0, net);
   th(20 * kGrid, 0, net);
   th(-20 * kGrid, 30 * kGrid, off);
