@@ -48,6 +48,9 @@ int ov_loop_is_hole(int32_t i);
 int ov_overlap();
 // Of the last run: 1 when the outlines of a and b touch or cross.
 int ov_contact();
+// With on, every run classifies its pieces by one ray each, the slow
+// reference the sweep is tested against (0 at start; ov_reset keeps it).
+void ov_rays_only(int on);
 // Frees the scratch memory.
 void ov_reset();
 
