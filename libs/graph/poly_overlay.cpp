@@ -311,8 +311,9 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
 bool y_less(OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
 // Hot centres that pass the test, in the box of p-q, ordered along p -> q.
-// They are looked for along the shorter of the box's two spans and taken in
-// the order of hot (by x) either way, so that equal positions keep one order.
+// They are looked for in the shorter of the box's runs in hot and in
+// hot_by_y and taken in the order of hot (by x) either way, so that equal
+// positions keep one order.
 template <class Test>
 void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
@@ -324,10 +325,10 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
-  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, INT32_MIN}, pt_less);
-  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, INT32_MAX}, pt_less);
-  auto y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{INT32_MIN, ymin}, y_less);
-  auto y1 = std::upper_bound(y0, hy.end(), OvPoint{INT32_MAX, ymax}, y_less);
+  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, pt_less);
+  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, pt_less);
+  auto y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, y_less);
+  auto y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, y_less);
   if (x1 - x0 <= y1 - y0) {
     for (auto h = x0; h != x1; ++h) take(*h);
   } else {
@@ -651,11 +652,15 @@ bool sweep_sides() {
   g_ov.side_group.assign(g_ov.groups.size(), 0);
   g_ov.side_piece.assign(pcs.size(), 0);
   g_ov.seg_owner.clear();  // >= 0 group, else -1 - piece
+  // Only pieces from just below the lowest ray to the highest can count.
+  const int64_t ylo = g_ov.query_ylo, yhi = g_ov.query_yhi, y0 = ylo - 1;
+  if (ylo > yhi) return true;
   auto add = [&](OvPoint p, OvPoint q, uint8_t cnt, int32_t group, int32_t piece) {
     if (p.y == q.y) {
-      w.horiz.push_back({std::min(p.x, q.x), std::max(p.x, q.x), p.y, group, piece});
+      if (p.y >= ylo && p.y <= yhi) w.horiz.push_back({std::min(p.x, q.x), std::max(p.x, q.x), p.y, group, piece});
       return;
     }
+    if (std::max(p.y, q.y) <= y0 || std::min(p.y, q.y) > yhi) return;
     w.segs.push_back(p.y < q.y ? SweepSeg{p, q, cnt, 0} : SweepSeg{q, p, cnt, 0});
     g_ov.seg_owner.push_back(group >= 0 ? group : -1 - piece);
   };
@@ -667,8 +672,9 @@ bool sweep_sides() {
   w.by_top.resize(ns);
   for (int32_t i = 0; i < ns; ++i) w.by_bottom[i] = w.by_top[i] = i;
   std::sort(w.by_top.begin(), w.by_top.end(), [&](int32_t i, int32_t j) { return w.segs[i].t.y < w.segs[j].t.y; });
-  std::sort(w.by_bottom.begin(), w.by_bottom.end(),
-            [&](int32_t i, int32_t j) { return w.segs[i].b.y < w.segs[j].b.y; });
+  // Pieces reaching below the sweep's start join at its start.
+  auto bottom = [&](int32_t i) { return std::max<int64_t>(w.segs[i].b.y, y0); };
+  std::sort(w.by_bottom.begin(), w.by_bottom.end(), [&](int32_t i, int32_t j) { return bottom(i) < bottom(j); });
   std::sort(w.horiz.begin(), w.horiz.end(), [](const SweepHoriz& a, const SweepHoriz& b) {
     return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
   });
@@ -682,9 +688,10 @@ bool sweep_sides() {
   const size_t nh = w.horiz.size();
   while (!w.bad && (ib < (size_t)ns || ih < nh)) {
     int64_t y = INT64_MAX;
-    if (ib < (size_t)ns) y = std::min<int64_t>(y, w.segs[w.by_bottom[ib]].b.y);
+    if (ib < (size_t)ns) y = std::min<int64_t>(y, bottom(w.by_bottom[ib]));
     if (it_ < (size_t)ns) y = std::min<int64_t>(y, w.segs[w.by_top[it_]].t.y);
     if (ih < nh) y = std::min<int64_t>(y, w.horiz[ih].y);
+    if (y > yhi) break;
     w.y = y;
     // Horizontal pieces on the line: the parity below their midpoint, and
     // nothing may meet them inside or run through them.
@@ -713,7 +720,7 @@ bool sweep_sides() {
         w.bad = true;
     }
     size_t b0 = ib;
-    while (ib < (size_t)ns && w.segs[w.by_bottom[ib]].b.y == y) ++ib;
+    while (ib < (size_t)ns && bottom(w.by_bottom[ib]) == y) ++ib;
     // Right to left, so that the piece to the right of each is settled.
     std::sort(w.by_bottom.begin() + (long)b0, w.by_bottom.begin() + (long)ib,
               [](int32_t i, int32_t j) { return SweepLess{}(j, i); });
@@ -946,11 +953,9 @@ int run_once(int op, bool all_active) {
   build_pieces();
   build_groups();
   find_chains();
+  find_query_range();
   const bool swept = !g_ov.rays_only && sweep_sides();
-  if (!swept) {
-    find_query_range();
-    build_ray_index();
-  }
+  if (!swept) build_ray_index();
   if (!classify(swept)) return -1;
   keep_border_edges(op);
   if (!link_loops()) {
