@@ -126,6 +126,7 @@ constexpr int64_t OV_MARGIN = 4;  // growth of the interaction box
 inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
 inline bool pt_less(OvPoint a, OvPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 inline int sgn(i128 v) { return (v > 0) - (v < 0); }
+inline bool y_less(OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
 i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
   return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
@@ -285,9 +286,12 @@ void find_hot_pixels() {
   }
   std::sort(g_ov.hot.begin(), g_ov.hot.end(), pt_less);
   g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), pt_eq), g_ov.hot.end());
-  g_ov.hot_by_y = g_ov.hot;
-  std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(),
-            [](OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+  // Few hot pixels are looked through along x alone.
+  g_ov.hot_by_y.clear();
+  if (g_ov.hot.size() > 64) {
+    g_ov.hot_by_y = g_ov.hot;
+    std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(), y_less);
+  }
 }
 
 // True when the segment p-q passes the unit pixel centred on h (the caller
@@ -308,8 +312,6 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
   return pos && neg;
 }
 
-bool y_less(OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
-
 // Hot centres that pass the test, in the box of p-q, ordered along p -> q.
 // They are looked for in the shorter of the box's runs in hot and in
 // hot_by_y and taken in the order of hot (by x) either way, so that equal
@@ -327,9 +329,12 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
   auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, pt_less);
   auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, pt_less);
-  auto y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, y_less);
-  auto y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, y_less);
-  if (x1 - x0 <= y1 - y0) {
+  auto y0 = hy.begin(), y1 = hy.end();
+  if (!hy.empty()) {
+    y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, y_less);
+    y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, y_less);
+  }
+  if (hy.empty() || x1 - x0 <= y1 - y0) {
     for (auto h = x0; h != x1; ++h) take(*h);
   } else {
     for (auto h = y0; h != y1; ++h) take(*h);
@@ -575,7 +580,8 @@ uint8_t piece_cnt(const OvPiece& pc) {
 // below a horizontal piece it is the parity left of the first piece to the
 // right of its midpoint. Horizontal pieces never count in a ray. When two
 // pieces meet any other way (rings crossing or touching an edge away from
-// the other outline) the sweep gives up and the rays are cast.
+// the other outline) the sweep gives up and the rays are cast. It is taken
+// only where the rays would look at many more pieces than there are.
 
 struct SweepSeg {
   OvPoint b, t;   // lower and upper end
@@ -751,6 +757,22 @@ bool sweep_sides() {
       g_ov.side_piece[-1 - o] = w.segs[i].right;
   }
   return true;
+}
+
+// The pieces the rays of a classification would look at.
+int64_t ray_work() {
+  int64_t work = 0;
+  auto take = [&](OvPoint p, OvPoint q) {
+    int64_t y2 = (int64_t)p.y + q.y, b = bucket_of(y2 >= 0 ? y2 / 2 : -((1 - y2) / 2));
+    work += g_ov.bucket_start[b + 1] - g_ov.bucket_start[b];
+  };
+  for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  for (const auto& c : g_ov.chains) {
+    int32_t probes[2];
+    int32_t n = chain_probes(c, probes);
+    for (int32_t k = 0; k < n; ++k) take(g_ov.pieces[probes[k]].p, g_ov.pieces[probes[k]].q);
+  }
+  return work;
 }
 
 // Right parities of every piece: groups by a ray each, passive chains by
@@ -954,8 +976,8 @@ int run_once(int op, bool all_active) {
   build_groups();
   find_chains();
   find_query_range();
-  const bool swept = !g_ov.rays_only && sweep_sides();
-  if (!swept) build_ray_index();
+  build_ray_index();
+  const bool swept = !g_ov.rays_only && ray_work() > 8 * (int64_t)g_ov.indexed.size() && sweep_sides();
   if (!classify(swept)) return -1;
   keep_border_edges(op);
   if (!link_loops()) {
