@@ -116,7 +116,7 @@ struct OverlayState {
   std::vector<uint8_t> side_group;    // swept sides: of each group
   std::vector<uint8_t> side_piece;    // ... and of each passive piece
   std::vector<int32_t> seg_owner;     // swept segment: its group, else -1 - its piece
-  bool rays_only;                     // classify by rays alone (the reference)
+  int classify_mode;                  // OV_CLASSIFY_AUTO, _RAYS or _SWEEP
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
 } g_ov;
@@ -977,7 +977,9 @@ int run_once(int op, bool all_active) {
   find_chains();
   find_query_range();
   build_ray_index();
-  const bool swept = !g_ov.rays_only && ray_work() > 8 * (int64_t)g_ov.indexed.size() && sweep_sides();
+  const int mode = g_ov.classify_mode;
+  const bool swept = mode != OV_CLASSIFY_RAYS &&
+                     (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
   if (!classify(swept)) return -1;
   keep_border_edges(op);
   if (!link_loops()) {
@@ -1016,12 +1018,12 @@ const OvPoint* ov_loop_points(int32_t i, int32_t* n_out) {
 
 int ov_loop_is_hole(int32_t i) { return g_ov.loop_hole[i]; }
 int ov_overlap() { return g_ov.overlap; }
-void ov_rays_only(int on) { g_ov.rays_only = on != 0; }
+void ov_classify_mode(int mode) { g_ov.classify_mode = mode; }
 int ov_contact() { return g_ov.contact; }
 
 void ov_reset() {
   OverlayState fresh{};
-  fresh.rays_only = g_ov.rays_only;
+  fresh.classify_mode = g_ov.classify_mode;
   std::swap(g_ov, fresh);
   SweepState none{};
   std::swap(g_sw, none);

@@ -92,11 +92,11 @@ struct Gen {
   }
 };
 
-Result run(const Outline& a, const Outline& b, int op, int rays) {
-  ov_rays_only(rays);
+Result run(const Outline& a, const Outline& b, int op, int mode) {
+  ov_classify_mode(mode);
   Result r = take(ov_run_rings(a.pts.data(), a.sizes.data(), (int32_t)a.sizes.size(), b.pts.data(), b.sizes.data(),
                                (int32_t)b.sizes.size(), op));
-  ov_rays_only(0);
+  ov_classify_mode(OV_CLASSIFY_AUTO);
   return r;
 }
 
@@ -108,7 +108,7 @@ TEST_F(OverlaySweep, SweepAndRaysMakeTheSameLoops) {
     const bool simple = it % 4 != 0;
     Outline a = gen.outline(g, span, simple), b = gen.outline(g, span, simple);
     for (int op : {OV_UNION, OV_DIFF}) {
-      Result swept = run(a, b, op, 0), rays = run(a, b, op, 1);
+      Result swept = run(a, b, op, OV_CLASSIFY_SWEEP), rays = run(a, b, op, OV_CLASSIFY_RAYS);
       if (!same(swept, rays)) {
         ++differ;
         ADD_FAILURE() << "case " << it << " op " << op << ": " << swept.n << " loops swept, " << rays.n
@@ -134,8 +134,8 @@ TEST_F(OverlaySweep, FillsAreTheSameBothWays) {
     }
     std::vector<OvPoint> outline = gen.ring(1, it % 2 ? 2 : 80, 1);
     std::vector<std::vector<std::vector<OvPoint>>> fills;
-    for (int rays : {0, 1}) {
-      ov_rays_only(rays);
+    for (int mode : {OV_CLASSIFY_SWEEP, OV_CLASSIFY_RAYS}) {
+      ov_classify_mode(mode);
       PolyListNode* cut = nullptr;
       for (GeoPoly* v : voids) poly_list_push(&cut, poly_copy(v));
       PntNode* head = nullptr;
@@ -152,7 +152,7 @@ TEST_F(OverlaySweep, FillsAreTheSameBothWays) {
       fills.push_back(fill);
       poly_list_free(&pieces);
       poly_list_free(&cut);
-      ov_rays_only(0);
+      ov_classify_mode(OV_CLASSIFY_AUTO);
     }
     ASSERT_EQ(fills[0].size(), fills[1].size()) << "case " << it;
     for (size_t i = 0; i < fills[0].size(); ++i) {
