@@ -127,6 +127,9 @@ inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
 inline bool pt_less(OvPoint a, OvPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 inline int sgn(i128 v) { return (v > 0) - (v < 0); }
 inline bool y_less(OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+// The same as function objects, which the sorts and searches inline.
+constexpr auto by_x = [](OvPoint a, OvPoint b) { return pt_less(a, b); };
+constexpr auto by_y = [](OvPoint a, OvPoint b) { return y_less(a, b); };
 
 i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
   return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
@@ -284,13 +287,14 @@ void find_hot_pixels() {
       meet_edges(e, f);
     }
   }
-  std::sort(g_ov.hot.begin(), g_ov.hot.end(), pt_less);
-  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), pt_eq), g_ov.hot.end());
+  std::sort(g_ov.hot.begin(), g_ov.hot.end(), by_x);
+  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), [](OvPoint a, OvPoint b) { return pt_eq(a, b); }),
+                 g_ov.hot.end());
   // Few hot pixels are looked through along x alone.
   g_ov.hot_by_y.clear();
   if (g_ov.hot.size() > 64) {
     g_ov.hot_by_y = g_ov.hot;
-    std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(), y_less);
+    std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(), by_y);
   }
 }
 
@@ -327,12 +331,12 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
-  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, pt_less);
-  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, pt_less);
+  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, by_x);
+  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, by_x);
   auto y0 = hy.begin(), y1 = hy.end();
   if (!hy.empty()) {
-    y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, y_less);
-    y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, y_less);
+    y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, by_y);
+    y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, by_y);
   }
   if (hy.empty() || x1 - x0 <= y1 - y0) {
     for (auto h = x0; h != x1; ++h) take(*h);
@@ -618,6 +622,7 @@ struct SweepLess {
   bool operator()(int32_t i, int32_t j) const {
     if (i == j) return false;
     const SweepSeg &a = g_sw.segs[i], &b = g_sw.segs[j];
+    if (a.b.x == a.t.x && b.b.x == b.t.x && a.b.x != b.b.x) return a.b.x < b.b.x;
     int64_t da = sweep_den(a), db = sweep_den(b);
     i128 l = sweep_num(a, g_sw.y) * db, r = sweep_num(b, g_sw.y) * da;
     if (l != r) return l < r;
