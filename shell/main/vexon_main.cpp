@@ -17,6 +17,7 @@
 #include "shell/app/close_on_signal.h"
 #include "shell/app/display_check.h"
 #include "shell/app/main_window.h"
+#include "shell/logs/ktgen_logs.h"
 #include "shell/app/qt_ui_port.h"
 
 namespace {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   ui::install_message_box_handler(nullptr);  // start-up boxes are Qt boxes too
 
   core_set_data_dir(g_app.program_dir.c_str());
+  ktgen_logs_install();
   core_start();
   int status;
   {
