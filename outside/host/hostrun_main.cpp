@@ -130,6 +130,13 @@ LONG owner(const host::HostApp& app, const std::string& method, std::string* upd
   return 0;
 }
 
+// The add-ins find the host's directory through the "Morvisk" value.
+void store_own_path() {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (!ec) CRegistry(kCompanyKey).GetStringFromReg("Directories", "Morvisk", self.c_str());
+}
+
 int run(const Options& o, host::HostApp& app) {
   std::string update;
   bool import = false;
@@ -138,8 +145,13 @@ int run(const Options& o, host::HostApp& app) {
     std::cerr << "hostrun: no add-in registered " << o.run << "\n";
     return 2;
   }
-  // An import goes into the open design, else into a new empty one.
-  if (import && !app.design) app.design = std::make_shared<host::Design>();
+  // An import goes into the open design, else into a new empty one. Only an
+  // import needs the host's own path: storing it makes the "Directories"
+  // key, which moves the net list export's output to the parent directory.
+  if (import) {
+    store_own_path();
+    if (!app.design) app.design = std::make_shared<host::Design>();
+  }
   if (!update.empty()) {
     LONG state = 1;
     HRESULT hr = app.run_method(cookie, update, &state);
@@ -158,13 +170,6 @@ int run(const Options& o, host::HostApp& app) {
   return data == -1 ? 1 : 0;
 }
 
-// The add-ins find the host's directory through the "Morvisk" value.
-void store_own_path() {
-  std::error_code ec;
-  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  if (!ec) CRegistry(kCompanyKey).GetStringFromReg("Directories", "Morvisk", self.c_str());
-}
-
 int host_main(const Options& o) {
   for (const std::string& m : o.modules) {
     HRESULT hr = com_register_module(m);
@@ -173,7 +178,6 @@ int host_main(const Options& o) {
       return 2;
     }
   }
-  store_own_path();
   ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
   app->out = &std::cout;
   app->import_file = o.file;

@@ -9,19 +9,9 @@
 #include "outside/host/host_objects.h"
 #include "shared/registry.h"
 #include "tests/addins/fixture.h"
+#include "tests/addins/vtable_slot.h"
 
 namespace {
-
-template <class F>
-long slot(F member) {
-  struct Raw {
-    uintptr_t ptr;
-    ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(F) == sizeof(Raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  return static_cast<long>((raw.ptr - 1) / sizeof(void*));
-}
 
 TEST(HostImportSlots, StandWhereTheImportCallsThem) {
   struct Row {
@@ -29,56 +19,56 @@ TEST(HostImportSlots, StandWhereTheImportCallsThem) {
     long slot;
     long expected;
   } rows[] = {
-      {"Design::GetCurrentShape", slot(&IHostDesign::GetCurrentShape), 17},
-      {"Design::CreateShape", slot(&IHostDesign::CreateShape), 18},
-      {"Design::AddTopSheet", slot(&IHostDesign::AddTopSheet), 22},
-      {"Design::ImportComplete", slot(&IHostDesign::ImportComplete), 23},
-      {"Design::FindShape", slot(&IHostDesign::FindShape), 24},
-      {"Sheet::AddWire", slot(&IHostSheet::AddWire), 14},
-      {"Sheet::AddBus", slot(&IHostSheet::AddBus), 15},
-      {"Sheet::AddSubSheet", slot(&IHostSheet::AddSubSheet), 38},
-      {"Sheet::SheetComplete", slot(&IHostSheet::SheetComplete), 39},
-      {"Sheet::AddAttribute", slot(&IHostSheet::AddAttribute), 40},
-      {"Sheet::PlaceSymbol", slot(&IHostSheet::PlaceSymbol), 41},
-      {"Sheet::GetSheetSymbol", slot(&IHostSheet::GetSheetSymbol), 43},
-      {"Sheet::AddGraphic", slot(&IHostSheet::AddGraphic), 44},
-      {"Sheet::GetGraphicCount", slot(&IHostSheet::GetGraphicCount), 45},
-      {"Symbol::SetPosition", slot(&IHostSymbol::SetPosition), 9},
-      {"Symbol::SetOrientation", slot(&IHostSymbol::SetOrientation), 14},
-      {"Symbol::RemoveAttribute", slot(&IHostSymbol::RemoveAttribute), 23},
-      {"Pin::SetVisible", slot(&IHostPin::SetVisible), 8},
-      {"Pin::SetColor", slot(&IHostPin::SetColor), 10},
-      {"Pin::AddAttribute", slot(&IHostPin::AddAttribute), 14},
-      {"Pin::GetPinData", slot(&IHostPin::GetPinData), 18},
-      {"Pin::RemoveAttribute", slot(&IHostPin::RemoveAttribute), 19},
-      {"PinData::SetName", slot(&IHostPinData::SetName), 10},
-      {"PinData::SetGroup", slot(&IHostPinData::SetGroup), 15},
-      {"PinData::SetType", slot(&IHostPinData::SetType), 17},
-      {"PinData::SetSwap", slot(&IHostPinData::SetSwap), 19},
-      {"PinData::SetNumber", slot(&IHostPinData::SetNumber), 21},
-      {"Wire::AddLabel", slot(&IHostWire::AddLabel), 12},
-      {"Attribute::SetColor", slot(&IHostAttribute::SetColor), 12},
-      {"Attribute::SetJustification", slot(&IHostAttribute::SetJustification), 14},
-      {"Attribute::SetRotated", slot(&IHostAttribute::SetRotated), 18},
-      {"Attribute::SetPosition", slot(&IHostAttribute::SetPosition), 20},
-      {"Attribute::SetAttributeFlag", slot(&IHostAttribute::SetAttributeFlag), 25},
-      {"Attribute::Refresh", slot(&IHostAttribute::Refresh), 26},
-      {"Shape::AddSubShape", slot(&IHostShape::AddSubShape), 16},
-      {"Shape::AddAttribute", slot(&IHostShape::AddAttribute), 20},
-      {"Shape::GetNameAttribute", slot(&IHostShape::GetNameAttribute), 21},
-      {"SubShape::SetFrame", slot(&IHostSubShape::SetFrame), 19},
-      {"SubShape::AddPin", slot(&IHostSubShape::AddPin), 20},
-      {"SubShape::AddAttribute", slot(&IHostSubShape::AddAttribute), 24},
-      {"ShapePin::GetSwap", slot(&IHostShapePin::GetSwap), 13},
-      {"ShapePin::GetGroup", slot(&IHostShapePin::GetGroup), 15},
-      {"ShapePin::AddAttribute", slot(&IHostShapePin::AddAttribute), 27},
-      {"Graphics::AddArc", slot(&IHostGraphics::AddArc), 16},
-      {"Graphics::AddPie", slot(&IHostGraphics::AddPie), 18},
-      {"Graphics::AddRectangle", slot(&IHostGraphics::AddRectangle), 20},
-      {"Graphics::AddLine", slot(&IHostGraphics::AddLine), 23},
-      {"Graphics::AddPolygon", slot(&IHostGraphics::AddPolygon), 26},
-      {"Graphics::AddPolyline", slot(&IHostGraphics::AddPolyline), 29},
-      {"Graphics::AddEllipse", slot(&IHostGraphics::AddEllipse), 32},
+      {"Design::GetCurrentShape", slot_of(&IHostDesign::GetCurrentShape), 17},
+      {"Design::CreateShape", slot_of(&IHostDesign::CreateShape), 18},
+      {"Design::AddTopSheet", slot_of(&IHostDesign::AddTopSheet), 22},
+      {"Design::ImportComplete", slot_of(&IHostDesign::ImportComplete), 23},
+      {"Design::FindShape", slot_of(&IHostDesign::FindShape), 24},
+      {"Sheet::AddWire", slot_of(&IHostSheet::AddWire), 14},
+      {"Sheet::AddBus", slot_of(&IHostSheet::AddBus), 15},
+      {"Sheet::AddSubSheet", slot_of(&IHostSheet::AddSubSheet), 38},
+      {"Sheet::SheetComplete", slot_of(&IHostSheet::SheetComplete), 39},
+      {"Sheet::AddAttribute", slot_of(&IHostSheet::AddAttribute), 40},
+      {"Sheet::PlaceSymbol", slot_of(&IHostSheet::PlaceSymbol), 41},
+      {"Sheet::GetSheetSymbol", slot_of(&IHostSheet::GetSheetSymbol), 43},
+      {"Sheet::AddGraphic", slot_of(&IHostSheet::AddGraphic), 44},
+      {"Sheet::GetGraphicCount", slot_of(&IHostSheet::GetGraphicCount), 45},
+      {"Symbol::SetPosition", slot_of(&IHostSymbol::SetPosition), 9},
+      {"Symbol::SetOrientation", slot_of(&IHostSymbol::SetOrientation), 14},
+      {"Symbol::RemoveAttribute", slot_of(&IHostSymbol::RemoveAttribute), 23},
+      {"Pin::SetVisible", slot_of(&IHostPin::SetVisible), 8},
+      {"Pin::SetColor", slot_of(&IHostPin::SetColor), 10},
+      {"Pin::AddAttribute", slot_of(&IHostPin::AddAttribute), 14},
+      {"Pin::GetPinData", slot_of(&IHostPin::GetPinData), 18},
+      {"Pin::RemoveAttribute", slot_of(&IHostPin::RemoveAttribute), 19},
+      {"PinData::SetName", slot_of(&IHostPinData::SetName), 10},
+      {"PinData::SetGroup", slot_of(&IHostPinData::SetGroup), 15},
+      {"PinData::SetType", slot_of(&IHostPinData::SetType), 17},
+      {"PinData::SetSwap", slot_of(&IHostPinData::SetSwap), 19},
+      {"PinData::SetNumber", slot_of(&IHostPinData::SetNumber), 21},
+      {"Wire::AddLabel", slot_of(&IHostWire::AddLabel), 12},
+      {"Attribute::SetColor", slot_of(&IHostAttribute::SetColor), 12},
+      {"Attribute::SetJustification", slot_of(&IHostAttribute::SetJustification), 14},
+      {"Attribute::SetRotated", slot_of(&IHostAttribute::SetRotated), 18},
+      {"Attribute::SetPosition", slot_of(&IHostAttribute::SetPosition), 20},
+      {"Attribute::SetAttributeFlag", slot_of(&IHostAttribute::SetAttributeFlag), 25},
+      {"Attribute::Refresh", slot_of(&IHostAttribute::Refresh), 26},
+      {"Shape::AddSubShape", slot_of(&IHostShape::AddSubShape), 16},
+      {"Shape::AddAttribute", slot_of(&IHostShape::AddAttribute), 20},
+      {"Shape::GetNameAttribute", slot_of(&IHostShape::GetNameAttribute), 21},
+      {"SubShape::SetFrame", slot_of(&IHostSubShape::SetFrame), 19},
+      {"SubShape::AddPin", slot_of(&IHostSubShape::AddPin), 20},
+      {"SubShape::AddAttribute", slot_of(&IHostSubShape::AddAttribute), 24},
+      {"ShapePin::GetSwap", slot_of(&IHostShapePin::GetSwap), 13},
+      {"ShapePin::GetGroup", slot_of(&IHostShapePin::GetGroup), 15},
+      {"ShapePin::AddAttribute", slot_of(&IHostShapePin::AddAttribute), 27},
+      {"Graphics::AddArc", slot_of(&IHostGraphics::AddArc), 16},
+      {"Graphics::AddPie", slot_of(&IHostGraphics::AddPie), 18},
+      {"Graphics::AddRectangle", slot_of(&IHostGraphics::AddRectangle), 20},
+      {"Graphics::AddLine", slot_of(&IHostGraphics::AddLine), 23},
+      {"Graphics::AddPolygon", slot_of(&IHostGraphics::AddPolygon), 26},
+      {"Graphics::AddPolyline", slot_of(&IHostGraphics::AddPolyline), 29},
+      {"Graphics::AddEllipse", slot_of(&IHostGraphics::AddEllipse), 32},
   };
   for (const Row& r : rows) EXPECT_EQ(r.slot, r.expected) << r.what;
 }

@@ -4,11 +4,8 @@
 
 #include <filesystem>
 
-#include "addins/framework/addin_connection.h"
 #include "addins/oldsheetin/model/sch_file_reader.h"
-#include "outside/host/host_app.h"
-#include "tests/addins/test_addin.h"
-#include "tests/support/temp_home.h"
+#include "tests/addins/connected_host.h"
 
 namespace {
 
@@ -17,20 +14,8 @@ const char kHeader[] = "*P MRV\r\n4 60 00000000\r\n-400, -400, 11400, 8400, 25;\
 // The offset that header gives: the frame's centre moves to the origin.
 constexpr int32_t kDx = -5500, kDy = -4000;
 
-class Reader : public ::testing::Test {
+class Reader : public ConnectedHost {
  protected:
-  void SetUp() override {
-    conn = create_test_addin();
-    ASSERT_TRUE(conn);
-    LONG out = 0;
-    VARIANT_BOOL ok = 0;
-    ASSERT_EQ(conn->ConnectAddIn(app.get(), 3, &out, &ok), S_OK);
-    app->log->lines.clear();
-  }
-  void TearDown() override {
-    conn->DisconnectAddIn(0);
-    app->release_addins();
-  }
   uint8_t read(const std::string& body, const std::string& name = "t.sch") {
     home.write(name, std::string(kHeader) + body);
     return read_file(home.path(), name);
@@ -54,9 +39,6 @@ class Reader : public ::testing::Test {
       if (o->GetType() == type) out.push_back(static_cast<T*>(o.get()));
     return out;
   }
-  TempHome home;
-  ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
-  ComPtr<IHostAddIn> conn;
   CSchDocument doc;
 };
 
