@@ -16,6 +16,8 @@
 #include "platform/ui/control_ids.h"
 #include "shared/app_profile.h"
 #include "shared/library.h"
+#include "shared/resize_dock.h"
+#include "shared/resize_frames.h"
 
 namespace {
 
@@ -56,7 +58,6 @@ int32_t get32(const std::string& in, size_t at) {
 }  // namespace
 
 const QRect CResizeControlBar::rectDefault(QPoint(-0x8000, -0x8000), QSize(0, 0));
-std::function<void(CResizeControlBar*)> CResizeControlBar::s_floatAsMDI;
 
 CResizeControlBar::CResizeControlBar(int sizeBarStyle) : m_dwSizeBarStyle(static_cast<DWORD>(sizeBarStyle)) {
   if (m_dwSizeBarStyle & SZBARF_DLGAUTOCLEAN) {
@@ -105,6 +106,7 @@ bool CResizeControlBar::Create(QMainWindow* parent, const char* windowName, UINT
 
 void CResizeControlBar::EnableDocking(DWORD dockStyle) {
   m_dwDockStyle = dockStyle;
+  if (!m_pDockContext) m_pDockContext = new CResizeDockContext(this);
   Qt::DockWidgetAreas areas;
   if (dockStyle & CBRS_ALIGN_LEFT) areas |= Qt::LeftDockWidgetArea;
   if (dockStyle & CBRS_ALIGN_TOP) areas |= Qt::TopDockWidgetArea;
@@ -193,7 +195,18 @@ void CResizeControlBar::OnToggleAllowDocking() {
 }
 
 void CResizeControlBar::OnFloatAsMDI() {
-  if (s_floatAsMDI) s_floatAsMDI(this);
+  CResizeMDIFrameWnd* frame = nullptr;
+  for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget()) frame = qobject_cast<CResizeMDIFrameWnd*>(w);
+  if (!frame) return;
+  if (m_bInMDIFloat)
+    frame->UnFloatInMDIChild(this, m_ptMRUFloatPos, 0x2000);
+  else
+    frame->FloatControlBarInMDIChild(this, m_ptMRUFloatPos, 0x2000);
+}
+
+void CResizeControlBar::moveEvent(QMoveEvent* e) {
+  QDockWidget::moveEvent(e);
+  if (isFloating()) m_ptMRUFloatPos = pos();
 }
 
 void CResizeControlBar::OnAddContextMenuItems(QMenu* menu) {

@@ -15,6 +15,7 @@
 
 class QMainWindow;
 class QMenu;
+class CResizeDockContext;
 
 // Bar options.
 inline constexpr DWORD SZBARF_DESTROY_ON_CLOSE = 0x01;
@@ -73,13 +74,16 @@ class CResizeControlBar : public QDockWidget {
 
   void SaveState(const char* section) const;
   void LoadState(const char* section);
+  // Gives the bar the size of where it is.
+  void ApplySize();
 
   // Deletes every dynamic bar still alive, last first.
   static void TidyUp();
-  // Where OnFloatAsMDI sends the bar: set by the MDI frame.
-  static std::function<void(CResizeControlBar*)> s_floatAsMDI;
   // True while the bar floats in an MDI child (set by the MDI frame).
   bool m_bInMDIFloat = false;
+  // Where it last floated (screen), for floating it again.
+  QPoint m_ptMRUFloatPos;
+  CResizeDockContext* m_pDockContext = nullptr;
 
   QSize m_sizeFloat, m_sizeHorzDock, m_sizeVertDock;
   DWORD m_dwSavedDockStyle = 0;
@@ -89,13 +93,13 @@ class CResizeControlBar : public QDockWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   QMainWindow* Frame() const;
 
  private:
   void Placed();
-  void ApplySize();
   void Changed();
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;
