@@ -44,18 +44,25 @@ bool WriteProfileBinary(const char* section, const char* entry, const std::strin
 int GetProfileInt(const char* section, const char* entry, int def) {
   std::string bytes;
   if (!read_value(section, entry, REG_DWORD, bytes) || bytes.size() != 4) return def;
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[i]);
-  return static_cast<int>(v);
+  return static_cast<int>(ReadLE32(bytes, 0));
 }
 
 bool WriteProfileInt(const char* section, const char* entry, int value) {
-  const auto v = static_cast<uint32_t>(value);
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  return write_value(section, entry, REG_DWORD, b, 4);
+  std::string b;
+  AppendLE32(b, static_cast<uint32_t>(value));
+  return write_value(section, entry, REG_DWORD, b.data(), b.size());
 }
 
 void DeleteProfileSection(const char* section) {
   sys::reg_delete_tree(HKEY_CURRENT_USER, section_path(section));
+}
+
+void AppendLE32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+uint32_t ReadLE32(const std::string& in, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
+  return v;
 }

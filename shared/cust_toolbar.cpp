@@ -23,34 +23,24 @@ namespace {
 
 constexpr size_t kRecordSize = sizeof(TBBUTTON);
 
-void put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-}
-
-uint32_t get32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(in[at + i]);
-  return v;
-}
-
 // A state record's buttons; false unless it is 8 + 20 x n bytes long.
 bool parse_record(const std::string& data, uint32_t* key, std::vector<TBBUTTON>* buttons) {
   if (data.size() < 8) return false;
-  const uint32_t n = get32(data, 4);
+  const uint32_t n = ReadLE32(data, 4);
   if (n > (data.size() - 8) / kRecordSize || data.size() != 8 + n * kRecordSize) return false;
-  *key = get32(data, 0);
+  *key = ReadLE32(data, 0);
   buttons->resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const size_t at = 8 + i * kRecordSize;
     TBBUTTON& b = (*buttons)[i];
-    b.iBitmap = static_cast<int32_t>(get32(data, at));
-    b.idCommand = static_cast<int32_t>(get32(data, at + 4));
+    b.iBitmap = static_cast<int32_t>(ReadLE32(data, at));
+    b.idCommand = static_cast<int32_t>(ReadLE32(data, at + 4));
     b.fsState = static_cast<uint8_t>(data[at + 8]);
     b.fsStyle = static_cast<uint8_t>(data[at + 9]);
     b.bReserved[0] = static_cast<uint8_t>(data[at + 10]);
     b.bReserved[1] = static_cast<uint8_t>(data[at + 11]);
-    b.dwData = get32(data, at + 12);
-    b.iString = static_cast<int32_t>(get32(data, at + 16));
+    b.dwData = ReadLE32(data, at + 12);
+    b.iString = static_cast<int32_t>(ReadLE32(data, at + 16));
   }
   return true;
 }
@@ -409,17 +399,17 @@ std::string CCustToolBar::BuildStateBinary() const {
   std::vector<TBBUTTON> now;
   GetButtons(now);
   std::string out;
-  put32(out, static_cast<uint32_t>(m_nCount));
-  put32(out, static_cast<uint32_t>(now.size()));
+  AppendLE32(out, static_cast<uint32_t>(m_nCount));
+  AppendLE32(out, static_cast<uint32_t>(now.size()));
   for (const TBBUTTON& b : now) {
-    put32(out, static_cast<uint32_t>(b.iBitmap));
-    put32(out, static_cast<uint32_t>(b.idCommand));
+    AppendLE32(out, static_cast<uint32_t>(b.iBitmap));
+    AppendLE32(out, static_cast<uint32_t>(b.idCommand));
     out.push_back(static_cast<char>(b.fsState));
     out.push_back(static_cast<char>(b.fsStyle));
     out.push_back(static_cast<char>(b.bReserved[0]));
     out.push_back(static_cast<char>(b.bReserved[1]));
-    put32(out, b.dwData);
-    put32(out, static_cast<uint32_t>(b.iString));
+    AppendLE32(out, b.dwData);
+    AppendLE32(out, static_cast<uint32_t>(b.iString));
   }
   return out;
 }

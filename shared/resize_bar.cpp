@@ -45,16 +45,6 @@ DWORD align_of(Qt::DockWidgetArea area) {
   }
 }
 
-void put32(std::string& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
-}
-
-int32_t get32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(in[at + i]);
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 const QRect CResizeControlBar::rectDefault(QPoint(-0x8000, -0x8000), QSize(0, 0));
@@ -250,8 +240,8 @@ std::string state_entry(const QObject* bar) {
 void CResizeControlBar::SaveState(const char* section) const {
   std::string data;
   for (const QSize& s : {m_sizeHorzDock, m_sizeVertDock, m_sizeFloat}) {
-    put32(data, s.width());
-    put32(data, s.height());
+    AppendLE32(data, static_cast<uint32_t>(s.width()));
+    AppendLE32(data, static_cast<uint32_t>(s.height()));
   }
   WriteProfileBinary(section, state_entry(this).c_str(), data);
 }
@@ -260,9 +250,9 @@ void CResizeControlBar::LoadState(const char* section) {
   std::string data;
   // Anything but 24 bytes is no state of a bar.
   if (!GetProfileBinary(section, state_entry(this).c_str(), data) || data.size() != 24) return;
-  m_sizeHorzDock = QSize(get32(data, 0), get32(data, 4));
-  m_sizeVertDock = QSize(get32(data, 8), get32(data, 12));
-  m_sizeFloat = QSize(get32(data, 16), get32(data, 20));
+  m_sizeHorzDock = QSize(static_cast<int>(ReadLE32(data, 0)), static_cast<int>(ReadLE32(data, 4)));
+  m_sizeVertDock = QSize(static_cast<int>(ReadLE32(data, 8)), static_cast<int>(ReadLE32(data, 12)));
+  m_sizeFloat = QSize(static_cast<int>(ReadLE32(data, 16)), static_cast<int>(ReadLE32(data, 20)));
   if (IsProbablyFloating()) return;  // a floating bar takes its size when it floats again
   const QSize s = (m_dwStyle & CBRS_ORIENT_VERT) ? m_sizeVertDock : m_sizeHorzDock;
   m_bApplying = true;

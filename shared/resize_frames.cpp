@@ -20,16 +20,6 @@ constexpr DockRow kDockBars[] = {{AFX_IDW_DOCKBAR_TOP, 0x2800},
                                  {AFX_IDW_DOCKBAR_LEFT, 0x1400},
                                  {AFX_IDW_DOCKBAR_RIGHT, 0x4100}};
 
-void put32(std::string& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
-}
-
-int32_t get32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(in[at + i]);
-  return static_cast<int32_t>(v);
-}
-
 CResizeMDIFloatWnd* float_window_of(const QWidget* bar) {
   for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget())
     if (auto* f = qobject_cast<CResizeMDIFloatWnd*>(w)) return f;
@@ -167,22 +157,22 @@ void CResizeFrameWnd::SaveBarSizes(const char* section, bool save) {
     if (save) {
       std::string data;
       for (const QSize& s : {bar->m_sizeFloat, bar->m_sizeHorzDock, bar->m_sizeVertDock}) {
-        put32(data, s.width());
-        put32(data, s.height());
+        AppendLE32(data, static_cast<uint32_t>(s.width()));
+        AppendLE32(data, static_cast<uint32_t>(s.height()));
       }
-      put32(data, float_window_of(bar) ? 1 : 0);
+      AppendLE32(data, static_cast<uint32_t>(float_window_of(bar) ? 1 : 0));
       WriteProfileBinary(section, entry.c_str(), data);
       continue;
     }
     std::string data;
     // Anything but 28 bytes leaves the bar as it is.
     if (!GetProfileBinary(section, entry.c_str(), data) || data.size() != 28) continue;
-    bar->m_sizeFloat = QSize(get32(data, 0), get32(data, 4));
-    bar->m_sizeHorzDock = QSize(get32(data, 8), get32(data, 12));
-    bar->m_sizeVertDock = QSize(get32(data, 16), get32(data, 20));
+    bar->m_sizeFloat = QSize(static_cast<int>(ReadLE32(data, 0)), static_cast<int>(ReadLE32(data, 4)));
+    bar->m_sizeHorzDock = QSize(static_cast<int>(ReadLE32(data, 8)), static_cast<int>(ReadLE32(data, 12)));
+    bar->m_sizeVertDock = QSize(static_cast<int>(ReadLE32(data, 16)), static_cast<int>(ReadLE32(data, 20)));
     // Qt's layout state does not hold a bar that floated in an MDI child:
     // the flag alone brings it back there.
-    if (get32(data, 24) == 1)
+    if (static_cast<int>(ReadLE32(data, 24)) == 1)
       to_mdi.push_back(bar);
     else
       bar->ApplySize();
