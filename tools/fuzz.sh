@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) into build-fuzz/
+# and runs every target for SECONDS each (default 60), FUZZ_JOBS at a time
+# (default: one per core). Prints executions, coverage and findings per
+# target; every finding (crash, sanitizer report, hang over 10 s, memory
+# over 2 GB) is copied into tests/fuzz/regress/<target>/ and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-60}
+jobs=${FUZZ_JOBS:-$(nproc)}
+tools/deps.sh clang libclang-rt-14-dev
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DSV_FUZZ=ON >/dev/null
+cmake --build build-fuzz --target fuzz_targets --parallel "$jobs"
+
+root=$PWD
+work=$root/build-fuzz/fuzz
+rm -rf "$work"
+mkdir -p "$work"
+targets=$(cd tests/fuzz/targets && ls ./*.cpp | sed 's|^\./||; s|\.cpp$||')
+
+run_one() {
+  local t=$1 dir=$work/$1
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  local seeds=$root/tests/fuzz/seeds/$t regress=$root/tests/fuzz/regress/$t
+  local dirs=("$dir/corpus")
+  [ -d "$seeds" ] && dirs+=("$seeds")
+  [ -d "$regress" ] && dirs+=("$regress")
+  local status=0
+  (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$root/build-fuzz/bin/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=16384 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "${dirs[@]}" >"$dir/log" 2>&1) || status=$?
+  echo "$status" >"$dir/status"
+}
+export -f run_one
+export root work secs
+printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+
+failed=0
+printf '%-16s %12s %8s %8s  %s\n' target executions coverage features findings
+for t in $targets; do
+  dir=$work/$t
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
+  found=()
+  for f in "$dir"/artifacts/*; do
+    [ -e "$f" ] || continue
+    case $(basename "$f") in slow-unit-*) continue ;; esac
+    mkdir -p "$root/tests/fuzz/regress/$t"
+    cp "$f" "$root/tests/fuzz/regress/$t/"
+    found+=("$(basename "$f")")
+  done
+  if [ "$(cat "$dir/status")" != 0 ] && [ ${#found[@]} -eq 0 ]; then found+=("exit status $(cat "$dir/status")"); fi
+  printf '%-16s %12s %8s %8s  %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${found[*]:-none}"
+  if [ ${#found[@]} -gt 0 ]; then
+    failed=1
+    echo "  log: $dir/log"
+  fi
+done
+exit $failed
