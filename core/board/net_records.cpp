@@ -145,8 +145,9 @@ std::string attr_field(const char* text) {
   return s;
 }
 
+// An attribute without a name would end the list on reading: never written.
 void write_attr(AttrNode* node) {
-  if (att_value(node)[0] != '\0')
+  if (att_name(node)[0] != '\0' && att_value(node)[0] != '\0')
     ddf_printf(g_cmpw.file, "%s=%s\n", attr_field(att_name(node)).c_str(), attr_field(att_value(node)).c_str());
 }
 
@@ -344,7 +345,8 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
     } else {
       char value[ATT_TEXT_LEN + 1];
       std::snprintf(value, sizeof value, "%.20s", token);
-      att_set(&comp->attributes, name, value);
+      // A value without a name before it is skipped.
+      if (name[0] != '\0') att_set(&comp->attributes, name, value);
     }
     if (end == ';') return 0;
   }

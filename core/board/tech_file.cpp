@@ -51,10 +51,12 @@ bool next_record(ScanStream* s) {
   return false;
 }
 
-// Reads *V; the version changes only when both numbers were read.
+// Reads *V; the version changes only when both numbers were read and name
+// a version the reader knows (else a syntax error).
 int32_t read_version(ScanStream* s, int32_t* major, int32_t* minor) {
   int32_t a = 0, b = 0;
   int32_t r = ddf_read_version(s, &a, &b);
+  if (r == DDF_OK && a == -1) return DDF_SYNTAX;
   if (r == DDF_OK) *major = a, *minor = b;
   return r;
 }
@@ -86,13 +88,16 @@ int32_t read_clearance(Pass& p) {
   return r;
 }
 
-int32_t drill_diameter(const Pass& p, int32_t value) {
-  int32_t v = p.length(value);
+// The drill diameter of a value read; false when it does not fit 32 bits.
+bool drill_diameter(const Pass& p, int32_t value, int32_t* d) {
+  int64_t v = p.length(value);
   // Values of the oldest files are 0.1 mm; the product needs 64 bits for
   // drills above 8 mm.
-  if (p.major < 4) return static_cast<int32_t>((int64_t{v} * 1200 + 127) / 254);
-  if (older(p.major, p.minor, 411)) return 2 * v;   // a radius
-  return v;
+  if (p.major < 4) v = (v * 1200 + 127) / 254;
+  else if (older(p.major, p.minor, 411)) v = 2 * v;   // a radius
+  if (ddf_len_overflow_take() || v < INT32_MIN || v > INT32_MAX) return false;
+  *d = static_cast<int32_t>(v);
+  return true;
 }
 
 int32_t read_drill(Pass& p) {
@@ -101,12 +106,13 @@ int32_t read_drill(Pass& p) {
   if (r != DDF_OK) return r;
   // Old via codes 34.. become 241..; the range is checked on the code the
   // table gets, so no old code can reach the entry of the largest values.
-  if (older(p.major, p.minor, 420) && code > 33) code += 207;
+  if (older(p.major, p.minor, 420) && code > 33 && code <= 255) code += 207;
   if (code < 0 || code > 255 || (p.restricted && code < TEC_VIA_FIRST)) return DDF_OK;
   r = read_int(p.s, &value, kLast);
   if (r != DDF_OK) return r;
-  int32_t d = drill_diameter(p, value);
-  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : (d + 1) / 2;
+  int32_t d;
+  if (!drill_diameter(p, value, &d)) return DDF_SYNTAX;
+  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : static_cast<int32_t>((int64_t{d} + 1) / 2);
   if (tec_drill_table()[code] != d || tec_drill_radius_table()[code] != radius) p.changed = 1;
   tec_set_drill(code, d);
   tec_drill_radius_table()[code] = radius;
@@ -130,10 +136,12 @@ int32_t read_trace(Pass& p) {
   TraceSize& t = tec_trace_table()->code[code];
   r = read_int(p.s, &w, kInner);
   if (r != DDF_OK) return r;
-  p.store(&t.width, p.length(w));
   r = read_int(p.s, &c, kLast);
   if (r != DDF_OK) return r;
-  p.store(&t.clearance, p.length(c));
+  int32_t width = p.length(w), clearance = p.length(c);
+  if (ddf_len_overflow_take()) return DDF_SYNTAX;
+  p.store(&t.width, width);
+  p.store(&t.clearance, clearance);
   return r;
 }
 
@@ -150,9 +158,13 @@ int32_t read_pass(ScanStream* s, int32_t kind, int32_t restricted) {
   Pass p{s, 3, 0, restricted, 0};
   while (next_record(s)) {
     int letter = scan_getc(s);
+    // A version that cannot be read ends the file, as for the pad rows.
+    if (letter == 'V') {
+      if (read_version(s, &p.major, &p.minor) != DDF_OK) break;
+      continue;
+    }
     int32_t r = DDF_OK;
-    if (letter == 'V') r = read_version(s, &p.major, &p.minor);
-    else if (letter == 'C' && kind == 'D') r = read_clearance(p);
+    if (letter == 'C' && kind == 'D') r = read_clearance(p);
     else if (letter == 'D' && kind == 'D') r = read_drill(p);
     else if (letter == 'G' && kind == 'G') r = read_grid(p);
     else if (letter == 'T' && kind == 'T') r = read_trace(p);
@@ -167,7 +179,8 @@ int32_t read_rows(ScanStream* s, int32_t row, int32_t restricted) {
   while (next_record(s)) {
     int letter = scan_getc(s);
     if (letter == 'V') {
-      // A version that cannot be read ends the file; what was stored counts.
+      // A version that cannot be read or is unknown ends the file; what was
+      // stored counts.
       if (read_version(s, &major, &minor) != DDF_OK) break;
       continue;
     }

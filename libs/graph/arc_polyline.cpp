@@ -37,7 +37,9 @@ int32_t clamp(int32_t v, int64_t lo, int64_t hi) { return (int32_t)(v < lo ? lo 
 
 int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, int32_t** inner, int32_t* count) {
   int32_t sweep = arc->end - arc->start;
-  if (sweep == 0) return 0;
+  // An end before the start (a wrapped angle) or beyond a full turn is no
+  // arc: its step count would ask for a huge allocation.
+  if (sweep <= 0 || sweep > ANGLE_FULL) return 0;
   int32_t q = n != 0 ? sweep / n : auto_step(arc->r);
   if (q == 0) q = sweep;
   int32_t h = (q + 1) >> 1;
@@ -49,8 +51,15 @@ int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, in
   int64_t r_out = (num + half) / cos_h + 4;
   int64_t r_in = a + 1 < arc->r ? (int64_t)arc->r - a - 2 : 0;
   int64_t r_last = (r_in * cos_h + 5000) / 10000 - 4;
+  int32_t* out_p = outer ? static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c)) : nullptr;
+  int32_t* in_p = inner ? static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c)) : nullptr;
+  if ((outer && !out_p) || (inner && !in_p)) {
+    if (out_p) mem_free(out_p);
+    if (in_p) mem_free(in_p);
+    return 0;
+  }
   if (outer) {
-    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    int32_t* p = out_p;
     for (int32_t k = 0; k < c; ++k) {
       int32_t angle = k == 0 ? arc->start : k == c - 1 ? arc->start + sweep : arc->start + h + (k - 1) * q;
       polar(arc, r_out, angle % ANGLE_FULL, true, p + 2 * k);
@@ -60,7 +69,7 @@ int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, in
     *outer = p;
   }
   if (inner) {
-    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    int32_t* p = in_p;
     for (int32_t k = 0; k < c - 1; ++k) {
       int32_t angle = k == 0 ? arc->start : arc->start + h + (k - 1) * q;
       polar(arc, r_in, angle % ANGLE_FULL, false, p + 2 * (c - 1 - k));
