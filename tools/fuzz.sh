@@ -26,10 +26,15 @@ run_one() {
   local dirs=("$dir/corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
   [ -d "$regress" ] && dirs+=("$regress")
+  # A dictionary of the reader's words: its own, or the design file's for
+  # the design-file and shape targets.
+  local dict=$root/tests/fuzz/dict/$t.dict opts=()
+  case $t in ddf_*|shape_lib) dict=$root/tests/fuzz/dict/ddf.dict ;; compare) dict=$root/tests/fuzz/dict/netlist.dict ;; esac
+  [ -f "$dict" ] && opts+=(-dict="$dict")
   local status=0
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$root/build-fuzz/bin/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=16384 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "${dirs[@]}" >"$dir/log" 2>&1) || status=$?
+    -max_len=16384 -use_value_profile=1 -print_final_stats=1 "${opts[@]}" -artifact_prefix="$dir/artifacts/" "${dirs[@]}" >"$dir/log" 2>&1) || status=$?
   echo "$status" >"$dir/status"
 }
 export -f run_one

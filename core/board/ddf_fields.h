@@ -37,10 +37,10 @@ int ddf_last_separator();
 inline constexpr int32_t DDF_VERSION_CURRENT = 550;
 inline constexpr int32_t DDF_VERSION_OLD_FORM = 480;
 inline int32_t ddf_version(int32_t major, int32_t minor) { return major * 100 + minor; }
-// A version the readers know: 2.21 up to 5.50 (any minor below 100 of 3 and 4).
-inline bool ddf_version_known(int32_t major, int32_t minor) {
-  if (minor < 0 || minor > 99) return false;
-  return (major == 2 && minor >= 21) || major == 3 || major == 4 || (major == 5 && minor <= 50);
+// Numbers that form a version at all (each 0..99); others are a syntax
+// error of the file, as they would overflow the version arithmetic.
+inline bool ddf_version_valid(int32_t major, int32_t minor) {
+  return major >= 0 && major <= 99 && minor >= 0 && minor <= 99;
 }
 
 // A length in nm written in the old form: round(v x 1200 / 25,400,000),

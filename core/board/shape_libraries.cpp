@@ -262,8 +262,8 @@ int32_t ddf_scan_shape_names(FILE* f, int32_t* major, int32_t* minor) {
     }
     if (want_version && two_ints(line, major, minor)) {
       want_version = false;
-      // An unknown version ends the scan as a wrong record does.
-      if (!ddf_version_known(*major, *minor)) {
+      // Numbers that form no version end the scan as a wrong record does.
+      if (!ddf_version_valid(*major, *minor)) {
         err_box(62, 0, 0);
         stat_reset();
         return -1;

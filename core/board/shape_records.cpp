@@ -215,11 +215,6 @@ int read_attrs(const BodyCtx& c) {
     char value[SCAN_TOKEN_KEEP];
     if (scan_get_token(c.s, value, ";\n", sizeof value) != 0) return DDF_EOF;
     bool last = scan_last_delim(c.s) == ';';
-    // An entry without a name ("=X") is skipped.
-    if (name[0] == '\0') {
-      if (last) return DDF_OK;
-      continue;
-    }
     if (b.attr_count == SHP_MAX_ATTRS) {
       report_overflow(132, c.name);
       return last ? DDF_OK : skip_list(c);

@@ -51,12 +51,10 @@ bool next_record(ScanStream* s) {
   return false;
 }
 
-// Reads *V; the version changes only when both numbers were read and name
-// a version the reader knows (else a syntax error).
+// Reads *V; the version changes only when both numbers were read.
 int32_t read_version(ScanStream* s, int32_t* major, int32_t* minor) {
   int32_t a = 0, b = 0;
   int32_t r = ddf_read_version(s, &a, &b);
-  if (r == DDF_OK && a == -1) return DDF_SYNTAX;
   if (r == DDF_OK) *major = a, *minor = b;
   return r;
 }
@@ -112,7 +110,7 @@ int32_t read_drill(Pass& p) {
   if (r != DDF_OK) return r;
   int32_t d;
   if (!drill_diameter(p, value, &d)) return DDF_SYNTAX;
-  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : static_cast<int32_t>((int64_t{d} + 1) / 2);
+  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : tec_drill_radius_of(d);
   if (tec_drill_table()[code] != d || tec_drill_radius_table()[code] != radius) p.changed = 1;
   tec_set_drill(code, d);
   tec_drill_radius_table()[code] = radius;
@@ -136,11 +134,15 @@ int32_t read_trace(Pass& p) {
   TraceSize& t = tec_trace_table()->code[code];
   r = read_int(p.s, &w, kInner);
   if (r != DDF_OK) return r;
-  r = read_int(p.s, &c, kLast);
-  if (r != DDF_OK) return r;
-  int32_t width = p.length(w), clearance = p.length(c);
+  // A field read keeps its value; one whose conversion leaves 32 bits ends
+  // the record.
+  int32_t width = p.length(w);
   if (ddf_len_overflow_take()) return DDF_SYNTAX;
   p.store(&t.width, width);
+  r = read_int(p.s, &c, kLast);
+  if (r != DDF_OK) return r;
+  int32_t clearance = p.length(c);
+  if (ddf_len_overflow_take()) return DDF_SYNTAX;
   p.store(&t.clearance, clearance);
   return r;
 }
@@ -156,15 +158,12 @@ struct UnitScale {
 int32_t read_pass(ScanStream* s, int32_t kind, int32_t restricted) {
   UnitScale scale;
   Pass p{s, 3, 0, restricted, 0};
+  ddf_len_overflow_take();
   while (next_record(s)) {
     int letter = scan_getc(s);
-    // A version that cannot be read ends the file, as for the pad rows.
-    if (letter == 'V') {
-      if (read_version(s, &p.major, &p.minor) != DDF_OK) break;
-      continue;
-    }
     int32_t r = DDF_OK;
-    if (letter == 'C' && kind == 'D') r = read_clearance(p);
+    if (letter == 'V') r = read_version(s, &p.major, &p.minor);
+    else if (letter == 'C' && kind == 'D') r = read_clearance(p);
     else if (letter == 'D' && kind == 'D') r = read_drill(p);
     else if (letter == 'G' && kind == 'G') r = read_grid(p);
     else if (letter == 'T' && kind == 'T') r = read_trace(p);
@@ -176,11 +175,11 @@ int32_t read_pass(ScanStream* s, int32_t kind, int32_t restricted) {
 int32_t read_rows(ScanStream* s, int32_t row, int32_t restricted) {
   UnitScale scale;
   int32_t major = 4, minor = 4, changed = 0;
+  ddf_len_overflow_take();
   while (next_record(s)) {
     int letter = scan_getc(s);
     if (letter == 'V') {
-      // A version that cannot be read or is unknown ends the file; what was
-      // stored counts.
+      // A version that cannot be read ends the file; what was stored counts.
       if (read_version(s, &major, &minor) != DDF_OK) break;
       continue;
     }

@@ -50,7 +50,7 @@ void set_radius(int32_t code, int32_t radius) {
 
 void set_diameter(int32_t code, int32_t diameter) {
   tec_drill_table()[code] = diameter;
-  tec_drill_radius_table()[code] = diameter >= 0 ? static_cast<int32_t>((int64_t{diameter} + 1) / 2) : diameter / 2;
+  tec_drill_radius_table()[code] = diameter >= 0 ? tec_drill_radius_of(diameter) : diameter / 2;
 }
 
 int32_t read_drill(ScanStream* s, int32_t major, int32_t minor) {
