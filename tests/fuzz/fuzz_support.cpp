@@ -7,7 +7,12 @@
 #include <sstream>
 
 #include "core/board/core_start.h"
+#include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
+#include "core/board/netlist_compare.h"
+#include "core/board/netlist_import.h"
+#include "core/board/shape_libraries.h"
+#include "core/board/tech_file.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
 
@@ -32,6 +37,12 @@ void fuzz_begin(bool core) {
     }
   }
   if (session->core) {
+    // What the readers remember between runs, then a new design.
+    net_import_reset();
+    cmp_import_reset();
+    netlist_compare_reset();
+    tec_file_reset();
+    shp_lib_reset();
     dsg_delete_contents();
     dsg_set_path(fuzz_path("board.ddf").c_str());
   }

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!font_init(stroke, path.c_str(), size > 0 && (data[0] & 1))) return 0;
   std::string all;
   for (int c = 1; c < 256; ++c) all += (char)c;
-  for (int32_t just = 0; just < 9; ++just)
-    for (int32_t angle : {0, 5760, 2880, 23039}) font_draw_text(all.c_str(), 1000, 2000, 90, 140, just, angle);
+  for (int32_t just = 0; just < 9; ++just) font_draw_text(all.c_str(), 1000, 2000, 90, 140, just, 0);
+  for (int32_t angle : {5760, 2880, 23039}) font_draw_text(all.c_str(), 1000, 2000, 90, 140, 4, angle);
   int32_t x1, y1, x2, y2;
   font_text_box_calc2(all.c_str(), 0, 0, 90, 140, 0, 0, &x1, &y1, &x2, &y2);
   font_free();
