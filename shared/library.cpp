@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shared/serial.h"
+
 namespace {
 
 // The library's string table.
@@ -93,15 +95,4 @@ int FindElementInArray(const std::string& value, const std::vector<std::string>&
   return find_last(value, array);
 }
 
-CObject* CloneObject(CObject* object) {
-  if (!object) return nullptr;
-  try {
-    std::string buffer;
-    CArchive out(&buffer, CArchive::store);
-    out.WriteObject(object);
-    CArchive in(&buffer, CArchive::load);
-    return in.ReadObject(object->GetRuntimeClass());
-  } catch (...) {
-    return nullptr;  // class not creatable or its data not readable back
-  }
-}
+CObject* CloneObject(CObject* object) { return CObjectEx::CloneThroughArchive(object); }

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "core/board/core_start.h"
+#include "core/board/design_file.h"
 #include "core/services.h"
 #include "platform/sys/process.h"
+#include "shared/backanno_log.h"
+#include "shared/design_manager.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -179,9 +182,10 @@ int32_t file_select_dialog(char* path, char* initial_dir, const char* exts, int3
 int32_t board_unit_get() { return g_svc.board_unit; }
 void board_unit_set(int32_t unit) { g_svc.board_unit = unit; }
 
-// The design-manager and back-annotation logs belong to the shared library;
-// until it is linked into the program the entries go only to the UI port.
-void design_log_add(int32_t) {}
+// The design-manager and back-annotation logs are the shared library's; an
+// entry is one object for one call. The UI port hears of back-annotation
+// entries too (tests record them).
+void design_log_add(int32_t code) { CDesignManager(dsg_path()).AddLogEntry(code); }
 
 void backanno_log_add(int32_t code, ...) {
   std::vector<std::string> texts;
@@ -194,6 +198,9 @@ void backanno_log_add(int32_t code, ...) {
   }
   va_end(ap);
   ui_port().backanno_entry(code, texts);
+  const char* path = dsg_path();
+  if (!path || !*path) return;
+  CBackAnnotationManager(path, 0).AddLogEntry(static_cast<BYTE>(code), texts);
 }
 
 int32_t netimport_followup() { return g_svc.followup; }

@@ -50,6 +50,7 @@ HRESULT VariantCopy(VARIANT* dst, const VARIANT* src) {
 
 static uint32_t element_size(VARTYPE vt) {
   switch (vt) {
+    case VT_UI1: return 1;
     case VT_I4: return sizeof(LONG);
     case VT_BSTR: return sizeof(BSTR);
     case VT_VARIANT: return sizeof(VARIANT);
@@ -129,8 +130,8 @@ static void* element_at(SAFEARRAY* a, const LONG* index) {
 HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* index, const void* value) {
   void* slot = element_at(a, index);
   if (!slot || !value) return DISP_E_BADINDEX;
-  if (a->vt == VT_I4) {
-    std::memcpy(slot, value, sizeof(LONG));
+  if (a->vt == VT_I4 || a->vt == VT_UI1) {
+    std::memcpy(slot, value, a->cbElements);
   } else if (a->vt == VT_BSTR) {
     BSTR src = static_cast<BSTR>(const_cast<void*>(value));
     BSTR copy = src ? SysAllocStringLen(src, SysStringLen(src)) : nullptr;
@@ -146,8 +147,8 @@ HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* index, const void* value) 
 HRESULT SafeArrayGetElement(SAFEARRAY* a, const LONG* index, void* value) {
   void* slot = element_at(a, index);
   if (!slot || !value) return DISP_E_BADINDEX;
-  if (a->vt == VT_I4) {
-    std::memcpy(value, slot, sizeof(LONG));
+  if (a->vt == VT_I4 || a->vt == VT_UI1) {
+    std::memcpy(value, slot, a->cbElements);
   } else if (a->vt == VT_BSTR) {
     BSTR src = *static_cast<BSTR*>(slot);
     *static_cast<BSTR*>(value) = src ? SysAllocStringLen(src, SysStringLen(src)) : nullptr;

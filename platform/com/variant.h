@@ -1,7 +1,7 @@
 // VARIANT and one-dimensional SAFEARRAYs, as far as the add-ins and the host
 // use them: empty, 16/32-bit integers, doubles, booleans, BSTRs, interface
-// pointers, by-reference longs, and arrays of 32-bit integers, BSTRs or
-// VARIANTs. A VARIANT owns what it holds; VariantClear frees it.
+// pointers, by-reference longs, and arrays of bytes, 32-bit integers, BSTRs
+// or VARIANTs. A VARIANT owns what it holds; VariantClear frees it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ enum : VARTYPE {
   VT_BOOL = 11,
   VT_VARIANT = 12,
   VT_UNKNOWN = 13,
+  VT_UI1 = 17,
   VT_ARRAY = 0x2000,
   VT_BYREF = 0x4000,
 };
@@ -37,7 +38,7 @@ struct SAFEARRAY {
   uint16_t fFeatures;  // unused
   uint32_t cbElements; // bytes per element
   uint32_t cLocks;     // AccessData nesting; a locked array is not destroyed
-  VARTYPE vt;          // element type: VT_I4, VT_BSTR or VT_VARIANT
+  VARTYPE vt;          // element type: VT_UI1, VT_I4, VT_BSTR or VT_VARIANT
   void* pvData;
   SAFEARRAYBOUND rgsabound[1];
 };
@@ -47,6 +48,7 @@ struct VARIANT {
   uint16_t wReserved[3];
   union {
     LONG lVal;
+    uint8_t bVal;
     int16_t iVal;
     double dblVal;
     VARIANT_BOOL boolVal;
@@ -64,7 +66,7 @@ HRESULT VariantClear(VARIANT* v);
 // Deep copy: BSTRs and arrays are duplicated, interfaces get a reference.
 HRESULT VariantCopy(VARIANT* dst, const VARIANT* src);
 
-// Arrays: null when the type is not one of the three or memory runs out.
+// Arrays: null when the type is not one of the four or memory runs out.
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lbound, uint32_t count);
 HRESULT SafeArrayDestroy(SAFEARRAY* a);
 HRESULT SafeArrayGetLBound(SAFEARRAY* a, uint32_t dim, LONG* out);

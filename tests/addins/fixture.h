@@ -2,11 +2,8 @@
 // the host runner as a child process.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_program.h"
 
 class ConfigDirTest : public ::testing::Test {
  protected:
@@ -39,21 +36,10 @@ inline int run_hostrun(const std::vector<std::string>& args, const std::string& 
                        std::string* out) {
   std::vector<std::string> argv = {std::string(SV_BIN_DIR) + "/hostrun"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int rc = run_program(argv, out_file);
   std::ifstream in(out_file);
   std::stringstream s;
   s << in.rdbuf();
   *out = s.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return rc;
 }
