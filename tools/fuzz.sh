@@ -45,15 +45,20 @@ failed=0
 printf '%-16s %12s %8s %8s  %s\n' target executions coverage features findings
 for t in $targets; do
   dir=$work/$t
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
+  # A target that failed at once has no statistics.
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2 || true)
   found=()
   for f in "$dir"/artifacts/*; do
     [ -e "$f" ] || continue
     case $(basename "$f") in slow-unit-*) continue ;; esac
     mkdir -p "$root/tests/fuzz/regress/$t"
-    cp "$f" "$root/tests/fuzz/regress/$t/"
+    known=0
+    for g in "$root/tests/fuzz/regress/$t"/*; do
+      [ -e "$g" ] && cmp -s "$f" "$g" && known=1
+    done
+    [ $known = 1 ] || cp "$f" "$root/tests/fuzz/regress/$t/"
     found+=("$(basename "$f")")
   done
   if [ "$(cat "$dir/status")" != 0 ] && [ ${#found[@]} -eq 0 ]; then found+=("exit status $(cat "$dir/status")"); fi
