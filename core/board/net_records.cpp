@@ -260,6 +260,9 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
     float a, b;
     DDF_FIELD(s, &a, DDF_COMMA, DDF_FLOAT);
     DDF_FIELD(s, &b, DDF_COMMA, DDF_FLOAT);
+    // A factor whose word would not fit 32 bits (or no number) is no factor.
+    for (float f : {a, b})
+      if (!(f > -2e7f && f < 2e7f)) return DDF_SYNTAX;
     c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
     c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
     c->aux_long = 0;

@@ -108,6 +108,11 @@ TEST_F(HostileFiles, OldLengthsThatLeave32BitsAreASyntaxError) {
   std::string v350 = source("tests/data/ddf/v350.ddf");
   EXPECT_EQ(load_text("l.ddf", replaced(v350, "*SOLD\n6 0 60 2", "*SOLD\n101452 0 60 2")), DDF_SYNTAX);
   EXPECT_EQ(load_text("l.ddf", replaced(v350, "*SOLD\n6 0 60 2", "*SOLD\n101000 0 60 2")), 0);
+  // A 4.01 component's force factors give words; one that cannot is refused.
+  std::string v401 = source("tests/data/ddf/v401.ddf");
+  EXPECT_EQ(load_text("f.ddf", replaced(v401, "0.5,0.25,0", "-2e9,0.25,0")), DDF_SYNTAX);
+  EXPECT_EQ(load_text("f.ddf", replaced(v401, "0.5,0.25,0", "nan,0.25,0")), DDF_SYNTAX);
+  EXPECT_EQ(load_text("f.ddf", v401), 0);
 }
 
 TEST_F(HostileFiles, WhatLoadsSavesIntoAFileThatLoadsTheSame) {
