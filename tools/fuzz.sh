@@ -26,6 +26,12 @@ run_one() {
   local dirs=("$dir/corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
   [ -d "$regress" ] && dirs+=("$regress")
+  # The design-file targets share their regression inputs.
+  case $t in ddf_*)
+    for r in ddf_load ddf_roundtrip ddf_check; do
+      [ "$r" != "$t" ] && [ -d "$root/tests/fuzz/regress/$r" ] && dirs+=("$root/tests/fuzz/regress/$r")
+    done ;;
+  esac
   # A dictionary of the reader's words: its own, or the design file's for
   # the design-file and shape targets.
   local dict=$root/tests/fuzz/dict/$t.dict opts=()
