@@ -173,7 +173,10 @@ int32_t tech_section_write(FILE* f, int32_t form) {
     // must save into a file that reads back.
     if (w || k) ddf_printf(f, "*TT %d, %d, %d\n", c, L(w), L(k));
   }
-  ddf_printf(f, "*TC %d %d\n", L(tec_drill_clearance()), L(tec_trace_table()->outline_clearance));
+  // Unsigned, as the reader reads them (a value above 2^31 read from a file
+  // is held negative and must be written as it was read).
+  auto U = [&L](int32_t v) { return static_cast<uint32_t>(L(v)); };
+  ddf_printf(f, "*TC %u %u\n", U(tec_drill_clearance()), U(tec_trace_table()->outline_clearance));
   const int32_t* drill = tec_drill_table();
   for (int c = 0; c < 256; ++c)
     if (drill[c]) ddf_printf(f, "*TD %d, %d\n", c, L(drill[c]));
@@ -188,7 +191,7 @@ int32_t tech_section_write(FILE* f, int32_t form) {
     }
   }
   const PadSideSettings* side = pad_side_settings();
-  ddf_printf(f, "*TS %c %d %d\n\n", side->letter ? side->letter : 'H', L(side->length[1]), L(side->length[2]));
+  ddf_printf(f, "*TS %c %u %u\n\n", side->letter ? side->letter : 'H', U(side->length[1]), U(side->length[2]));
   return ddf_file_error(f);
 }
 

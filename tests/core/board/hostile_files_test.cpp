@@ -119,6 +119,10 @@ TEST_F(HostileFiles, WhatLoadsSavesIntoAFileThatLoadsTheSame) {
   // A negative trace clearance is written as it was read.
   std::string saved = round_trip(p_record(5, 50) + "*TT 1, 254000, -5\n");
   EXPECT_NE(saved.find("*TT 1, 254000, -5\r\n"), std::string::npos);
+  // Unsigned lengths above 2^31 are written as they were read.
+  saved = round_trip(p_record(5, 50) + "*TC 4294946129 7\n*TS H 4294967295 3\n");
+  EXPECT_NE(saved.find("*TC 4294946129 7\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("*TS H 4294967295 3\r\n"), std::string::npos);
   // A text cut to its length before a blank.
   saved = round_trip(p_record(5, 50) + "*X 0 0 100 100 100 0 1 ABCDEFGHIJKLMNOPQRSTUVWXY Z\n");
   ASSERT_NE(txt_first(), nullptr);
