@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) into build-fuzz/
-# and runs every target for SECONDS each (default 60), FUZZ_JOBS at a time
-# (default: one per core). Prints executions, coverage and findings per
-# target; every finding (crash, sanitizer report, hang over 10 s, memory
-# over 2 GB) is copied into tests/fuzz/regress/<target>/ and fails the run.
+# and runs every target (FUZZ_TARGETS: only those named) for SECONDS each
+# (default 60), FUZZ_JOBS at a time (default: one per core). Prints
+# executions, coverage and findings per target; every finding (crash,
+# sanitizer report, hang over 10 s, memory over 2 GB) is copied into
+# tests/fuzz/regress/<target>/ and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
@@ -17,7 +18,7 @@ root=$PWD
 work=$root/build-fuzz/fuzz
 rm -rf "$work"
 mkdir -p "$work"
-targets=$(cd tests/fuzz/targets && ls ./*.cpp | sed 's|^\./||; s|\.cpp$||')
+targets=${FUZZ_TARGETS:-$(cd tests/fuzz/targets && ls ./*.cpp | sed 's|^\./||; s|\.cpp$||')}
 
 run_one() {
   local t=$1 dir=$work/$1
