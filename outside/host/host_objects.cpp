@@ -1,6 +1,7 @@
 #include "outside/host/host_objects.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace host {
 
@@ -659,10 +660,13 @@ class DesignObject : public HostObject<IHostDesign> {
  public:
   DesignObject(const DesignRef& d, const LogRef& log)
       : HostObject(d, log, IID_IHostDesign, "Design") {}
-  HRESULT GetPartCount(LONG* c) override { return rec("GetPartCount"), put_count(design_->parts.size(), c); }
-  HRESULT SelectPart(LONG i, LONG* st) override { return select(i, design_->parts.size(), &part_, st); }
+  HRESULT GetPartCount(LONG* c) override { return rec("GetPartCount"), put_count(parts().size(), c); }
+  HRESULT SelectPart(LONG i, LONG* st) override { return select(i, parts().size(), &part_, st); }
   HRESULT GetPart(IHostPart** p) override {
-    Part* pt = current_of(design_->parts, part_);
+    const std::vector<Part*>& list = parts();
+    Part* pt = part_ >= 0 && static_cast<size_t>(part_) < list.size()
+                   ? list[static_cast<size_t>(part_)]
+                   : nullptr;
     return put_item(pt ? make_part(design_, pt, log_) : nullptr, p);
   }
   HRESULT GetNetCount(LONG* c) override { return rec("GetNetCount"), put_count(design_->nets.size(), c); }
@@ -694,6 +698,27 @@ class DesignObject : public HostObject<IHostDesign> {
   }
 
  private:
+  // The part list as the host shows it: while a variant is selected, only
+  // the parts it keeps; with none (-1), all of them.
+  const std::vector<Part*>& parts() {
+    int32_t k = design_->selected_variant;
+    const Variant* var = k >= 0 && static_cast<size_t>(k) < design_->variants.size()
+                             ? &design_->variants[static_cast<size_t>(k)]
+                             : nullptr;
+    // Rebuilt only when what it depends on may have changed.
+    size_t key[3] = {static_cast<size_t>(k + 1), design_->parts.size(),
+                     var ? var->excluded.size() : 0};
+    if (std::equal(key, key + 3, parts_key_) && !parts_.empty()) return parts_;
+    std::copy(key, key + 3, parts_key_);
+    parts_.clear();
+    for (Part& p : design_->parts)
+      if (!var || std::find(var->excluded.begin(), var->excluded.end(), p.reference) ==
+                      var->excluded.end())
+        parts_.push_back(&p);
+    return parts_;
+  }
+  std::vector<Part*> parts_;
+  size_t parts_key_[3] = {};
   LONG part_ = -1, net_ = -1, sheet_ = -1;
 };
 
