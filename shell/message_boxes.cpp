@@ -12,9 +12,8 @@
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
 #include "core/services.h"
+#include "shell/log_writers.h"
 #include "platform/sys/process.h"
-#include "shared/backanno_log.h"
-#include "shared/design_manager.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -182,10 +181,18 @@ int32_t file_select_dialog(char* path, char* initial_dir, const char* exts, int3
 int32_t board_unit_get() { return g_svc.board_unit; }
 void board_unit_set(int32_t unit) { g_svc.board_unit = unit; }
 
-// The design-manager and back-annotation logs are the shared library's; an
-// entry is one object for one call. The UI port hears of back-annotation
-// entries too (tests record them).
-void design_log_add(int32_t code) { CDesignManager(dsg_path()).AddLogEntry(code); }
+// The design-manager and back-annotation logs are written by the writers the
+// program installed; an entry is one call. The UI port hears of
+// back-annotation entries too (tests record them).
+namespace {
+LogWriters g_log_writers;  // installed writers; null members drop entries
+}  // namespace
+
+void log_writers_set(const LogWriters& writers) { g_log_writers = writers; }
+
+void design_log_add(int32_t code) {
+  if (g_log_writers.design) g_log_writers.design(dsg_path(), code);
+}
 
 void backanno_log_add(int32_t code, ...) {
   std::vector<std::string> texts;
@@ -199,8 +206,8 @@ void backanno_log_add(int32_t code, ...) {
   va_end(ap);
   ui_port().backanno_entry(code, texts);
   const char* path = dsg_path();
-  if (!path || !*path) return;
-  CBackAnnotationManager(path, 0).AddLogEntry(static_cast<BYTE>(code), texts);
+  if (!path || !*path || !g_log_writers.backanno) return;
+  g_log_writers.backanno(path, code, texts);
 }
 
 int32_t netimport_followup() { return g_svc.followup; }

@@ -189,7 +189,7 @@ void sys_beep() { ui_port().beep(); }
 // Takes one key from the queue; Escape breaks. The scripted shell and the
 // window layer post Ctrl+Break as Escape.
 int32_t user_break_peek() {
-  ui_port().pump(0);
+  ui_port().poll();
   core_event ev;
   while (evq_peek(&ev) > 0) {
     evq_drop_head();

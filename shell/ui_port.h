@@ -51,6 +51,9 @@ class UiPort {
   // One pass of the input pump: post what arrived into the event queue.
   // false when no more input will come (the window is closing).
   virtual bool pump(int32_t prompt_mode);
+  // The same without waiting: what has arrived, if anything (break polling
+  // inside long operations). The default is one pass of pump().
+  virtual bool poll() { return pump(0); }
   // Typed value on the edit bar: the text is preset and returned; 2 Enter,
   // 1 Escape, 513 left click.
   virtual int32_t prompt_value(const char* prompt, std::string& text);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "addins/framework/addin_app.h"
-#include "addins/netexport/save_dialog.h"
+#include "addins/framework/file_dialog.h"
 #include "platform/sys/files.h"
 #include "platform/sys/registry.h"
 #include "shared/paths.h"
@@ -19,6 +19,13 @@ const char kCrLf[] = "\r\n";
 constexpr int kSwapLevel = 3;
 // Registry texts are read into a buffer of this size.
 constexpr uint32_t kValueBuffer = 260;
+
+// The file dialog netexport shows when a backup or an output file fails.
+bool save_files_as(IHostApplication* host, const std::string& directory, const char* filter,
+                   std::string* name) {
+  return file_dialog(host, true, "Save files as", directory, filter,
+                     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, name);
+}
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 

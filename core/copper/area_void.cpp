@@ -7,6 +7,7 @@
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
+#include "libs/graph/angles.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/outline_growth.h"
@@ -145,13 +146,19 @@ int32_t trace_len(int code) {
   return imax(trace_clearance(code), g_void.ca) + (trace_width(code) + 1) / 2 + g_void.pen;
 }
 
+// Len of a board-outline element: its own width term and clearance.
+int32_t outline_len() {
+  const TraceSizeTable* t = tec_trace_table();
+  return imax(t ? t->outline_clearance : 0, g_void.ca) + ((t ? t->outline_width : 0) + 1) / 2 + g_void.pen;
+}
+
 void trc_obj(const TrcHandle* h, VoidObj* o) {
   o->g.box = nullptr;
   o->arc = false;
   o->oblique = false;
   o->r = 0;
   const TrcKind kind = h->kind & TRC_ALL;
-  o->len = trace_len(h->rec->code);
+  o->len = h->layer == TRC_LAYER_OUTLINE ? outline_len() : trace_len(h->rec->code);
   o->len_merge = o->len;
   if (kind == TRC_AREA) {
     o->g.kind = G_POLY;
@@ -261,7 +268,11 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
   const bool thermal = own && pad_thermal_on(h->rec);
   GeoPoly* poly;
   if (p.form == PF_ROTATED) {
-    poly = pad_outline_poly(h, layer, g_void.pen + 1, g_void.ca, thermal ? 1 : 0, 1);
+    // Turned with the sine table, which may shrink the grown distance by
+    // up to 1 / GEO_TABLE_SLACK of it; the corners, the cut and the check
+    // each round to whole units.
+    const int32_t grow = g_void.pen + 3 + (o.len + 3) / GEO_TABLE_SLACK + 1;
+    poly = pad_outline_poly(h, layer, grow, g_void.ca, thermal ? 1 : 0, 1);
   } else if (p.form == PF_POINT) {
     poly = circle_to_poly(p.bx1, p.by1, o.len);
   } else {
@@ -391,6 +402,12 @@ void sweep_traces() {
 void sweep_areas() {
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_AREA,
             poly_find_free);
+}
+// The rule check holds the board outline (layer 33) to copper as a trace
+// of its code, so its elements get voids as traces do.
+void sweep_board_outline() {
+  trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, imax(g_void.dt, outline_len() + 5),
+            TRC_LAYER_OUTLINE, TRC_TRACES, trc_find_free);
 }
 void sweep_pads() {
   pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_find_free);
@@ -799,6 +816,11 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   v.dp = imax(imax(maxc, pad_max_clearance()), v.ca) + (maxw + 1) / 2 + pad_search_margin() + v.pen + 5;
   v.pad_reach = v.dp;
 
+  // The board outline's voids come first: cutting the area's border before
+  // anything else, they leave every later void that reaches the border a
+  // notch of it rather than a hole that overlaps them.
+  const bool board_outline = t && t->outline_clearance != 0;
+  if (board_outline) void_pass(sweep_board_outline, 0, 0);
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
   void_pass(sweep_areas, 1, 1);
@@ -807,6 +829,9 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
 
   // Marks were set only on what the searches reached: clear them there.
   trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
+  if (board_outline)
+    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, imax(v.dt, outline_len() + 5), TRC_LAYER_OUTLINE,
+              TRC_TRACES, clear_trc_marks);
   pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
   void_clear_text_marks();
   geom_release(v.cur.g);

@@ -48,6 +48,38 @@ int32_t geo_sin(int32_t angle) {
 
 int32_t geo_cos(int32_t angle) { return geo_sin(angle % ANGLE_FULL + ANGLE_90); }
 
+namespace {
+
+constexpr int64_t kOne30 = int64_t{1} << 30;
+constexpr int64_t kPi40 = 3454217652358;  // pi x 2^40
+
+// sin (want_sin) or cos of a in 0 .. 2,880 (45 degrees) x 2^30: Horner
+// forms of the series to the x^13 and x^12 terms, whose rest is below 1e-12.
+int64_t octant_trig(int32_t a, bool want_sin) {
+  int64_t x = (a * kPi40 / 11520 + 512) >> 10;  // radians x 2^30
+  int64_t x2 = (x * x + kOne30 / 2) >> 30;
+  static constexpr int64_t kSinDiv[] = {156, 110, 72, 42, 20, 6};
+  static constexpr int64_t kCosDiv[] = {132, 90, 56, 30, 12, 2};
+  const int64_t* div = want_sin ? kSinDiv : kCosDiv;
+  int64_t t = kOne30;
+  for (int k = 0; k < 6; ++k) t = kOne30 - geo_round_div(((x2 * t) >> 30), div[k]);
+  return want_sin ? (x * t + kOne30 / 2) >> 30 : t;
+}
+
+}  // namespace
+
+int64_t geo_sin30(int32_t angle) {
+  int32_t a = angle % ANGLE_FULL;
+  if (a < 0) a += ANGLE_FULL;
+  bool negative = a >= ANGLE_180;
+  if (negative) a -= ANGLE_180;
+  if (a > ANGLE_90) a = ANGLE_180 - a;
+  int64_t s = a <= 2880 ? octant_trig(a, true) : octant_trig(ANGLE_90 - a, false);
+  return negative ? -s : s;
+}
+
+int64_t geo_cos30(int32_t angle) { return geo_sin30(angle % ANGLE_FULL + ANGLE_90); }
+
 int32_t geo_atan(int64_t ratio) {
   if (ratio >= kTangent[90]) return ANGLE_90;
   int lo = 0, hi = 90;

@@ -15,9 +15,17 @@ inline constexpr int32_t ANGLE_180 = 11520;
 inline constexpr int32_t ANGLE_270 = 17280;
 inline constexpr int32_t ANGLE_FULL = 23040;
 
-// Sine and cosine x 10,000 of any angle.
+// Sine and cosine x 10,000 of any angle. A point placed or turned with
+// them lies within 1 / GEO_TABLE_SLACK of its radius of the exact one
+// (1.32e-4 at worst), and a turn scales lengths by no less than that.
+inline constexpr int32_t GEO_TABLE_SLACK = 7000;
 int32_t geo_sin(int32_t angle);
 int32_t geo_cos(int32_t angle);
+// Sine and cosine x 2^30 of any angle, within 4 of the exact value (a
+// Taylor series in fixed point, not the table): for outlines that must keep
+// a distance to the last unit at any radius.
+int64_t geo_sin30(int32_t angle);
+int64_t geo_cos30(int32_t angle);
 // The angle 0 .. 5,760 whose tangent x 10,000 is ratio (ratio >= 0).
 int32_t geo_atan(int64_t ratio);
 // Direction 0 .. 23,039 of the vector (dx, dy); the zero vector gives 5,760.

@@ -3,7 +3,11 @@
 //
 // The band of half width a along an arc gets an outer polyline whose
 // vertices lie on a circumscribing circle (rounded away from the centre) and
-// an inner polyline inside the inner edge (rounded towards the centre).
+// an inner polyline inside the inner edge (rounded towards the centre). The
+// points come from the sine table where it keeps the distance (steps of
+// 22.5, 45 or 90 degrees from a multiple of the step, as the outlines' circles,
+// half circles and quarters use), else from exact directions with a radius
+// set by the widest step actually used.
 // Coordinates are board units, angles 1/64 degree.
 #pragma once
 #include <cstdint>

@@ -48,7 +48,43 @@ void add_array(const int32_t* xy, int32_t count) {
 
 }  // namespace
 
+namespace {
+
+// The stadium of an any-angle segment, from its exact direction rather than
+// a table angle: the eight points lie at the angles of the axis-parallel
+// stadium's round ends (22.5 and 67.5 degrees either side of the direction
+// at the second end, of its reverse at the first), at a radius that keeps
+// every edge between d + 2 and d + 5 + d / 2^19 from the segment.
+GeoPoly* any_angle_stadium(const GeoSeg* seg, int32_t d) {
+  int64_t dx = (int64_t)seg->x2 - seg->x1, dy = (int64_t)seg->y2 - seg->y1;
+  // Scaled until the larger part reaches 2^30, the floor root is within
+  // 2^-30 of the length relatively; the sum of squares stays below 2^64.
+  while ((dx < 0 ? -dx : dx) < (int64_t{1} << 30) && (dy < 0 ? -dy : dy) < (int64_t{1} << 30)) {
+    dx *= 2;
+    dy *= 2;
+  }
+  int64_t len = (int64_t)geo_isqrt((uint64_t)(dx * dx) + (uint64_t)(dy * dy));
+  // cos and sin of 22.5 degrees x 10^6: every edge of the exact points lies
+  // at least 0.923879 R from the segment, at most 0.92388 R.
+  constexpr int64_t kC = 923880, kS = 382683;
+  const int64_t r = geo_ceil_div(((int64_t)d + 3) * 1000000, 923879);
+  static constexpr int64_t kDir[8][2] = {{kS, -kC}, {kC, -kS}, {kC, kS},   {kS, kC},
+                                         {-kS, kC}, {-kC, kS}, {-kC, -kS}, {-kS, -kC}};
+  for (int k = 0; k < 8; ++k) {
+    const int64_t a = kDir[k][0], b = kDir[k][1];
+    const int32_t cx = k < 4 ? seg->x2 : seg->x1, cy = k < 4 ? seg->y2 : seg->y1;
+    add_pnt(cx + (int32_t)geo_mul_div(r, a * dx - b * dy, 1000000 * len),
+            cy + (int32_t)geo_mul_div(r, a * dy + b * dx, 1000000 * len));
+  }
+  return finish();
+}
+
+}  // namespace
+
 GeoPoly* seg_to_outline(const GeoSeg* seg, int32_t d) {
+  // Axis-parallel and diagonal segments have exact table angles, and the
+  // table's half circles at those angles keep d.
+  if (seg->kind == SEG_ANY) return any_angle_stadium(seg, d);
   int32_t base;
   if (seg->kind == SEG_VERT)
     base = 0;
@@ -69,12 +105,20 @@ GeoPoly* circle_to_poly(int32_t cx, int32_t cy, int32_t r) {
 GeoPoly* arc_to_outline(const GeoArc* arc, int32_t d) {
   int32_t sx, sy, ex, ey;
   arc_end_pnts(arc, &sx, &sy, &ex, &ey);
-  if (geo_dist2(sx, sy, ex, ey) <= 4 * (int64_t)d * d) return circle_to_poly(arc->cx, arc->cy, arc->r + d);
+  // The arc's end points, and the arc as the checks measure it, come from
+  // the sine table and lie up to 1.32e-4 r off the true circle: the band,
+  // its round ends and the circle are grown by that much more.
+  const int32_t g = d + arc->r / GEO_TABLE_SLACK;
+  // An arc that nearly closes becomes a disc, and so does one whose band
+  // would reach its centre (its inner edge would come within r of the arc);
+  // a short arc whose ends are close because it is short keeps its band.
+  const bool closes = arc->end - arc->start >= ANGLE_180 && geo_dist2(sx, sy, ex, ey) <= 4 * (int64_t)d * d;
+  if (closes || arc->r <= g) return circle_to_poly(arc->cx, arc->cy, arc->r + g);
   int32_t *outer = nullptr, *inner = nullptr;
   int32_t count = 0;
-  add_round(sx, sy, d, arc->start - ANGLE_180, ANGLE_180, 4);
-  if (arc_to_polyline(arc, d, 0, &outer, &inner, &count)) add_array(outer, count);
-  add_round(ex, ey, d, arc->end, ANGLE_180, 4);
+  add_round(sx, sy, g, arc->start - ANGLE_180, ANGLE_180, 4);
+  if (arc_to_polyline(arc, g, 0, &outer, &inner, &count)) add_array(outer, count);
+  add_round(ex, ey, g, arc->end, ANGLE_180, 4);
   if (inner) add_array(inner, count);
   if (outer) mem_free(outer);
   if (inner) mem_free(inner);
@@ -156,8 +200,10 @@ int corner_pieces(const GeoPoly* poly, Pt a, Pt c, Pt e, int64_t v, Pt* out) {
       out[0] = x;
       return 1;
     }
-    int64_t g = geo_sqrt100((100 * v * v + k / 2) / k);
-    Pt m{(int32_t)(c.x + geo_mul_div(wx, g, 1000)), (int32_t)(c.y + geo_mul_div(wy, g, 1000))};
+    // M at distance v from C on the bisector, from the exact length of the
+    // bisector (its floor root puts M at v or a hair beyond).
+    int64_t wlen = (int64_t)geo_isqrt((uint64_t)k);
+    Pt m{(int32_t)(c.x + geo_mul_div(wx, v, wlen)), (int32_t)(c.y + geo_mul_div(wy, v, wlen))};
     Pt m2{(int32_t)(m.x - wy), (int32_t)(m.y + wx)};
     if (!line_meet(m, m2, a1, c1, &out[0]) || !line_meet(m, m2, c2, e1, &out[1])) {
       out[0] = x;
@@ -181,7 +227,9 @@ GeoPoly* poly_grow(const GeoPoly* poly, int32_t d) {
   while (pts.size() > 1 && pts.back().x == pts.front().x && pts.back().y == pts.front().y) pts.pop_back();
   size_t n = pts.size();
   if (n < 2) return nullptr;
-  int64_t v = (int64_t)d + 2, d2 = (int64_t)d * d;
+  // Moved by d + 4: the moved edges round to whole units, and the cut and
+  // the check round again.
+  int64_t v = (int64_t)d + 4, d2 = (int64_t)d * d;
   for (size_t step = 1; step <= n; ++step) {
     size_t i = step % n;
     Pt out[2];

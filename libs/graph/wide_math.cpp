@@ -109,3 +109,13 @@ bool big_to_int64(BigNum v, int64_t* out) {
   *out = static_cast<int64_t>(0 - static_cast<uint64_t>(m));
   return true;
 }
+
+uint64_t geo_isqrt(uint64_t v) {
+  if (v < 2) return v;
+  uint64_t x = v, y = (x + 1) / 2;
+  while (y < x) {
+    x = y;
+    y = (x + v / x) / 2;
+  }
+  return x;
+}

@@ -15,6 +15,8 @@ int64_t geo_ceil_div(int64_t n, int64_t d);
 // a * b / d rounded, exact also when a * b passes 64 bits (then through
 // BigNum); d must not be 0 and the quotient must fit in 64 bits.
 int64_t geo_mul_div(int64_t a, int64_t b, int64_t d);
+// floor(sqrt(v)), exact; v below 2^63.
+uint64_t geo_isqrt(uint64_t v);
 
 // A signed 128-bit number: the magnitude in four 32-bit limbs (limb[0] the
 // lowest) and a sign of 1 or -1 (zero is always +1).

@@ -1,6 +1,7 @@
 #include "platform/sys/resources.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sys {
 
@@ -22,6 +23,56 @@ bool ModuleState::load_string(uint32_t id, std::string* text) const {
   for (const ResourceTable* t : chain_)
     if (find_in(t, id, text)) return true;
   return false;
+}
+
+bool parse_string_table(std::string_view text, ResourceTable* table, std::string* error) {
+  int line_no = 0;
+  auto fail = [&](const char* why) {
+    if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+    return false;
+  };
+  while (!text.empty()) {
+    ++line_no;
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    size_t i = line.find_first_not_of(" \t\r");
+    if (i == std::string_view::npos || line[i] == '#') continue;
+    uint32_t id = 0;
+    size_t digits = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+      id = id * 10 + static_cast<uint32_t>(line[i] - '0');
+      if (id > 0xFFFF) return fail("id above 65535");
+    }
+    if (digits == 0) return fail("no id");
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string_view::npos || line[i] != '"') return fail("no opening quote");
+    std::string value;
+    bool closed = false;
+    for (++i; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '"') {
+        closed = true;
+        ++i;
+        break;
+      }
+      if (c == '\\') {
+        if (++i == line.size()) break;
+        switch (line[i]) {
+          case 'n': c = '\n'; break;
+          case 't': c = '\t'; break;
+          case '"': c = '"'; break;
+          case '\\': c = '\\'; break;
+          default: return fail("unknown escape");
+        }
+      }
+      value += c;
+    }
+    if (!closed) return fail("no closing quote");
+    if (line.find_first_not_of(" \t\r", i) != std::string_view::npos) return fail("text after the quote");
+    if (!table->strings.emplace(id, std::move(value)).second) return fail("id given twice");
+  }
+  return true;
 }
 
 // Which module state is current on this thread.

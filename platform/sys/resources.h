@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -35,6 +36,12 @@ class ModuleState {
   const ResourceTable* own_;
   std::vector<const ResourceTable*> chain_;
 };
+
+// Reads a string table in its readable form into table->strings: one entry
+// a line, a decimal id, blanks and the text in double quotes with \n, \t,
+// \" and \\ as escapes; blank lines and lines starting with '#' are skipped.
+// False with *error naming the first bad line (entries before it are kept).
+bool parse_string_table(std::string_view text, ResourceTable* table, std::string* error);
 
 // The program's own state (its own table is set by the program).
 ModuleState& app_module_state();

@@ -19,6 +19,13 @@ using UINT = uint32_t;
 #define FALSE 0
 #endif
 
+// A colour as 0x00BBGGRR.
+using COLORREF = uint32_t;
+constexpr COLORREF rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t rgb_red(COLORREF c) { return c & 0xFF; }
+constexpr uint32_t rgb_green(COLORREF c) { return c >> 8 & 0xFF; }
+constexpr uint32_t rgb_blue(COLORREF c) { return c >> 16 & 0xFF; }
+
 // A point in whatever unit its owner uses (pixels, board units).
 struct CPoint {
   int32_t x = 0;

@@ -1,6 +1,9 @@
 // Stravelin (Vexon): the board layout editor. Starts the core with the data
-// files of the program directory, and shuts it down in order.
+// files of the program directory, shows the main window, and shuts the core
+// down in order when the window closes (also on SIGTERM).
 #include <unistd.h>
+
+#include <QApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,13 @@
 #include "core/board/core_start.h"
 #include "core/board/debug_log.h"
 #include "core/services.h"
+#include "data/strings/vexon_strings.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/app/close_on_signal.h"
+#include "shell/app/display_check.h"
+#include "shell/app/main_window.h"
+#include "shell/logs/ktgen_logs.h"
+#include "shell/app/qt_ui_port.h"
 
 namespace {
 struct AppState {
@@ -46,10 +56,35 @@ void parse_args(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt would end the process without a display: say so first.
+  std::string why;
+  if (!display_available(&why)) {
+    std::fprintf(stderr, "vexon: %s\n", why.c_str());
+    return 2;
+  }
+  catch_sigterm();
   parse_args(argc, argv);
   g_app.program_dir = program_dir(argv[0]);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Stravelin");
+  sys::app_module_state().set_own(&vexon_string_table());
+  ui::set_default_title("Stravelin");
+  ui::install_message_box_handler(nullptr);  // start-up boxes are Qt boxes too
+
   core_set_data_dir(g_app.program_dir.c_str());
+  ktgen_logs_install();
   core_start();
+  int status;
+  {
+    MainWindow window;
+    QtUiPort port(&window, window.pane0(), window.edit_bar());
+    ui_port_set(&port);
+    window.on_close = [&port] { port.window_closing(); };
+    close_on_sigterm(&window);
+    window.show();
+    status = app.exec();
+    ui_port_set(nullptr);
+  }
   core_shutdown(0);
-  return 0;
+  return status;
 }

@@ -8,7 +8,6 @@
 #include "outside/host/host_app.h"
 #include "tests/addins/test_addin.h"
 
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 extern "C" HRESULT DllCanUnloadNow();
 
 namespace {
@@ -16,11 +15,8 @@ namespace {
 class TestAddIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComPtr<IClassFactory> factory;
-    ASSERT_EQ(DllGetClassObject(guid_literal(addin_identity().clsid), IID_IClassFactory,
-                                factory.out_void()),
-              S_OK);
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IHostAddIn, conn.out_void()), S_OK);
+    conn = create_test_addin();
+    ASSERT_TRUE(conn);
   }
   void TearDown() override {
     if (conn) conn->DisconnectAddIn(0);

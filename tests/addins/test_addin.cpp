@@ -3,7 +3,11 @@
 // asks for.
 #include "tests/addins/test_addin.h"
 
+#include <gtest/gtest.h>
+
 #include "addins/framework/command_handler.h"
+
+extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 
 std::vector<uint32_t> test_addin_box_requests;
 
@@ -21,4 +25,16 @@ const AddInIdentity& addin_identity() {
 
 void addin_command(CCommandHandler&, LONG* data) {
   for (uint32_t flags : test_addin_box_requests) *data = AfxMessageBox("box", flags);
+}
+
+ComPtr<IHostAddIn> create_test_addin() {
+  ComPtr<IClassFactory> factory;
+  ComPtr<IHostAddIn> conn;
+  EXPECT_EQ(DllGetClassObject(guid_literal(addin_identity().clsid), IID_IClassFactory,
+                              factory.out_void()),
+            S_OK);
+  if (factory) {
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IHostAddIn, conn.out_void()), S_OK);
+  }
+  return conn;
 }

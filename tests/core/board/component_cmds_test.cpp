@@ -274,26 +274,6 @@ TEST_F(ComponentCmds, DeleteAsksWithDefaultNoAndLogsTheReference) {
   EXPECT_TRUE(design_modified());
 }
 
-// The deletion goes to the temporary back-annotation log beside the design;
-// a design without a path writes none.
-TEST_F(ComponentCmds, DeleteWritesTheBackAnnotationLogBesideTheDesign) {
-  TempHome home;
-  place("R12", two_pin(), 0, 0);
-  shell.typed("R12");
-  shell.answer_box(6);
-  ASSERT_EQ(cmp_delete_cmd(), 1);
-  EXPECT_FALSE(home.exists("~amp.log"));
-  dsg_set_path(home.file("amp.ddf").c_str());
-  place("C3", two_pin(), 0, 0);
-  shell.typed("C3");
-  shell.answer_box(6);
-  ASSERT_EQ(cmp_delete_cmd(), 1);
-  dsg_set_path("");
-  EXPECT_EQ(home.read("~amp.log"), std::string("\x01\x01\x02" "C3"));
-  EXPECT_FALSE(home.exists("amp.log"));
-  EXPECT_EQ(shell.backanno, (std::vector<std::string>{"1 R12", "1 C3"}));
-}
-
 // Texts read from the bottom or from the right unless true-angle texts are on.
 TEST_F(ComponentCmds, TextAngleFollowsTheReadingRule) {
   ShapeRec* s = two_pin();

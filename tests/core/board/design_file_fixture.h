@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/board/core_start.h"
@@ -57,6 +58,16 @@ class DesignFileTest : public ::testing::Test {
   }
   static std::string fixture(const std::string& name) {
     return std::string(SV_SOURCE_DIR) + "/tests/data/ddf/" + name;
+  }
+  // The bytes of a file under tests/data ("" when it cannot be read).
+  static std::string data_file(const std::string& path) {
+    std::string s;
+    if (FILE* f = std::fopen((std::string(SV_SOURCE_DIR) + "/tests/data/" + path).c_str(), "rb")) {
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+      std::fclose(f);
+    }
+    return s;
   }
   TempHome home;
   ScriptedShell shell;

@@ -26,15 +26,7 @@ int32_t fill_outlines() {
 bool in_fill(int32_t x, int32_t y) { return pnt_in_poly_list(x, y, plane()->outline, plane()->fill) != 0; }
 
 TEST_F(AreaBoard, RefilledPlanePassesTheRuleCheckAndRoundTrips) {
-  home.write("plane.ddf", [] {
-    std::string path = std::string(SV_SOURCE_DIR) + "/tests/data/areas/plane.ddf";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::string s;
-    char buf[4096];
-    for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    if (f) std::fclose(f);
-    return s;
-  }());
+  home.write("plane.ddf", data_file("areas/plane.ddf"));
   ASSERT_EQ(load("plane.ddf"), 0);
   ASSERT_NE(plane(), nullptr);
   EXPECT_EQ(plane()->fill, nullptr);

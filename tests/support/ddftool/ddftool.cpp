@@ -28,6 +28,7 @@
 #include "core/copper/drc.h"
 #include "core/copper/reports.h"
 #include "libs/records/paths.h"
+#include "shell/logs/ktgen_logs.h"
 #include "tests/support/scripted_shell.h"
 
 namespace {
@@ -68,6 +69,7 @@ void report(const ScriptedShell& shell, const char* what, const char* path) {
 // failed. The caller shuts the core down.
 bool start_and_load(ScriptedShell& shell, const char* in) {
   core_set_data_dir(program_dir().c_str());
+  ktgen_logs_install();
   core_start();
   dsg_delete_contents();
   dsg_set_path(in);

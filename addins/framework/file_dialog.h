@@ -1,0 +1,25 @@
+// The framework's file dialog, as the add-ins show it for a file to save
+// or to open. It belongs to the add-in's main window; with no window layer
+// to show it on, the user answers it through the stand-in host
+// (IStandInUser). A host without that answers Cancel.
+#pragma once
+
+#include <string>
+
+#include "outside/host/host_interfaces.h"
+
+// Dialog options: overwrite prompt, hide read-only, path must exist.
+constexpr LONG OFN_OVERWRITEPROMPT = 0x2;
+constexpr LONG OFN_HIDEREADONLY = 0x4;
+constexpr LONG OFN_PATHMUSTEXIST = 0x800;
+
+// The framework's filter text for all files (its string 61442).
+inline constexpr const char* kAllFilesFilter = "All Files (*.*)";
+
+// Asks for a file name (save: in save mode), with title, starting in
+// directory with *name proposed, with filter ("text|pattern|...||", the
+// first pattern selected) and the dialog's flags. True on OK with *name the
+// chosen full name; false on Cancel (*name unchanged).
+bool file_dialog(IHostApplication* host, bool save, const char* title,
+                 const std::string& directory, const char* filter, LONG flags,
+                 std::string* name);

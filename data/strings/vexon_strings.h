@@ -1,0 +1,5 @@
+// Vexon's string table, read once from the text compiled into the program.
+#pragma once
+#include "platform/sys/resources.h"
+
+const sys::ResourceTable& vexon_string_table();

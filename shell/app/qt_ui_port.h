@@ -1,0 +1,54 @@
+// The UI port over Qt: what the core services ask of windows (boxes, file
+// dialogs, prompted values, the status pane, waiting for input, the wait
+// cursor, the beep) done with Qt widgets of the main window.
+//
+// The window gives the port its status pane 0 and its edit bar (a widget
+// holding label 1518 and the editable combo box 61204). Message boxes go
+// through sys::message_box, whose Qt handler the port installs, so the
+// libraries' and add-ins' boxes are the same Qt boxes on the same window.
+#pragma once
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "shell/ui_port.h"
+
+class QEventLoop;
+
+class QtUiPort : public UiPort {
+ public:
+  QtUiPort(QMainWindow* window, QLabel* pane0, QWidget* edit_bar);
+  ~QtUiPort() override;
+  QtUiPort(const QtUiPort&) = delete;
+  QtUiPort& operator=(const QtUiPort&) = delete;
+
+  // The window is closing: waits and prompts end, pump() says false.
+  void window_closing();
+  bool closing() const { return closing_; }
+
+  bool has_frame() override { return window_ && !closing_; }
+  // Qt's own (not the desktop's) open-file dialog; filter is "text|pattern|"
+  // pairs ending in "||".
+  int32_t file_dialog(const char* title, const char* filter, const char* initial_dir,
+                      const char* initial_name, std::string& path) override;
+  // One pass of the event loop, waiting for an event when none is pending.
+  bool pump(int32_t prompt_mode) override;
+  // The events that have arrived, without waiting.
+  bool poll() override;
+  // The edit bar: the prompt in 1518, the text in 61204, a nested loop until
+  // Enter (2), Escape (1), a pick from the list (2) or the window closing (1).
+  int32_t prompt_value(const char* prompt, std::string& text) override;
+  // Pane 0 shows text, repainted at once (so it shows inside long loops).
+  void status_pane(const char* text) override;
+  void beep() override;
+  void wait_cursor(int32_t depth) override;
+  void frame_redraw() override;
+
+ private:
+  QPointer<QMainWindow> window_;
+  QPointer<QLabel> pane0_;
+  QPointer<QWidget> edit_bar_;
+  QPointer<QEventLoop> prompt_loop_;  // the running prompt, if any
+  int32_t cursors_ = 0;               // override cursors pushed
+  bool closing_ = false;
+};
