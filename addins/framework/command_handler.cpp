@@ -1,5 +1,7 @@
 #include "addins/framework/command_handler.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <new>
 #include <vector>
 
@@ -7,14 +9,24 @@ CCommandHandler::CCommandHandler() {
   const char* caption = addin_identity().window_caption;
   if (caption) {
     window_ = new HiddenWindow{caption, WS_EX_TRANSPARENT, 0};
+    if (qApp) {
+      window_->widget = new QWidget;
+      window_->widget->setWindowTitle(QString::fromUtf8(caption));
+    }
     addin_app().main_window = window_;
   }
 }
 
 CCommandHandler::~CCommandHandler() {
   if (window_ && addin_app().main_window == window_) addin_app().main_window = nullptr;
+  if (window_) delete window_->widget;
   delete window_;
   if (host_) host_->Release();
+}
+
+QWidget* addin_main_widget() {
+  HiddenWindow* w = addin_app().main_window;
+  return w ? w->widget : nullptr;
 }
 
 void CCommandHandler::SetHostApplication(IHostApplication* host) { host_ = host; }

@@ -151,12 +151,12 @@ bool CReportJob::Run() {
   return true;
 }
 
-void RunReportCommand(IHostApplication* host, CReportJob& job, const ReportKind& kind,
-                      LONG* data) {
+void RunReportCommand(IHostApplication* host, const std::function<bool()>& run,
+                      const char* failure, LONG* data) {
   if (host) host->EnableModeless(0);
-  bool ok = job.Run();
+  bool ok = run();
   *data = ok ? 1 : -1;
-  if (!ok) AfxMessageBox(kind.failure, MB_OK | MB_ICONINFORMATION);
+  if (!ok) AfxMessageBox(failure, MB_OK | MB_ICONINFORMATION);
   if (host) host->EnableModeless(VARIANT_TRUE);
 }
 

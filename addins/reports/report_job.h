@@ -66,6 +66,7 @@ class CReportJob {
   bool CloseOutputFiles();
   // The design's full path as the headers print it.
   std::string GetDesignPath() const;
+  const ReportKind& Kind() const { return kind_; }
 
   int saveMask = 7;
   std::string paths[3];
@@ -92,8 +93,8 @@ class CReportJob {
   ReportFile files_[3];
 };
 
-// The command method of xreflist and bom: the job between EnableModeless
-// brackets, 1 or -1 in *data, the failure message on failure.
-void RunReportCommand(IHostApplication* host, CReportJob& job, const ReportKind& kind,
-                      LONG* data);
+// The command method of the report add-ins: the job (run) between
+// EnableModeless brackets, 1 or -1 in *data, the failure message on failure.
+void RunReportCommand(IHostApplication* host, const std::function<bool()>& run,
+                      const char* failure, LONG* data);
 }  // namespace reports

@@ -134,8 +134,12 @@ HostRegistration host_program_directory(std::string* directory) {
   if (sys::reg_open_key(clsid.get(), kHostClassId, host.out()) != sys::REG_OK)
     return HostRegistration::NotRegistered;
   std::string server = read_default(host.get(), "LocalServer32", 255);
+  // The value names the program file, which here has no extension: its
+  // directory is what precedes the last separator.
   try {
-    *directory = GetDir(ExpandPath(server.c_str()).c_str());
+    std::string full = ExpandPath(server.c_str());
+    size_t sep = full.find_last_of("\\/");
+    *directory = sep == std::string::npos ? GetDir(full.c_str()) : full.substr(0, sep + 1);
   } catch (const CFileException&) {
     directory->clear();
   }
