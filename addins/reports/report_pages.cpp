@@ -69,8 +69,9 @@ CAdvancedSort::CAdvancedSort(const ReportKind& kind, bool net,
   auto* line = place(this, new QFrame, -1, 10, 166, 240, 1);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
-  place(this, new QLabel(tr("&Variant :")), -1, 10, 174, 40, 8);
+  auto* variantLabel = place(this, new QLabel(tr("&Variant :")), -1, 10, 174, 40, 8);
   variantCombo_ = place(this, new QComboBox, 1020, 60, 172, 190, 12);
+  variantLabel->setBuddy(variantCombo_);
 
   connect(add_, &QPushButton::clicked, this, [this] { OnAddColumn(); });
   connect(addCombo_, &QComboBox::activated, this, [this] { OnSelendokAddCombo(); });
@@ -126,15 +127,13 @@ std::vector<std::string> CAdvancedSort::TitlesByIndex() const {
 
 void CAdvancedSort::BuildColumns() {
   ClearPreview();
-  list_->setColumnCount(0);
-  list_->header()->reset();
-  QStringList titles;
-  for (const std::string& k : keys_) titles << to_qstring(k);
-  list_->setColumnCount(static_cast<int>(titles.size()));
-  list_->setHeaderLabels(titles);
   QFontMetrics fm(list_->font());
-  for (int i = 0; i < titles.size(); ++i)
-    list_->header()->resizeSection(i, fm.horizontalAdvance(titles[i] + "88"));
+  std::vector<int> widths, order;
+  for (const std::string& k : keys_) {
+    order.push_back(static_cast<int>(widths.size()));
+    widths.push_back(fm.horizontalAdvance(to_qstring(k + "88")));
+  }
+  SetColumns(keys_, widths, order);
 }
 
 void CAdvancedSort::ReadSortKeys() {
@@ -198,10 +197,36 @@ void CAdvancedSort::FillVariantCombo() {
   variantCombo_->setCurrentIndex(at);
 }
 
+void CAdvancedSort::SetColumns(const std::vector<std::string>& titles,
+                               const std::vector<int>& widths, const std::vector<int>& order) {
+  list_->setColumnCount(0);
+  list_->header()->reset();
+  QStringList labels;
+  for (const std::string& t : titles) labels << to_qstring(t);
+  list_->setColumnCount(static_cast<int>(labels.size()));
+  list_->setHeaderLabels(labels);
+  QHeaderView* h = list_->header();
+  for (int i = 0; i < labels.size(); ++i) h->resizeSection(i, widths[static_cast<size_t>(i)]);
+  for (int v = 0; v < static_cast<int>(order.size()); ++v)
+    h->moveSection(h->visualIndex(order[static_cast<size_t>(v)]), v);
+}
+
+// The columns' widths by index and their indexes in display order.
+void CAdvancedSort::ReadColumns(std::vector<int>* widths, std::vector<int>* order) const {
+  QHeaderView* h = list_->header();
+  for (int i = 0; i < list_->columnCount(); ++i) widths->push_back(h->sectionSize(i));
+  for (int v = 0; v < h->count(); ++v) order->push_back(h->logicalIndex(v));
+}
+
 void CAdvancedSort::InsertKeywordColumn(const std::string& key, int width) {
-  list_->model()->insertColumn(0);
-  list_->headerItem()->setText(0, to_qstring(key));
-  list_->header()->resizeSection(0, width);
+  std::vector<std::string> titles = TitlesByIndex();
+  std::vector<int> widths, order;
+  ReadColumns(&widths, &order);
+  titles.insert(titles.begin(), key);
+  widths.insert(widths.begin(), width);
+  for (int& o : order) ++o;
+  order.insert(order.begin(), 0);
+  SetColumns(titles, widths, order);
 }
 
 void CAdvancedSort::OnAddColumn() {
@@ -224,8 +249,19 @@ void CAdvancedSort::OnRemoveColumn() {
   if (removeCombo_->currentIndex() < 0) return;
   QString title = removeCombo_->currentText();
   ClearPreview();
-  for (int i = list_->columnCount(); i-- > 0;)
-    if (list_->headerItem()->text(i) == title) list_->model()->removeColumn(i);
+  std::vector<std::string> titles = TitlesByIndex(), kept;
+  std::vector<int> widths, order, keptWidths, keptOrder, newIndex;
+  ReadColumns(&widths, &order);
+  std::string gone = to_bytes(title);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    newIndex.push_back(titles[i] == gone ? -1 : static_cast<int>(kept.size()));
+    if (titles[i] == gone) continue;
+    kept.push_back(titles[i]);
+    keptWidths.push_back(widths[i]);
+  }
+  for (int o : order)
+    if (newIndex[static_cast<size_t>(o)] >= 0) keptOrder.push_back(newIndex[static_cast<size_t>(o)]);
+  SetColumns(kept, keptWidths, keptOrder);
   FillPreview();
   FillAddCombo();
   FillRemoveCombo();

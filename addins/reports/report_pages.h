@@ -54,6 +54,9 @@ class CAdvancedSort : public ui::CPropertyPage {
   bool StoreColumnOrder();
   void InsertKeywordColumn(const std::string& key, int width_of_key_only);
   std::vector<std::string> TitlesByIndex() const;
+  void SetColumns(const std::vector<std::string>& titles, const std::vector<int>& widths,
+                  const std::vector<int>& order);
+  void ReadColumns(std::vector<int>* widths, std::vector<int>* order) const;
 
   const ReportKind& kind_;
   bool net_;

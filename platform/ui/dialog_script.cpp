@@ -45,6 +45,9 @@ void ModalQueue::cancel(QWidget* modal) {
 }
 
 void ModalQueue::opened(QWidget* modal) {
+  // A window shown again while its answer is pending is the same dialog.
+  if (!seen.empty() && seen.back() == modal && pending_ == modal) return;
+  pending_ = modal;
   seen.emplace_back(modal);
   titles.push_back(modal->windowTitle());
   std::function<void(QWidget*)> answer = &ModalQueue::cancel;
@@ -54,7 +57,8 @@ void ModalQueue::opened(QWidget* modal) {
   }
   QPointer<QWidget> guard(modal);
   // Runs inside the window's own loop, once it has started.
-  QTimer::singleShot(0, qApp, [guard, answer] {
+  QTimer::singleShot(0, filter_, [this, guard, answer] {
+    if (pending_ == guard) pending_ = nullptr;
     if (guard) answer(guard);
   });
 }

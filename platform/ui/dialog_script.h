@@ -42,6 +42,7 @@ class ModalQueue {
   class Filter;
   void opened(QWidget* modal);
   std::deque<std::function<void(QWidget*)>> answers_;
+  QPointer<QWidget> pending_;  // opened, its answer not yet started
   Filter* filter_;
 };
 

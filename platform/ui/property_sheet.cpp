@@ -1,6 +1,9 @@
 #include "platform/ui/property_sheet.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -11,7 +14,11 @@
 namespace ui {
 
 QRect dlu(int x, int y, int w, int h) {
-  return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
+  // The dialog base units of the font the controls are drawn in.
+  QFontMetrics fm(QApplication::font());
+  int letters = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  int bx = std::max((letters / 26 + 1) / 2, 6), by = std::max(fm.height(), 13);
+  return QRect(x * bx / 4, y * by / 8, w * bx / 4, h * by / 8);
 }
 
 CPropertyPage::CPropertyPage(int template_id, const QString& caption, int cx, int cy)

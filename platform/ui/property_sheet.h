@@ -5,7 +5,7 @@
 //
 // Layout helper: dialog templates give positions in dialog units of their
 // 8-point font; dlu() turns them into pixels (4 units across, 8 down per
-// character cell of 6 x 13 pixels).
+// character cell of the application font's average width and height).
 #pragma once
 #include <QDialog>
 #include <QRect>
