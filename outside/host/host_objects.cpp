@@ -219,16 +219,36 @@ class NetObject : public HostObject<IHostNet> {
   LONG pin_ = -1;
 };
 
-IHostNet* net_by_name(const DesignRef& d, const std::string& name, const LogRef& log) {
-  for (Net& n : d->nets)
-    if (!name.empty() && n.name == name) return make_net(d, &n, log);
+// The first element whose key is key: through the index when it holds a
+// matching entry, else by a scan (the index is rebuilt when the list grew).
+template <class T, class KeyOf>
+T* first_with(std::deque<T>& list, std::unordered_map<std::string, size_t>& index,
+              size_t& indexed, const std::string& key, KeyOf key_of) {
+  if (indexed != list.size()) {
+    index.clear();
+    for (size_t i = 0; i < list.size(); ++i) index.emplace(key_of(list[i]), i);
+    indexed = list.size();
+  }
+  auto it = index.find(key);
+  // The host renames no part or net, so an entry that still matches is the
+  // first one.
+  if (it != index.end() && it->second < list.size() && key_of(list[it->second]) == key)
+    return &list[it->second];
+  for (T& e : list)
+    if (key_of(e) == key) return &e;
   return nullptr;
 }
 
+IHostNet* net_by_name(const DesignRef& d, const std::string& name, const LogRef& log) {
+  if (name.empty()) return nullptr;
+  Net* n = first_with(d->nets, d->net_index, d->net_indexed, name,
+                      [](const Net& x) -> const std::string& { return x.name; });
+  return n ? make_net(d, n, log) : nullptr;
+}
+
 Part* part_by_reference(const DesignRef& d, const std::string& ref) {
-  for (Part& p : d->parts)
-    if (p.reference == ref) return &p;
-  return nullptr;
+  return first_with(d->parts, d->part_index, d->part_indexed, ref,
+                    [](const Part& x) -> const std::string& { return x.reference; });
 }
 
 class NetPinObject : public HostObject<IHostNetPin> {
