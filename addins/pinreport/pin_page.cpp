@@ -6,9 +6,8 @@
 #include <QPushButton>
 
 #include "addins/framework/addin_app.h"
-#include "addins/framework/command_handler.h"
-#include "addins/framework/file_dialog.h"
 #include "addins/pinreport/pin_report.h"
+#include "addins/reports/report_job.h"
 #include "platform/ui/property_sheet.h"
 #include "shared/paths.h"
 
@@ -94,10 +93,7 @@ class COutputFiles : public ui::CPropertyPage {
   void OnBrowse(int i) {
     UpdateData(true);
     std::string name = edits_[i];
-    CCommandHandler* commands = addin_app().commands;
-    if (!file_dialog(commands ? commands->host() : nullptr, true, "Save As", "", "",
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, &name))
-      return;
+    if (!reports::BrowseForSave(&name)) return;
     edits_[i] = name;
     loading_ = true;
     UpdateData(false);

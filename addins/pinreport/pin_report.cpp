@@ -210,7 +210,7 @@ bool CPinReport::ReadSettings() {
     case HostRegistration::Registered:
       break;
   }
-  std::string base = design_base_name(path);
+  std::string base = ::design_base_name(path);
   output.htmlPath = directory + base + ".htm";
   output.commaPath = directory + base + ".clist";
   return true;

@@ -24,32 +24,16 @@ const ReportKind& BomKind() {
   return kind;
 }
 
-namespace {
-
-const ReportTitle kTitle = {"               B I L L   O F   M A T E R I A L S",
+const ReportTitle& CBomReport::Title() const {
+  static const ReportTitle kTitle = {"               B I L L   O F   M A T E R I A L S",
                             "Bill of Materials", "BILL OF MATERIALS"};
+  return kTitle;
+}
 
-}  // namespace
+std::string CBomReport::VariantName(size_t v) const { return variants[v]->VariantName(); }
 
-void CBomReport::WriteHeaders(int mask) {
-  std::tm now = report_local_time();
-  std::string variant = chosen >= 0 && static_cast<size_t>(chosen) < variants.size()
-                            ? variants[static_cast<size_t>(chosen)]->VariantName()
-                            : "";
-  std::string path = GetDesignPath();
-  for (int i = 0; i < 3; ++i) {
-    int style = 1 << i;
-    if (!(mask & style)) continue;
-    WriteReportHeader(files_[i], style, kTitle, path, variant, now);
-    if (style == kClassic) {
-      std::string s;
-      for (const std::string& k : sort) s += k + tab_fill(k.size());
-      files_[i].Put(s + "\n");
-      WriteClassicRule(files_[i], sort.size());
-    } else if (style == kComma) {
-      WriteCommaKeys(files_[i], sort);
-    }
-  }
+std::string CBomReport::ClassicKey(const std::string& key) const {
+  return key + tab_fill(key.size());
 }
 
 void CBomReport::WriteVariant(ReportFile& file, int style) {

@@ -20,7 +20,9 @@ class CBomReport : public reports::CReportJob {
   void Collect() override { bom::Collect(design_, host_, &variants); }
   size_t VariantCount() const override { return variants.size(); }
   reports::CRecordTable* Table(size_t v) override { return variants[v].get(); }
-  void WriteHeaders(int mask) override;
+  const reports::ReportTitle& Title() const override;
+  std::string VariantName(size_t v) const override;
+  std::string ClassicKey(const std::string& key) const override;
   void WriteVariant(reports::ReportFile& file, int style) override;
 };
 

@@ -1,6 +1,8 @@
 #include "addins/reports/report_job.h"
 
 #include "addins/framework/addin_app.h"
+#include "addins/framework/command_handler.h"
+#include "addins/framework/file_dialog.h"
 #include "shared/paths.h"
 #include "shared/registry.h"
 
@@ -46,7 +48,7 @@ void CReportJob::ReadSettings() {
   CNewRegistry reg(0, 1);
   saveMask = 7;
   if (!design_) return;
-  std::string base = design_base_name(design_path(design_));
+  std::string base = ::design_base_name(design_path(design_));
   std::string directory;
   switch (host_program_directory(&directory)) {
     case HostRegistration::NoClassKey:
@@ -85,6 +87,26 @@ bool CReportJob::OpenOutputFiles() {
   for (int i = 0; i < 3; ++i)
     if ((saveMask & (1 << i)) && !files_[i].Open(paths[i])) return false;
   return true;
+}
+
+void CReportJob::WriteHeaders(int mask) {
+  std::tm now = report_local_time();
+  std::string variant =
+      chosen >= 0 && static_cast<size_t>(chosen) < VariantCount() ? VariantName(chosen) : "";
+  std::string path = GetDesignPath();
+  for (int i = 0; i < 3; ++i) {
+    int style = 1 << i;
+    if (!(mask & style)) continue;
+    WriteReportHeader(files_[i], style, Title(), path, variant, now);
+    if (style == kClassic) {
+      std::string s;
+      for (const std::string& k : sort) s += ClassicKey(k);
+      files_[i].Put(s + "\n");
+      WriteClassicRule(files_[i], sort.size());
+    } else if (style == kComma) {
+      WriteCommaKeys(files_[i], sort);
+    }
+  }
 }
 
 bool CReportJob::WriteReport() {
@@ -149,6 +171,12 @@ bool CReportJob::Run() {
   if (saveMask & kComma) start_text_viewer(paths[1]);
   if (saveMask & kHtml) start_html_viewer(paths[2]);
   return true;
+}
+
+bool BrowseForSave(std::string* name) {
+  CCommandHandler* commands = addin_app().commands;
+  return file_dialog(commands ? commands->host() : nullptr, true, "Save As", "", "",
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, name);
 }
 
 void RunReportCommand(IHostApplication* host, const std::function<bool()>& run,

@@ -82,7 +82,12 @@ class CReportJob {
   virtual size_t VariantCount() const = 0;
   virtual CRecordTable* Table(size_t variant) = 0;
   virtual CRecordTable* NetTable(size_t) { return nullptr; }
-  virtual void WriteHeaders(int mask) = 0;
+  // The lines before the tables of each style in mask.
+  void WriteHeaders(int mask);
+  virtual const ReportTitle& Title() const = 0;
+  virtual std::string VariantName(size_t variant) const = 0;
+  // A Sort key as the classic header line shows it.
+  virtual std::string ClassicKey(const std::string& key) const = 0;
   virtual void WriteVariant(ReportFile& file, int style) = 0;
 
   std::string SettingsKey() const;
@@ -92,6 +97,10 @@ class CReportJob {
   IHostDesign* design_ = nullptr;
   ReportFile files_[3];
 };
+
+// The file dialog of the output pages' browse buttons: true with *name the
+// chosen path, false (unchanged) on Cancel.
+bool BrowseForSave(std::string* name);
 
 // The command method of the report add-ins: the job (run) between
 // EnableModeless brackets, 1 or -1 in *data, the failure message on failure.

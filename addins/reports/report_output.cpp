@@ -98,15 +98,6 @@ std::string report_clock_text(const std::tm& t) {
   return buf;
 }
 
-std::string design_base_name(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) sep = path.rfind(':');
-  std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name.empty() ? "NoName" : name;
-}
-
 const char kHostNotFound[] =
     "Morvisk not found, run Morvisk so it can store information in the registry";
 

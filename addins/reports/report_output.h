@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "addins/framework/design_name.h"
 #include "outside/host/host_interfaces.h"
 
 namespace reports {
@@ -48,9 +49,6 @@ std::string report_date(const std::tm& t);
 // "%02d:%02d:%02d".
 std::string report_clock_text(const std::tm& t);
 
-// The design path's file name without its own extension; "NoName" when
-// nothing is left.
-std::string design_base_name(const std::string& path);
 
 // The host class as its registration gives it.
 enum class HostRegistration { NoClassKey, NotRegistered, Registered };

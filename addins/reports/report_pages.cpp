@@ -12,8 +12,6 @@
 #include <algorithm>
 
 #include "addins/framework/addin_app.h"
-#include "addins/framework/command_handler.h"
-#include "addins/framework/file_dialog.h"
 #include "platform/ui/control_ids.h"
 #include "shared/paths.h"
 
@@ -385,10 +383,7 @@ void COutputFiles::OnPathChange() {
 void COutputFiles::OnBrowse(int style) {
   UpdateData(true);
   std::string name = edits_[style];
-  CCommandHandler* commands = addin_app().commands;
-  if (!file_dialog(commands ? commands->host() : nullptr, true, "Save As", "", "",
-                   OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, &name))
-    return;
+  if (!BrowseForSave(&name)) return;
   edits_[style] = name;
   loading_ = true;
   UpdateData(false);

@@ -24,33 +24,15 @@ const ReportKind& XrefKind() {
   return kind;
 }
 
-namespace {
-
-const ReportTitle kTitle = {"               C R O S S   R E F E R E N C E", "Cross reference",
+const ReportTitle& CXrefReport::Title() const {
+  static const ReportTitle kTitle = {"               C R O S S   R E F E R E N C E", "Cross reference",
                             "CROSS REFERENCE"};
-
-}  // namespace
-
-void CXrefReport::WriteHeaders(int mask) {
-  std::tm now = report_local_time();
-  std::string variant = chosen >= 0 && static_cast<size_t>(chosen) < variants.size()
-                            ? variants[static_cast<size_t>(chosen)]->Name()
-                            : "";
-  std::string path = GetDesignPath();
-  for (int i = 0; i < 3; ++i) {
-    int style = 1 << i;
-    if (!(mask & style)) continue;
-    WriteReportHeader(files_[i], style, kTitle, path, variant, now);
-    if (style == kClassic) {
-      std::string s;
-      for (const std::string& k : sort) s += fill20(k);
-      files_[i].Put(s + "\n");
-      WriteClassicRule(files_[i], sort.size());
-    } else if (style == kComma) {
-      WriteCommaKeys(files_[i], sort);
-    }
-  }
+  return kTitle;
 }
+
+std::string CXrefReport::VariantName(size_t v) const { return variants[v]->Name(); }
+
+std::string CXrefReport::ClassicKey(const std::string& key) const { return fill20(key); }
 
 void CXrefReport::WriteVariant(ReportFile& file, int style) {
   if (chosen < 0 || static_cast<size_t>(chosen) >= variants.size()) return;

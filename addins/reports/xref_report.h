@@ -23,7 +23,9 @@ class CXrefReport : public reports::CReportJob {
   size_t VariantCount() const override { return variants.size(); }
   reports::CRecordTable* Table(size_t v) override { return &variants[v]->PartTable(); }
   reports::CRecordTable* NetTable(size_t v) override { return &variants[v]->NetTable(); }
-  void WriteHeaders(int mask) override;
+  const reports::ReportTitle& Title() const override;
+  std::string VariantName(size_t v) const override;
+  std::string ClassicKey(const std::string& key) const override;
   void WriteVariant(reports::ReportFile& file, int style) override;
 };
 
