@@ -13,7 +13,9 @@
 #include "addins/reports/bom_report.h"
 #include "addins/reports/xref_report.h"
 #include "outside/host/host_app.h"
+#include "platform/sys/registry.h"
 #include "tests/addins/fixture.h"
+#include "tests/addins/test_addin.h"
 
 namespace {
 
@@ -150,6 +152,38 @@ TEST_F(Reports, BillOfMaterialsStylesMatchTheirGoldenFiles) {
       expect_golden(dir_ + "/" + c.golden + "." + kStyleNames[i],
                     kData + c.golden + "." + kStyleNames[i]);
   }
+}
+
+TEST_F(Reports, WithoutTheHostsRegistrationTheListsAndPathsStayEmpty) {
+  // The class key exists, the host's class is not in it.
+  sys::reg_write_string(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000001}", "",
+                        "other");
+  ComPtr<IHostAddIn> conn = create_test_addin();  // its boxes reach this host
+  LONG out = 0;
+  VARIANT_BOOL ok = 0;
+  conn->ConnectAddIn(app_, 1, &out, &ok);
+  open("edge.txt");
+  {
+    xreflist::CXrefReport job(app_);
+    bool shown = false;
+    job.showWizard = [&](reports::ReportWizard& w) {
+      shown = true;
+      EXPECT_TRUE(w.sort->empty());
+      EXPECT_TRUE(w.netSort->empty());
+      for (const std::string& p : w.output.paths) EXPECT_EQ(p, "");
+      return false;
+    };
+    EXPECT_FALSE(job.Run());
+    EXPECT_TRUE(shown);
+  }
+  std::vector<std::string> boxes;
+  for (const std::string& line : app_->log->lines)
+    if (line.rfind("HostMessageBox", 0) == 0) boxes.push_back(line);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "HostMessageBox(\"Morvisk not found, run Morvisk so it can store "
+                       "information in the registry\", 0x1030)"}));
+  conn->DisconnectAddIn(0);
+  app_->release_addins();
 }
 
 TEST_F(Reports, PinListStylesMatchTheirGoldenFiles) {
