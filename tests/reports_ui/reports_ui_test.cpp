@@ -210,6 +210,13 @@ TEST_F(Pages, PinOutputPageChecksBothPaths) {
   qt_test::ModalAnswers answers;
   answers.then([&](QWidget* w) {
     screenshot(w, "pin_output_page");
+    // A change enables Apply, which applies without closing the sheet.
+    auto* apply = find<QWidget>(ui::ID_APPLY_NOW, w);
+    EXPECT_FALSE(apply->isEnabled());
+    find<QLineEdit>(1006, w)->setText("/tmp/b.clist");
+    EXPECT_TRUE(apply->isEnabled());
+    qt_test::click(ui::ID_APPLY_NOW, w);  // the HTML path is invalid: nothing applied
+    EXPECT_EQ(out.commaPath, "/tmp/a.clist");
     qt_test::click(1002, w);  // HTML off: its path is still checked
     qt_test::click(ui::IDOK, w);
     EXPECT_TRUE(w->isVisible());
