@@ -34,8 +34,7 @@ std::string CBomItem::PreviewText(const std::string& key) const {
   if (key == "#") return std::to_string(references.size());
   if (key == "Refdes") return joined(references);
   if (const std::string* t = FixedText(key)) return *t;
-  const CNameValue* a = FindLastAttribute(key);
-  return a ? a->value : "";
+  return LastValue(key);
 }
 
 std::string_view CBomItem::SortText(const std::string& key) const {
@@ -43,8 +42,7 @@ std::string_view CBomItem::SortText(const std::string& key) const {
   if (key == "Refdes")
     return references.empty() ? std::string_view() : std::string_view(references[0]);
   if (const std::string* t = FixedText(key)) return *t;
-  const CNameValue* a = FindAttribute(key);
-  return a ? std::string_view(a->value) : std::string_view();
+  return FirstValue(key);
 }
 
 void CBomItem::ApplyValueRule() {

@@ -28,6 +28,16 @@ class CReportRecord : public CObject {
   // The first (FindAttribute) or last attribute named exactly key.
   const CNameValue* FindAttribute(std::string_view key) const;
   const CNameValue* FindLastAttribute(std::string_view key) const;
+  // The value of the first (sort and write) or last (preview) attribute
+  // named key; empty when there is none.
+  std::string_view FirstValue(std::string_view key) const {
+    const CNameValue* a = FindAttribute(key);
+    return a ? std::string_view(a->value) : std::string_view();
+  }
+  std::string LastValue(std::string_view key) const {
+    const CNameValue* a = FindLastAttribute(key);
+    return a ? a->value : std::string();
+  }
 
   // The text the sort page shows for key, and the one it sorts by.
   virtual std::string PreviewText(const std::string& key) const = 0;

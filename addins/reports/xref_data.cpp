@@ -25,14 +25,12 @@ const std::string* CPartRecord::FixedText(const std::string& key) const {
 
 std::string CPartRecord::PreviewText(const std::string& key) const {
   if (const std::string* t = FixedText(key)) return *t;
-  const CNameValue* a = FindLastAttribute(key);
-  return a ? a->value : "";
+  return LastValue(key);
 }
 
 std::string_view CPartRecord::SortText(const std::string& key) const {
   if (const std::string* t = FixedText(key)) return *t;
-  const CNameValue* a = FindAttribute(key);
-  return a ? std::string_view(a->value) : std::string_view();
+  return FirstValue(key);
 }
 
 void CPartRecord::ApplyValueRule() {
@@ -77,15 +75,13 @@ std::string joined(const std::vector<std::string>& list) {
 std::string CNetRecord::PreviewText(const std::string& key) const {
   if (key == "Net name") return name;
   if (key == "Sheet") return joined(sheets);
-  const CNameValue* a = FindLastAttribute(key);
-  return a ? a->value : "";
+  return LastValue(key);
 }
 
 std::string_view CNetRecord::SortText(const std::string& key) const {
   if (key == "Net name") return name;
   if (key == "Sheet") return sheets.empty() ? std::string_view() : std::string_view(sheets[0]);
-  const CNameValue* a = FindAttribute(key);
-  return a ? std::string_view(a->value) : std::string_view();
+  return FirstValue(key);
 }
 
 void CNetRecord::WriteRow(ReportFile& file, int style, const std::vector<std::string>& keys) const {
