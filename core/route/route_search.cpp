@@ -216,13 +216,56 @@ int32_t route_generations() {
   return result;
 }
 
+namespace {
+// Where line h of tree side best joins a line of the other tree: the
+// crossing of least chain cost both ways (plus the via between their
+// layers); the first of equal ones.
+struct Joint {
+  const CNODE* mine = nullptr;
+  const CNODE* theirs = nullptr;
+  int32_t x = 0, y = 0;
+};
+
+bool route_joint(const CNODE* h, int side, Joint* j) {
+  const RtLine* n = rt_line(h);
+  int32_t ox, oy;
+  rt_point_of(rt_line_kind(n), n->key, n->origin, &ox, &oy);
+  int64_t best = RT_COST_CEILING;
+  route_lines_crossing(h, 15, 1 - side, [&](CNODE* q, int32_t a, int32_t b) {
+    const RtLine* ql = rt_line(q);
+    int32_t qx, qy;
+    rt_point_of(rt_line_kind(ql), ql->key, ql->origin, &qx, &qy);
+    int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
+    if (ql->layer != n->layer) {
+      const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
+      if (via >= RT_COST_CEILING) return 1;
+      t += via;
+    }
+    if (t < best) {
+      best = t;
+      *j = Joint{h, q, a, b};
+    }
+    return 1;
+  });
+  return best < RT_COST_CEILING;
+}
+}  // namespace
+
 int route_backtrack(RtNode* node, int side) {
-  int32_t x, y;
-  route_node_point(node, &x, &y);
-  const RtLine* l = rt_line(node->line);
-  const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
-  if (!other || rt_line(other->line)->layer != node->layer) return 0;
-  const Chain mine = chain_of(node->line, x, y), theirs = chain_of(other->line, x, y);
+  Joint j;
+  if (route_joint(node->line, side, &j)) {
+    // And from the line found back to this tree.
+    Joint back;
+    if (route_joint(j.theirs, 1 - side, &back)) j = Joint{back.theirs, back.mine, back.x, back.y};
+  } else {
+    int32_t x, y;
+    route_node_point(node, &x, &y);
+    const RtLine* l = rt_line(node->line);
+    const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
+    if (!other || rt_line(other->line)->layer != node->layer) return 0;
+    j = Joint{node->line, other->line, x, y};
+  }
+  const Chain mine = chain_of(j.mine, j.x, j.y), theirs = chain_of(j.theirs, j.x, j.y);
   const std::vector<Piece> path = path_of(mine, theirs);
   for (const Piece& p : path)
     if (!insert_piece(p)) return 0;
