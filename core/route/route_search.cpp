@@ -92,6 +92,38 @@ bool route_stay_on(const RtLine* l, const CNODE* parent, int32_t x, int32_t y, i
   return next == c || route_via_cost_strict(cx, cy, next, c) < RT_COST_CEILING;
 }
 
+// The shortcut from (x, y) on layer c into the copper the chain of tree
+// side starts from, when the point already touches it on a layer of its:
+// one clear piece along x, y or a diagonal, else two (along y then x, or
+// along x then y). False when there is no such way.
+bool route_chain_finish(int32_t x, int32_t y, int32_t c, int side, std::vector<Piece>* out) {
+  RtStub stub{};
+  stub.rec.key = y;
+  stub.rec.origin = x;
+  stub.rec.end = x;
+  stub.start = x;
+  stub.rec.dir = rt_dir_of_kind(1);
+  stub.rec.layer = static_cast<uint8_t>(c);
+  const RtEstimate e = route_estimate(&stub, 1 - side);
+  if (e.distance != 0 || !e.target || !(e.target->layers & layer_bit(c))) return false;
+  const int32_t qx = e.qx, qy = e.qy;
+  auto clear = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return (x1 == x2 && y1 == y2) || drc_check_line(x1, y1, x2, y2, c, route_net, route_trace_code);
+  };
+  if (x == qx || y == qy || std::abs(int64_t{qx} - x) == std::abs(int64_t{qy} - y)) {
+    if (!clear(x, y, qx, qy)) return false;
+    out->push_back({x, y, qx, qy, c});
+    return true;
+  }
+  for (const auto& [mx, my] : {std::pair{x, qy}, std::pair{qx, y}})
+    if (clear(x, y, mx, my) && clear(mx, my, qx, qy)) {
+      out->push_back({x, y, mx, my, c});
+      out->push_back({mx, my, qx, qy, c});
+      return true;
+    }
+  return false;
+}
+
 // The pieces of one tree's chain from (x, y) back to its start line, each
 // line left at the corner of its (re-chosen) parent, on the layer the
 // layer choice keeps.
@@ -111,6 +143,10 @@ Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
     }
     if (l->layer != layer && !route_stay_on(l, parent, x, y, cx, cy, layer)) layer = l->layer;
     c.pieces.push_back({x, y, cx, cy, layer});
+    if (parent && route_chain_finish(cx, cy, layer, side, &c.pieces)) {
+      c.from_layer = layer;
+      return c;
+    }
     // The layer the chain ends on: the one its start line was entered from,
     // else the last piece's, even when that piece does not move.
     c.from_layer = !parent && (l->dir & 0x3F) ? l->dir & 0x3F : layer;
