@@ -1,10 +1,12 @@
-// Design-file load and save on a generated board of 5,000 components with
-// 50,000 pins, 200,000 trace elements and 500 copper areas, and a plain
-// pass that reads every field of the same file without building records.
-// Counters: load time over plain-pass time (aim: at most 3), the core's
-// memory per megabyte of file after the load and the growth of the peak
-// resident size over the first load per megabyte of file. The loaded board is checked
-// before anything is timed.
+// Design-file load and save on a generated board of 17,500 components with
+// 175,000 pins, 700,000 trace elements and 1,750 copper areas (about 30 MB),
+// and an independent tokenising pass over the same bytes in memory: it cuts
+// the text at the separators and adds up the numbers, sharing no code with
+// the readers. Counters: load time over that pass (aim: at most 3), save
+// time over load time (aim: at most 1), the core's memory per megabyte of
+// file after the load and the growth of the peak resident size over the
+// first load per megabyte of file. The loaded board is checked before
+// anything is timed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,14 +22,13 @@
 #include "core/board/design_file.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
-#include "libs/base/numbers.h"
 #include "libs/records/memory.h"
-#include "libs/records/text_stream.h"
 
 namespace {
-constexpr int kComponents = 5000, kPinsEach = 10, kNets = 10000;
-constexpr int kKeys = 500, kPerKey = 100;   // 4 kinds x 500 keys x 100 = 200,000 elements
-constexpr int kAreas = 500, kVias = 5000;
+constexpr int kComponents = 17500, kPinsEach = 10, kNets = 35000;
+constexpr int kKeys = 1750, kPerKey = 100;   // 4 kinds x 1,750 keys x 100 = 700,000 elements
+constexpr int kAreas = 1750, kVias = 17500;
+constexpr int kGrid = 133;                   // components and vias per grid row
 constexpr int32_t kMm = 1000000;
 
 void require(bool ok, const char* what) {
@@ -39,7 +40,9 @@ void require(bool ok, const char* what) {
 
 std::string g_file;       // the generated design
 std::string g_saved;      // where the save goes
-double g_plain_s = 0;     // best plain-pass time, seconds
+std::string g_text;       // the generated design, kept for the independent pass
+double g_plain_s = 0;     // best independent-pass time, seconds
+double g_load_s = 0;      // mean load time, seconds
 int64_t g_file_bytes = 0;
 double g_peak_rise_mb = 0;  // growth of the peak resident size over the first load, MB
 
@@ -73,9 +76,9 @@ std::string generate() {
   for (int p = 0; p < kPinsEach; ++p) add(s, p + 1 < kPinsEach ? "1,0,3,%lld,0,%lld,\n" : "1,0,3,%lld,0,%lld;\n", (p - 5) * kMm, p + 1);
   s += ";\n;\n";
   for (int n = 0; n < kNets; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
-  // Components on a 71 x 71 grid of 12 mm steps.
+  // Components on a grid of 12 mm steps.
   for (int c = 0; c < kComponents; ++c) {
-    long long x = (c % 71 - 35) * 12 * kMm, y = (c / 71 - 35) * 12 * kMm;
+    long long x = (c % kGrid - kGrid / 2) * 12 * kMm, y = (c / kGrid - kGrid / 2) * 12 * kMm;
     add(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, x, y);
     s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
     s += "-2000000001,-2000000001,0,0,0,-1,0";
@@ -97,7 +100,7 @@ std::string generate() {
   }
   // Copper areas: twelve-point outlines with one eight-point fill.
   for (int a = 0; a < kAreas; ++a) {
-    long long cx = (a % 25 - 12) * 30LL * kMm, cy = (a / 25 - 10) * 30LL * kMm;
+    long long cx = (a % 50 - 25) * 30LL * kMm, cy = (a / 50 - 17) * 30LL * kMm;
     add(s, "*LP %lld %lld 1 500000 0 254000 1 0\n", a % 2 + 1, a % kNets);
     const int ox[12] = {-10, -6, -2, 2, 6, 10, 10, 6, 2, -2, -6, -10};
     const int oy[12] = {-10, -9, -10, -9, -10, -10, 10, 9, 10, 9, 10, 10};
@@ -107,27 +110,36 @@ std::string generate() {
     s += ";\n";
   }
   s += ";\n";
-  // Vias between the components, 71 per column.
+  // Vias between the components, one column per grid step.
   for (int v = 0; v < kVias; ++v) {
-    long long x = (v / 71 - 35) * 12LL * kMm + 6 * kMm, y = (v % 71 - 35) * 12LL * kMm + 6 * kMm;
-    if (v % 71 == 0) add(s, v ? ";\n*V %lld" : "*V %lld", x);
+    long long x = (v / kGrid - kGrid / 2) * 12LL * kMm + 6 * kMm, y = (v % kGrid - kGrid / 2) * 12LL * kMm + 6 * kMm;
+    if (v % kGrid == 0) add(s, v ? ";\n*V %lld" : "*V %lld", x);
     add(s, "\n%lld %lld 240 00000003 0 0 0 1", y, v % kNets);
   }
   s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 BENCH BOARD\n";
   return s;
 }
 
-// Every field, as the readers would take it, without building anything.
-int64_t plain_pass(const char* path) {
-  ScanStream* s = scan_open(path);
-  char field[SCAN_TOKEN_KEEP];
-  int64_t sum = 0;
-  while (ddf_read_field(s, field, " ,;:=\n", DDF_TEXT, sizeof field) == DDF_OK) {
-    const char* p = field;
-    if ((*p >= '0' && *p <= '9') || *p == '-') sum += num_parse(&p, 10, 1);
+// Every token of the text cut at the separators, the numbers added up:
+// what any reader of the format has to do at the least.
+int64_t plain_pass(const std::string& text) {
+  bool sep[256] = {};
+  for (unsigned char c : std::string(" ,;:=\n\r\t")) sep[c] = true;
+  int64_t sum = 0, tokens = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    while (p < end && sep[*p]) ++p;
+    if (p == end) break;
+    ++tokens;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t v = 0;
+    while (p < end && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    sum += negative ? -v : v;
+    while (p < end && !sep[*p]) ++p;
   }
-  scan_close(s);
-  return sum;
+  return sum + tokens;
 }
 
 std::string program_dir() {
@@ -165,13 +177,11 @@ void setup() {
   dsg_delete_contents();
   g_file = "/tmp/design_file_bench_" + std::to_string(getpid()) + ".ddf";
   g_saved = g_file + ".saved.ddf";
-  std::string text = generate();
-  g_file_bytes = static_cast<int64_t>(text.size());
+  g_text = generate();
+  g_file_bytes = static_cast<int64_t>(g_text.size());
   FILE* f = std::fopen(g_file.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
+  std::fwrite(g_text.data(), 1, g_text.size(), f);
   std::fclose(f);
-  text.clear();
-  text.shrink_to_fit();
   dsg_set_path(g_file.c_str());
   double before = peak_rss_mb();
   require(ddf_load() == 0, "load");
@@ -180,14 +190,14 @@ void setup() {
   g_plain_s = 1e9;
   for (int i = 0; i < 3; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(plain_pass(g_file.c_str()));
+    benchmark::DoNotOptimize(plain_pass(g_text));
     g_plain_s = std::min(g_plain_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 }
 
 void BM_PlainPass(benchmark::State& state) {
   setup();
-  for (auto _ : state) benchmark::DoNotOptimize(plain_pass(g_file.c_str()));
+  for (auto _ : state) benchmark::DoNotOptimize(plain_pass(g_text));
   state.counters["file_MB"] = static_cast<double>(g_file_bytes) / 1e6;
 }
 
@@ -211,7 +221,8 @@ void BM_Load(benchmark::State& state) {
     require(r == 0, "load");
   }
   check_board();
-  state.counters["load_over_plain"] = total / static_cast<double>(runs) / g_plain_s;
+  g_load_s = total / static_cast<double>(runs);
+  state.counters["load_over_plain"] = g_load_s / g_plain_s;
   state.counters["clear_ms"] = clearing / static_cast<double>(runs) * 1e3;
   double file_mb = static_cast<double>(g_file_bytes) / 1e6;
   state.counters["core_bytes_per_file_MB"] = static_cast<double>(mem_total()) / file_mb;
@@ -223,10 +234,16 @@ void BM_Save(benchmark::State& state) {
   dsg_delete_contents();
   dsg_set_path(g_file.c_str());
   require(ddf_load() == 0, "load");
+  double total = 0;
+  int64_t runs = 0;
   for (auto _ : state) {
     dsg_set_path(g_saved.c_str());
+    auto t0 = std::chrono::steady_clock::now();
     require(ddf_save(0) == 1, "save");
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
   }
+  if (g_load_s > 0) state.counters["save_over_load"] = total / static_cast<double>(runs) / g_load_s;
   std::remove(g_saved.c_str());
   std::remove((g_saved.substr(0, g_saved.size() - 4) + ".bak").c_str());
 }

@@ -1,13 +1,22 @@
 // Copper store queries on generated boards. The argument is the board size in
 // percent: 100 is 200,000 trace elements on four layers and 50,000 pins and
-// vias on a 10-inch board, 50 half of that and 200 double. The board area
-// grows with the element count, so the density stays the same and the time
-// per query at 50, 100 and 200 shows the growth with board size.
+// vias on a 10-inch board, 25 a quarter of that and 200 double. The board
+// area grows with the element count, so the density stays the same and the
+// time per query at 25, 50, 100 and 200 (50k to 400k elements) shows the
+// growth with board size (aim: at most 1.2 per doubling). BM_FullScan sums
+// every trace record of the same board, copied to one array, in the same
+// process: the reference of a point look-up (aim: at most a twentieth of it
+// at 200k). The table after the run gives the growth and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "core/board/layers.h"
 #include "core/board/technology.h"
@@ -32,6 +41,36 @@ struct Board {
 
 Board g_board;
 int g_hits;
+// Every trace element's values, in one array, for the reference scan.
+struct Flat {
+  int32_t key, start, end, net;
+};
+std::vector<Flat> g_flat;
+std::map<std::string, std::map<int, double>> g_us;  // microseconds per query by benchmark and size
+
+int flat_add(TrcHandle* h) {
+  g_flat.push_back(Flat{h->key, h->start, static_cast<TrcLineRec*>(h->rec)->end, static_cast<int32_t>(h->rec->net)});
+  return 0;
+}
+
+// The process's processor time in microseconds: steadier than the wall
+// clock on a machine shared with other work.
+double cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Records the mean processor time per iteration of the running benchmark.
+struct Timer {
+  benchmark::State& state;
+  const char* name;
+  double t0 = cpu_us();
+  ~Timer() {
+    if (state.iterations() > 0)
+      g_us[name][static_cast<int>(state.range(0))] = (cpu_us() - t0) / static_cast<double>(state.iterations());
+  }
+};
 
 int count_trace(TrcHandle*) {
   ++g_hits;
@@ -82,6 +121,8 @@ void build(int pct) {
     int32_t x = coord(-half, half) / kMil * kMil, y = coord(-half, half) / kMil * kMil;
     if (pad_insert(x, y, nullptr, 1, 240, 0, 0, 0, 0xFFFFFFFFu, 0)) ++g_board.pads;
   }
+  g_flat.clear();
+  trc_walk_layer_plain(0, TRC_STRAIGHT, flat_add);
 }
 
 void report(benchmark::State& state) {
@@ -102,6 +143,7 @@ struct Queries {
 // A 2 x 2 mm window on one layer, every kind.
 void BM_WindowQuery(benchmark::State& state) {
   build(static_cast<int>(state.range(0)));
+  Timer timer{state, "WindowQuery"};
   Queries q;
   g_hits = 0;
   for (auto _ : state) {
@@ -114,6 +156,7 @@ void BM_WindowQuery(benchmark::State& state) {
 // The element under a point (5 mil), then the pin or via under it.
 void BM_PointLookup(benchmark::State& state) {
   build(static_cast<int>(state.range(0)));
+  Timer timer{state, "PointLookup"};
   Queries q;
   g_hits = 0;
   for (auto _ : state) {
@@ -133,6 +176,7 @@ void BM_PointLookup(benchmark::State& state) {
 // A 1-inch segment swept with 10 mil: diagonal and any-angle forms.
 void BM_SegmentSweep(benchmark::State& state) {
   build(static_cast<int>(state.range(0)));
+  Timer timer{state, "SegmentSweep"};
   Queries q;
   g_hits = 0;
   int i = 0;
@@ -147,6 +191,7 @@ void BM_SegmentSweep(benchmark::State& state) {
 // The router's strips: traces and pins ahead of a 1-inch horizontal segment.
 void BM_StripScan(benchmark::State& state) {
   build(static_cast<int>(state.range(0)));
+  Timer timer{state, "StripScan"};
   Queries q;
   g_hits = 0;
   for (auto _ : state) {
@@ -157,11 +202,44 @@ void BM_StripScan(benchmark::State& state) {
   report(state);
 }
 
-BENCHMARK(BM_WindowQuery)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PointLookup)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SegmentSweep)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StripScan)->ArgName("board_pct")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+// The reference: a sequential pass over every trace element's values.
+void BM_FullScan(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Timer timer{state, "FullScan"};
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const Flat& f : g_flat) sum += f.key + f.start + f.end + f.net;
+    benchmark::DoNotOptimize(sum);
+  }
+  report(state);
+}
+
+#define SIZES ArgName("board_pct")->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_FullScan)->SIZES;
+BENCHMARK(BM_WindowQuery)->SIZES;
+BENCHMARK(BM_PointLookup)->SIZES;
+BENCHMARK(BM_SegmentSweep)->SIZES;
+BENCHMARK(BM_StripScan)->SIZES;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n%-12s %10s %10s %10s %10s   growth per doubling\n", "us/query", "50k", "100k", "200k", "400k");
+  for (auto& [name, runs] : g_us) {
+    std::printf("%-12s", name.c_str());
+    for (auto& [pct, us] : runs) std::printf(" %10.2f", us);
+    std::printf("  ");
+    double prev = 0;
+    for (auto& [pct, us] : runs) {
+      if (prev > 0) std::printf(" %5.2f", us / prev);
+      prev = us;
+    }
+    std::printf("\n");
+  }
+  if (g_us.count("FullScan") && g_us.count("PointLookup") && g_us["FullScan"].count(100))
+    std::printf("point look-up at 200k over the full scan: %.3f\n", g_us["PointLookup"][100] / g_us["FullScan"][100]);
+  benchmark::Shutdown();
+  return 0;
+}

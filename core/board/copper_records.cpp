@@ -76,7 +76,8 @@ void write_straight(const TrcHandle* h) {
     if (g_cw.group_open || (g_cw.prev_kind != 0 && g_cw.prev_kind != TRC_VECTOR)) close_group();
     ddf_printf(g_cw.file, "*LT %d %d\n", h->layer, key);
   }
-  ddf_printf(g_cw.file, "%d %d %u %d %d %d", start, end, h->rec->net, h->rec->code, var_flag(h->rec), h->kind);
+  const int64_t fields[6] = {start, end, h->rec->net, h->rec->code, var_flag(h->rec), h->kind};
+  ddf_put_numbers(g_cw.file, fields, 6);
   g_cw.group_open = true;
   g_cw.straight_on_layer = true;
 }
@@ -422,7 +423,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
       DDF_FIELD(s, &span, DDF_BL, DDF_INT);
       DDF_FIELD(s, &own, " ;\n", DDF_INT);
       last = ddf_last_separator() == ';';
-      if (major == 4 && minor <= 15 && code > 32) code += 207;
+      if (major == 4 && minor <= 15 && code > 32 && code <= 255) code += 207;
     } else {
       uint32_t field;
       DDF_FIELD(s, &field, " ;\n", DDF_HEX);

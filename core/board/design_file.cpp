@@ -143,6 +143,7 @@ bool load_offset(int32_t* ox, int32_t* oy) {
 
 int32_t read_records(ScanStream* s) {
   int32_t major = 0, minor = 0, ox = 0, oy = 0;
+  ddf_len_overflow_take();
   for (;;) {
     int c;
     do c = scan_getc(s);
@@ -162,6 +163,8 @@ int32_t read_records(ScanStream* s) {
       const Section* sec = find_section(letter);
       r = sec && sec->read ? sec->read(s, major, minor, ox, oy) : DDF_SYNTAX;
     }
+    // A length whose conversion from old units does not fit 32 bits.
+    if (ddf_len_overflow_take() && r == 0) r = DDF_SYNTAX;
     if (r == DDF_SYNTAX) {
       char text[80];
       std::snprintf(text, sizeof text, "ERROR: Bad character(s) in DDF line %d",
@@ -246,26 +249,10 @@ bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
 }
 
 // ---- writing ----
-int32_t ddf_printf(FILE* file, const char* fmt, ...) {
-  if (file == g_ddf.out && g_ddf.out_error) return -1;
-  locale_t old = uselocale(c_locale());
-  char small[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  int len = std::vsnprintf(small, sizeof small, fmt, ap);
-  va_end(ap);
-  std::string big;
-  const char* text = small;
-  if (len >= static_cast<int>(sizeof small)) {
-    big.resize(static_cast<size_t>(len) + 1);
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    text = big.c_str();
-  }
-  uselocale(old);
-  if (len < 0) return -1;
-  // CR LF line ends, as every text file of the program.
+namespace {
+// Writes text with CR LF line ends, as every text file of the program, in
+// chunks; the tests' write limit applies chunk by chunk.
+int32_t put_text(FILE* file, const char* text) {
   char out[2048];
   size_t o = 0;
   bool ok = true;
@@ -284,6 +271,50 @@ int32_t ddf_printf(FILE* file, const char* fmt, ...) {
   }
   if (!ok && file == g_ddf.out) g_ddf.out_error = 1;
   return ok ? 0 : -1;
+}
+}  // namespace
+
+int32_t ddf_printf(FILE* file, const char* fmt, ...) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  if (!std::strchr(fmt, '%')) return put_text(file, fmt);  // nothing to format
+  locale_t old = uselocale(c_locale());
+  char small[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int len = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  std::string big;
+  const char* text = small;
+  if (len >= static_cast<int>(sizeof small)) {
+    big.resize(static_cast<size_t>(len) + 1);
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    text = big.c_str();
+  }
+  uselocale(old);
+  if (len < 0) return -1;
+  return put_text(file, text);
+}
+
+int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  char text[24 * 16];
+  char* p = text;
+  for (int32_t i = 0; i < count && i < 16; ++i) {
+    if (i) *p++ = ' ';
+    uint64_t v = values[i] < 0 ? 0 - static_cast<uint64_t>(values[i]) : static_cast<uint64_t>(values[i]);
+    if (values[i] < 0) *p++ = '-';
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (n) *p++ = digits[--n];
+  }
+  *p = '\0';
+  return put_text(file, text);
 }
 
 int32_t ddf_file_error(FILE* file) {

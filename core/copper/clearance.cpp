@@ -143,10 +143,12 @@ int obj_pad_clearance_test(const TrcHandle* trace, const PadHandle* pad) {
   const bool other_net = tnet != p->net || p->net == TRC_NET_NONE;
 
   int32_t mean = 0, r = 0, cp = 0;
+  GeoBox pad_area{GEO_TAG_BOX, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr};  // on the stack: tested per element
   GeoBox* box = nullptr;
   GeoPoly* outline = nullptr;
   if (pad_round_size(layer, p->code, &mean) || p->rotation % 5760 == 0 || shape == kArc) {
-    box = pad_box_new(pad, layer, &r, &cp, 0);
+    pad_box_set(pad, &pad_area, layer, &r, &cp, 0);
+    box = &pad_area;
   } else {
     outline = pad_outline_poly(pad, layer, 0, 0, 0, 0);
     const PadStackEntry* e = pad_entry(layer, p->code);
@@ -208,7 +210,12 @@ int obj_pad_clearance_test(const TrcHandle* trace, const PadHandle* pad) {
       result = CLR_APART;
     }
   }
-  if (box) box_free(box);
+  if (pad_area.bottom) {  // edges a test made
+    seg_free(pad_area.bottom);
+    seg_free(pad_area.top);
+    seg_free(pad_area.left);
+    seg_free(pad_area.right);
+  }
   if (outline) poly_free(outline);
   return result;
 }

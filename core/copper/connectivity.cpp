@@ -40,6 +40,7 @@ struct SearchCtx {
   int first_hit;          // stop at the first connected element, no nodes
   int found;              // first_hit: one was found
   int outline;            // trace check: the board-outline pass
+  ConnFound* into;        // contacts gathered without nodes (null: build list)
 };
 
 struct ConnState {
@@ -190,6 +191,19 @@ void pad_contact_point(const TrcHandle* h, int32_t rx, int32_t ry, int32_t* px, 
   *py = y;
 }
 
+// A contact found: a node of the list, or, gathering, the handle (an area
+// still gets its node, which keeps it split until the gathered contacts are
+// released).
+void found_trace(SearchCtx& c, const TrcHandle* h, int32_t x, int32_t y) {
+  if (!c.into || is_area(h)) {
+    ConnNode** head = c.into ? &c.into->held : &c.list;
+    conn_node_add(head, h, x, y);
+    if (c.into) c.into->traces.push_back(*(*head)->trc);
+    return;
+  }
+  c.into->traces.push_back(*h);
+}
+
 int pad_contact_visit(TrcHandle* h) {
   SearchCtx& c = g_conn.ctx;
   if (obj_pad_clearance_test(h, c.pad) != CLR_CONNECTED) return 0;
@@ -199,7 +213,7 @@ int pad_contact_visit(TrcHandle* h) {
   }
   int32_t x, y;
   pad_contact_point(h, c.rx, c.ry, &x, &y);
-  conn_node_add(&c.list, h, x, y);
+  found_trace(c, h, x, y);
   return 0;
 }
 
@@ -218,8 +232,13 @@ void pad_contact_sweep(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
 int trace_contact_visit(TrcHandle* h) {
   SearchCtx& c = g_conn.ctx;
   if (h->rec == c.elem->rec || obj_clearance_test(c.elem, h) != CLR_CONNECTED) return 0;
+  // Two straight elements meet in one point: gathering needs no point list.
+  if (c.into && (kind_of(c.elem) & TRC_STRAIGHT) && (kind_of(h) & TRC_STRAIGHT)) {
+    c.into->traces.push_back(*h);
+    return 0;
+  }
   PntNode* pts = conn_contact_points(c.elem, h);
-  for (PntNode* p = pts; p; p = p->next) conn_node_add(&c.list, h, p->x, p->y);
+  for (PntNode* p = pts; p; p = p->next) found_trace(c, h, p->x, p->y);
   pnt_list_free(&pts);
   return 0;
 }
@@ -227,6 +246,10 @@ int trace_contact_visit(TrcHandle* h) {
 int pad_at_trace_visit(PadHandle* p) {
   SearchCtx& c = g_conn.ctx;
   if (obj_pad_clearance_test(c.elem, p) != CLR_CONNECTED) return 0;
+  if (c.into) {
+    c.into->pads.push_back(*p);
+    return 0;
+  }
   const uint8_t k = kind_of(c.elem);
   if (k == TRC_DIAG_UP || k == TRC_DIAG_DOWN)
     pad_node_add(&c.list, p, p->x - p->y, p->x + p->y);
@@ -574,20 +597,24 @@ void drc_pool_destroy() {
 
 // ---- contact lists ----
 
-ConnNode* conn_traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
+namespace {
+// The contact searches: a list of nodes, or, with into, the gathered handles.
+ConnNode* traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.pad = pad;
+  g_conn.ctx.into = into;
   pad_contact_sweep(pad, kind_mask, layer);
   ConnNode* list = g_conn.ctx.list;
   g_conn.ctx = saved;
   return list;
 }
 
-ConnNode* conn_traces_at_trace(const TrcHandle* element) {
+ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = element;
+  g_conn.ctx.into = into;
   int32_t x1, y1, x2, y2, mode;
   elem_query(element, &x1, &y1, &x2, &y2, &mode);
   const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
@@ -597,10 +624,11 @@ ConnNode* conn_traces_at_trace(const TrcHandle* element) {
   return list;
 }
 
-ConnNode* conn_pads_at_trace(const TrcHandle* element) {
+ConnNode* pads_at_trace(const TrcHandle* element, ConnFound* into) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = element;
+  g_conn.ctx.into = into;
   int32_t x1, y1, x2, y2, mode;
   elem_query(element, &x1, &y1, &x2, &y2, &mode);
   const PadStackEntry* m = row_max(element->layer);
@@ -610,6 +638,18 @@ ConnNode* conn_pads_at_trace(const TrcHandle* element) {
   g_conn.ctx = saved;
   return list;
 }
+}  // namespace
+
+ConnNode* conn_traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
+  return traces_at_pad(pad, kind_mask, layer, nullptr);
+}
+ConnNode* conn_traces_at_trace(const TrcHandle* element) { return traces_at_trace(element, nullptr); }
+ConnNode* conn_pads_at_trace(const TrcHandle* element) { return pads_at_trace(element, nullptr); }
+void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into) {
+  traces_at_pad(pad, kind_mask, layer, into);
+}
+void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into) { traces_at_trace(element, into); }
+void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into) { pads_at_trace(element, into); }
 
 void conn_list_free(ConnNode* list) {
   while (list) {

@@ -18,9 +18,11 @@
 // without collect). One marker list, one stop flag: not re-entrant.
 #pragma once
 #include <cstdint>
+#include <vector>
 
-struct TrcHandle;
-struct PadHandle;
+#include "core/copper/pad_store.h"
+#include "core/copper/trace_store.h"
+
 struct PntNode;
 struct TextRec;
 
@@ -57,6 +59,18 @@ ConnNode* conn_traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t la
 ConnNode* conn_traces_at_trace(const TrcHandle* element);
 // Pins and vias connected to the element.
 ConnNode* conn_pads_at_trace(const TrcHandle* element);
+// The same contacts gathered without a node per contact: handles in found
+// order (a list holds them newest first), one per contact point; copper
+// areas still get their node in held, which keeps them split until it is
+// freed (conn_list_free). The vectors are the caller's, kept for reuse.
+struct ConnFound {
+  std::vector<TrcHandle> traces;
+  std::vector<PadHandle> pads;
+  ConnNode* held = nullptr;
+};
+void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into);
+void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into);
+void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into);
 void conn_list_free(ConnNode* list);
 void conn_pad_list_free(ConnNode* list);
 void conn_list_remove(ConnNode** head, ConnNode* node);

@@ -25,7 +25,6 @@ namespace {
 
 // One entry of the copper search queue.
 struct RatQueue {
-  RatQueue* next;   // next entry
   uint8_t kind;     // 1 pin or via, 0 trace element
   PadHandle pad;    // copy of the point's handle
   TrcHandle trc;    // copy of the element's handle
@@ -41,7 +40,6 @@ struct Candidate {
 
 struct RatState {
   BlkPool* conn_pool;      // RatConn records
-  BlkPool* queue_pool;     // search-queue records
   int stale;               // the ratsnest must be rebuilt
   int building;            // a build runs
   int32_t base;            // score base of the net being built
@@ -49,6 +47,8 @@ struct RatState {
   std::vector<PadRec*> marked_pads;  // visit marks set since the last clearing
   std::vector<TrcRec*> marked_trcs;
   std::vector<ConnNode*> held_lists;  // contact lists kept until the search ends
+  ConnFound found;                    // contacts of the element being visited
+  std::vector<RatQueue> queue;        // the running search's queue (searches do not nest)
   std::unordered_multimap<uint64_t, RatConn*> accepted;  // ends of the net's accepted connections
   TmrTimer* timer;         // elapsed-time display
   int64_t timer_start;     // its start (wall clock seconds)
@@ -56,7 +56,7 @@ struct RatState {
   int64_t timer_shown;     // seconds last shown
 };
 
-RatState g_rat = {nullptr, nullptr, 1, 0, 0, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
+RatState g_rat = {nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
 
 uint64_t pos_key(int32_t x, int32_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -140,39 +140,52 @@ struct Search {
   const TrcRec* target_trc;  // target: this element
   int32_t ox, oy;         // the other end, candidates are scored against it
   Candidate best;         // best candidate found
-  RatQueue* head;         // queue
-  RatQueue* tail;
 };
 
-void queue_push(Search& s, RatQueue* q) {
-  q->next = nullptr;
-  if (s.tail) s.tail->next = q;
-  else s.head = q;
-  s.tail = q;
-}
-
-void queue_pad(Search& s, const PadHandle* p) {
+// The queue is one reused vector, so queueing allocates nothing once it
+// has grown to the largest search.
+void queue_pad(Search&, const PadHandle* p) {
   if (p->rec->shift & RAT_PAD_VISIT) return;
   mark_pad(p->rec);
-  auto* q = static_cast<RatQueue*>(blkget(g_rat.queue_pool));
-  q->kind = 1;
-  q->pad = *p;
-  q->pad.flags = 0;
-  queue_push(s, q);
+  RatQueue q{};
+  q.kind = 1;
+  q.pad = *p;
+  q.pad.flags = 0;
+  g_rat.queue.push_back(q);
 }
 
-void queue_trc(Search& s, const TrcHandle* t) {
+void queue_trc(Search&, const TrcHandle* t) {
   if (t->rec->flags & RAT_TRC_VISIT) return;
   mark_trc(t->rec);
-  auto* q = static_cast<RatQueue*>(blkget(g_rat.queue_pool));
-  q->kind = 0;
-  q->trc = *t;
-  queue_push(s, q);
+  RatQueue q{};
+  q.kind = 0;
+  q.trc = *t;
+  g_rat.queue.push_back(q);
 }
 
 void offer(Search& s, int32_t x, int32_t y) {
   const int32_t sc = g_rat.base + bonus(x, y, s.ox, s.oy), len = manhattan(x, y, s.ox, s.oy);
   if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len};
+}
+
+// Contacts are gathered into one reused ConnFound; its vectors keep their
+// room, so visiting an element allocates nothing.
+ConnFound& found_begin() {
+  ConnFound& f = g_rat.found;
+  f.traces.clear();
+  f.pads.clear();
+  f.held = nullptr;
+  return f;
+}
+
+// Queues the gathered contacts in the order of the contact lists (newest
+// first), pins and vias before traces; the area nodes stay held until the
+// search ends.
+void queue_found(Search& s, ConnFound& f) {
+  for (auto it = f.pads.rbegin(); it != f.pads.rend(); ++it) queue_pad(s, &*it);
+  for (auto it = f.traces.rbegin(); it != f.traces.rend(); ++it) queue_trc(s, &*it);
+  if (f.held) g_rat.held_lists.push_back(f.held);
+  f.held = nullptr;
 }
 
 bool visit_pad(Search& s, const PadHandle* p) {
@@ -205,9 +218,9 @@ bool visit_pad(Search& s, const PadHandle* p) {
   }
   for (int32_t n = 1; n <= lay_count(); ++n) {
     if (!pad_on_layer(p, n, 1)) continue;
-    ConnNode* list = conn_traces_at_pad(p, TRC_ALL, n);
-    for (ConnNode* c = list; c; c = c->next) queue_trc(s, c->trc);
-    g_rat.held_lists.push_back(list);
+    ConnFound& f = found_begin();
+    conn_traces_at_pad_into(p, TRC_ALL, n, &f);
+    queue_found(s, f);
   }
   return hit;
 }
@@ -224,12 +237,10 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     const int32_t len = manhattan(x, y, s.ox, s.oy);
     if (!s.best.found || len < s.best.length) offer(s, x, y);
   }
-  ConnNode* pads = conn_pads_at_trace(t);
-  for (ConnNode* c = pads; c; c = c->next) queue_pad(s, c->pad);
-  conn_pad_list_free(pads);
-  ConnNode* trcs = conn_traces_at_trace(t);
-  for (ConnNode* c = trcs; c; c = c->next) queue_trc(s, c->trc);
-  g_rat.held_lists.push_back(trcs);
+  ConnFound& f = found_begin();
+  conn_pads_at_trace_into(t, &f);
+  conn_traces_at_trace_into(t, &f);
+  queue_found(s, f);
   return hit;
 }
 
@@ -241,26 +252,16 @@ void release_held() {
 // Breadth-first over copper from the queue's start; 1 when the target was reached.
 int run_search(Search& s) {
   int reached = 0;
-  while (s.head) {
-    RatQueue* q = s.head;
-    s.head = q->next;
-    if (!s.head) s.tail = nullptr;
+  for (size_t at = 0; at < g_rat.queue.size();) {
+    const RatQueue q = g_rat.queue[at++];  // a copy: visiting queues more
     // a build walks on past the target so that the whole copper gets marked
     if (!reached || g_rat.building) {
-      const bool hit = q->kind ? visit_pad(s, &q->pad) : visit_trc(s, &q->trc);
+      const bool hit = q.kind ? visit_pad(s, &q.pad) : visit_trc(s, &q.trc);
       if (hit) reached = 1;
     }
-    blk_release(g_rat.queue_pool, q);
-    if (reached && !g_rat.building) {
-      // rescoring ends at the first hit: drop the rest
-      while (s.head) {
-        RatQueue* n = s.head->next;
-        blk_release(g_rat.queue_pool, s.head);
-        s.head = n;
-      }
-      s.tail = nullptr;
-    }
+    if (reached && !g_rat.building) break;  // rescoring ends at the first hit: drop the rest
   }
+  g_rat.queue.clear();
   release_held();
   return reached;
 }
@@ -509,13 +510,11 @@ int merge_split_visit(TrcHandle* h) {
 
 void rat_pools_create() {
   if (!g_rat.conn_pool) g_rat.conn_pool = blk_create(sizeof(RatConn), 32);
-  if (!g_rat.queue_pool) g_rat.queue_pool = blk_create(sizeof(RatQueue), 85);
 }
 
 void rat_pools_destroy() {
   blk_destroy(g_rat.conn_pool);
-  blk_destroy(g_rat.queue_pool);
-  g_rat.conn_pool = g_rat.queue_pool = nullptr;
+  g_rat.conn_pool = nullptr;
 }
 
 int32_t rat_is_building() { return g_rat.building; }

@@ -2,7 +2,9 @@
 // pins and vias; the net-highlight point set.
 #include "core/copper/spatial_search.h"
 
+#include <deque>
 #include <initializer_list>
+#include <vector>
 
 #include "core/board/board_texts.h"
 #include "core/board/layers.h"
@@ -140,6 +142,26 @@ void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
   walk_end(layer, kind);
 }
 
+// As walk_list over the vectors, visiting only those the layer's index
+// finds near the x range lo..hi: the same records in the same order when
+// every vector that passes test has an x range meeting lo..hi.
+template <class Test, class Visit>
+void walk_vectors_near(int32_t layer, int64_t lo, int64_t hi, Test test, Visit visit) {
+  static std::deque<std::vector<TrcListRec*>> buffers;  // one per nesting depth
+  static size_t depth = 0;
+  walk_begin(layer, TRC_VECTOR);
+  if (trc_list_last(layer, TRC_VECTOR)) {
+    if (buffers.size() <= depth) buffers.emplace_back();
+    std::vector<TrcListRec*>& near = buffers[depth++];
+    near.clear();
+    trc_vectors_near(layer, lo, hi, &near);
+    for (TrcListRec* r : near)
+      if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
+    --depth;
+  }
+  walk_end(layer, TRC_VECTOR);
+}
+
 bool sweep_list_visit(SweepCtx& c, TrcKind kind, TrcListRec* r) {
   bool unlinked;
   if (call_visitor(c.visitor, kind, c.layer, 0, 0, r, &unlinked) == 1) c.stop = true;
@@ -227,8 +249,8 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
   if (!lists) return;
   GeoBox box = board_box(c);
   if (!c.stop && (kinds & TRC_VECTOR))
-    walk_list(
-        c.layer, TRC_VECTOR,
+    walk_vectors_near(
+        c.layer, box.x1, box.x2,
         [&](TrcListRec* r) {
           auto* v = static_cast<TrcVectorRec*>(r);
           if ((v->x1 < box.x1 && v->x2 < box.x1) || (v->x1 > box.x2 && v->x2 > box.x2) ||
@@ -239,7 +261,7 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
           return seg_box_overlap(&s, &box) != 0;
         },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
-  if (!c.stop && (kinds & TRC_ARC)) {
+  if (!c.stop && (kinds & TRC_ARC) && trc_list_last(c.layer, TRC_ARC)) {  // the box only for arcs to test
     GeoBox* hit_box = box_new(box.x1, box.y1, box.x2, box.y2);
     walk_list(
         c.layer, TRC_ARC, [&](TrcListRec* r) { return arc_box_overlap(static_cast<TrcArcRec*>(r)->arc, hit_box) != 0; },
@@ -273,8 +295,14 @@ void sweep_diagonal_form(SweepCtx& c, uint8_t kinds) {
   if (!c.stop && (kinds & TRC_VECTOR)) {
     GeoBox rot{GEO_TAG_BOX, c32(c.umin, kWorkRot), c32(c.vmin, kWorkRot), c32(c.umax, kWorkRot),
                c32(c.vmax, kWorkRot), nullptr, nullptr, nullptr, nullptr};
-    walk_list(
-        c.layer, TRC_VECTOR,
+    // A vector meeting the rotated window has a point with x between
+    // (umin + vmin) / 2 and (umax + vmax) / 2; at the work area's edge,
+    // where the ends are clamped, every vector is looked at.
+    const bool edge = c.umin <= -kWorkRot || c.vmin <= -kWorkRot || c.umax >= kWorkRot || c.vmax >= kWorkRot;
+    const int64_t lo = edge ? INT32_MIN : ((c.umin + c.vmin) >> 1) - 1;
+    const int64_t hi = edge ? INT32_MAX : ((c.umax + c.vmax) >> 1) + 1;
+    walk_vectors_near(
+        c.layer, lo, hi,
         [&](TrcListRec* r) {
           auto* v = static_cast<TrcVectorRec*>(r);
           GeoSeg s;

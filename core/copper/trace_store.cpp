@@ -2,8 +2,10 @@
 // the use counts of the trace codes.
 #include "core/copper/trace_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "core/board/layers.h"
 #include "core/board/technology.h"
@@ -18,11 +20,21 @@ namespace {
 constexpr int kLists = 3;  // vectors, arcs, areas
 constexpr int kCodes = 64;
 
+// The vectors of a list by their smaller x, with the largest x extent ever
+// indexed: a search for an x range looks at the keys from its low end minus
+// that extent only.
+struct VectorIndex {
+  bool on = false;                                // the list holds vectors
+  std::multimap<int32_t, TrcVectorRec*> by_x;     // every record of the list
+  int64_t span = 0;                               // largest x2 - x1 indexed
+};
+
 struct TrcList {
   TrcListRec* first;  // head of the list
   TrcListRec* last;   // last record, where appends go; null when empty
   int32_t walks;      // walks of this list now running
   bool pending;       // a record was flagged deleted during the walks
+  VectorIndex index;  // vector lists only
 };
 
 struct TrcLayer {
@@ -40,9 +52,11 @@ struct TraceStore {
   TrcLayer layer[TRC_LAYERS + 1];  // index 1..33 used
   uint32_t count[kCodes];          // linked elements per code (only 0..31 counted)
   TrcHandle insert;                // the shared insert handle
+  uint64_t appends;                // appends to vector lists so far
 };
 
 TraceStore g_trc;
+bool g_vector_index = true;  // trc_vectors_near uses the index
 
 bool layer_ok(int32_t layer) { return layer >= 1 && layer <= TRC_LAYERS; }
 
@@ -132,6 +146,22 @@ void list_rec_free(TrcKind kind, TrcListRec* rec) {
 
 bool in_list_cheap(const TrcList* list, const TrcListRec* rec) { return rec->next || list->last == rec; }
 
+void index_add(VectorIndex& index, TrcVectorRec* v) {
+  const int32_t lo = v->x1 < v->x2 ? v->x1 : v->x2, hi = v->x1 < v->x2 ? v->x2 : v->x1;
+  v->index_x = lo;
+  index.by_x.emplace(lo, v);
+  if (int64_t{hi} - lo > index.span) index.span = int64_t{hi} - lo;
+}
+
+void index_remove(VectorIndex& index, TrcVectorRec* v) {
+  auto [from, to] = index.by_x.equal_range(v->index_x);
+  for (auto it = from; it != to; ++it)
+    if (it->second == v) {
+      index.by_x.erase(it);
+      return;
+    }
+}
+
 void list_append(TrcList* list, TrcListRec* rec) {
   rec->next = nullptr;
   if (list->last)
@@ -139,6 +169,11 @@ void list_append(TrcList* list, TrcListRec* rec) {
   else
     list->first = rec;
   list->last = rec;
+  if (list->index.on) {
+    auto* v = static_cast<TrcVectorRec*>(rec);
+    v->seq = ++g_trc.appends;
+    index_add(list->index, v);
+  }
 }
 
 // Takes rec out of the list; prev is the record before it (null: first).
@@ -146,6 +181,7 @@ void list_cut(TrcList* list, TrcListRec* prev, TrcListRec* rec) {
   (prev ? prev->next : list->first) = rec->next;
   if (list->last == rec) list->last = prev;
   rec->next = nullptr;
+  if (list->index.on) index_remove(list->index, static_cast<TrcVectorRec*>(rec));
 }
 
 // The record before rec in *prev; false when rec is not in the list.
@@ -200,7 +236,9 @@ void list_free_all(TrcList* list, TrcKind kind) {
     list_rec_free(kind, r);
     r = next;
   }
+  const bool indexed = list->index.on;
   *list = TrcList{};
+  list->index.on = indexed;
 }
 
 void walk_begin(int32_t layer, TrcKind kind) {
@@ -289,6 +327,7 @@ void clear_layer(int32_t layer) {
 void trc_pools_create() {
   if (g_trc.lines) return;
   g_trc = TraceStore{};
+  for (TrcLayer& l : g_trc.layer) l.list[0].index.on = true;
   g_trc.lines = blk_create(sizeof(TrcLineRec), 85);
   g_trc.vectors = blk_create(sizeof(TrcVectorRec), 36);
   g_trc.arcs = blk_create(sizeof(TrcArcRec), 64);
@@ -328,8 +367,9 @@ int trc_layer_move(int32_t from, int32_t to) {
   for (int i = 0; i < kLists; ++i)
     if (b.list[i].first || a.list[i].walks || b.list[i].walks) return 0;
   if (from == to) return 1;
-  b = a;
+  b = std::move(a);
   a = TrcLayer{};
+  a.list[0].index.on = true;
   return 1;
 }
 
@@ -487,11 +527,39 @@ int trc_relink(TrcHandle* h) {
     bool deleted = rec->flags & TRC_FLAG_DELETED;
     if (in_list_cheap(list, rec) && !deleted) return 0;  // linked already
     rec->flags &= static_cast<uint8_t>(~(TRC_FLAG_DELETED | TRC_FLAG_FREE));
-    if (!in_list_cheap(list, rec)) list_append(list, rec);  // a flagged one is revived in place
+    if (!in_list_cheap(list, rec)) {
+      list_append(list, rec);
+    } else if (list->index.on) {  // a flagged one is revived in place, where it may have moved
+      index_remove(list->index, static_cast<TrcVectorRec*>(rec));
+      index_add(list->index, static_cast<TrcVectorRec*>(rec));
+    }
   }
   count_code(h->rec->code);
   h->kind = kind;
   return 1;
+}
+
+void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, std::vector<TrcListRec*>* out) {
+  const TrcList* list = list_of(layer, TRC_VECTOR);
+  if (!list || lo > hi) return;
+  if (!g_vector_index) {
+    for (TrcListRec* r = list->first; r; r = r->next) out->push_back(r);
+    return;
+  }
+  const VectorIndex& index = list->index;
+  const int64_t from = lo - index.span;
+  const size_t first = out->size();
+  auto it = index.by_x.lower_bound(from < INT32_MIN ? INT32_MIN : static_cast<int32_t>(from));
+  for (; it != index.by_x.end() && it->first <= hi; ++it) out->push_back(it->second);
+  std::sort(out->begin() + static_cast<std::ptrdiff_t>(first), out->end(), [](TrcListRec* a, TrcListRec* b) {
+    return static_cast<TrcVectorRec*>(a)->seq < static_cast<TrcVectorRec*>(b)->seq;
+  });
+}
+
+bool trc_vector_index_enable(bool on) {
+  bool old = g_vector_index;
+  g_vector_index = on;
+  return old;
 }
 
 int trc_vector_detach(TrcHandle* h) { return list_detach(h, TRC_VECTOR); }

@@ -58,6 +58,14 @@ void row_cell(int32_t kind, int32_t x, int32_t y, int64_t* row, int64_t* cell) {
 CNODE* ceil_at(CNODE* root, int64_t key) { return key > INT32_MAX ? nullptr : avl_find_ceil(root, to32(key)); }
 CNODE* floor_at(CNODE* root, int64_t key) { return key < INT32_MIN ? nullptr : avl_find_floor(root, to32(key)); }
 CNODE* inner(const CNODE* row) { return static_cast<CNODE*>(row->data); }
+CNODE* ceil_at_cursor(AvlCursor* c, CNODE* root, int64_t key) {
+  c->depth = 0;
+  return key > INT32_MAX ? nullptr : avl_cursor_ceil(c, root, to32(key));
+}
+CNODE* floor_at_cursor(AvlCursor* c, CNODE* root, int64_t key) {
+  c->depth = 0;
+  return key < INT32_MIN ? nullptr : avl_cursor_floor(c, root, to32(key));
+}
 
 // One straight kind of a trace strip scan; 0 when a visitor stopped it.
 int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t reach, int64_t margin,
@@ -74,15 +82,27 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
   const int64_t cell_from = max64(diagonal(kind) ? -kWorkRot : -kWork,
                                   end_min + 1 - trc_tree_max_extent(layer, static_cast<TrcKind>(kind)));
   auto in_rows = [&](int64_t k) { return plus ? k < rhi + reach : k > rlo - reach; };
-  auto next_of = [&](int64_t k) { return plus ? ceil_at(*root, k + 1) : floor_at(*root, k - 1); };
-  CNODE* row = plus ? ceil_at(*root, rlo) : floor_at(*root, rhi);
+  // Cursors step to the next row and cell while the trees stay unchanged.
+  AvlCursor rows, cells;
+  rows.depth = 0;
+  auto place = [&](int64_t k) {
+    if (plus) return k > INT32_MAX ? nullptr : avl_cursor_ceil(&rows, *root, to32(k));
+    return k < INT32_MIN ? nullptr : avl_cursor_floor(&rows, *root, to32(k));
+  };
+  auto next_of = [&](int64_t k) {
+    if (!avl_cursor_valid(&rows, *root)) return place(plus ? k + 1 : k - 1);
+    return plus ? avl_cursor_next(&rows) : avl_cursor_prev(&rows);
+  };
+  CNODE* row = place(plus ? rlo : rhi);
   while (row && in_rows(row->key)) {
     const int32_t rkey = row->key;
     CNODE* next = next_of(rkey);
     const bool has_next = next != nullptr;
     const int64_t next_key = has_next ? next->key : 0;
+    const uint64_t changes = avl_changes();
+    cells.depth = 0;
     for (int64_t ci = cell_from;;) {
-      CNODE* cell = ceil_at(inner(row), ci);
+      CNODE* cell = avl_cursor_valid(&cells, inner(row)) ? avl_cursor_next(&cells) : ceil_at_cursor(&cells, inner(row), ci);
       if (!cell || cell->key >= cell_stop) break;
       const int32_t ckey = cell->key;
       ci = int64_t{ckey} + 1;
@@ -94,7 +114,8 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
       if (r != 0 && !(row = avl_find(*root, rkey))) break;  // the trees changed: find the row again
     }
     if (!has_next) break;
-    row = plus ? ceil_at(*root, next_key) : floor_at(*root, next_key);
+    // Unchanged trees still hold the next row where it was found.
+    row = avl_changes() == changes ? next : place(next_key);
   }
   return 1;
 }
@@ -127,8 +148,12 @@ template <class Beyond>
 int column_run(int32_t cx, int64_t y, int dir, Beyond beyond, uint32_t layers, PadVisitor visit) {
   CNODE** root = pad_tree_root();
   CNODE* col = avl_find(*root, cx);
+  AvlCursor cells;
+  cells.depth = 0;
   while (col) {
-    CNODE* cell = dir > 0 ? ceil_at(inner(col), y) : floor_at(inner(col), y);
+    CNODE* cell = avl_cursor_valid(&cells, inner(col)) ? (dir > 0 ? avl_cursor_next(&cells) : avl_cursor_prev(&cells))
+                  : dir > 0                            ? ceil_at_cursor(&cells, inner(col), y)
+                                                       : floor_at_cursor(&cells, inner(col), y);
     if (!cell) return 0;
     auto* rec = static_cast<PadRec*>(cell->data);
     const int32_t ckey = cell->key;
@@ -149,11 +174,15 @@ int column_run(int32_t cx, int64_t y, int dir, Beyond beyond, uint32_t layers, P
 template <class Run>
 void columns(bool plus, int32_t x1, int64_t limit, Run run) {
   CNODE** root = pad_tree_root();
-  CNODE* col = plus ? ceil_at(*root, x1) : floor_at(*root, x1);
+  AvlCursor cols;
+  CNODE* col = plus ? ceil_at_cursor(&cols, *root, x1) : floor_at_cursor(&cols, *root, x1);
   while (col && (plus ? col->key < limit : col->key > limit)) {
     const int32_t cx = col->key;
     if (run(cx)) return;
-    col = plus ? ceil_at(*root, int64_t{cx} + 1) : floor_at(*root, int64_t{cx} - 1);
+    if (avl_cursor_valid(&cols, *root))
+      col = plus ? avl_cursor_next(&cols) : avl_cursor_prev(&cols);
+    else
+      col = plus ? ceil_at_cursor(&cols, *root, int64_t{cx} + 1) : floor_at_cursor(&cols, *root, int64_t{cx} - 1);
   }
 }
 
@@ -360,12 +389,21 @@ void tree_defer_end() {
 int walk2d_window(CNODE** tree, int32_t lo, int32_t hi, int32_t start, int32_t end, Walk2dVisitor visit) {
   int result = 1;
   tree_defer_begin();
+  // The cursors step from row to row and cell to cell; after a change of the
+  // trees the next row or cell is searched from the root again.
+  AvlCursor rows, cells;
+  rows.depth = 0;
   for (int64_t k = hi; k >= lo && result;) {
-    CNODE* row = floor_at(*tree, k);
+    CNODE* row = avl_cursor_valid(&rows, *tree) ? avl_cursor_prev(&rows)
+                 : k < INT32_MIN                 ? nullptr
+                                                 : avl_cursor_floor(&rows, *tree, to32(k));
     if (!row || row->key < lo) break;
     k = row->key;
+    cells.depth = 0;
     for (int64_t i = start; i <= end;) {
-      CNODE* cell = ceil_at(inner(row), i);
+      CNODE* cell = avl_cursor_valid(&cells, inner(row)) ? avl_cursor_next(&cells)
+                    : i > INT32_MAX                       ? nullptr
+                                                          : avl_cursor_ceil(&cells, inner(row), to32(i));
       if (!cell || cell->key > end) break;
       i = cell->key;
       int r = visit(row, cell);

@@ -30,6 +30,8 @@ struct NodeTreeState {
   int descending = 0;                   // current y direction of the point walk
   int32_t column_count = 0;             // columns counted for the break poll, across walks
   int32_t cur_x = 0;                    // key of the column being walked
+  uint64_t changes = 0;                 // tree changes so far (cursors)
+  bool cursors = true;                  // cursors may step (off: always search)
 };
 NodeTreeState g;
 
@@ -262,6 +264,7 @@ CNODE* cnode_alloc() {
 
 void cnode_free(CNODE* node) {
   if (!node) return;
+  ++g.changes;
   if (g.deferring) {
     g.deferred.push_back(node);
     return;
@@ -291,6 +294,7 @@ CNODE* avl_insert(CNODE* root, CNODE* node) {
   node->left = node->right = nullptr;
   g.insert_ok = 1;
   g.insert_dup = nullptr;
+  ++g.changes;
   bool grew = false;
   return insert_at(root, node, &grew);
 }
@@ -305,6 +309,7 @@ CNODE* avl_insert_dup() {
 
 CNODE* avl_delete(CNODE* root, int32_t key) {
   g.deleted_data = nullptr;
+  ++g.changes;
   bool shrank = false;
   return delete_at(root, key, &shrank);
 }
@@ -386,6 +391,81 @@ void avl_free_tree(CNODE* root) {
 
 void avl_free_with_data(CNODE* root, BlkPool* pool) {
   free_nodes(root, true, pool);
+}
+
+// ---- cursors ----
+
+uint64_t avl_changes() { return g.changes; }
+
+namespace {
+
+// Places c on the path to key; best_depth is the path length that ends at
+// the node found (0: none).
+CNODE* cursor_place(AvlCursor* c, CNODE* root, int32_t key, bool floor) {
+  c->root = root;
+  c->changes = g.changes;
+  int32_t depth = 0, best_depth = 0;
+  int32_t best_key = floor ? -2000000000 : 2000000000;
+  for (CNODE* t = root; t;) {
+    c->path[depth++] = t;
+    if (t->key == key) {
+      best_depth = depth;
+      break;
+    }
+    if ((t->key > key) == floor) {
+      t = floor ? t->left : t->right;
+    } else {
+      if (floor ? t->key >= best_key : t->key <= best_key) {
+        best_depth = depth;
+        best_key = t->key;
+      }
+      t = floor ? t->right : t->left;
+    }
+  }
+  c->depth = best_depth;
+  return best_depth ? c->path[best_depth - 1] : nullptr;
+}
+
+// In-order step: to the greatest key below (down) or the smallest above.
+CNODE* cursor_step(AvlCursor* c, bool down) {
+  if (c->depth == 0) return nullptr;
+  CNODE* t = c->path[c->depth - 1];
+  const int64_t wanted = down ? int64_t{t->key} - 1 : int64_t{t->key} + 1;
+  if (CNODE* sub = down ? t->left : t->right) {
+    for (; sub; sub = down ? sub->right : sub->left) c->path[c->depth++] = sub;
+  } else {
+    // Up to the first ancestor reached from its other side.
+    for (;;) {
+      if (--c->depth == 0) return nullptr;
+      CNODE* parent = c->path[c->depth - 1];
+      if ((down ? parent->right : parent->left) == t) break;
+      t = parent;
+    }
+  }
+  CNODE* n = c->path[c->depth - 1];
+  // Beyond the limits only an exact key is found, as by a search.
+  if ((down ? n->key < -2000000000 : n->key > 2000000000) && n->key != wanted) {
+    c->depth = 0;
+    return nullptr;
+  }
+  return n;
+}
+
+}  // namespace
+
+CNODE* avl_cursor_floor(AvlCursor* c, CNODE* root, int32_t key) { return cursor_place(c, root, key, true); }
+CNODE* avl_cursor_ceil(AvlCursor* c, CNODE* root, int32_t key) { return cursor_place(c, root, key, false); }
+CNODE* avl_cursor_prev(AvlCursor* c) { return cursor_step(c, true); }
+CNODE* avl_cursor_next(AvlCursor* c) { return cursor_step(c, false); }
+
+bool avl_cursor_valid(const AvlCursor* c, const CNODE* root) {
+  return g.cursors && c->depth > 0 && c->root == root && c->changes == g.changes;
+}
+
+bool avl_cursors_enable(bool on) {
+  bool old = g.cursors;
+  g.cursors = on;
+  return old;
 }
 
 // ---- two-level point tree ----

@@ -71,6 +71,32 @@ void avl_free_tree(CNODE* root);
 // without a pool, to mem_free.
 void avl_free_with_data(CNODE* root, BlkPool* pool);
 
+// ---- cursors ----
+// Every change of any tree (insert, delete, freeing nodes) counts one up, so
+// a walk can tell whether the tree it stands in may have changed.
+uint64_t avl_changes();
+// A node of a tree with its path from the root: stepping to the next or
+// previous key costs what the path walk costs, not a search from the root.
+// The steps are those of avl_find_floor and avl_find_ceil (the same limits);
+// a cursor is good only while avl_changes() stays as it was when the cursor
+// was placed, and only for the root it was placed in.
+struct AvlCursor {
+  CNODE* root;       // the tree it was placed in
+  uint64_t changes;  // avl_changes() when it was placed
+  int32_t depth;     // nodes on the path; 0: no node
+  CNODE* path[64];   // root first, the cursor's node last
+};
+CNODE* avl_cursor_floor(AvlCursor* c, CNODE* root, int32_t key);
+CNODE* avl_cursor_ceil(AvlCursor* c, CNODE* root, int32_t key);
+// The node of the next smaller (prev) or greater (next) key; null at the end.
+CNODE* avl_cursor_prev(AvlCursor* c);
+CNODE* avl_cursor_next(AvlCursor* c);
+// True when the cursor stands on a node of root and no tree changed since.
+bool avl_cursor_valid(const AvlCursor* c, const CNODE* root);
+// Off: no cursor is ever valid, so every step searches from the root (the
+// tests compare both ways). Returns the old setting.
+bool avl_cursors_enable(bool on);
+
 // ---- two-level point tree ----
 using PntVisitor = int (*)(int32_t x, CNODE* ynode);
 

@@ -76,47 +76,71 @@ int scan_getc(ScanStream* stream) {
   return c;
 }
 
-int scan_get_token(ScanStream* stream, char* out, const char* delimiters, int32_t n) {
-  bool skip[256] = {}, delim[256] = {};
-  skip[' '] = skip['\t'] = true;
-  for (const char* p = delimiters; *p; ++p) delim[static_cast<unsigned char>(*p)] = true;
-  if (!delim['\r'] && !delim['\n']) skip['\r'] = skip['\n'] = true;
-  else delim['\r'] = delim['\n'] = true;
+void scan_delims_make(ScanDelims* set, const char* delimiters) {
+  *set = ScanDelims{};
+  auto add = [](uint64_t* bits, unsigned char c) { bits[c >> 6] |= uint64_t{1} << (c & 63); };
+  add(set->skips, ' ');
+  add(set->skips, '\t');
+  for (const char* p = delimiters; *p; ++p) add(set->bits, static_cast<unsigned char>(*p));
+  bool line_ends = scan_delims_has(*set, '\r') || scan_delims_has(*set, '\n');
+  add(line_ends ? set->bits : set->skips, '\r');
+  add(line_ends ? set->bits : set->skips, '\n');
+}
 
+int scan_get_token(ScanStream* stream, char* out, const char* delimiters, int32_t n) {
+  ScanDelims set;
+  scan_delims_make(&set, delimiters);
+  int32_t length;
+  return scan_get_token_set(stream, out, set, n, &length);
+}
+
+int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int32_t n, int32_t* length) {
+  // Bytes other than line ends and NUL come straight from the buffer.
+  auto next = [stream]() {
+    if (stream->position < stream->bytes_read) {
+      int c = stream->buffer[stream->position];
+      if (c != '\r' && c != '\n' && c != '\0') {
+        ++stream->position;
+        return c;
+      }
+    }
+    return scan_getc(stream);
+  };
   int c;
   do {
-    c = scan_getc(stream);
+    c = next();
     if (c < 0) return -1;
-  } while (skip[c]);
+  } while ((set.skips[c >> 6] >> (c & 63)) & 1);
 
   int32_t stored = 0;
-  for (;; c = scan_getc(stream)) {
+  for (;; c = next()) {
     if (c < 0) return -1;
     if (stored < n) out[stored++] = static_cast<char>(c);
-    if (delim[c]) break;
+    if (scan_delims_has(set, c)) break;
   }
   // A binary CR LF pair ends the token once, with LF as its delimiter; a lone
   // CR keeps the character after it.
   if (c == '\r' && stream->binary) {
-    int next = raw_next(stream);
-    if (next < 0) return -1;
-    if (next == '\n') {
+    int after = raw_next(stream);
+    if (after < 0) return -1;
+    if (after == '\n') {
       ++stream->line_number;
-      c = next;
+      c = after;
     } else {
       raw_unread(stream);
     }
   }
+  int32_t len = 0;
   if (n > 0) {
-    int32_t len = stored - 1;
+    len = stored - 1;
     out[len] = '\0';
     while (len > 0 && (out[len - 1] == ' ' || out[len - 1] == '\t')) out[--len] = '\0';
   }
   stream->last_delim = c;
-  size_t keep = n > 0 ? std::strlen(out) : 0;
-  if (keep > SCAN_TOKEN_KEEP - 1) keep = SCAN_TOKEN_KEEP - 1;
-  std::memcpy(stream->last_token, out, keep);
+  int32_t keep = len > SCAN_TOKEN_KEEP - 1 ? SCAN_TOKEN_KEEP - 1 : len;
+  std::memcpy(stream->last_token, out, static_cast<size_t>(keep));
   stream->last_token[keep] = '\0';
+  *length = len;
   return 0;
 }
 

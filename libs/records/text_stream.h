@@ -43,6 +43,16 @@ int scan_getc(ScanStream* stream);
 // CR LF pair counts as one LF delimiter. 0 with a token; -1 when the file
 // ends before a delimiter (the token is lost).
 int scan_get_token(ScanStream* stream, char* out, const char* delimiters, int32_t n);
+// A delimiter set built once for many tokens (scan_get_token builds one per
+// call); scan_get_token_set reads as scan_get_token with it and gives the
+// token's length through *length (with n > 0).
+struct ScanDelims {
+  uint64_t bits[4];  // characters that end a token
+  uint64_t skips[4];  // characters skipped before a token
+};
+void scan_delims_make(ScanDelims* set, const char* delimiters);
+inline bool scan_delims_has(const ScanDelims& set, int c) { return (set.bits[c >> 6] >> (c & 63)) & 1; }
+int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int32_t n, int32_t* length);
 int scan_last_delim(const ScanStream* stream);
 int32_t scan_line_number(const ScanStream* stream);
 // fseek with whence 0 (start), 1 (current: counted from what the caller has

@@ -1,0 +1,112 @@
+// The searches step through the trees with cursors and find vectors through
+// an index; with both off every step searches from the root and every
+// vector list is walked whole, as the searches did before. Both ways must
+// visit the same elements in the same order, also while visitors remove and
+// add elements.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/copper/spatial_search.h"
+#include "core/route/area_search.h"
+#include "tests/core/copper/store_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+int g_mutate;  // 0 none; else every g_mutate-th straight element is removed and one added
+int g_seen;
+
+std::string describe(const TrcHandle* h) {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if ((h->kind & 0x7F) < TRC_ARC) trc_get_ends(h, &x1, &y1, &x2, &y2);
+  return std::to_string(h->layer) + ":" + std::to_string(h->kind & 0x7F) + ":" + std::to_string(x1) + "," +
+         std::to_string(y1) + "-" + std::to_string(x2) + "," + std::to_string(y2);
+}
+
+int log_trace(TrcHandle* h) {
+  g_log.push_back(describe(h));
+  ++g_seen;
+  if (g_mutate && (h->kind & 0x7F) <= TRC_VECTOR && g_seen % g_mutate == 0) {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    trc_unlink(h);
+    trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 50800, h->layer, 1, 1, 0);
+    return -1;
+  }
+  return 0;
+}
+
+int log_pad(PadHandle* p) {
+  g_log.push_back("pad " + std::to_string(p->x) + "," + std::to_string(p->y));
+  return 0;
+}
+
+// A board of every straight kind, some vectors and pins, and a fixed set of
+// queries of every search form; the log of everything visited.
+std::vector<std::string> run(bool indexed, int mutate) {
+  pad_pools_destroy();
+  trc_pools_destroy();
+  node_tree_reset();
+  cnode_pool_create(1024);
+  trc_pools_create();
+  pad_pools_create();
+  const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
+  constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
+  std::mt19937 rng(5);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int i = 0; i < 3000; ++i) {
+    int32_t x = at(-kHalf, kHalf) / kMil * kMil, y = at(-kHalf, kHalf) / kMil * kMil, len = at(1, 60) * kMil;
+    int32_t layer = 1 + i % 2, kind = at(0, 9);
+    if (kind < 4) trc_insert(x, y, x + len, y, layer, 1, 1, 0);
+    else if (kind < 7) trc_insert(x, y, x, y + len, layer, 1, 1, 0);
+    else if (kind < 8) trc_insert(x, y, x + len, y + len, layer, 1, 1, 0);
+    else if (kind < 9) trc_insert(x, y, x + len, y - len, layer, 1, 1, 0);
+    else if (i % 20 == 19) trc_insert(x, y, x - len, y + len / 3, layer, 1, 1, 0);  // given right to left
+    else trc_insert(x, y, x + len, y + len / 3, layer, 1, 1, 0);
+  }
+  for (int i = 0; i < 600; ++i)
+    pad_insert(at(-kHalf, kHalf) / kMil * kMil, at(-kHalf, kHalf) / kMil * kMil, nullptr, 1, 240, 0, 0, 0, 3, 0);
+  g_log.clear();
+  g_mutate = mutate;
+  g_seen = 0;
+  for (int q = 0; q < 60; ++q) {
+    int32_t x = at(-kHalf, kHalf), y = at(-kHalf, kHalf), d = at(0, 30) * kMil, w = at(1, 200) * kMil;
+    g_log.push_back("query " + std::to_string(q));
+    trc_sweep(x, y, x + w, y + w / 2, SWEEP_WINDOW, 0, q % 3, TRC_ALL, log_trace);
+    trc_sweep(x, y, x, y, SWEEP_SEGMENT, d, 0, TRC_ALL, log_trace);
+    trc_sweep(x, y, x + w, y, SWEEP_SEGMENT, d, 1, TRC_ALL, log_trace);
+    trc_sweep(x, y, x + w, y - w, SWEEP_SEGMENT, d, 2, TRC_ALL, log_trace);
+    trc_sweep(x, y, x + w, y + w / 3, SWEEP_SEGMENT, d, 1, TRC_ALL, log_trace);
+    trc_scan_plus(x, y, x + w, y, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
+    trc_scan_minus(x, y, x, y + w, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
+    trc_scan_plus(x, y, x + w, y + w, d, d, 1, TRC_DIAG_UP, log_trace);
+    for (int32_t kind : {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN}) {
+      const int32_t y2 = kind == TRC_VERT ? y + w : kind == TRC_DIAG_UP ? y + w : kind == TRC_DIAG_DOWN ? y - w : y;
+      pad_scan_plus(x, y, kind == TRC_VERT ? x : x + w, y2, d + 1, kind, 3, log_pad);
+      pad_scan_minus(x, y, kind == TRC_VERT ? x : x - w, kind == TRC_VERT ? y - w : y, d + 1, kind, 3, log_pad);
+    }
+    pad_search_window(x, y, x + w, y + w, 1, d, q % 3, log_pad);
+  }
+  g_mutate = 0;
+  avl_cursors_enable(old);
+  trc_vector_index_enable(old_index);
+  return g_log;
+}
+
+TEST_F(StoreTest, IndexedSearchesVisitWhatFullSearchesVisit) {
+  const std::vector<std::string> stepped = run(true, 0), searched = run(false, 0);
+  ASSERT_GT(stepped.size(), 2000u);
+  EXPECT_EQ(stepped, searched);
+}
+
+TEST_F(StoreTest, IndexedSearchesFollowVisitorsThatChangeTheStore) {
+  const std::vector<std::string> stepped = run(true, 3), searched = run(false, 3);
+  ASSERT_GT(stepped.size(), 2000u);
+  EXPECT_EQ(stepped, searched);
+}
+
+}  // namespace
