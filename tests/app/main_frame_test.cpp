@@ -13,6 +13,7 @@
 #include "core/board/layers.h"
 #include "core/services.h"
 #include "data/strings/vexon_strings.h"
+#include "platform/sys/config.h"
 #include "platform/sys/registry.h"
 #include "platform/ui/control_ids.h"
 #include "shared/registry.h"
@@ -26,8 +27,7 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override {
     sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
     sys::app_module_state().set_own(&vexon_string_table());
-    const char* bin = std::getenv("SV_BIN_DIR");
-    core_set_data_dir(bin ? bin : ".");
+    core_set_data_dir(sys::program_dir().c_str());   // the compiled data files
     core_start();
     frame = new CMainFrame;
     frame->resize(1100, 760);

@@ -10,6 +10,7 @@
 
 #include "core/board/core_start.h"
 #include "core/services.h"
+#include "platform/sys/config.h"
 #include "platform/sys/registry.h"
 #include "shared/registry.h"
 #include "shell/app/app_paths.h"
@@ -23,8 +24,7 @@ class SettingsTree : public ::testing::Test {
     app_data_names_reset();
     app_set_program_dir("/opt/stravelin");
     app_data_names_make_absolute();
-    const char* bin = std::getenv("SV_BIN_DIR");
-    core_set_data_dir(bin ? bin : ".");
+    core_set_data_dir(sys::program_dir().c_str());   // the compiled data files
     core_start();
     disp_state_reset();
     disp_flags_init();
