@@ -141,6 +141,8 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
   shape_edit_->hide();
   interface_->hide();
   LoadSettings(*this);
+  splash_.Create();
+  splash_.SetText("Initialising...");
 }
 
 CMainFrame::~CMainFrame() {
@@ -225,6 +227,10 @@ void CMainFrame::BindCommands() {
   for (int id : {32987, 32988}) {
     OnMenu(id, [id] { board_unit_set(id == 32987 ? 1 : 0); });
   }
+  OnMenu(57664, [this] {
+    CAboutDlg about(this);
+    about.exec();
+  });
   OnMenu(57665, [this] {
     exiting_ = true;
     close();

@@ -16,6 +16,7 @@
 #include "platform/ui/commands.h"
 #include "shell/app/main_window.h"
 #include "shell/app/settings_tree.h"
+#include "shell/app/splash_about.h"
 
 struct MenuNode;
 
@@ -73,6 +74,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   QDockWidget* birdseye_bar() const { return birdseye_; }
   QLabel* pane(int i) const { return panes_[i]; }
   QMenu* view_menu() const;
+  CSplashWnd* splash() { return &splash_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -90,6 +92,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   QToolBar *standard_, *shape_edit_, *display_, *interface_;
   QDockWidget *trace_, *birdseye_;
   std::vector<QLabel*> panes_;
+  CSplashWnd splash_;
   std::vector<QAction*> accels_;
   int menu_id_ = 0;
   int zoom_window_ = 0;

@@ -222,6 +222,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   }
   if (!cmd_.file_name.empty()) OpenDocumentFile(cmd_.file_name);
   f->OnUpdateFrameTitle();
+  f->splash()->StartCloseTimer(2000);
   return true;
 }
 
