@@ -117,3 +117,6 @@ int32_t draw_pad_stack(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int
 void draw_cmp_outline(ShapeRec*, int32_t, int32_t, int32_t, int32_t) {}
 void draw_shape_outline(ShapeRec*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void net_highlight_traces() {}
+
+// Pads and vias come with the board view's pad drawing.
+void draw_pads_window(const NetViewNode*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}

@@ -63,6 +63,8 @@ class UiPort {
   virtual void frame_redraw() {}
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
+  // The document is marked modified and the title refreshed; 0 without a frame.
+  virtual int32_t doc_set_modified() { return 0; }
   virtual DrawTarget* draw_view() { return nullptr; }
   // Starts argv (argv[0] the program) without a shell and reaps it: at once
   // when wait is set, else in the background. 0 started, else an errno.
