@@ -69,6 +69,7 @@ TEST_F(RedrawOrder, StagesInOrderAndColourZeroLayersSkipped) {
 }
 
 TEST_F(RedrawOrder, EscapeBetweenLayersStopsTheRedraw) {
+  disp_flags() &= ~0x42u;                 // no pins or vias: their sides share the layer colours
   draw();
   const size_t full = canvas.calls.size();
   canvas.calls.clear();
