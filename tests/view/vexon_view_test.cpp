@@ -1,0 +1,122 @@
+// The board view over the demonstration board: the whole board at full
+// zoom, the zoom engine's table and limits, and the scroll bars.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "core/board/cmplist_import.h"
+#include "core/board/design_file.h"
+#include "core/services.h"
+#include "shell/view/vexon_view.h"
+#include "tests/core/board/design_file_fixture.h"
+#include "tests/support/qt/qt_harness.h"
+
+namespace {
+class BoardView : public DesignFileTest {
+ protected:
+  void SetUp() override {
+    DesignFileTest::SetUp();
+    dsg_set_path(SV_SOURCE_DIR "/examples/demo_board.ddf");
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    disp_flags_init();
+    view = new CVexonView;
+    view->show();
+    view->resize(800, 600);
+    QApplication::processEvents();
+    view->resize(1600 - view->viewport()->width(), 1200 - view->viewport()->height());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete view;
+    DesignFileTest::TearDown();
+  }
+  ViewWindow window() const {
+    ViewWindow w;
+    view->GetWindow(&w);
+    return w;
+  }
+  static int64_t width(const ViewWindow& w) { return int64_t{w.right} - w.left; }
+  // FNV-1a over the canvas's palette indices.
+  uint64_t canvas_hash() const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : view->canvas().bytes()) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+  CVexonView* view = nullptr;
+};
+
+TEST_F(BoardView, FullZoomShowsTheWholeBoard) {
+  ASSERT_EQ(view->GetClientSize(), QSize(800, 600));
+  view->Zoom(0);
+  int32_t x1, y1, x2, y2;
+  dsg_get_extents(&x1, &y1, &x2, &y2);
+  // The far corner is the last pixel's: the window reaches the extents to
+  // within a pixel.
+  ViewWindow w = window();
+  const int32_t pixel = static_cast<int32_t>(view->scale() / 100);
+  EXPECT_LE(w.left, x1);
+  EXPECT_GE(w.right, x2 - pixel);
+  EXPECT_LE(w.bottom, y1);
+  EXPECT_GE(w.top, y2 - pixel);
+  EXPECT_EQ(core_display_state().view_window[0], w.left);
+  EXPECT_EQ(view->redraw_request(), 0);   // served by the paint
+  qt_test::screenshot(view, "board_full");
+  EXPECT_EQ(canvas_hash(), 4244075795217860484ull) << std::hex << canvas_hash();
+
+  view->Zoom(7);
+  qt_test::screenshot(view, "board_zoom_in");
+  view->Scroll(0, kPageDown);
+  view->Scroll(1, kPageDown);
+  qt_test::screenshot(view, "board_scrolled");
+}
+
+TEST_F(BoardView, ZoomInHalvesAndZoomOutDoubles) {
+  view->Zoom(0);
+  const int64_t full = width(window());
+  view->SetCrossHair(0, 0);
+  view->Zoom(2);
+  EXPECT_NEAR(width(window()), full / 2, full / 100);
+  view->Zoom(2);
+  EXPECT_NEAR(width(window()), full / 4, full / 100);
+  EXPECT_EQ(view->redraw_request(), 0);
+
+  for (int i = 0; i < 12; ++i) view->Zoom(8);   // out until the world is in view
+  view->Zoom(3);
+  EXPECT_EQ(width(window()), 2000000000);
+  EXPECT_EQ(window().left, -1000000000);
+}
+
+TEST_F(BoardView, ScaleFloorAndWorldEdge) {
+  view->SetZoomWindow(0, 0, 100, 100);   // far below 10,000 per 100 pixels
+  view->Zoom(1);
+  EXPECT_EQ(view->scale(), 10000);
+  EXPECT_EQ(core_display_state().pixel_size, 101);
+  EXPECT_EQ(width(window()), 799 * 10000 / 100);   // to the last pixel
+
+  view->SetZoomWindow(999000000, 0, 1001000000, 1000000);   // beyond the right edge
+  view->Zoom(1);
+  EXPECT_LE(window().right, 1000000000);
+  EXPECT_GT(window().right, 1000000000 - 2 * view->scale() / 100);
+  EXPECT_GT(window().left, 990000000);
+}
+
+TEST_F(BoardView, ScrollAtTheRangeEndDoesNotRepaint) {
+  view->Zoom(0);
+  QScrollBar* h = view->horizontalScrollBar();
+  EXPECT_EQ(h->minimum(), -11000);
+  const ViewWindow before = window();
+  view->Scroll(0, kLineDown);
+  EXPECT_GT(window().left, before.left);
+  EXPECT_EQ(width(window()), width(before));
+
+  view->Scroll(0, kBottom);
+  const int paints = view->paints();
+  const ViewWindow end = window();
+  view->Scroll(0, kBottom);
+  view->Scroll(0, kLineDown);
+  EXPECT_EQ(view->paints(), paints);
+  EXPECT_EQ(window().left, end.left);
+  EXPECT_LE(window().right, 1100000000);
+}
+}  // namespace
