@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_board.h"
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
 #include "core/board/layers.h"
@@ -37,48 +38,18 @@ constexpr int32_t kNetGap = 2000000;
 constexpr uint8_t kCode = 1;
 constexpr uint8_t kPad = 10;
 
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "checks_bench: %s\n", what);
-    std::exit(1);
-  }
-}
+void require(bool ok, const char* what) { bench_require(ok, "checks_bench", what); }
 
-int g_comp_owner;  // stands for the component of the generated pins
-CompRec* comp() { return reinterpret_cast<CompRec*>(&g_comp_owner); }
+CompRec* comp() { return bench_comp(); }
 
 void board_setup() {
-  node_tree_reset();
-  cnode_pool_create(1024);
-  tech_reset();
-  tech_tables_alloc();
-  lay_reset();
-  dsg_params_defaults();
-  lay_count_assign(2);
+  bench_stores_create(2);
   tec_set_trace_width(kCode, 254000);
   tec_set_trace_clearance(kCode, 203200);
   for (int row = 0; row < 3; ++row) tec_pad_row(row)[kPad] = PadStackEntry{300000, 300000, 600000, 300000, 203200, {}};
-  net_pool_create();
-  trc_pools_create();
-  pad_pools_create();
-  conn_pools_create();
-  drc_pool_create();
-  rat_pools_create();
 }
 
-void board_teardown() {
-  rat_free(NET_NONE);
-  drc_markers_clear();
-  rat_pools_destroy();
-  drc_pool_destroy();
-  conn_pools_destroy();
-  pad_pools_destroy();
-  trc_pools_destroy();
-  net_pool_destroy();
-  geo_pools_destroy();
-  node_tree_reset();
-  tech_reset();
-}
+void board_teardown() { bench_stores_destroy(); }
 
 void board_build(int32_t elements) {
   const int32_t nets = elements / kSegs;

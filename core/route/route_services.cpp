@@ -1,6 +1,7 @@
 #include "core/route/route_services.h"
 
 #include "core/copper/net_highlight.h"
+#include "core/route/route_state.h"
 #include "core/services.h"
 
 namespace {
@@ -16,7 +17,6 @@ struct RouteState {
   int32_t direction[32] = {};                // routing direction per layer
   bool active = false;                       // the internal router runs
   bool after_phase = false;                  // an after-route phase runs
-  bool pools = false;                        // the router's pools exist
   SwapPackage* swap = nullptr;               // package data of the swap mode
 } g_rt;
 
@@ -60,6 +60,7 @@ int32_t route_get_backup_time() { return g_rt.backup_time; }
 void route_set_backup_time(int32_t v) { g_rt.backup_time = v; }
 int32_t route_get_search_margin() { return g_rt.search_margin; }
 void route_set_search_margin(int32_t nm) { g_rt.search_margin = nm; }
+int32_t route_get_via_grid() { return g_rt.search_margin < 1 ? 1 : g_rt.search_margin; }
 
 int32_t route_get_direction(int32_t layer) {
   return layer >= 0 && layer < 32 ? g_rt.direction[layer] : 0;
@@ -73,16 +74,8 @@ void route_state_reset() { g_rt = RouteState{}; }
 
 int32_t rt_is_active() { return g_rt.active ? 1 : 0; }
 void rt_set_active(int32_t on) { g_rt.active = on != 0; }
-int32_t rt_flags_new_traces() { return g_rt.active && !g_rt.after_phase ? 1 : 0; }
+int32_t rt_flags_new_traces() { return g_rt.active && !g_rt.after_phase && route_bus_layer == 0 ? 1 : 0; }
 void rt_set_after_phase(int32_t on) { g_rt.after_phase = on != 0; }
-
-// The maze router's pools come with the router; until then only the
-// lifecycle is kept, and every destroyer accepts pools that never existed.
-void rt_init_modules() { g_rt.pools = true; }
-void rt_line_pool_destroy() {}
-void rt_tree_pool_destroy() {}
-void rt_flood_pool_destroy() {}
-void rt_flood_pool2_destroy() { g_rt.pools = false; }
 
 int32_t route_mode_begin() {
   highl_show_net(0xFFFF);

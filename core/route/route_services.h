@@ -40,6 +40,8 @@ int32_t route_get_backup_time();
 void route_set_backup_time(int32_t v);
 int32_t route_get_search_margin();          // nm
 void route_set_search_margin(int32_t nm);
+// The design's via grid: the same stored value, at least 1.
+int32_t route_get_via_grid();
 // Routing direction of layer 0..31: bit codes 1 horizontal, 2 vertical,
 // 4 north-east, 8 south-east, 0 not routed.
 int32_t route_get_direction(int32_t layer);
@@ -49,8 +51,9 @@ void route_state_reset();
 
 int32_t rt_is_active();                      // the internal router is running
 void rt_set_active(int32_t on);              // the route driver's switch
-int32_t rt_flags_new_traces();               // running and no after-route phase active
+int32_t rt_flags_new_traces();               // running, no bus layer, no after-route phase
 void rt_set_after_phase(int32_t on);         // the trace solve or the further phase
+// The router's four pools (route_state.cpp).
 void rt_init_modules();
 void rt_line_pool_destroy();
 void rt_tree_pool_destroy();

@@ -1,0 +1,265 @@
+// Unit tables of the router's pieces: frames and conversions, costs, the
+// wave trees' insertion, and via expansion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/route/route_connect.h"
+#include "core/route/route_cost.h"
+#include "core/route/route_lines.h"
+#include "core/route/route_search.h"
+#include "core/route/route_tree.h"
+#include "core/route/via_expand.h"
+#include "core/board/core_start.h"
+#include "core/copper/clearance.h"
+#include "core/copper/trace_store.h"
+#include "tests/core/route/route_fixture.h"
+
+namespace {
+
+using RouteUnits = RouteTest;
+
+RtLine line_of(int kind, int32_t key, int32_t origin = 0) {
+  RtLine l{};
+  l.key = key;
+  l.dir = rt_dir_of_kind(kind);
+  l.origin = origin;
+  l.layer = 1;
+  return l;
+}
+
+TEST(RouteFrames, ConversionsAndTheNotImplementedLine) {
+  const RtLine h = line_of(1, 100), v = line_of(2, 50), d4 = line_of(4, 10), d8 = line_of(8, 30);
+  EXPECT_EQ(line_get_y(&h, 7), 100);
+  EXPECT_EQ(line_get_x(&v, 7), 50);
+  EXPECT_EQ(line_get_x(&d4, 5), 15);
+  EXPECT_EQ(line_get_y(&d8, 5), 25);
+  EXPECT_EQ(line_get_v(&h, 300), 100);
+  EXPECT_EQ(line_get_w(&v, 20), 80);
+  // Crossings: a vertical x = 40 on the horizontal, a horizontal y = 5 on a
+  // kind-4 diagonal (x = 15, x + y = 20), a kind-8 key 60 on the horizontal.
+  EXPECT_EQ(route_line_crossing(&h, 40, 2), 40);
+  EXPECT_EQ(route_line_crossing(&d4, 5, 1), 20);
+  EXPECT_EQ(route_line_crossing(&h, 60, 8), -40);
+  struct Case {
+    const RtLine* line;
+    int32_t (*get)(const RtLine*, int32_t);
+    const char* name;
+  };
+  const Case cases[] = {{&h, line_get_x, "line_get_x"},
+                        {&v, line_get_y, "line_get_y"},
+                        {&d8, line_get_v, "line_get_v"},
+                        {&d4, line_get_w, "line_get_w"}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.get(c.line, 1), -2000000001);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(std::string(" function ") + c.name + " in file "), 0u) << err;
+    EXPECT_NE(err.find(" not implemented.\n"), std::string::npos);
+    EXPECT_EQ(err.find('\n'), err.size() - 1);  // one line
+  }
+  int32_t pos = 5, other = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(line_conv_pnt(&h, &pos, &other, 1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line_conv_pnt"), std::string::npos);
+  EXPECT_EQ(line_conv_pnt(&h, &pos, &other, 2), 1);
+  EXPECT_EQ(pos, 5);
+  EXPECT_EQ(other, 100);
+}
+
+TEST(RouteFrames, GridRound) {
+  const int32_t cases[][3] = {{1905000, 1270000, 2540000}, {-1905000, 1270000, -2540000},
+                              {1904999, 1270000, 1270000}, {0, 1270000, 0},
+                              {-634999, 1270000, 0},      {635000, 1270000, 1270000}};
+  for (const auto& c : cases) EXPECT_EQ(route_grid_round(c[0], c[1]), c[2]) << c[0];
+}
+
+TEST_F(RouteUnits, CostTerms) {
+  route_strategy_set('O');
+  // A diagonal piece of key difference 10,000 costs 7,071 x the length weight.
+  EXPECT_EQ(rt_run_length(4, 10000), 7071);
+  RtLine d = line_of(4, 0, 0);
+  EXPECT_EQ(route_segment_cost(&d, nullptr, 5000, 5000, 0), 7071 * 4);
+  // A piece of no length costs 16 x the via penalty, unless the flag says 0.
+  RtLine h = line_of(1, 0, 1000);
+  EXPECT_EQ(route_segment_cost(&h, nullptr, 1000, 0, 0), 16 * 47244);
+  EXPECT_EQ(route_segment_cost(&h, nullptr, 1000, 0, 1), 0);
+  EXPECT_EQ(route_segment_cost(&h, nullptr, 3000, 0, 1), 2000 * 4);
+  // Target term: near rules up to 2,540,000, far rules from 2,540,001.
+  EXPECT_EQ(route_target_term(2540000, 2540000, 0, 1, 1, 1, 1), 0);
+  EXPECT_EQ(route_target_term(2540000, 2540000, 0, 1, 1, 0, 1), 47244);
+  EXPECT_EQ(route_target_term(2540001, 2540001, 0, 1, 2, 1, 1), (1890 + 47244) / 2);  // along horizontal layer 2
+  EXPECT_EQ(route_target_term(2540001, 2540001, 0, 1, 1, 1, 1), 1890 + 47244);        // across vertical layer 1
+  EXPECT_EQ(route_target_term(2540001, 3000000, 3000000, 1, 1, 1, 1), 2 * (1890 + 47244));
+  EXPECT_EQ(route_target_term(2540001, 3000000, 3000000, 4, 1, 1, 1), 1890 + 47244);
+  EXPECT_EQ(route_target_term(2540001, 1000000, 1000000, 1, 1, 1, 1), 1890);
+  EXPECT_EQ(route_target_term(2540001, 0, 2540001, 2, 1, 1, 1), (1890 + 47244) / 2);  // along a vertical layer
+  // Via cost on a free point: (levels + layers of the span - 2) x penalty / layers.
+  layers(4);
+  EXPECT_EQ(route_via_levels_k, 2);
+  EXPECT_EQ(route_via_cost(0, 0, 1, 2), (2 + 4 - 2) * int64_t{47244} / 4);
+  route_set_no_vias(1);
+  EXPECT_EQ(route_via_cost_strict(0, 0, 1, 2), RT_COST_CEILING);
+  route_set_no_vias(0);
+  EXPECT_EQ(route_via_cost_strict(0, 0, 1, 2), (2 + 4 - 2) * int64_t{47244} / 4);
+}
+
+TEST_F(RouteUnits, TreeInsertion) {
+  route_conn_window[0] = route_conn_window[1] = -10 * kMm;
+  route_conn_window[2] = route_conn_window[3] = 10 * kMm;
+  // A horizontal line y = 0 on layer 2 of side 0 to hang the nodes on.
+  RtStub s{};
+  s.rec.key = 0;
+  s.rec.dir = rt_dir_of_kind(1);
+  s.rec.layer = 2;
+  s.start = -10 * kMm;
+  s.rec.end = 10 * kMm;
+  CNODE* line = route_line_enter(&s, 0);
+  ASSERT_NE(line, nullptr);
+  auto node = [&](int32_t x, int64_t cost) {
+    route_node_insert(line, x, -kMm, kMm, 1, 2, cost, 1, 0);
+    return route_meeting_at(0, 0, 0, 1);  // unused; keeps the call shape
+  };
+  auto order = [] {
+    std::vector<int64_t> v;
+    for (RtNode* n = route_tree_head(1); n; n = n->next) v.push_back(n->cost);
+    return v;
+  };
+  // Equal costs keep their arrival order behind the finger.
+  node(0, 10);
+  node(kGrid, 15);
+  node(2 * kGrid, 20);
+  node(3 * kGrid, 20);
+  EXPECT_EQ(order(), (std::vector<int64_t>{10, 15, 20, 20}));
+  EXPECT_EQ(route_tree_head(1)->next->next->position, 2 * kGrid);
+  // With no cheaper finger a node not below the head goes straight behind it.
+  for (RtNode* n = route_tree_head(1); n; n = n->next) route_node_uncache(n, 1);
+  node(4 * kGrid, 30);
+  EXPECT_EQ(order(), (std::vector<int64_t>{10, 30, 15, 20, 20}));
+  // A cheaper node at a taken place replaces it; a dearer or equal one is refused.
+  node(4 * kGrid, 12);
+  EXPECT_EQ(order(), (std::vector<int64_t>{10, 12, 15, 20, 20}));
+  node(4 * kGrid, 12);
+  node(4 * kGrid, 50);
+  EXPECT_EQ(route_tree_size(1), 5);
+  // Off the grid the cost doubles.
+  node(5 * kGrid + 1, 100);
+  bool doubled = false;
+  for (RtNode* n = route_tree_head(1); n; n = n->next) doubled |= n->position == 5 * kGrid + 1 && n->cost == 200;
+  EXPECT_TRUE(doubled);
+  // A place a line of the tree already covers gets no node.
+  RtStub v{};
+  v.rec.key = 7 * kGrid;
+  v.rec.dir = rt_dir_of_kind(2);
+  v.rec.layer = 1;
+  v.start = -kMm;
+  v.rec.end = kMm;
+  ASSERT_NE(route_line_enter(&v, 1), nullptr);
+  const int before = route_tree_size(1);
+  node(7 * kGrid, 5);
+  EXPECT_EQ(route_tree_size(1), before);
+  route_conn_release();
+  EXPECT_TRUE(route_trees_empty());
+  EXPECT_TRUE(route_lines_empty());
+}
+
+// ---- via expansion ----
+
+std::vector<std::pair<int32_t, int32_t>> points(RtPnt* list) {
+  std::vector<std::pair<int32_t, int32_t>> v;
+  for (RtPnt* p = list; p; p = p->next) v.emplace_back(p->x, p->y);
+  route_pnt_free_list(list);
+  return v;
+}
+
+TEST_F(RouteUnits, ViaExpandCases) {
+  uint16_t net = net_create("N", kTrack);
+  uint16_t other = net_create("O", kTrack);
+  // A free point on both grids: the snapped point alone.
+  EXPECT_EQ(points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+  EXPECT_EQ(points(via_expand(0, 0, -2540000, 2540000, 1, 2, 2, net, 1)),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+  // Kinds it does not handle.
+  for (int32_t kind : {0, 3}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(via_expand(0, 0, -2540000, 2540000, 1, 2, kind, net, kGrid), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" function via_expand in file "), std::string::npos);
+  }
+  // Own-net traces never block; another net's do.
+  trc_insert(-5 * kMm, 0, 5 * kMm, 0, 1, net, kTrack, TRC_FLAG_VARIABLE);
+  EXPECT_EQ(points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+  // One side blocked: the other side's candidate only.
+  for (int32_t i = 2; i <= 9; ++i)
+    trc_insert(-5 * kMm, i * kGrid, 5 * kMm, i * kGrid, 1, other, kTrack, TRC_FLAG_VARIABLE);
+  auto v = points(via_expand(0, 2 * kGrid, -kGrid, kGrid, 1, 2, 1, net, kGrid));
+  ASSERT_FALSE(v.empty());
+  for (auto [x, y] : v) EXPECT_LT(y, 2 * kGrid);
+  // A joinable via of the same net at the point is a candidate.
+  via(0, -6 * kGrid, net);
+  EXPECT_EQ(points(via_expand(0, -6 * kGrid, -kGrid, kGrid, 1, 2, 1, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, -6 * kGrid}}));
+}
+
+}  // namespace
+
+namespace {
+
+using RouteWindows = RouteTest;
+
+TEST_F(RouteWindows, ConnectionWindowAndBusWindow) {
+  int32_t bx1, by1, bx2, by2;
+  brd_extents_get(&bx1, &by1, &bx2, &by2);
+  const int32_t margin = trc_code_width(TRC_LAYER_OUTLINE) / 2 + trc_code_clearance(TRC_LAYER_OUTLINE);
+  // Ordinary: the box grown by half the Manhattan length, inside the board.
+  route_strategy_set('O');
+  route_window_setup(0, 0, 4 * kMm, 2 * kMm);
+  EXPECT_EQ(std::vector<int32_t>(route_conn_window, route_conn_window + 4),
+            (std::vector<int32_t>{-3 * kMm, -3 * kMm, 7 * kMm, 5 * kMm}));
+  route_window_setup(-20 * kMm, 0, 20 * kMm, 0);
+  EXPECT_EQ(route_conn_window[0], bx1 + margin);
+  // Free direction: the whole board less the outline margin.
+  route_strategy_set('A');
+  route_window_setup(0, 0, kMm, 0);
+  EXPECT_EQ(std::vector<int32_t>(route_conn_window, route_conn_window + 4),
+            (std::vector<int32_t>{bx1 + margin, by1 + margin, bx2 - margin, by2 - margin}));
+  // A horizontal bus 1,270,000 apart across gets 1,270,000 more each side; 1,270,001 keeps its box.
+  route_strategy_set('O');
+  uint16_t net = net_create("B", kTrack);
+  PadHandle* a = th(0, 0, net);
+  PadHandle* b = th(10 * kMm, 1270000, net);
+  PadHandle* c = th(10 * kMm, 1270001, net);
+  ASSERT_EQ(route_bus_setup(a, b, 0, 0, 10 * kMm, 1270000, 1, 1), 1);
+  EXPECT_EQ(route_bus_layer, 2);  // the first horizontal layer
+  EXPECT_EQ(route_conn_window[1], -1270000);
+  EXPECT_EQ(route_conn_window[3], 2540000);
+  EXPECT_EQ(route_params.via_penalty, 472441);  // the bus set
+  EXPECT_EQ(route_strategy, 'O');
+  ASSERT_EQ(route_bus_setup(a, c, 0, 0, 10 * kMm, 1270001, 1, 0), 1);
+  EXPECT_EQ(route_conn_window[1], 0);
+  EXPECT_EQ(route_conn_window[3], 1270001);
+  EXPECT_EQ(route_bus_side_above(0), 1);  // across and one mark unset: the lower end's mark above
+  EXPECT_EQ(route_bus_side_below(0), 0);
+  route_window_setup(0, 0, kMm, kMm);
+  EXPECT_EQ(route_bus_layer, 0);
+  EXPECT_EQ(route_params.via_penalty, 47244);
+  for (PadHandle* p : {a, b, c}) pad_handle_free(p);
+}
+
+TEST_F(RouteWindows, ViaExpandOffTheRoutingGridUsesTheViaGrid) {
+  uint16_t net = net_create("N", kTrack);
+  uint16_t other = net_create("O", kTrack);
+  trc_insert(-5 * kMm, 0, 5 * kMm, 0, 1, other, kTrack, TRC_FLAG_VARIABLE);
+  // Walk position 127,000 off the routing grid: the places across lie on the 127,000 via grid.
+  auto v = points(via_expand(127000, 0, 127000, 127000, 1, 2, 1, net, 127000));
+  ASSERT_FALSE(v.empty());
+  for (auto [x, y] : v) {
+    EXPECT_EQ(x, 127000);
+    EXPECT_EQ(y % 127000, 0);
+    EXPECT_NE(y % kGrid, 0) << y;  // the nearest free place is off the routing grid
+  }
+}
+
+}  // namespace
