@@ -1,11 +1,16 @@
 #include "shell/view/vexon_view.h"
 
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
 #include "core/board/cmplist_import.h"
+#include "core/board/core_start.h"
+#include "core/copper/trace_cmds.h"
 #include "core/board/shape_build.h"
 #include "core/board/shape_editor.h"
 #include "core/services.h"
@@ -46,7 +51,10 @@ void place(int64_t c, int64_t extent, int32_t* low, int32_t* high) {
 }
 }  // namespace
 
-CVexonView::CVexonView(QWidget* parent) : QAbstractScrollArea(parent) {
+CVexonView::CVexonView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      end_zoom_window([this] { ZoomBox(); }),
+      edit_at_point(obj_edit_at_point) {
   setObjectName("59648");  // the framework's first pane id
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -116,6 +124,7 @@ void CVexonView::paintEvent(QPaintEvent* e) {
   QPainter painter(viewport());
   canvas_.Flush(painter);
   canvas_.Paint(painter, e->rect());
+  draw_figure(painter);
   first_paint_ = false;
   in_paint_ = false;
 }
@@ -147,6 +156,8 @@ void CVexonView::SetZoomWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void CVexonView::Zoom(int32_t type) {
   if (type < 0 || type > 8) return;
+  const bool was_drawn = drawn_;
+  if (was_drawn) UpdateCrossHair(2);
   const int64_t ww = int64_t{window_.right} - window_.left;
   const int64_t wh = int64_t{window_.top} - window_.bottom;
   const int64_t mx = (int64_t{window_.left} + window_.right) / 2;
@@ -193,8 +204,12 @@ void CVexonView::Zoom(int32_t type) {
   ApplyWindow();
   RequestRedraw(0);
   if (type >= 2 && type <= 4) {
-    cross_x_ = static_cast<int32_t>((int64_t{window_.left} + window_.right) / 2);
-    cross_y_ = static_cast<int32_t>((int64_t{window_.bottom} + window_.top) / 2);
+    const CPoint middle{static_cast<int32_t>((int64_t{window_.left} + window_.right) / 2),
+                        static_cast<int32_t>((int64_t{window_.bottom} + window_.top) / 2)};
+    QCursor::setPos(viewport()->mapToGlobal(viewport()->rect().center()));
+    UpdateCrossHair(1, &middle);
+  } else if (was_drawn) {
+    UpdateCrossHair(1);
   }
   UpdateScrollBars();
 }
@@ -280,4 +295,245 @@ void CVexonView::Scroll(int32_t bar, int32_t code, int32_t thumb) {
   ApplyWindow();
   redraw_ = 2;
   viewport()->repaint();
+}
+
+// ---- cross-hair, mouse and keys ----
+
+CPoint CVexonView::world_of(QPoint c) const {
+  const int64_t h = viewport()->height();
+  return {clamp32(int64_t{c.x()} * scale_ / 100 + window_.left),
+          clamp32((h - 1 - c.y()) * scale_ / 100 + window_.bottom)};
+}
+
+QPoint CVexonView::client_of(CPoint w) const {
+  const int64_t h = viewport()->height();
+  return {static_cast<int>((int64_t{w.x} - window_.left) * 100 / scale_),
+          static_cast<int>(h - 1 - (int64_t{w.y} - window_.bottom) * 100 / scale_)};
+}
+
+int32_t CVexonView::SnapToCursorStep(CPoint* p) const {
+  const int64_t step = cursor_get_step();
+  if (step <= 0) return 1;
+  auto snap = [step](int32_t v) {
+    int64_t r = std::llabs(int64_t{v}) % step, a = std::llabs(int64_t{v}) - r;
+    if (2 * r >= step) a += step;
+    return clamp32(v < 0 ? -a : a);
+  };
+  CPoint s{snap(p->x), snap(p->y)};
+  const int32_t on = s.x == p->x && s.y == p->y ? 1 : 0;
+  *p = s;
+  return on;
+}
+
+// The strips the figure covers: the row and column through the position
+// (pan and normal), or the zoom box's edges.
+QRegion CVexonView::figure_region() const {
+  const QPoint c = client_of({cross_x_, cross_y_});
+  const QRect all = viewport()->rect();
+  if (mode_ == 2 && anchor_set_) {
+    QRect box = QRect(client_of({zoom_x1_, zoom_y1_}), c).normalized().adjusted(-1, -1, 1, 1);
+    return QRegion(box).subtracted(QRegion(box.adjusted(2, 2, -2, -2)));
+  }
+  const int g = 26;
+  return QRegion(QRect(all.left(), c.y() - g, all.width(), 2 * g + 1)) |
+         QRegion(QRect(c.x() - g, all.top(), 2 * g + 1, all.height()));
+}
+
+void CVexonView::draw_figure(QPainter& p) const {
+  if (!drawn_) return;
+  if (std::llabs(int64_t{cross_x_}) > kEdge || std::llabs(int64_t{cross_y_}) > kEdge) return;
+  p.save();
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  const QPen blue(QColor(0, 0, 255), 0), white(QColor(255, 255, 255), 0);
+  const QPoint c = client_of({cross_x_, cross_y_});
+  const int x = c.x(), y = c.y(), w = viewport()->width(), h = viewport()->height();
+  if (mode_ == 2 && anchor_set_) {
+    p.setPen(white);
+    p.drawRect(QRect(client_of({zoom_x1_, zoom_y1_}), c).normalized());
+    p.restore();
+    return;
+  }
+  const int g = 25;  // a quarter of the scale: 25 pixels
+  const bool pan = mode_ == 3 || mode2_ == 3;
+  const int small = pan ? g / 2 : g / 4;
+  p.setPen(blue);
+  p.drawLine(0, y, x - g, y);
+  p.drawLine(x + g, y, w - 1, y);
+  p.drawLine(x, 0, x, y - g);
+  p.drawLine(x, y + g, x, h - 1);
+  p.drawLine(x - small, y, x + small, y);
+  p.drawLine(x, y - small, x, y + small);
+  p.setPen(white);
+  p.drawLine(x - g, y, x - small - 1, y);
+  p.drawLine(x + small + 1, y, x + g, y);
+  p.drawLine(x, y - g, x, y - small - 1);
+  p.drawLine(x, y + small + 1, x, y + g);
+  if (pan) {
+    const int a = g / 4, m = g - a;
+    p.drawPolyline(QPolygon({QPoint(x - a, y - m), QPoint(x, y - g), QPoint(x + a, y - m)}));
+    p.drawPolyline(QPolygon({QPoint(x - a, y + m), QPoint(x, y + g), QPoint(x + a, y + m)}));
+    p.drawPolyline(QPolygon({QPoint(x - m, y - a), QPoint(x - g, y), QPoint(x - m, y + a)}));
+    p.drawPolyline(QPolygon({QPoint(x + m, y - a), QPoint(x + g, y), QPoint(x + m, y + a)}));
+  }
+  p.restore();
+}
+
+void CVexonView::set_position(int32_t x, int32_t y) {
+  cross_x_ = x, cross_y_ = y;
+}
+
+void CVexonView::UpdateCrossHair(int32_t mode, const CPoint* point) {
+  if (!drawn_ && mode != 1) return;
+  CPoint t = point ? *point : CPoint{cross_x_, cross_y_};
+  if (mode_ != 2) SnapToCursorStep(&t);
+  if (t.x != cross_x_ || t.y != cross_y_ || mode != 0) {
+    QRegion dirty = drawn_ ? figure_region() : QRegion();
+    if (mode == 2) {
+      set_position(t.x, t.y);
+      drawn_ = false;
+    } else {
+      set_position(t.x, t.y);
+      drawn_ = true;
+      dirty |= figure_region();
+    }
+    viewport()->update(dirty);
+  }
+  const CPoint lo = world_of({0, viewport()->height() - 1});
+  const CPoint hi = world_of({viewport()->width() - 1, 0});
+  if (cross_x_ >= lo.x && cross_x_ <= hi.x && cross_y_ >= lo.y && cross_y_ <= hi.y)
+    cursor_set_pos(cross_x_, cross_y_);
+}
+
+void CVexonView::SetMouseMode(int32_t mode) {
+  mode_ = mode;
+  mode2_ = 0;
+  if (mode != 2) anchor_set_ = false;
+}
+
+int32_t CVexonView::AutoScroll(QPoint c) {
+  const int w = viewport()->width(), h = viewport()->height();
+  const CPoint before{window_.left, window_.bottom};
+  if (c.x() < 10) Scroll(0, kAutoLeft);
+  else if (c.x() >= w - 10) Scroll(0, kAutoRight);
+  if (c.y() < 10) Scroll(1, kAutoUp);
+  else if (c.y() >= h - 10) Scroll(1, kAutoDown);
+  if (before.x == window_.left && before.y == window_.bottom) return 0;
+  QCursor::setPos(viewport()->mapToGlobal(client_of({cross_x_, cross_y_})));
+  UpdateCrossHair(1);
+  mouse_in_view_ = true;
+  return 1;
+}
+
+void CVexonView::MoveCursorBy(int32_t dx, int32_t dy) {
+  const QPoint from = client_of({cross_x_, cross_y_});
+  for (int64_t k = 1; k < 1000000; ++k) {
+    const CPoint to{clamp32(cross_x_ + k * dx), clamp32(cross_y_ + k * dy)};
+    const QPoint c = client_of(to);
+    if ((dx && std::abs(c.x() - from.x()) <= 1) || (dy && std::abs(c.y() - from.y()) <= 1)) continue;
+    if (AutoScroll(c)) return;
+    UpdateCrossHair(0, &to);
+    QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(dx ? c.x() : pointer.x(), dy ? c.y() : pointer.y())));
+    return;
+  }
+}
+
+void CVexonView::FunctionKey(int32_t command) {
+  static const struct { int32_t command, code; } kKeys[] = {
+      {32928, 514}, {32929, 515}, {32930, 516}, {32931, 517}, {32932, 518},
+      {32933, 519}, {32934, 520}, {32935, 521}, {32927, 522}};
+  if (!ready_) return;
+  for (const auto& k : kKeys)
+    if (k.command == command) keypre_dispatch(k.code);
+}
+
+bool CVexonView::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Enter && !first_paint_) {
+    UpdateCrossHair(1);
+    viewport()->setCursor(Qt::BlankCursor);   // the cross-hair is the cursor
+    mouse_in_view_ = true;
+  } else if (e->type() == QEvent::Leave) {
+    UpdateCrossHair(2);
+    viewport()->setCursor(Qt::ArrowCursor);
+    mouse_in_view_ = false;
+  }
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
+void CVexonView::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint c = e->position().toPoint();
+  if ((e->modifiers() & Qt::ShiftModifier) && AutoScroll(c)) return;
+  const CPoint w = world_of(c);
+  UpdateCrossHair(0, &w);
+}
+
+void CVexonView::mousePressEvent(QMouseEvent* e) {
+  viewport()->setFocus();
+  if (e->button() != Qt::LeftButton || mode_ != 2) return;
+  const CPoint w = world_of(e->position().toPoint());
+  if (!anchor_set_) {
+    const bool was = drawn_;
+    UpdateCrossHair(2);
+    zoom_x1_ = w.x, zoom_y1_ = w.y;
+    anchor_set_ = true;
+    set_position(w.x, w.y);
+    if (was) UpdateCrossHair(1);
+    return;
+  }
+  zoom_x2_ = w.x, zoom_y2_ = w.y;
+  UpdateCrossHair(2);
+  SetMouseMode(0);
+  if (end_zoom_window) end_zoom_window();
+}
+
+void CVexonView::mouseReleaseEvent(QMouseEvent* e) {
+  const bool middle = e->buttons() & Qt::MiddleButton;
+  if (e->button() == Qt::LeftButton) {
+    if (middle) Zoom(3);
+  } else if (e->button() == Qt::RightButton) {
+    if (middle) {
+      Zoom(2);
+    } else if (mode_ == 2) {
+      const bool was = drawn_;
+      UpdateCrossHair(2);
+      SetMouseMode(0);
+      if (was) UpdateCrossHair(1);
+    } else if (!drawn_) {
+      UpdateCrossHair(1);
+    }
+  }
+}
+
+void CVexonView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && core_interaction_state() == 0 && edit_at_point)
+    edit_at_point(cross_x_, cross_y_);
+}
+
+void CVexonView::keyPressEvent(QKeyEvent* e) {
+  const int32_t step = cursor_get_step();
+  if (e->modifiers() & Qt::ControlModifier) {
+    if (e->key() == Qt::Key_Q) key_reset_origin(0);
+    else QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
+  int32_t layer = 0;
+  switch (e->key()) {
+    case Qt::Key_Left: MoveCursorBy(-step, 0); return;
+    case Qt::Key_Up: MoveCursorBy(0, step); return;
+    case Qt::Key_Right: MoveCursorBy(step, 0); return;
+    case Qt::Key_Down: MoveCursorBy(0, -step); return;
+    case Qt::Key_T: layer = -1; break;
+    case Qt::Key_B: layer = -2; break;
+    case Qt::Key_0: layer = 10; break;
+    case Qt::Key_Shift: viewport()->grabMouse(); return;
+    default:
+      if (e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) layer = e->key() - Qt::Key_0;
+      else return QAbstractScrollArea::keyPressEvent(e);
+  }
+  if (toggle_layer) toggle_layer(layer);
+}
+
+void CVexonView::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift) viewport()->releaseMouse();
+  QAbstractScrollArea::keyReleaseEvent(e);
 }

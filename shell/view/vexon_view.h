@@ -4,7 +4,9 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QRegion>
 #include <cstdint>
+#include <functional>
 
 #include "shell/view/draw_canvas.h"
 
@@ -40,6 +42,32 @@ class CVexonView : public QAbstractScrollArea {
   void Scroll(int32_t bar, int32_t code, int32_t thumb = 0);
   QSize GetClientSize() const;
 
+  // ---- cross-hair, mouse and keys ----
+  // mode 0 move to the point (null: where it is), 1 show, 2 hide.
+  void UpdateCrossHair(int32_t mode, const CPoint* point = nullptr);
+  // Both coordinates to the nearest multiple of the cursor step, halves away
+  // from zero; 1 when the point was on the step already.
+  int32_t SnapToCursorStep(CPoint* point) const;
+  void MoveCursorBy(int32_t dx, int32_t dy);
+  // Within 10 pixels of an edge: scrolls by the pan step and gives 1.
+  int32_t AutoScroll(QPoint client);
+  // The function-key commands 32927 to 32935; nothing until the view is ready.
+  void FunctionKey(int32_t command);
+  // 0 normal, 2 the rubber-band zoom window; the secondary mode is cleared.
+  void SetMouseMode(int32_t mode);
+  void SetSecondaryMode(int32_t mode) { mode2_ = mode; }
+  int32_t mouse_mode() const { return mode_; }
+  bool crosshair_drawn() const { return drawn_; }
+  CPoint crosshair() const { return {cross_x_, cross_y_}; }
+  bool mouse_in_view() const { return mouse_in_view_; }
+  CPoint world_of(QPoint client) const;
+  QPoint client_of(CPoint world) const;
+  // The frame's end of the zoom window (it zooms with ZoomBox); the object
+  // edit of a double click; the layer toggle of the layer keys.
+  std::function<void()> end_zoom_window;
+  std::function<int32_t(int32_t, int32_t)> edit_at_point;
+  std::function<void(int32_t)> toggle_layer;
+
   CDrawCanvas& canvas() { return canvas_; }
   int64_t scale() const { return scale_; }
   bool ready() const { return ready_; }
@@ -55,10 +83,20 @@ class CVexonView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void scrollContentsBy(int, int) override {}
+  bool viewportEvent(QEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   void bar_action(int32_t bar, int action);
   void write_core_window();
+  QRegion figure_region() const;
+  void draw_figure(QPainter& p) const;
+  void set_position(int32_t x, int32_t y);
 
   CDrawCanvas canvas_;
   ViewWindow window_{-1000000, 1000000, 1000000, -1000000};
@@ -71,5 +109,9 @@ class CVexonView : public QAbstractScrollArea {
   int32_t zoom_x1_ = 0, zoom_y1_ = 0, zoom_x2_ = 0, zoom_y2_ = 0;
   int32_t pan_step_ = 4;
   int32_t paints_ = 0;
+  bool drawn_ = false;             // the cross-hair is on the screen
+  bool anchor_set_ = false;        // the zoom window's first corner was given
+  int32_t mode_ = 0, mode2_ = 0;   // mouse mode and the secondary mode
+  bool mouse_in_view_ = false;
   QBasicTimer ready_timer_;       // timer 35: the function keys act once it fired
 };

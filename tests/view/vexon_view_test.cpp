@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
+
+#include "core/board/core_start.h"
 
 #include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
@@ -118,5 +121,100 @@ TEST_F(BoardView, ScrollAtTheRangeEndDoesNotRepaint) {
   EXPECT_EQ(view->paints(), paints);
   EXPECT_EQ(window().left, end.left);
   EXPECT_LE(window().right, 1100000000);
+}
+}  // namespace
+
+namespace {
+int g_f7 = 0;
+int32_t count_f7(int32_t) { return ++g_f7; }
+
+TEST_F(BoardView, CrossHairSnapsHalvesAwayFromZeroButNotInTheZoomWindow) {
+  cursor_set_step(1270000, 0, 0);
+  struct Row { int32_t in, out; } rows[] = {
+      {1900000, 1270000}, {1905000, 2540000}, {-635000, -1270000}, {1270000, 1270000}};
+  for (const Row& r : rows) {
+    CPoint p{r.in, 0};
+    EXPECT_EQ(view->SnapToCursorStep(&p), r.in == r.out ? 1 : 0) << r.in;
+    EXPECT_EQ(p.x, r.out) << r.in;
+  }
+  view->Zoom(0);
+  const CPoint at{1900000, 1905000};
+  view->UpdateCrossHair(1, &at);
+  EXPECT_TRUE(view->crosshair_drawn());
+  EXPECT_EQ(view->crosshair().x, 1270000);
+  EXPECT_EQ(view->crosshair().y, 2540000);
+  qt_test::screenshot(view, "crosshair");
+  view->SetMouseMode(2);
+  view->UpdateCrossHair(0, &at);
+  EXPECT_EQ(view->crosshair().x, 1900000);
+  EXPECT_EQ(view->crosshair().y, 1905000);
+  view->UpdateCrossHair(2);
+  EXPECT_FALSE(view->crosshair_drawn());
+}
+
+TEST_F(BoardView, ArrowKeyAtAFineScaleMovesTwoPixels) {
+  cursor_set_step(2540, 0, 0);          // 0.1 mil
+  view->SetZoomWindow(0, 0, 800000, 600000);
+  view->Zoom(1);                        // 1,000 nm per pixel: a step is 2.5 pixels
+  const CPoint at{4000000, 3000000};
+  view->UpdateCrossHair(1, &at);
+  view->SetZoomWindow(0, 0, 8000000, 6000000);
+  view->Zoom(1);                        // 10,000 nm per pixel: a step is a quarter pixel
+  const int32_t x0 = view->crosshair().x;
+  QTest::keyClick(view, Qt::Key_Right);
+  const int64_t moved = view->crosshair().x - x0;
+  EXPECT_EQ(moved % 2540, 0);
+  EXPECT_GE(moved * 100 / view->scale(), 2);
+  EXPECT_LE(moved * 100 / view->scale(), 3);
+}
+
+TEST_F(BoardView, ZoomWindowClicksAndMiddleButtonChords) {
+  view->Zoom(0);
+  view->SetMouseMode(2);
+  const CPoint a = view->world_of({100, 100}), b = view->world_of({300, 250});
+  const int64_t box = int64_t{b.x} - a.x;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(300, 250));
+  EXPECT_EQ(view->mouse_mode(), 0);
+  ViewWindow w = window();
+  EXPECT_NEAR(width(w), box, box / 50);   // the box's width at the new scale
+  EXPECT_NEAR((int64_t{w.left} + w.right) / 2, (int64_t{a.x} + b.x) / 2, box / 50);
+
+  const int64_t before = width(window());
+  view->SetCrossHair(view->world_of({400, 300}).x, view->world_of({400, 300}).y);
+  QTest::mousePress(view->viewport(), Qt::MiddleButton, {}, QPoint(400, 300));
+  QMouseEvent right_up(QEvent::MouseButtonRelease, QPointF(400, 300), QPointF(400, 300),
+                       Qt::RightButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &right_up);
+  EXPECT_NEAR(width(window()), before / 2, before / 50);   // right up with the middle held: in
+  QMouseEvent left_up(QEvent::MouseButtonRelease, QPointF(400, 300), QPointF(400, 300),
+                      Qt::LeftButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &left_up);
+  EXPECT_NEAR(width(window()), before, before / 50);        // left up: out again
+}
+
+TEST_F(BoardView, DoubleClickEditsOnlyWithoutARunningCommand) {
+  int edits = 0;
+  view->edit_at_point = [&](int32_t, int32_t) { return ++edits; };
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_EQ(edits, core_interaction_state() == 0 ? 1 : 0);
+  ASSERT_EQ(core_interaction_state(), 0);
+  core_interaction_state_set(1);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_EQ(edits, 1);
+  core_interaction_state_set(0);
+}
+
+TEST_F(BoardView, FunctionKeysWaitForTheReadyTimer) {
+  keypre_init(0);
+  keypre_set(519, count_f7);
+  g_f7 = 0;
+  view->FunctionKey(32933);
+  EXPECT_EQ(g_f7, 0);
+  QTest::qWait(3100);
+  EXPECT_TRUE(view->ready());
+  view->FunctionKey(32933);
+  EXPECT_EQ(g_f7, 1);
+  keypre_exit();
 }
 }  // namespace
