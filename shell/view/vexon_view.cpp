@@ -14,7 +14,9 @@
 #include "core/board/shape_build.h"
 #include "core/board/shape_editor.h"
 #include "core/services.h"
+#include "core/board/layers.h"
 #include "shell/display_colours.h"
+#include "shell/status_panes.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -54,7 +56,10 @@ void place(int64_t c, int64_t extent, int32_t* low, int32_t* high) {
 CVexonView::CVexonView(QWidget* parent)
     : QAbstractScrollArea(parent),
       end_zoom_window([this] { ZoomBox(); }),
-      edit_at_point(obj_edit_at_point) {
+      edit_at_point(obj_edit_at_point),
+      toggle_layer([this](int32_t layer) {
+        if (layer_exists(layer)) ToggleLayer(layer);
+      }) {
   setObjectName("59648");  // the framework's first pane id
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -400,8 +405,10 @@ void CVexonView::UpdateCrossHair(int32_t mode, const CPoint* point) {
   }
   const CPoint lo = world_of({0, viewport()->height() - 1});
   const CPoint hi = world_of({viewport()->width() - 1, 0});
-  if (cross_x_ >= lo.x && cross_x_ <= hi.x && cross_y_ >= lo.y && cross_y_ <= hi.y)
+  if (cross_x_ >= lo.x && cross_x_ <= hi.x && cross_y_ >= lo.y && cross_y_ <= hi.y) {
     cursor_set_pos(cross_x_, cross_y_);
+    status_panes_update(0);
+  }
 }
 
 void CVexonView::SetMouseMode(int32_t mode) {
@@ -536,4 +543,9 @@ void CVexonView::keyPressEvent(QKeyEvent* e) {
 void CVexonView::keyReleaseEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Shift) viewport()->releaseMouse();
   QAbstractScrollArea::keyReleaseEvent(e);
+}
+
+void CVexonView::ToggleLayer(int32_t layer) {
+  disp_toggle_layer_visible(lay_num_to_index(layer));
+  RequestRedraw(1);
 }

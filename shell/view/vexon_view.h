@@ -51,6 +51,8 @@ class CVexonView : public QAbstractScrollArea {
   void MoveCursorBy(int32_t dx, int32_t dy);
   // Within 10 pixels of an edge: scrolls by the pan step and gives 1.
   int32_t AutoScroll(QPoint client);
+  // Flips a layer's visibility (-1 top, -2 bottom, k inner k) and repaints.
+  void ToggleLayer(int32_t layer);
   // The function-key commands 32927 to 32935; nothing until the view is ready.
   void FunctionKey(int32_t command);
   // 0 normal, 2 the rubber-band zoom window; the secondary mode is cleared.

@@ -218,3 +218,18 @@ TEST_F(BoardView, FunctionKeysWaitForTheReadyTimer) {
   keypre_exit();
 }
 }  // namespace
+
+namespace {
+TEST_F(BoardView, LayerKeysToggleExistingLayersOnly) {
+  view->Zoom(0);
+  ASSERT_EQ(disp_get_layer_visible(2), 1);
+  QTest::keyClick(view, Qt::Key_B);
+  EXPECT_EQ(disp_get_layer_visible(2), 0);
+  qt_test::screenshot(view, "bottom_hidden");
+  QTest::keyClick(view, Qt::Key_B);
+  EXPECT_EQ(disp_get_layer_visible(2), 1);
+  const int paints = view->paints();
+  QTest::keyClick(view, Qt::Key_9);   // no inner layer 9 on this board
+  EXPECT_EQ(view->paints(), paints);
+}
+}  // namespace
