@@ -142,6 +142,7 @@ void CVexonView::ApplyWindow() {
   window_.right = static_cast<int32_t>(std::min<int64_t>(far.x, kEdge));
   window_.top = static_cast<int32_t>(std::min<int64_t>(far.y, kEdge));
   write_core_window();
+  if (window_changed) window_changed();
 }
 
 void CVexonView::RequestRedraw(int32_t repaint_frame) {

@@ -69,6 +69,8 @@ class CVexonView : public QAbstractScrollArea {
   std::function<void()> end_zoom_window;
   std::function<int32_t(int32_t, int32_t)> edit_at_point;
   std::function<void(int32_t)> toggle_layer;
+  // Told when the window's origin or scale changed (the bird's-eye marker).
+  std::function<void()> window_changed;
 
   CDrawCanvas& canvas() { return canvas_; }
   int64_t scale() const { return scale_; }

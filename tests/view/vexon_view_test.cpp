@@ -11,6 +11,7 @@
 #include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
 #include "core/services.h"
+#include "shell/view/birds_eye.h"
 #include "shell/view/vexon_view.h"
 #include "tests/core/board/design_file_fixture.h"
 #include "tests/support/qt/qt_harness.h"
@@ -231,5 +232,80 @@ TEST_F(BoardView, LayerKeysToggleExistingLayersOnly) {
   const int paints = view->paints();
   QTest::keyClick(view, Qt::Key_9);   // no inner layer 9 on this board
   EXPECT_EQ(view->paints(), paints);
+}
+}  // namespace
+
+namespace {
+class BirdsEye : public BoardView {
+ protected:
+  void SetUp() override {
+    BoardView::SetUp();
+    bar = new CBirdsEyeBar;
+    bar->resize(220, 190);
+    bar->viewer()->SetView(view);
+    view->window_changed = [this] { bar->viewer()->UpdateViewRect(0); };
+    bar->show();
+    view->Zoom(0);
+    view->Zoom(7);
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    view->window_changed = nullptr;
+    delete bar;
+    BoardView::TearDown();
+  }
+  CBirdsEyeViewer* viewer() const { return bar->viewer(); }
+  CBirdsEyeBar* bar = nullptr;
+};
+
+TEST_F(BirdsEye, DragZoomsTheViewAndAClickDoesNot) {
+  qt_test::screenshot(bar, "birds_eye");
+  EXPECT_EQ(viewer()->pictures(), 1);
+  const ViewWindow before = window();
+  QTest::mouseClick(viewer(), Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_EQ(window().left, before.left);
+  EXPECT_EQ(width(window()), width(before));
+
+  QTest::mousePress(viewer(), Qt::LeftButton, {}, QPoint(40, 40));
+  QTest::mouseMove(viewer(), QPoint(80, 70));
+  QMouseEvent move(QEvent::MouseMove, QPointF(80, 70), QPointF(80, 70), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewer(), &move);
+  QTest::mouseRelease(viewer(), Qt::LeftButton, {}, QPoint(80, 70));
+  const QPoint a = viewer()->logical_of({40, 40}), b = viewer()->logical_of({80, 70});
+  const int64_t box = int64_t{b.x() - a.x()} * 25400000 / 1200;
+  EXPECT_NEAR(width(window()), box, box / 20);
+}
+
+TEST_F(BirdsEye, ReleaseOutsideTheViewerIsClamped) {
+  QTest::mousePress(viewer(), Qt::LeftButton, {}, QPoint(10, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewer(), &move);
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5000, 5000), QPointF(5000, 5000),
+                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(viewer(), &up);
+  const QPoint corner = viewer()->logical_of({viewer()->width() - 1, viewer()->height() - 1});
+  ViewWindow w = window();
+  EXPECT_LE(int64_t{w.right}, int64_t{corner.x()} * 25400000 / 1200 + 2 * view->scale());
+}
+
+TEST_F(BirdsEye, RightClickKeepsTheScale) {
+  const int64_t scale = view->scale();
+  const ViewWindow before = window();
+  QTest::mouseClick(viewer(), Qt::RightButton, {}, QPoint(30, 30));
+  EXPECT_EQ(view->scale(), scale);
+  EXPECT_NE(window().left, before.left);
+}
+
+TEST_F(BirdsEye, ZeroSizeViewerAndMarkerWithoutRedrawingTheBoard) {
+  const int pictures = viewer()->pictures();
+  view->Zoom(7);
+  view->Zoom(8);
+  QApplication::processEvents();
+  EXPECT_EQ(viewer()->pictures(), pictures);   // only the marker moved
+  CBirdsEyeViewer empty;
+  empty.resize(0, 0);
+  EXPECT_EQ(empty.ComputeScale(), 105833333);
 }
 }  // namespace
