@@ -1,6 +1,11 @@
 #include "shell/view/vexon_view.h"
 
+#include <unistd.h>
+
 #include <QCursor>
+#include <QTimer>
+#include <climits>
+#include <string>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,7 +19,11 @@
 #include "core/board/shape_build.h"
 #include "core/board/shape_editor.h"
 #include "core/services.h"
+#include "core/board/design_file.h"
 #include "core/board/layers.h"
+#include "libs/records/paths.h"
+#include "platform/sys/config.h"
+#include "platform/sys/module.h"
 #include "shell/display_colours.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
@@ -549,4 +558,43 @@ void CVexonView::keyReleaseEvent(QKeyEvent* e) {
 void CVexonView::ToggleLayer(int32_t layer) {
   disp_toggle_layer_visible(lay_num_to_index(layer));
   RequestRedraw(1);
+}
+
+int32_t CVexonView::Command(int32_t id) {
+  switch (id) {
+    case 32850: Zoom(0); return 1;
+    case 32847: Zoom(7); return 1;
+    case 32848: Zoom(8); return 1;
+    case 32851: RequestRedraw(0); return 1;
+    case 32959: QTimer::singleShot(0, this, [this] { Command(57607); }); return 1;
+    case 57607:
+    case 57608: RunPost(false); return 1;
+    case 32923: RunPost(true); return 1;
+    default: return 0;
+  }
+}
+
+void CVexonView::RunPost(bool drill) {
+  const char* path = dsg_path();
+  if (!path || !*path) {
+    err_box(49, 0, 0);
+    return;
+  }
+  char file[PATH_MAX];
+  std::snprintf(file, sizeof file, "%s", path);
+  path_set_ext(file, sizeof file, ".IPF");
+  char cwd[PATH_MAX];
+  const bool saved = getcwd(cwd, sizeof cwd) != nullptr;
+  if (chdir(sys::program_dir().c_str()) != 0) return;
+  sys::Module post("libTazmirel.so");
+  using Instance = void* (*)();
+  using Plot = int (*)(const char*, int, void*);
+  using Drill = int (*)(const char*, void*);
+  auto instance = reinterpret_cast<Instance>(post.symbol("TazmirelGetInstance"));
+  auto plot = reinterpret_cast<Plot>(post.symbol("TazmirelPlot"));
+  auto drill_fn = reinterpret_cast<Drill>(post.symbol("TazmirelDrill"));
+  if (instance) instance();   // the module's resources are its own
+  if (drill && drill_fn) drill_fn(file, this);
+  else if (!drill && plot) plot(file, 0, this);
+  if (saved && chdir(cwd) != 0) return;
 }

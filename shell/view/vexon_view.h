@@ -72,6 +72,14 @@ class CVexonView : public QAbstractScrollArea {
   // Told when the window's origin or scale changed (the bird's-eye marker).
   std::function<void()> window_changed;
 
+  // The view's commands: 32850 zoom full, 32847 in, 32848 out, 32851
+  // redraw, 32959 print (posts 57607), 57607/57608 post processing, 32923
+  // drill output. 1 when the id is one of them.
+  int32_t Command(int32_t id);
+  // Post processing (drill false) or drill output of the design's ".IPF"
+  // file through the outside module, run in the program directory.
+  void RunPost(bool drill);
+
   CDrawCanvas& canvas() { return canvas_; }
   int64_t scale() const { return scale_; }
   bool ready() const { return ready_; }

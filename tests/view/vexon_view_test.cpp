@@ -10,6 +10,10 @@
 
 #include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
+#include "platform/sys/config.h"
+#include "platform/sys/message_box.h"
+#include "platform/sys/module.h"
+#include <unistd.h>
 #include "core/services.h"
 #include "shell/view/birds_eye.h"
 #include "shell/view/vexon_view.h"
@@ -307,5 +311,45 @@ TEST_F(BirdsEye, ZeroSizeViewerAndMarkerWithoutRedrawingTheBoard) {
   CBirdsEyeViewer empty;
   empty.resize(0, 0);
   EXPECT_EQ(empty.ComputeScale(), 105833333);
+}
+}  // namespace
+
+namespace {
+std::vector<std::string> g_post_boxes;
+int32_t post_box(const std::string& text, const std::string&, uint32_t) {
+  g_post_boxes.push_back(text);
+  return 1;
+}
+
+TEST_F(BoardView, PostProcessingRunsTheModuleInTheProgramDirectory) {
+  g_post_boxes.clear();
+  const sys::MessageBoxHandler old = sys::set_message_box_handler(post_box);
+  sys::Module post("libTazmirel.so");
+  ASSERT_TRUE(post.loaded()) << post.error();
+  auto calls = reinterpret_cast<const char* (*)()>(post.symbol("TazmirelCalls"));
+  ASSERT_NE(calls, nullptr);
+  const std::string before = calls();
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  shell.boxes.clear();
+  EXPECT_EQ(view->Command(57607), 1);
+  EXPECT_EQ(view->Command(32923), 1);
+  const std::string made = std::string(calls()).substr(before.size());
+  const std::string ipf = SV_SOURCE_DIR "/examples/demo_board.IPF";
+  EXPECT_EQ(made, "plot " + ipf + " 0 " + sys::program_dir() + "\ndrill " + ipf + " 0 " +
+                      sys::program_dir() + "\n");
+  ASSERT_EQ(g_post_boxes.size(), 2u);   // one modal box per call
+  EXPECT_NE(g_post_boxes[0].find("demo_board.IPF"), std::string::npos);
+  char now[4096];
+  ASSERT_NE(getcwd(now, sizeof now), nullptr);
+  EXPECT_STREQ(now, cwd);   // the directory is given back
+
+  dsg_set_path("");
+  EXPECT_EQ(view->Command(57608), 1);
+  EXPECT_EQ(std::string(calls()).size(), before.size() + made.size());   // nothing called
+  EXPECT_EQ(g_post_boxes.size(), 2u);
+  ASSERT_EQ(shell.boxes.size(), 1u);      // error 49
+  EXPECT_EQ(shell.boxes[0].text, "Error: No design loaded");
+  sys::set_message_box_handler(old);
 }
 }  // namespace
