@@ -10,9 +10,10 @@
 //     any hot centre lying exactly on it; afterwards fragments meet only at
 //     shared end points or coincide.
 //  3. Coincident fragments form a group. The even-odd parity of a and b on
-//     the right of a group comes from a ray cast. A passive chain (a run of
-//     passive edges between active ones) is measured by rays at both its
-//     ends and keeps that parity throughout: outlines are taken not to cross
+//     the right of a group comes from a ray cast, all rays at once by one
+//     sweep (each ray alone when the pieces meet other than at shared end
+//     points). A passive chain (a run of passive edges between active ones)
+//     is measured by rays at both its ends and keeps that parity throughout: outlines are taken not to cross
 //     themselves away from the other outline. A group or piece is kept when
 //     the result differs on its two sides, turned so that the result lies
 //     on its right.
@@ -26,6 +27,7 @@
 #include "libs/graph/poly_overlay.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -66,6 +68,11 @@ struct OvOut {
   uint8_t used;     // already linked into a loop
 };
 
+struct OvKey {
+  uint64_t lo, hi;  // undirected end points of an active piece (pt_key)
+  int32_t piece;
+};
+
 struct Box64 {
   int64_t x1, y1, x2, y2;
 };
@@ -78,11 +85,13 @@ struct OverlayState {
   std::vector<OvEdge> edges;          // edges of both rings, ring a first
   std::vector<int32_t> order;         // active edges by smallest x (scratch)
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
+  std::vector<OvPoint> hot_by_y;      // the same by y, then x
+  std::vector<std::pair<int32_t, int32_t>> by_lo;  // active edges by their low end along the sweep (scratch)
   std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
   std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
-  std::vector<int32_t> by_key;        // active pieces by undirected end points
+  std::vector<OvKey> group_keys;      // active pieces by undirected end points (scratch)
   std::vector<OvGroup> groups;        // coincidence groups
   std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
   std::vector<int32_t> bucket_items;  // ray index: piece numbers per bucket
@@ -104,6 +113,10 @@ struct OverlayState {
   bool box_forced;                    // a prepared run: the interaction box is forced_box
   Box64 forced_box;                   // interaction box of a prepared run
   uint8_t extra_bits;                 // parity of the rings left out, added to every ray
+  std::vector<uint8_t> side_group;    // swept sides: of each group
+  std::vector<uint8_t> side_piece;    // ... and of each passive piece
+  std::vector<int32_t> seg_owner;     // swept segment: its group, else -1 - its piece
+  int classify_mode;                  // OV_CLASSIFY_AUTO, _RAYS or _SWEEP
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
 } g_ov;
@@ -113,6 +126,10 @@ constexpr int64_t OV_MARGIN = 4;  // growth of the interaction box
 inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
 inline bool pt_less(OvPoint a, OvPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 inline int sgn(i128 v) { return (v > 0) - (v < 0); }
+inline bool y_less(OvPoint a, OvPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+// The same as function objects, which the sorts and searches inline.
+constexpr auto by_x = [](OvPoint a, OvPoint b) { return pt_less(a, b); };
+constexpr auto by_y = [](OvPoint a, OvPoint b) { return y_less(a, b); };
 
 i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
   return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
@@ -205,8 +222,6 @@ void build_edges(bool all_active) {
   }
 }
 
-int32_t edge_xmin(const OvEdge& e) { return std::min(e.p.x, e.q.x); }
-
 // Records the contact of the two outlines and the proper crossing of e and
 // f (rounded) as a hot pixel. Touching and overlapping edges meet at end
 // points, which are hot already.
@@ -225,6 +240,23 @@ void meet_edges(const OvEdge& e, const OvEdge& f) {
   g_ov.hot.push_back(x);
 }
 
+// Pairs of active edges whose boxes may meet are found by a sweep along the
+// axis that puts fewer edges side by side (along x a long horizontal edge
+// would meet every edge in its span): the edges' spans along it as a share
+// of the whole.
+double side_by_side(int axis) {
+  int64_t lo = INT64_MAX, hi = INT64_MIN, sum = 0;
+  for (int32_t i : g_ov.order) {
+    const OvEdge& e = g_ov.edges[i];
+    int64_t a = axis ? std::min(e.p.y, e.q.y) : std::min(e.p.x, e.q.x);
+    int64_t b = axis ? std::max(e.p.y, e.q.y) : std::max(e.p.x, e.q.x);
+    lo = std::min(lo, a);
+    hi = std::max(hi, b);
+    sum += b - a + 1;
+  }
+  return (double)sum / (double)(hi - lo + 1);
+}
+
 void find_hot_pixels() {
   g_ov.hot.clear();
   g_ov.order.clear();
@@ -235,21 +267,35 @@ void find_hot_pixels() {
     g_ov.hot.push_back(e.p);
   }
   std::vector<int32_t>& ord = g_ov.order;
-  std::sort(ord.begin(), ord.end(),
-            [](int32_t i, int32_t j) { return edge_xmin(g_ov.edges[i]) < edge_xmin(g_ov.edges[j]); });
+  const int axis = ord.size() > 64 && side_by_side(1) < side_by_side(0) ? 1 : 0;
+  auto lo_of = [axis](const OvEdge& e) { return axis ? std::min(e.p.y, e.q.y) : std::min(e.p.x, e.q.x); };
+  auto hi_of = [axis](const OvEdge& e) { return axis ? std::max(e.p.y, e.q.y) : std::max(e.p.x, e.q.x); };
+  auto lo_across = [axis](const OvEdge& e) { return axis ? std::min(e.p.x, e.q.x) : std::min(e.p.y, e.q.y); };
+  auto hi_across = [axis](const OvEdge& e) { return axis ? std::max(e.p.x, e.q.x) : std::max(e.p.y, e.q.y); };
+  std::vector<std::pair<int32_t, int32_t>>& by_lo = g_ov.by_lo;
+  by_lo.clear();
+  for (int32_t i : ord) by_lo.push_back({lo_of(g_ov.edges[i]), i});
+  std::sort(by_lo.begin(), by_lo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < ord.size(); ++i) ord[i] = by_lo[i].second;
   for (size_t i = 0; i < ord.size(); ++i) {
     const OvEdge& e = g_ov.edges[ord[i]];
-    int32_t xmax = std::max(e.p.x, e.q.x);
-    int32_t ymin = std::min(e.p.y, e.q.y), ymax = std::max(e.p.y, e.q.y);
+    int32_t hi = hi_of(e), alo = lo_across(e), ahi = hi_across(e);
     for (size_t j = i + 1; j < ord.size(); ++j) {
       const OvEdge& f = g_ov.edges[ord[j]];
-      if (edge_xmin(f) > xmax) break;
-      if (std::max(f.p.y, f.q.y) < ymin || std::min(f.p.y, f.q.y) > ymax) continue;
+      if (lo_of(f) > hi) break;
+      if (hi_across(f) < alo || lo_across(f) > ahi) continue;
       meet_edges(e, f);
     }
   }
-  std::sort(g_ov.hot.begin(), g_ov.hot.end(), pt_less);
-  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), pt_eq), g_ov.hot.end());
+  std::sort(g_ov.hot.begin(), g_ov.hot.end(), by_x);
+  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), [](OvPoint a, OvPoint b) { return pt_eq(a, b); }),
+                 g_ov.hot.end());
+  // Few hot pixels are looked through along x alone.
+  g_ov.hot_by_y.clear();
+  if (g_ov.hot.size() > 64) {
+    g_ov.hot_by_y = g_ov.hot;
+    std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(), by_y);
+  }
 }
 
 // True when the segment p-q passes the unit pixel centred on h (the caller
@@ -270,20 +316,33 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
   return pos && neg;
 }
 
-size_t hot_lower(int32_t x) {
-  return std::lower_bound(g_ov.hot.begin(), g_ov.hot.end(), OvPoint{x, INT32_MIN}, pt_less) - g_ov.hot.begin();
-}
-
 // Hot centres that pass the test, in the box of p-q, ordered along p -> q.
+// They are looked for in the shorter of the box's runs in hot and in
+// hot_by_y and taken in the order of hot (by x) either way, so that equal
+// positions keep one order.
 template <class Test>
 void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
-  int32_t xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
+  int32_t xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
   int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
-  for (size_t i = hot_lower(std::min(p.x, q.x)); i < g_ov.hot.size() && g_ov.hot[i].x <= xmax; ++i) {
-    OvPoint h = g_ov.hot[i];
-    if (h.y < ymin || h.y > ymax || !test(h)) continue;
+  auto take = [&](OvPoint h) {
+    if (h.x < xmin || h.x > xmax || h.y < ymin || h.y > ymax || !test(h)) return;
     g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h});
+  };
+  const std::vector<OvPoint>& hx = g_ov.hot;
+  const std::vector<OvPoint>& hy = g_ov.hot_by_y;
+  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, by_x);
+  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, by_x);
+  auto y0 = hy.begin(), y1 = hy.end();
+  if (!hy.empty()) {
+    y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, by_y);
+    y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, by_y);
+  }
+  if (hy.empty() || x1 - x0 <= y1 - y0) {
+    for (auto h = x0; h != x1; ++h) take(*h);
+  } else {
+    for (auto h = y0; h != y1; ++h) take(*h);
+    std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return pt_less(a.h, b.h); });
   }
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
@@ -302,6 +361,12 @@ void route_edge(const OvEdge& e) {
   for (const OvHit& hit : g_ov.hits)
     if (!pt_eq(chain.back(), hit.h)) chain.push_back(hit.h);
   if (!pt_eq(chain.back(), e.q)) chain.push_back(e.q);
+  // A hot centre on the edge lies in a pixel it passes: with none but its
+  // ends, the edge is one fragment.
+  if (chain.size() == 2) {
+    push_piece(e.p, e.q, e.poly, 1, e.ring);
+    return;
+  }
   for (size_t i = 0; i + 1 < chain.size(); ++i) {
     OvPoint p = chain[i], q = chain[i + 1];
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
@@ -331,23 +396,26 @@ void build_pieces() {
 OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; }
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
+// A point as one number ordered like pt_less.
+inline uint64_t pt_key(OvPoint p) {
+  return ((uint64_t)((int64_t)p.x + INT32_MAX + 1) << 32) | (uint64_t)((int64_t)p.y + INT32_MAX + 1);
+}
+
 void build_groups() {
-  g_ov.by_key.clear();
+  std::vector<OvKey>& keys = g_ov.group_keys;
+  keys.clear();
   g_ov.groups.clear();
-  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i)
-    if (g_ov.pieces[i].active) g_ov.by_key.push_back(i);
-  auto key_less = [](int32_t i, int32_t j) {
-    const OvPiece &a = g_ov.pieces[i], &b = g_ov.pieces[j];
-    OvPoint alo = piece_lo(a), blo = piece_lo(b);
-    if (!pt_eq(alo, blo)) return pt_less(alo, blo);
-    return pt_less(piece_hi(a), piece_hi(b));
-  };
-  std::sort(g_ov.by_key.begin(), g_ov.by_key.end(), key_less);
-  for (size_t k = 0; k < g_ov.by_key.size(); ++k) {
-    OvPiece& pc = g_ov.pieces[g_ov.by_key[k]];
-    OvPoint lo = piece_lo(pc), hi = piece_hi(pc);
-    if (g_ov.groups.empty() || !pt_eq(g_ov.groups.back().lo, lo) || !pt_eq(g_ov.groups.back().hi, hi))
-      g_ov.groups.push_back(OvGroup{lo, hi, 0, 0});
+  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
+    const OvPiece& pc = g_ov.pieces[i];
+    if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const OvKey& a, const OvKey& b) {
+    return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+  });
+  for (size_t k = 0; k < keys.size(); ++k) {
+    OvPiece& pc = g_ov.pieces[keys[k].piece];
+    if (k == 0 || keys[k].lo != keys[k - 1].lo || keys[k].hi != keys[k - 1].hi)
+      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0});
     g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
     pc.group = (int32_t)g_ov.groups.size() - 1;
   }
@@ -490,12 +558,14 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
 }
 
 // Parity on the right of p -> q, where the pieces through the segment are
-// left out of the ray and cnt is their per-outline parity.
-uint8_t right_parity(OvPoint p, OvPoint q, uint8_t cnt, int32_t skip_group, int32_t skip_piece) {
+// left out of the ray and cnt is their per-outline parity; swept takes the
+// side the sweep found for the group or piece instead of casting the ray.
+uint8_t right_parity(OvPoint p, OvPoint q, uint8_t cnt, int32_t skip_group, int32_t skip_piece, bool swept) {
   bool canon = pt_less(p, q);
   OvPoint lo = canon ? p : q, hi = canon ? q : p;
   bool horizontal = p.y == q.y;
-  uint8_t side = ray_parity((int64_t)p.x + q.x, (int64_t)p.y + q.y, horizontal, skip_group, skip_piece);
+  uint8_t side = swept ? (skip_group >= 0 ? g_ov.side_group[skip_group] : g_ov.side_piece[skip_piece])
+                       : ray_parity((int64_t)p.x + q.x, (int64_t)p.y + q.y, horizontal, skip_group, skip_piece);
   uint8_t canon_right = (horizontal || hi.y > lo.y) ? side : (uint8_t)(side ^ cnt);
   return canon ? canon_right : (uint8_t)(canon_right ^ cnt);
 }
@@ -504,14 +574,220 @@ uint8_t piece_cnt(const OvPiece& pc) {
   return pc.group >= 0 ? g_ov.groups[pc.group].cnt : (uint8_t)(1 << pc.poly);
 }
 
+// ---- sides by a sweep ----
+//
+// The rays above cost the pieces of a bucket each; a sweep upwards gives
+// the same parities for every piece at once when the pieces form a plane
+// graph (they meet only at shared end points): then the parity on the +x
+// side of a non-horizontal piece is that of one face along all of it, the
+// parity on the left of the next piece to its right at its bottom, and
+// below a horizontal piece it is the parity left of the first piece to the
+// right of its midpoint. Horizontal pieces never count in a ray. When two
+// pieces meet any other way (rings crossing or touching an edge away from
+// the other outline) the sweep gives up and the rays are cast. It is taken
+// only where the rays would look at many more pieces than there are.
+
+struct SweepSeg {
+  OvPoint b, t;   // lower and upper end
+  uint8_t cnt;    // per-outline parity of the pieces it stands for
+  uint8_t right;  // parity on its +x side
+};
+
+struct SweepHoriz {
+  int32_t x1, x2, y;  // x1 < x2
+  int32_t group;      // the group it is, else -1
+  int32_t piece;      // else the passive piece
+};
+
+struct SweepState {
+  std::vector<SweepSeg> segs;
+  std::vector<SweepHoriz> horiz;
+  std::vector<int32_t> by_bottom, by_top;  // segments by lower, upper end
+  int64_t y;                               // sweep line
+  bool bad;                                // two pieces meet off their shared ends
+} g_sw;
+
+// x of s on the sweep line as num / den (den > 0).
+inline i128 sweep_num(const SweepSeg& s, int64_t y) {
+  return (i128)s.b.x * (s.t.y - s.b.y) + (i128)(y - s.b.y) * ((int64_t)s.t.x - s.b.x);
+}
+inline int64_t sweep_den(const SweepSeg& s) { return (int64_t)s.t.y - s.b.y; }
+
+// Order just above the sweep line, left to right.
+struct SweepLess {
+  using is_transparent = void;
+  struct Probe {
+    int64_t x2;  // doubled x on the sweep line
+  };
+  bool operator()(int32_t i, int32_t j) const {
+    if (i == j) return false;
+    const SweepSeg &a = g_sw.segs[i], &b = g_sw.segs[j];
+    if (a.b.x == a.t.x && b.b.x == b.t.x && a.b.x != b.b.x) return a.b.x < b.b.x;
+    int64_t da = sweep_den(a), db = sweep_den(b);
+    i128 l = sweep_num(a, g_sw.y) * db, r = sweep_num(b, g_sw.y) * da;
+    if (l != r) return l < r;
+    i128 sa = (i128)((int64_t)a.t.x - a.b.x) * db, sb = (i128)((int64_t)b.t.x - b.b.x) * da;
+    if (sa != sb) return sa < sb;
+    g_sw.bad = true;  // overlapping pieces
+    return i < j;
+  }
+  bool operator()(int32_t i, Probe p) const {
+    const SweepSeg& a = g_sw.segs[i];
+    return 2 * sweep_num(a, g_sw.y) < (i128)p.x2 * sweep_den(a);
+  }
+  bool operator()(Probe p, int32_t i) const {
+    const SweepSeg& a = g_sw.segs[i];
+    return (i128)p.x2 * sweep_den(a) < 2 * sweep_num(a, g_sw.y);
+  }
+};
+
+// True when a and b meet other than at an end point of both.
+bool sweep_meet_bad(const SweepSeg& a, const SweepSeg& b) {
+  int o1 = sgn(cross3(a.b, a.t, b.b)), o2 = sgn(cross3(a.b, a.t, b.t));
+  if (o1 * o2 > 0) return false;
+  int o3 = sgn(cross3(b.b, b.t, a.b)), o4 = sgn(cross3(b.b, b.t, a.t));
+  if (o3 * o4 > 0) return false;
+  if (o1 == 0 && o2 == 0) return std::max(a.b.y, b.b.y) < std::min(a.t.y, b.t.y);
+  if (o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0) return true;
+  return !(pt_eq(a.b, b.b) || pt_eq(a.b, b.t) || pt_eq(a.t, b.b) || pt_eq(a.t, b.t));
+}
+
+// The sides of every group and passive piece into side_group and
+// side_piece; false when the pieces are no plane graph.
+bool sweep_sides() {
+  SweepState& w = g_sw;
+  w.segs.clear();
+  w.horiz.clear();
+  w.bad = false;
+  const std::vector<OvPiece>& pcs = g_ov.pieces;
+  g_ov.side_group.assign(g_ov.groups.size(), 0);
+  g_ov.side_piece.assign(pcs.size(), 0);
+  g_ov.seg_owner.clear();  // >= 0 group, else -1 - piece
+  // Only pieces from just below the lowest ray to the highest can count.
+  const int64_t ylo = g_ov.query_ylo, yhi = g_ov.query_yhi, y0 = ylo - 1;
+  if (ylo > yhi) return true;
+  auto add = [&](OvPoint p, OvPoint q, uint8_t cnt, int32_t group, int32_t piece) {
+    if (p.y == q.y) {
+      if (p.y >= ylo && p.y <= yhi) w.horiz.push_back({std::min(p.x, q.x), std::max(p.x, q.x), p.y, group, piece});
+      return;
+    }
+    if (std::max(p.y, q.y) <= y0 || std::min(p.y, q.y) > yhi) return;
+    w.segs.push_back(p.y < q.y ? SweepSeg{p, q, cnt, 0} : SweepSeg{q, p, cnt, 0});
+    g_ov.seg_owner.push_back(group >= 0 ? group : -1 - piece);
+  };
+  for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) add(g_ov.groups[g].lo, g_ov.groups[g].hi, g_ov.groups[g].cnt, g, -1);
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
+    if (!pcs[i].active) add(pcs[i].p, pcs[i].q, (uint8_t)(1 << pcs[i].poly), -1, i);
+  const int32_t ns = (int32_t)w.segs.size();
+  w.by_bottom.resize(ns);
+  w.by_top.resize(ns);
+  for (int32_t i = 0; i < ns; ++i) w.by_bottom[i] = w.by_top[i] = i;
+  std::sort(w.by_top.begin(), w.by_top.end(), [&](int32_t i, int32_t j) { return w.segs[i].t.y < w.segs[j].t.y; });
+  // Pieces reaching below the sweep's start join at its start.
+  auto bottom = [&](int32_t i) { return std::max<int64_t>(w.segs[i].b.y, y0); };
+  std::sort(w.by_bottom.begin(), w.by_bottom.end(), [&](int32_t i, int32_t j) { return bottom(i) < bottom(j); });
+  std::sort(w.horiz.begin(), w.horiz.end(), [](const SweepHoriz& a, const SweepHoriz& b) {
+    return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
+  });
+  using Status = std::set<int32_t, SweepLess>;
+  Status status;
+  std::vector<Status::iterator> at(ns);
+  auto value = [&](Status::iterator it) {
+    return it == status.end() ? g_ov.extra_bits : (uint8_t)(w.segs[*it].cnt ^ w.segs[*it].right);
+  };
+  size_t ib = 0, it_ = 0, ih = 0;
+  const size_t nh = w.horiz.size();
+  while (!w.bad && (ib < (size_t)ns || ih < nh)) {
+    int64_t y = INT64_MAX;
+    if (ib < (size_t)ns) y = std::min<int64_t>(y, bottom(w.by_bottom[ib]));
+    if (it_ < (size_t)ns) y = std::min<int64_t>(y, w.segs[w.by_top[it_]].t.y);
+    if (ih < nh) y = std::min<int64_t>(y, w.horiz[ih].y);
+    if (y > yhi) break;
+    w.y = y;
+    // Horizontal pieces on the line: the parity below their midpoint, and
+    // nothing may meet them inside or run through them.
+    const size_t h0 = ih;
+    int64_t reach = INT64_MIN;
+    for (; ih < nh && w.horiz[ih].y == y; ++ih) {
+      const SweepHoriz& h = w.horiz[ih];
+      if (h.x1 < reach) w.bad = true;
+      reach = std::max<int64_t>(reach, h.x2);
+      for (auto e = status.lower_bound(SweepLess::Probe{2 * (int64_t)h.x1}); e != status.end(); ++e) {
+        const SweepSeg& s = w.segs[*e];
+        if (SweepLess{}(SweepLess::Probe{2 * (int64_t)h.x2}, *e)) break;
+        if (s.t.y > y || (s.t.x > h.x1 && s.t.x < h.x2)) w.bad = true;
+      }
+      uint8_t side = value(status.upper_bound(SweepLess::Probe{(int64_t)h.x1 + h.x2}));
+      if (h.group >= 0)
+        g_ov.side_group[h.group] = side;
+      else
+        g_ov.side_piece[h.piece] = side;
+    }
+    const size_t h1 = ih;
+    for (; it_ < (size_t)ns && w.segs[w.by_top[it_]].t.y == y; ++it_) {
+      auto e = at[w.by_top[it_]];
+      auto next = status.erase(e);
+      if (next != status.end() && next != status.begin() && sweep_meet_bad(w.segs[*std::prev(next)], w.segs[*next]))
+        w.bad = true;
+    }
+    size_t b0 = ib;
+    while (ib < (size_t)ns && bottom(w.by_bottom[ib]) == y) ++ib;
+    // Right to left, so that the piece to the right of each is settled.
+    std::sort(w.by_bottom.begin() + (long)b0, w.by_bottom.begin() + (long)ib,
+              [](int32_t i, int32_t j) { return SweepLess{}(j, i); });
+    for (size_t k = b0; k < ib && !w.bad; ++k) {
+      const int32_t i = w.by_bottom[k];
+      SweepSeg& s = w.segs[i];
+      auto h = std::upper_bound(w.horiz.begin() + (long)h0, w.horiz.begin() + (long)h1, s.b.x,
+                                [](int32_t x, const SweepHoriz& hz) { return x < hz.x1; });
+      if (h != w.horiz.begin() + (long)h0 && s.b.x < std::prev(h)->x2 && s.b.x > std::prev(h)->x1) w.bad = true;
+      auto [pos, fresh] = status.insert(i);
+      if (!fresh) {
+        w.bad = true;
+        break;
+      }
+      at[i] = pos;
+      auto next = std::next(pos);
+      s.right = value(next);
+      if (next != status.end() && sweep_meet_bad(s, w.segs[*next])) w.bad = true;
+      if (pos != status.begin() && sweep_meet_bad(w.segs[*std::prev(pos)], s)) w.bad = true;
+    }
+  }
+  if (w.bad) return false;
+  for (int32_t i = 0; i < ns; ++i) {
+    int32_t o = g_ov.seg_owner[i];
+    if (o >= 0)
+      g_ov.side_group[o] = w.segs[i].right;
+    else
+      g_ov.side_piece[-1 - o] = w.segs[i].right;
+  }
+  return true;
+}
+
+// The pieces the rays of a classification would look at.
+int64_t ray_work() {
+  int64_t work = 0;
+  auto take = [&](OvPoint p, OvPoint q) {
+    int64_t y2 = (int64_t)p.y + q.y, b = bucket_of(y2 >= 0 ? y2 / 2 : -((1 - y2) / 2));
+    work += g_ov.bucket_start[b + 1] - g_ov.bucket_start[b];
+  };
+  for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  for (const auto& c : g_ov.chains) {
+    int32_t probes[2];
+    int32_t n = chain_probes(c, probes);
+    for (int32_t k = 0; k < n; ++k) take(g_ov.pieces[probes[k]].p, g_ov.pieces[probes[k]].q);
+  }
+  return work;
+}
+
 // Right parities of every piece: groups by a ray each, passive chains by
 // rays at both their ends, passed along the chain (its inner vertices
 // meet no other piece). False when a chain's probes disagree (a spike or a
-// vertex the outline visits twice).
-bool classify() {
+// vertex the outline visits twice). swept: the sides come from the sweep.
+bool classify(bool swept) {
   for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) {
     OvGroup& gr = g_ov.groups[g];
-    gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1);
+    gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1, swept);
   }
   std::vector<OvPiece>& pcs = g_ov.pieces;
   for (OvPiece& pc : pcs)
@@ -525,7 +801,7 @@ bool classify() {
     uint8_t right = 0;
     for (int32_t k = 0; k < n; ++k) {
       const OvPiece& pc = pcs[probes[k]];
-      uint8_t r = right_parity(pc.p, pc.q, piece_cnt(pc), -1, probes[k]);
+      uint8_t r = right_parity(pc.p, pc.q, piece_cnt(pc), -1, probes[k], swept);
       if (k > 0 && r != right) return false;
       right = r;
     }
@@ -706,7 +982,10 @@ int run_once(int op, bool all_active) {
   find_chains();
   find_query_range();
   build_ray_index();
-  if (!classify()) return -1;
+  const int mode = g_ov.classify_mode;
+  const bool swept = mode != OV_CLASSIFY_RAYS &&
+                     (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
+  if (!classify(swept)) return -1;
   keep_border_edges(op);
   if (!link_loops()) {
     clear_loops();
@@ -744,11 +1023,15 @@ const OvPoint* ov_loop_points(int32_t i, int32_t* n_out) {
 
 int ov_loop_is_hole(int32_t i) { return g_ov.loop_hole[i]; }
 int ov_overlap() { return g_ov.overlap; }
+void ov_classify_mode(int mode) { g_ov.classify_mode = mode; }
 int ov_contact() { return g_ov.contact; }
 
 void ov_reset() {
   OverlayState fresh{};
+  fresh.classify_mode = g_ov.classify_mode;
   std::swap(g_ov, fresh);
+  SweepState none{};
+  std::swap(g_sw, none);
   clear_loops();
   clear_rings();
 }

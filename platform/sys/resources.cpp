@@ -1,5 +1,7 @@
 #include "platform/sys/resources.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <string>
 
@@ -23,6 +25,53 @@ bool ModuleState::load_string(uint32_t id, std::string* text) const {
   for (const ResourceTable* t : chain_)
     if (find_in(t, id, text)) return true;
   return false;
+}
+
+bool ModuleState::load_toolbar(uint32_t id, std::vector<uint32_t>* buttons) const {
+  auto find = [&](const ResourceTable* t) {
+    if (!t) return false;
+    auto it = t->toolbars.find(id);
+    if (it == t->toolbars.end()) return false;
+    *buttons = it->second;
+    return true;
+  };
+  if (find(own_)) return true;
+  for (const ResourceTable* t : chain_)
+    if (find(t)) return true;
+  return false;
+}
+
+bool parse_toolbars(std::string_view text, ResourceTable* table, std::string* error) {
+  int line_no = 0;
+  while (!text.empty()) {
+    ++line_no;
+    size_t end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.rfind("toolbar ", 0) != 0) continue;
+    std::vector<uint32_t> ids;
+    const char* p = line.c_str() + 8;
+    char* next = nullptr;
+    for (;;) {
+      while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+      if (!*p) break;
+      unsigned long v = std::strtoul(p, &next, 10);
+      if (next == p || v > 0xFFFFFFFFul) {
+        if (error) *error = "line " + std::to_string(line_no) + ": bad tool bar";
+        return false;
+      }
+      ids.push_back(static_cast<uint32_t>(v));
+      p = next;
+    }
+    if (ids.empty()) {
+      if (error) *error = "line " + std::to_string(line_no) + ": bad tool bar";
+      return false;
+    }
+    const uint32_t id = ids.front();
+    ids.erase(ids.begin());
+    table->toolbars[id] = std::move(ids);
+  }
+  return true;
 }
 
 bool parse_string_table(std::string_view text, ResourceTable* table, std::string* error) {

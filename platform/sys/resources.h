@@ -19,6 +19,8 @@ namespace sys {
 struct ResourceTable {
   std::string module;                     // module name, for messages
   std::map<uint32_t, std::string> strings;  // string table by id
+  // Tool bars by id: the buttons' command ids in order, 0 for a separator.
+  std::map<uint32_t, std::vector<uint32_t>> toolbars;
 };
 
 class ModuleState {
@@ -30,6 +32,8 @@ class ModuleState {
   // The string of id: own table first, then the chain. False when no
   // table has it (text untouched).
   bool load_string(uint32_t id, std::string* text) const;
+  // The buttons of tool bar id, found as strings are.
+  bool load_toolbar(uint32_t id, std::vector<uint32_t>* buttons) const;
   const std::vector<const ResourceTable*>& chain() const { return chain_; }
 
  private:
@@ -42,6 +46,11 @@ class ModuleState {
 // \" and \\ as escapes; blank lines and lines starting with '#' are skipped.
 // False with *error naming the first bad line (entries before it are kept).
 bool parse_string_table(std::string_view text, ResourceTable* table, std::string* error);
+
+// Reads the lines "toolbar <id> <button ids...>" of text into
+// table->toolbars; other lines are left to their own readers. False with
+// *error naming the first bad toolbar line.
+bool parse_toolbars(std::string_view text, ResourceTable* table, std::string* error);
 
 // The program's own state (its own table is set by the program).
 ModuleState& app_module_state();

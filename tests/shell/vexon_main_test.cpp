@@ -1,6 +1,8 @@
 // The program itself: switches, data files from the program directory, the
 // display check, and shutting down in order on SIGTERM.
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <signal.h>
 #include <unistd.h>
 
@@ -73,6 +75,19 @@ bool wait_for(const std::function<bool()>& ready) {
   return false;
 }
 
+// True once the process has its SIGTERM handler (a signal before that would
+// kill it outright, which a loaded machine makes likely).
+bool catches_sigterm(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (SIGTERM - 1)) & 1;
+  }
+  return false;
+}
+
 TEST(Vexon, ShowsItsWindowUntilSigtermThenEndsWithTheDebugLog) {
   TempHome home;   // the current directory
   EnvScope env;
@@ -83,6 +98,7 @@ TEST(Vexon, ShowsItsWindowUntilSigtermThenEndsWithTheDebugLog) {
   ASSERT_GT(pid, 0);
   // The log is opened (empty until it is flushed) once the core starts.
   ASSERT_TRUE(wait_for([&] { return home.exists("DEBUG.LOG"); }));
+  ASSERT_TRUE(wait_for([&] { return catches_sigterm(pid); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int status = 0;
   EXPECT_FALSE(sys::poll_exit(pid, &status));  // the window keeps it running
@@ -96,6 +112,7 @@ TEST(Vexon, ShowsItsWindowUntilSigtermThenEndsWithTheDebugLog) {
 
   pid = start_vexon({"/Xq", "/d", "/xn"});   // ignored switches: no log
   ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for([&] { return catches_sigterm(pid); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGTERM);  // whenever it comes, it closes the window
   EXPECT_EQ(sys::wait_exit(pid), 0);
