@@ -216,8 +216,11 @@ TEST_F(BoardView, FunctionKeysWaitForTheReadyTimer) {
   g_f7 = 0;
   view->FunctionKey(32933);
   EXPECT_EQ(g_f7, 0);
-  QTest::qWait(3100);
-  EXPECT_TRUE(view->ready());
+  QTest::qWait(1500);
+  EXPECT_FALSE(view->ready());   // timer 35 runs 3 s
+  view->FunctionKey(32933);
+  EXPECT_EQ(g_f7, 0);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return view->ready(); }, 20000));
   view->FunctionKey(32933);
   EXPECT_EQ(g_f7, 1);
   keypre_exit();
