@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board/core_start.h"
 #include "core/board/layers.h"
 #include "core/services.h"
 #include "shell/status_panes.h"
@@ -38,7 +39,9 @@ class StatusPanes : public ::testing::Test {
 };
 
 TEST_F(StatusPanes, FirstCallWritesEveryPaneThenOnlyChanges) {
-  cursor_set_pos(0, 0);
+  int32_t rx, ry;   // coordinates are shown from the board reference point
+  brd_ref_point_get(&rx, &ry);
+  cursor_set_pos(rx, ry);
   status_panes_update(0);
   EXPECT_EQ(written, (std::vector<int32_t>{7, 5, 1, 2, 3, 11, 13, 9}));
   EXPECT_EQ(panes[7], "[-]");
@@ -48,7 +51,7 @@ TEST_F(StatusPanes, FirstCallWritesEveryPaneThenOnlyChanges) {
   written.clear();
   status_panes_update(0);
   EXPECT_TRUE(written.empty());
-  cursor_set_pos(25400, 0);
+  cursor_set_pos(rx + 25400, ry);
   status_panes_update(0);
   EXPECT_EQ(written, std::vector<int32_t>{2});
   EXPECT_EQ(panes[2], "I 1.00");

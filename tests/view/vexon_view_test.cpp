@@ -25,9 +25,8 @@ class BoardView : public DesignFileTest {
  protected:
   void SetUp() override {
     DesignFileTest::SetUp();
-    dsg_set_path(SV_SOURCE_DIR "/examples/demo_board.ddf");
-    ASSERT_EQ(ddf_load(), 0) << boxes();
-    disp_flags_init();
+    load_demo_board();
+    if (HasFatalFailure()) return;
     view = new CVexonView;
     view->show();
     view->resize(800, 600);
@@ -247,6 +246,7 @@ class BirdsEye : public BoardView {
  protected:
   void SetUp() override {
     BoardView::SetUp();
+    if (HasFatalFailure()) return;
     bar = new CBirdsEyeBar;
     bar->resize(220, 190);
     bar->viewer()->SetView(view);
@@ -257,7 +257,7 @@ class BirdsEye : public BoardView {
     QApplication::processEvents();
   }
   void TearDown() override {
-    view->window_changed = nullptr;
+    if (view) view->window_changed = nullptr;
     delete bar;
     BoardView::TearDown();
   }
