@@ -194,12 +194,11 @@ void CBirdsEyeViewer::mouseReleaseEvent(QMouseEvent* e) {
   QWidget::mouseReleaseEvent(e);
 }
 
-CBirdsEyeBar::CBirdsEyeBar(QWidget* parent) : QDockWidget(parent) {
+CBirdsEyeBar::CBirdsEyeBar(QWidget* parent) : QWidget(parent) {
   ui::set_id(this, 136);
-  auto* body = new QWidget(this);
-  auto* layout = new QVBoxLayout(body);
+  setMinimumSize(180, 140);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 10, 2, 2);
-  viewer_ = new CBirdsEyeViewer(body);
+  viewer_ = new CBirdsEyeViewer(this);
   layout->addWidget(viewer_);
-  setWidget(body);
 }

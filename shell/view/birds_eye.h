@@ -3,7 +3,6 @@
 // click recentres it. The picture is kept in an image drawn through the
 // adapter, so moving the marker never draws the board again.
 #pragma once
-#include <QDockWidget>
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -51,7 +50,8 @@ class CBirdsEyeViewer : public QWidget {
   int32_t pictures_ = 0;
 };
 
-class CBirdsEyeBar : public QDockWidget {
+// The bar's body (dialog 136): the frame puts it into its dock.
+class CBirdsEyeBar : public QWidget {
  public:
   explicit CBirdsEyeBar(QWidget* parent = nullptr);
   CBirdsEyeViewer* viewer() const { return viewer_; }
