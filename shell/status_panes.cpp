@@ -123,3 +123,10 @@ int32_t layer_of_command(int32_t id) {
   if (id >= 33044 && id <= 33063) return id - 33033;
   return 0;
 }
+
+std::string status_line_to_restore(const std::string& pane0, const std::string& idle_text) {
+  if (pane0 != idle_text) return {};
+  std::string line = stat_line_text() ? stat_line_text() : "";
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}

@@ -26,3 +26,8 @@ bool layer_shown(int32_t layer);
 // The layer of a layer-toggle command ("Toggle top layer" 33031 ..
 // "Toggle inner30 layer" 33063), 0 for another id.
 int32_t layer_of_command(int32_t id);
+
+// On idle: when pane 0 shows the idle text and the core's status line
+// (without trailing blanks) is not empty, the line to put back in pane 0;
+// otherwise empty.
+std::string status_line_to_restore(const std::string& pane0, const std::string& idle_text);

@@ -79,6 +79,12 @@ TEST_F(StatusPanes, CurrentLayerOutsideThePairBecomesItsSecond) {
   EXPECT_EQ(panes[5], std::string(layer_name_of_index(3)) + " (" + layer_name_of_index(1) + ")");
 }
 
+TEST_F(StatusPanes, IdleGivesTheStatusLineBackOverTheIdleText) {
+  stat_print(0, "Pick a pad   ");
+  EXPECT_EQ(status_line_to_restore("For Help, press F1", "For Help, press F1"), "Pick a pad");
+  EXPECT_EQ(status_line_to_restore("Something else", "For Help, press F1"), "");
+}
+
 TEST_F(StatusPanes, LayerCommandsOfAFourLayerBoard) {
   EXPECT_EQ(layer_of_command(33045), 12);
   EXPECT_EQ(layer_of_command(33031), -1);
