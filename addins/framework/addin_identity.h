@@ -54,6 +54,7 @@ struct AddInIdentity {
   const char* window_caption;  // caption of the hidden window; null: none
   bool notify_disconnect;      // DisconnectAddIn tells the command object first
   Availability availability;
+  void (*attach)() = nullptr;  // run first by InitInstance: the libraries the add-in attaches
 };
 
 // Defined by each add-in module.

@@ -81,7 +81,9 @@ HRESULT CAddInConnection::RegisterClassKeys(bool registering) {
   return reg_result(w.err);
 }
 
-void CAddInApp::InitInstance() {}
+void CAddInApp::InitInstance() {
+  if (addin_identity().attach) addin_identity().attach();
+}
 
 void CAddInApp::ExitInstance() {
   ModuleState& s = module_state();

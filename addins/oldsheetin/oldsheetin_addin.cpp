@@ -1,5 +1,16 @@
 // The oldsheetin add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "addins/oldsheetin/sch_importer.h"
+#include "outside/ktdraw/ktdraw.h"
+#include "shared/library.h"
+
+namespace {
+// The general shared library's resources and the drawing library.
+void attach_libraries() {
+  AttachKTDLL();
+  AttachDrawDll();
+}
+}  // namespace
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -26,10 +37,22 @@ const AddInIdentity& addin_identity() {
       "Bom",
       false,
       Availability::None,
+      attach_libraries,
   };
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+void addin_command(CCommandHandler& handler, LONG* data) {
+  IHostApplication* host = handler.host();
+  *data = 0;
+  if (!host) {
+    *data = -1;
+    return;
+  }
+  host->ProgressStart(0, 500);
+  {
+    CSchImporter importer(host);
+    if (!importer.Run()) *data = -1;
+  }
+  host->ProgressEnd();
 }

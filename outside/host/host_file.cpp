@@ -267,6 +267,7 @@ class Parser {
       else if (key == "visible") a.visible = f.num();
       else if (key == "rotated") a.rotated = f.num();
       else if (key == "at") a.x = f.num(), a.y = f.num();
+      else if (key == "flag") a.flag = f.num();
       else if (key == "font") font(f, &a.font);
       else f.unknown(key);
     }
@@ -355,10 +356,12 @@ class Parser {
       std::string key = f.word();
       if (key == "prefix") s.prefix = f.text();
       else if (key == "reference") s.has_reference = f.num();
+      else if (key == "component") s.component = f.num16();
       else f.unknown(key);
     }
     block(l, [&](const std::string& kind, Fields& g, const Line& line) {
-      if (kind == "attribute") s.attributes.push_back(attribute(g));
+      if (kind == "name") s.name_attr = attribute(g);
+      else if (kind == "attribute") s.attributes.push_back(attribute(g));
       else if (kind == "subshape") s.subs.push_back(sub_shape(g, line));
       else fail(line.number, "unknown record in a shape: " + kind);
     });
@@ -371,6 +374,7 @@ class Parser {
     while (f.more()) {
       std::string key = f.word();
       if (key == "copies") s.copies = f.num();
+      else if (key == "gate") s.gate_flag = f.num16();
       else if (key == "extents") s.x1 = f.num(), s.y1 = f.num(), s.x2 = f.num(), s.y2 = f.num();
       else f.unknown(key);
     }
@@ -391,6 +395,9 @@ class Parser {
       if (key == "type") p.type = f.num16();
       else if (key == "style") p.style = f.num();
       else if (key == "side") p.side = f.num16();
+      else if (key == "swap") p.swap = f.num16();
+      else if (key == "group") p.group = f.num16();
+      else if (key == "color") p.color = f.num();
       else if (key == "at") p.x = f.num(), p.y = f.num();
       else f.unknown(key);
     }
@@ -408,12 +415,18 @@ class Parser {
     while (f.more()) {
       std::string key = f.word();
       if (key == "grid") s.grid = f.num();
+      else if (key == "file") s.file = f.text();
+      else if (key == "part") s.symbol_part = f.text();
       else if (key == "extents") s.x1 = f.num(), s.y1 = f.num(), s.x2 = f.num(), s.y2 = f.num();
       else f.unknown(key);
     }
     block(l, [&](const std::string& kind, Fields& g, const Line& line) {
       if (kind == "uses") s.shapes.push_back(g.text());
       else if (kind == "symbol") s.symbols.push_back(symbol(g, line));
+      else if (kind == "sheetsymbol") {
+        if (!s.own_symbol.empty()) fail(line.number, "a second sheet symbol");
+        s.own_symbol.push_back(symbol(g, line));
+      }
       else if (kind == "wire") s.wires.push_back(wire(g, line));
       else if (kind == "bus") s.buses.push_back(wire(g, line));
       else if (kind == "junction") {
@@ -458,13 +471,20 @@ class Parser {
     while (f.more()) {
       std::string key = f.word();
       if (key == "visible") p.visible = f.num();
+      else if (key == "color") p.color = f.num();
       else if (key == "net") p.net = f.text();
       else f.unknown(key);
     }
     block(l, [&](const std::string& kind, Fields& g, const Line& line) {
       if (kind == "number") p.number = attribute(g);
       else if (kind == "attribute") p.attributes.push_back(attribute(g));
-      else fail(line.number, "unknown record in a pin: " + kind);
+      else if (kind == "data") {
+        p.data.name = g.text();
+        p.data.number = g.num();
+        p.data.group = g.num16();
+        p.data.type = g.num16();
+        p.data.swap = g.num16();
+      } else fail(line.number, "unknown record in a pin: " + kind);
     });
     return p;
   }
@@ -553,6 +573,7 @@ class Writer {
     if (a.visible != 1) s += " visible " + n(a.visible);
     if (a.rotated) s += " rotated " + n(a.rotated);
     if (a.x || a.y) s += " at " + n(a.x) + " " + n(a.y);
+    if (a.flag) s += " flag " + n(a.flag);
     const Font& f = a.font;
     const Font& d = def.font;
     if (f.height != d.height || f.width != d.width || f.escapement != d.escapement ||
@@ -584,16 +605,22 @@ class Writer {
     std::string head = "shape " + q(s.name);
     if (!s.prefix.empty()) head += " prefix " + q(s.prefix);
     if (s.has_reference != 1) head += " reference " + n(s.has_reference);
+    if (s.component != 1) head += " component " + n(s.component);
     line(0, head + " {");
+    if (attr(s.name_attr) != attr(Attribute())) line(1, "name " + attr(s.name_attr));
     attrs(1, "attribute", s.attributes);
     for (const SubShape& sub : s.subs) {
-      line(1, "subshape " + q(sub.name) + " copies " + n(sub.copies) + " extents " + n(sub.x1) +
+      line(1, "subshape " + q(sub.name) + " copies " + n(sub.copies) +
+                  (sub.gate_flag ? " gate " + n(sub.gate_flag) : "") + " extents " + n(sub.x1) +
                   " " + n(sub.y1) + " " + n(sub.x2) + " " + n(sub.y2) + " {");
       line(2, "reference " + attr(sub.reference));
       for (const Graphic& g : sub.graphics) line(2, graphic(g));
       for (const ShapePin& p : sub.pins) {
-        line(2, "pin type " + n(p.type) + " style " + n(p.style) + " side " + n(p.side) +
-                    " at " + n(p.x) + " " + n(p.y) + " {");
+        std::string ph = "pin type " + n(p.type) + " style " + n(p.style) + " side " + n(p.side);
+        if (p.swap) ph += " swap " + n(p.swap);
+        if (p.group) ph += " group " + n(p.group);
+        if (p.color) ph += " color " + n(p.color);
+        line(2, ph + " at " + n(p.x) + " " + n(p.y) + " {");
         attrs(3, "number", p.numbers);
         attrs(3, "attribute", p.attributes);
         line(2, "}");
@@ -612,28 +639,37 @@ class Writer {
     attrs(depth + 1, "label", w.labels);
     line(depth, "}");
   }
+  void symbol(int depth, const char* kind, const Symbol& sym) {
+    std::string h = std::string(kind) + " " + q(sym.part) + " section " + n(sym.section) +
+                    " at " + n(sym.x) + " " + n(sym.y) + " orientation " + n(sym.orientation);
+    if (!sym.tag.empty()) h += " tag " + q(sym.tag);
+    line(depth, h + " {");
+    line(depth + 1, "section " + attr(sym.section_attr));
+    attrs(depth + 1, "attribute", sym.attributes);
+    for (const Pin& p : sym.pins) {
+      std::string ph = "pin visible " + n(p.visible);
+      if (p.color) ph += " color " + n(p.color);
+      if (!p.net.empty()) ph += " net " + q(p.net);
+      line(depth + 1, ph + " {");
+      line(depth + 2, "number " + attr(p.number));
+      attrs(depth + 2, "attribute", p.attributes);
+      const PinData& d = p.data;
+      if (!d.name.empty() || d.number || d.group || d.type || d.swap)
+        line(depth + 2, "data " + q(d.name) + " " + n(d.number) + " " + n(d.group) + " " +
+                            n(d.type) + " " + n(d.swap));
+      line(depth + 1, "}");
+    }
+    line(depth, "}");
+  }
   void sheet(int depth, const Sheet& s) {
-    line(depth, "sheet " + q(s.name) + " grid " + n(s.grid) + " extents " + n(s.x1) + " " +
-                    n(s.y1) + " " + n(s.x2) + " " + n(s.y2) + " {");
+    line(depth, "sheet " + q(s.name) + (s.file.empty() ? "" : " file " + q(s.file)) +
+                    (s.symbol_part.empty() ? "" : " part " + q(s.symbol_part)) + " grid " +
+                    n(s.grid) + " extents " + n(s.x1) + " " + n(s.y1) + " " + n(s.x2) + " " +
+                    n(s.y2) + " {");
     int in = depth + 1;
     for (const std::string& u : s.shapes) line(in, "uses " + q(u));
-    for (const Symbol& sym : s.symbols) {
-      std::string h = "symbol " + q(sym.part) + " section " + n(sym.section) + " at " +
-                      n(sym.x) + " " + n(sym.y) + " orientation " + n(sym.orientation);
-      if (!sym.tag.empty()) h += " tag " + q(sym.tag);
-      line(in, h + " {");
-      line(in + 1, "section " + attr(sym.section_attr));
-      attrs(in + 1, "attribute", sym.attributes);
-      for (const Pin& p : sym.pins) {
-        std::string ph = "pin visible " + n(p.visible);
-        if (!p.net.empty()) ph += " net " + q(p.net);
-        line(in + 1, ph + " {");
-        line(in + 2, "number " + attr(p.number));
-        attrs(in + 2, "attribute", p.attributes);
-        line(in + 1, "}");
-      }
-      line(in, "}");
-    }
+    for (const Symbol& sym : s.own_symbol) symbol(in, "sheetsymbol", sym);
+    for (const Symbol& sym : s.symbols) symbol(in, "symbol", sym);
     for (const Wire& w : s.wires) wire(in, "wire", w);
     for (const Wire& w : s.buses) wire(in, "bus", w);
     for (const Junction& j : s.junctions)

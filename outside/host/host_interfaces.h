@@ -120,11 +120,17 @@ class IHostDesign : public IDispatch {
   virtual HRESULT SelectVariant(LONG index, LONG* status) = 0;   // 14
   virtual HRESULT GetVariantName(BSTR* name) = 0;                // 15
   virtual HRESULT GetPath(BSTR* path) = 0;                       // 16
-  HOST_SLOT(17)
-  HOST_SLOT(18)
+  virtual HRESULT GetCurrentShape(IHostShape** shape) = 0;          // 17
+  virtual HRESULT CreateShape(BSTR name, int16_t component) = 0;    // 18
   virtual HRESULT GetTopSheetCount(LONG* count) = 0;             // 19
   virtual HRESULT GetTopSheet(IHostSheet** sheet) = 0;           // 20
   virtual HRESULT SelectTopSheet(LONG index, LONG* status) = 0;  // 21
+  virtual HRESULT AddTopSheet(BSTR name, BSTR file, LONG grid, LONG x0, LONG y0, LONG x2,
+                              LONG y2) = 0;                      // 22
+  virtual HRESULT ImportComplete() = 0;                          // 23
+  // *not_found is 0 when a shape of that name (without regard to case)
+  // exists; it becomes the current shape.
+  virtual HRESULT FindShape(BSTR name, LONG* not_found) = 0;     // 24
 
  protected:
   ~IHostDesign() = default;
@@ -139,8 +145,8 @@ class IHostSheet : public IDispatch {
   HOST_SLOT(11)
   virtual HRESULT GetWire(IHostWire** wire) = 0;                      // 12
   virtual HRESULT GetBus(IHostWire** bus) = 0;                        // 13
-  HOST_SLOT(14)
-  HOST_SLOT(15)
+  virtual HRESULT AddWire(LONG x1, LONG y1, LONG x2, LONG y2) = 0;   // 14
+  virtual HRESULT AddBus(LONG x1, LONG y1, LONG x2, LONG y2) = 0;    // 15
   virtual HRESULT GetSubSheetCount(LONG* count) = 0;                  // 16
   virtual HRESULT SelectSubSheet(LONG index, LONG* status) = 0;       // 17
   virtual HRESULT GetSubSheet(IHostSheet** sheet) = 0;                // 18
@@ -163,13 +169,17 @@ class IHostSheet : public IDispatch {
   virtual HRESULT GetJunctionCount(LONG* count) = 0;                  // 35
   virtual HRESULT GetJunctionPosition(LONG index, LONG* x, LONG* y) = 0;   // 36
   virtual HRESULT GetJunctionNet(LONG index, IHostNet** net) = 0;     // 37
-  HOST_SLOT(38)
-  HOST_SLOT(39)
-  HOST_SLOT(40)
-  HOST_SLOT(41)
+  virtual HRESULT AddSubSheet(BSTR name, BSTR file, LONG grid, LONG x0, LONG y0, LONG x2,
+                              LONG y2) = 0;                         // 38
+  virtual HRESULT SheetComplete() = 0;                                // 39
+  virtual HRESULT AddAttribute() = 0;                                 // 40
+  // Places sub-shape `offset` of the shape for section `section` of the
+  // part `reference`; the symbol becomes current.
+  virtual HRESULT PlaceSymbol(BSTR shape, BSTR reference, LONG offset, LONG section) = 0;  // 41
   HOST_SLOT(42)
-  HOST_SLOT(43)
-  HOST_SLOT(44)
+  virtual HRESULT GetSheetSymbol(IHostSymbol** symbol) = 0;           // 43
+  virtual HRESULT AddGraphic(int16_t kind, VARIANT* points, LONG count, LONG style, LONG width,
+                             LONG color, LONG extra1, LONG extra2) = 0;  // 44
   virtual HRESULT GetGraphicCount(LONG* count) = 0;                   // 45
   virtual HRESULT SelectGraphic(LONG index, LONG* status) = 0;        // 46
   HOST_SLOT(47)
@@ -188,12 +198,12 @@ class IHostSymbol : public IDispatch {
  public:
   HOST_SLOT(7)
   HOST_SLOT(8)
-  HOST_SLOT(9)
+  virtual HRESULT SetPosition(LONG x, LONG y) = 0;                    // 9
   virtual HRESULT GetPosition(LONG* x, LONG* y) = 0;                  // 10
   virtual HRESULT GetPinCount(LONG* count) = 0;                       // 11
   virtual HRESULT SelectPin(LONG index, LONG* status) = 0;            // 12
   virtual HRESULT GetOrientation(LONG* orientation) = 0;              // 13
-  HOST_SLOT(14)
+  virtual HRESULT SetOrientation(LONG orientation) = 0;               // 14
   virtual HRESULT GetPin(IHostPin** pin) = 0;                         // 15
   virtual HRESULT GetAttributeCount(LONG* count) = 0;                 // 16
   virtual HRESULT SelectAttribute(LONG index, LONG* status) = 0;      // 17
@@ -203,6 +213,8 @@ class IHostSymbol : public IDispatch {
   virtual HRESULT GetPart(IHostPart** part) = 0;                      // 20
   virtual HRESULT GetSectionIndex(LONG* index) = 0;                   // 21
   virtual HRESULT GetSection(IHostAttribute** section) = 0;           // 22
+  // Removes every attribute of that name (index -1) or the one at index.
+  virtual HRESULT RemoveAttribute(LONG index, BSTR name) = 0;         // 23
 
  protected:
   ~IHostSymbol() = default;
@@ -239,15 +251,18 @@ class IHostPart : public IDispatch {
 class IHostPin : public IDispatch {
  public:
   virtual HRESULT GetVisible(LONG* visible) = 0;                      // 7
-  HOST_SLOT(8)
+  virtual HRESULT SetVisible(LONG visible) = 0;                       // 8
   HOST_SLOT(9)
-  HOST_SLOT(10)
+  virtual HRESULT SetColor(LONG color) = 0;                           // 10
   virtual HRESULT GetAttributeCount(LONG* count) = 0;                 // 11
   virtual HRESULT SelectAttribute(LONG index, LONG* status) = 0;      // 12
   virtual HRESULT GetAttribute(IHostAttribute** attribute) = 0;       // 13
-  HOST_SLOT(14)
+  virtual HRESULT AddAttribute() = 0;                                 // 14
   virtual HRESULT GetNumberAttribute(IHostAttribute** number) = 0;    // 15
   virtual HRESULT GetNet(IHostNet** net) = 0;                         // 16
+  HOST_SLOT(17)
+  virtual HRESULT GetPinData(IHostPinData** data) = 0;                // 18
+  virtual HRESULT RemoveAttribute(LONG index, BSTR name) = 0;         // 19
 
  protected:
   ~IHostPin() = default;
@@ -284,17 +299,21 @@ class IHostAttribute : public IDispatch {
   virtual HRESULT GetValue(BSTR* value) = 0;                          // 9
   virtual HRESULT SetValue(BSTR value) = 0;                           // 10
   virtual HRESULT GetColor(LONG* color) = 0;                          // 11
-  HOST_SLOT(12)
+  virtual HRESULT SetColor(LONG color) = 0;                           // 12
   virtual HRESULT GetJustification(LONG* justification) = 0;          // 13
-  HOST_SLOT(14)
+  virtual HRESULT SetJustification(LONG justification) = 0;          // 14
   virtual HRESULT GetVisibility(LONG* visible) = 0;                   // 15
   virtual HRESULT SetVisible(LONG visible) = 0;                       // 16
   virtual HRESULT GetRotated(LONG* rotated) = 0;                      // 17
-  HOST_SLOT(18)
+  virtual HRESULT SetRotated(LONG rotated) = 0;                       // 18
   virtual HRESULT GetPosition(LONG* x, LONG* y) = 0;                  // 19
-  HOST_SLOT(20)
+  virtual HRESULT SetPosition(LONG x, LONG y) = 0;                    // 20
   virtual HRESULT GetFont(IHostFont** font) = 0;                      // 21
   virtual HRESULT GetSecondValue(BSTR* value) = 0;                    // 22
+  HOST_SLOT(23)
+  HOST_SLOT(24)
+  virtual HRESULT SetAttributeFlag(LONG flag) = 0;                    // 25
+  virtual HRESULT Refresh() = 0;                                      // 26
 
  protected:
   ~IHostAttribute() = default;
@@ -344,7 +363,7 @@ class IHostWire : public IDispatch {
   virtual HRESULT GetLabelCount(LONG* count) = 0;                     // 9
   virtual HRESULT SelectLabel(LONG index, LONG* status) = 0;          // 10
   virtual HRESULT GetLabel(IHostAttribute** label) = 0;               // 11
-  HOST_SLOT(12)
+  virtual HRESULT AddLabel() = 0;                                     // 12
   virtual HRESULT GetNet(IHostNet** net) = 0;                         // 13
 
  protected:
@@ -362,10 +381,12 @@ class IHostShape : public IDispatch {
   virtual HRESULT GetSubShapeCount(LONG* count) = 0;                  // 13
   virtual HRESULT GetSubShape(IHostSubShape** sub) = 0;               // 14
   virtual HRESULT SelectSubShape(LONG index, LONG* status) = 0;       // 15
-  HOST_SLOT(16)
+  virtual HRESULT AddSubShape(BSTR name, LONG copies, int16_t gate_flag) = 0;  // 16
   virtual HRESULT GetAttributeCount(LONG* count) = 0;                 // 17
   virtual HRESULT SelectAttribute(LONG index, LONG* status) = 0;      // 18
   virtual HRESULT GetAttribute(IHostAttribute** attribute) = 0;       // 19
+  virtual HRESULT AddAttribute() = 0;                                 // 20
+  virtual HRESULT GetNameAttribute(IHostAttribute** name) = 0;        // 21
 
  protected:
   ~IHostShape() = default;
@@ -385,11 +406,14 @@ class IHostSubShape : public IDispatch {
   virtual HRESULT SelectPin(LONG index, LONG* status) = 0;            // 16
   virtual HRESULT GetPin(IHostShapePin** pin) = 0;                    // 17
   virtual HRESULT GetExtents(LONG* x1, LONG* y1, LONG* x2, LONG* y2) = 0;  // 18
-  HOST_SLOT(19)
-  HOST_SLOT(20)
+  virtual HRESULT SetFrame(LONG x0, LONG y0, LONG x2, LONG y2) = 0;   // 19
+  // The new pin gets one pin-number attribute per copy of the sub-shape.
+  virtual HRESULT AddPin(int16_t type, int16_t style, int16_t side, int16_t swap, int16_t group,
+                         LONG color, LONG x, LONG y) = 0;            // 20
   virtual HRESULT GetAttributeCount(LONG* count) = 0;                 // 21
   virtual HRESULT GetAttribute(IHostAttribute** attribute) = 0;       // 22
   virtual HRESULT SelectAttribute(LONG index, LONG* status) = 0;      // 23
+  virtual HRESULT AddAttribute() = 0;                                 // 24
 
  protected:
   ~IHostSubShape() = default;
@@ -403,9 +427,9 @@ class IHostShapePin : public IDispatch {
   HOST_SLOT(10)
   virtual HRESULT GetSide(int16_t* side) = 0;                         // 11
   HOST_SLOT(12)
-  HOST_SLOT(13)
+  virtual HRESULT GetSwap(int16_t* swap) = 0;                         // 13
   HOST_SLOT(14)
-  HOST_SLOT(15)
+  virtual HRESULT GetGroup(int16_t* group) = 0;                       // 15
   HOST_SLOT(16)
   HOST_SLOT(17)
   HOST_SLOT(18)
@@ -418,13 +442,32 @@ class IHostShapePin : public IDispatch {
   virtual HRESULT GetAttributeCount(LONG* count) = 0;                 // 24
   virtual HRESULT SelectAttribute(LONG index, LONG* status) = 0;      // 25
   virtual HRESULT GetAttribute(IHostAttribute** attribute) = 0;       // 26
+  virtual HRESULT AddAttribute() = 0;                                 // 27
 
  protected:
   ~IHostShapePin() = default;
 };
 
-// Only the old-format import calls the pin data; its slots come with it.
+// The connection data of a placed symbol's pin; only the old-format import
+// calls it.
 class IHostPinData : public IDispatch {
+ public:
+  HOST_SLOT(7)
+  HOST_SLOT(8)
+  HOST_SLOT(9)
+  virtual HRESULT SetName(BSTR name) = 0;                             // 10
+  HOST_SLOT(11)
+  HOST_SLOT(12)
+  HOST_SLOT(13)
+  HOST_SLOT(14)
+  virtual HRESULT SetGroup(int16_t group) = 0;                        // 15
+  HOST_SLOT(16)
+  virtual HRESULT SetType(int16_t type) = 0;                          // 17
+  HOST_SLOT(18)
+  virtual HRESULT SetSwap(int16_t swap) = 0;                          // 19
+  HOST_SLOT(20)
+  virtual HRESULT SetNumber(LONG number) = 0;                         // 21
+
  protected:
   ~IHostPinData() = default;
 };
@@ -443,29 +486,35 @@ class IHostGraphics : public IDispatch {
   virtual HRESULT GetArc(LONG index, LONG* sx, LONG* sy, LONG* ex, LONG* ey, LONG* cx, LONG* cy,
                          LONG* width, LONG* style, LONG* color) = 0;              // 14
   HOST_SLOT(15)
-  HOST_SLOT(16)
+  virtual HRESULT AddArc(LONG sx, LONG sy, LONG ex, LONG ey, LONG cx, LONG cy, LONG width,
+                         LONG style, LONG color) = 0;                             // 16
   HOST_SLOT(17)
-  HOST_SLOT(18)
+  virtual HRESULT AddPie(LONG sx, LONG sy, LONG ex, LONG ey, LONG cx, LONG cy, LONG width,
+                         LONG style, LONG color, LONG fill_style, LONG fill_color) = 0;  // 18
   virtual HRESULT GetPie(LONG index, LONG* sx, LONG* sy, LONG* ex, LONG* ey, LONG* cx, LONG* cy,
                          LONG* width, LONG* style, LONG* color, LONG* fill_style,
                          LONG* fill_color) = 0;                                   // 19
-  HOST_SLOT(20)
+  virtual HRESULT AddRectangle(VARIANT* points, LONG width, LONG style, LONG color,
+                               LONG fill_style, LONG fill_color) = 0;          // 20
   HOST_SLOT(21)
   virtual HRESULT GetEllipse(LONG index, VARIANT* points, LONG* width, LONG* style, LONG* color,
                              LONG* fill_style, LONG* fill_color) = 0;             // 22
-  HOST_SLOT(23)
+  virtual HRESULT AddLine(LONG x1, LONG y1, LONG x2, LONG y2, LONG width, LONG style,
+                          LONG color) = 0;                                        // 23
   HOST_SLOT(24)
   virtual HRESULT GetLine(LONG index, LONG* x1, LONG* y1, LONG* x2, LONG* y2, LONG* width,
                           LONG* style, LONG* color) = 0;                          // 25
-  HOST_SLOT(26)
+  virtual HRESULT AddPolygon(VARIANT* points, LONG width, LONG style, LONG color,
+                             LONG fill_style, LONG fill_color) = 0;            // 26
   HOST_SLOT(27)
   virtual HRESULT GetRectangle(LONG index, VARIANT* points, LONG* width, LONG* style,
                                LONG* color, LONG* fill_style, LONG* fill_color) = 0;  // 28
-  HOST_SLOT(29)
+  virtual HRESULT AddPolyline(VARIANT* points, LONG width, LONG style, LONG color) = 0;  // 29
   HOST_SLOT(30)
   virtual HRESULT GetPolyline(LONG index, VARIANT* points, LONG* width, LONG* style,
                               LONG* color) = 0;                                   // 31
-  HOST_SLOT(32)
+  virtual HRESULT AddEllipse(VARIANT* points, LONG width, LONG style, LONG color,
+                             LONG fill_style, LONG fill_color) = 0;            // 32
   HOST_SLOT(33)
   virtual HRESULT GetPolygon(LONG index, VARIANT* points, LONG* width, LONG* style, LONG* color,
                              LONG* fill_style, LONG* fill_color) = 0;             // 34

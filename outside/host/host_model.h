@@ -36,6 +36,7 @@ struct Attribute {
   int32_t rotated = 0;
   int32_t x = 0;
   int32_t y = 0;
+  int32_t flag = 0;       // the attribute flag the import sets
   Font font;
 };
 
@@ -64,6 +65,9 @@ struct ShapePin {
   int16_t type = 0;
   int32_t style = 0;
   int16_t side = 0;
+  int16_t swap = 0;
+  int16_t group = 0;
+  int32_t color = 0;
   int32_t x = 0;
   int32_t y = 0;
   std::deque<Attribute> numbers;  // one per copy; the second value is the number
@@ -73,6 +77,7 @@ struct ShapePin {
 struct SubShape {
   std::string name;
   int32_t copies = 1;
+  int16_t gate_flag = 0;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   Attribute reference;
   std::deque<Graphic> graphics;
@@ -84,13 +89,26 @@ struct Shape {
   std::string name;
   std::string prefix;
   int32_t has_reference = 1;
+  int16_t component = 1;  // 0 for ports and sheet symbols
+  Attribute name_attr;    // the shown name text
   std::deque<SubShape> subs;
   std::deque<Attribute> attributes;
 };
 
+// What the import sets on a placed symbol's pin.
+struct PinData {
+  std::string name;
+  int32_t number = 0;
+  int16_t group = 0;
+  int16_t type = 0;
+  int16_t swap = 0;
+};
+
 struct Pin {
   int32_t visible = 1;
+  int32_t color = 0;
   std::string net;  // name of the net, empty when unconnected
+  PinData data;
   Attribute number;
   std::deque<Attribute> attributes;
 };
@@ -119,6 +137,8 @@ struct Junction {
 
 struct Sheet {
   std::string name;
+  std::string file;  // the file it was read from, if any
+  std::string symbol_part;  // reference of the part standing for a sub-sheet
   int32_t grid = 10;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::deque<std::string> shapes;  // names of the shape definitions used here
@@ -129,6 +149,9 @@ struct Sheet {
   std::deque<Graphic> graphics;
   std::deque<Attribute> attributes;
   std::deque<Sheet> subsheets;
+  // A top sheet's own sheet symbol (at most one), which stands alone. A
+  // sub-sheet's symbol is on its parent, placing the part that stands for it.
+  std::deque<Symbol> own_symbol;
 };
 
 struct NetPin {
@@ -171,6 +194,32 @@ struct Design {
   std::deque<Sheet> sheets;
   int32_t selected_variant = -1;  // host state, not saved: -1 is the whole design
 };
+
+// The stand-in's rules for what the old-format import builds:
+// - every Add makes its object the current one for the matching Get;
+// - shape names are found without regard to case;
+// - a pin added to a sub-shape gets one pin-number attribute per copy;
+// - a sub-sheet's symbol is placed on its parent from the shape named like
+//   the sheet, for a new part that stands for the sub-sheet; a top sheet's
+//   symbol stands alone;
+// - a placed symbol's part is found or made by its reference; its sections
+//   are the copies of all its shape's sub-shapes, the symbol places copy
+//   `section` of sub-shape `offset`, with one pin per shape pin numbered
+//   from that copy, and its section attribute holds the section's letter;
+// - a part's value and device are its symbols' "KT_VALUE" and "KT_DEVICE".
+Shape* find_shape_nocase(Design& d, const std::string& name);
+// Appends a pin with one number attribute per copy of the sub-shape.
+ShapePin& add_shape_pin(SubShape& sub);
+// Places a symbol on sheet; null when the shape or its sub-shape is missing.
+Symbol* place_symbol(Design& d, Sheet& sheet, const std::string& shape,
+                     const std::string& reference, int32_t offset, int32_t section);
+// A new sub-sheet of parent with its symbol on parent.
+Sheet& add_sub_sheet(Design& d, Sheet& parent, Sheet sheet);
+Sheet& add_top_sheet(Design& d, Sheet sheet);
+// The sheet's symbol: its own, or the one placing the part that stands for it.
+Symbol* sheet_symbol(Design& d, Sheet& sheet);
+// Takes every part's value and device from its symbols' attributes.
+void update_part_values(Design& d);
 
 // Look-ups by name (exact); null when absent.
 const Net* find_net(const Design& d, const std::string& name);

@@ -99,6 +99,43 @@ void put4(LONG a, LONG b, LONG c, LONG d, LONG* pa, LONG* pb, LONG* pc, LONG* pd
   if (pd) *pd = d;
 }
 
+// The 32-bit values of a point list; empty unless it holds an array.
+std::deque<int32_t> get_points(const VARIANT* v) {
+  std::deque<int32_t> pts;
+  if (!v || !(v->vt & VT_ARRAY) || !v->parray || v->parray->cbElements != sizeof(LONG)) return pts;
+  const LONG* data = static_cast<const LONG*>(v->parray->pvData);
+  for (uint32_t i = 0; i < v->parray->rgsabound[0].cElements; ++i) pts.push_back(data[i]);
+  return pts;
+}
+
+std::string args(std::initializer_list<LONG> values) {
+  std::string s;
+  for (LONG v : values) s += (s.empty() ? "" : ", ") + std::to_string(v);
+  return s;
+}
+
+std::string quoted(BSTR text) { return "\"" + utf8_from_bstr(text) + "\""; }
+
+// Appends an empty attribute and makes it current.
+HRESULT add_to(std::deque<Attribute>& list, LONG* current) {
+  list.emplace_back();
+  *current = static_cast<LONG>(list.size() - 1);
+  return S_OK;
+}
+
+// Removes the attributes named name (index -1) or the one at index.
+HRESULT remove_from(std::deque<Attribute>& list, LONG index, BSTR name, LONG* current) {
+  if (index >= 0) {
+    if (static_cast<size_t>(index) >= list.size()) return E_INVALIDARG;
+    list.erase(list.begin() + index);
+  } else {
+    std::string n = utf8_from_bstr(name);
+    std::erase_if(list, [&](const Attribute& a) { return a.name == n; });
+  }
+  *current = -1;
+  return S_OK;
+}
+
 template <class Itf>
 HRESULT HostObject<Itf>::attr_get(std::deque<Attribute>& list, LONG current,
                                   IHostAttribute** out) {
@@ -113,7 +150,7 @@ class FontObject : public HostObject<IHostFont> {
   FontObject(const DesignRef& d, Font* f, const LogRef& log)
       : HostObject(d, log, IID_IHostFont, "Font"), f_(f) {}
   HRESULT GetHeight(LONG* v) override { return put_long(f_->height, v); }
-  HRESULT SetHeight(LONG v) override { return f_->height = v, S_OK; }
+  HRESULT SetHeight(LONG v) override { return rec("SetHeight(" + args({v}) + ")"), f_->height = v, S_OK; }
   HRESULT GetWidth(LONG* v) override { return put_long(f_->width, v); }
   HRESULT SetWidth(LONG v) override { return f_->width = v, S_OK; }
   HRESULT GetEscapement(LONG* v) override { return put_long(f_->escapement, v); }
@@ -181,6 +218,21 @@ class AttributeObject : public HostObject<IHostAttribute> {
   }
   HRESULT GetFont(IHostFont** f) override { return put_item(make_font(design_, &a_->font, log_), f); }
   HRESULT GetSecondValue(BSTR* v) override { return put_text(a_->second, v); }
+  HRESULT SetColor(LONG v) override { return rec("SetColor(" + args({v}) + ")"), a_->color = v, S_OK; }
+  HRESULT SetJustification(LONG v) override {
+    return rec("SetJustification(" + args({v}) + ")"), a_->justification = v, S_OK;
+  }
+  HRESULT SetRotated(LONG v) override { return rec("SetRotated(" + args({v}) + ")"), a_->rotated = v, S_OK; }
+  HRESULT SetPosition(LONG x, LONG y) override {
+    rec("SetPosition(" + args({x, y}) + ")");
+    a_->x = x;
+    a_->y = y;
+    return S_OK;
+  }
+  HRESULT SetAttributeFlag(LONG v) override {
+    return rec("SetAttributeFlag(" + args({v}) + ")"), a_->flag = v, S_OK;
+  }
+  HRESULT Refresh() override { return rec("Refresh"), S_OK; }
 
  private:
   Attribute* a_;
@@ -260,10 +312,37 @@ class PinObject : public HostObject<IHostPin> {
     return put_item(make_attribute(design_, &p_->number, log_), a);
   }
   HRESULT GetNet(IHostNet** n) override { return put_item(net_by_name(design_, p_->net, log_), n); }
+  HRESULT SetVisible(LONG v) override { return rec("SetVisible(" + args({v}) + ")"), p_->visible = v, S_OK; }
+  HRESULT SetColor(LONG v) override { return rec("SetColor(" + args({v}) + ")"), p_->color = v, S_OK; }
+  HRESULT AddAttribute() override { return rec("AddAttribute"), add_to(p_->attributes, &attr_); }
+  HRESULT GetPinData(IHostPinData** d) override {
+    return put_item(make_pin_data(design_, &p_->data, log_), d);
+  }
+  HRESULT RemoveAttribute(LONG i, BSTR name) override {
+    rec("RemoveAttribute(" + args({i}) + ", " + quoted(name) + ")");
+    return remove_from(p_->attributes, i, name, &attr_);
+  }
 
  private:
   Pin* p_;
   LONG attr_ = -1;
+};
+
+class PinDataObject : public HostObject<IHostPinData> {
+ public:
+  PinDataObject(const DesignRef& d, PinData* p, const LogRef& log)
+      : HostObject(d, log, IID_IHostPinData, "PinData"), p_(p) {}
+  HRESULT SetName(BSTR v) override {
+    p_->name = utf8_from_bstr(v);
+    return rec("SetName(\"" + p_->name + "\")"), S_OK;
+  }
+  HRESULT SetGroup(int16_t v) override { return rec("SetGroup(" + args({v}) + ")"), p_->group = v, S_OK; }
+  HRESULT SetType(int16_t v) override { return rec("SetType(" + args({v}) + ")"), p_->type = v, S_OK; }
+  HRESULT SetSwap(int16_t v) override { return rec("SetSwap(" + args({v}) + ")"), p_->swap = v, S_OK; }
+  HRESULT SetNumber(LONG v) override { return rec("SetNumber(" + args({v}) + ")"), p_->number = v, S_OK; }
+
+ private:
+  PinData* p_;
 };
 
 // --- shapes ---
@@ -318,6 +397,36 @@ class GraphicsObject : public HostObject<IHostGraphics> {
   HRESULT GetPolygon(LONG i, VARIANT* p, LONG* w, LONG* s, LONG* c, LONG* fs, LONG* fc) override {
     return filled(GR_POLYGON, i, p, w, s, c, fs, fc);
   }
+  HRESULT AddArc(LONG sx, LONG sy, LONG ex, LONG ey, LONG cx, LONG cy, LONG w, LONG s,
+                 LONG c) override {
+    rec("AddArc(" + args({sx, sy, ex, ey, cx, cy, w, s, c}) + ")");
+    return add(GR_ARC, {sx, sy, ex, ey, cx, cy}, w, s, c, 0, 0);
+  }
+  HRESULT AddPie(LONG sx, LONG sy, LONG ex, LONG ey, LONG cx, LONG cy, LONG w, LONG s, LONG c,
+                 LONG fs, LONG fc) override {
+    rec("AddPie(" + args({sx, sy, ex, ey, cx, cy, w, s, c, fs, fc}) + ")");
+    return add(GR_PIE, {sx, sy, ex, ey, cx, cy}, w, s, c, fs, fc);
+  }
+  HRESULT AddRectangle(VARIANT* p, LONG w, LONG s, LONG c, LONG fs, LONG fc) override {
+    rec("AddRectangle");
+    return add(GR_RECTANGLE, get_points(p), w, s, c, fs, fc);
+  }
+  HRESULT AddLine(LONG x1, LONG y1, LONG x2, LONG y2, LONG w, LONG s, LONG c) override {
+    rec("AddLine(" + args({x1, y1, x2, y2, w, s, c}) + ")");
+    return add(GR_LINE, {x1, y1, x2, y2}, w, s, c, 0, 0);
+  }
+  HRESULT AddPolygon(VARIANT* p, LONG w, LONG s, LONG c, LONG fs, LONG fc) override {
+    rec("AddPolygon");
+    return add(GR_POLYGON, get_points(p), w, s, c, fs, fc);
+  }
+  HRESULT AddPolyline(VARIANT* p, LONG w, LONG s, LONG c) override {
+    rec("AddPolyline");
+    return add(GR_POLYLINE, get_points(p), w, s, c, 0, 0);
+  }
+  HRESULT AddEllipse(VARIANT* p, LONG w, LONG s, LONG c, LONG fs, LONG fc) override {
+    rec("AddEllipse");
+    return add(GR_ELLIPSE, get_points(p), w, s, c, fs, fc);
+  }
 
  private:
   size_t count(int16_t kind) const {
@@ -330,6 +439,12 @@ class GraphicsObject : public HostObject<IHostGraphics> {
     return nullptr;
   }
   static LONG pt(const Graphic& g, size_t i) { return i < g.points.size() ? g.points[i] : 0; }
+  HRESULT add(int16_t kind, std::deque<int32_t> points, LONG w, LONG s, LONG c, LONG fs,
+              LONG fc) {
+    if (points.size() % 2) points.pop_back();
+    g_->push_back(Graphic{kind, std::move(points), s, w, c, fs, fc});
+    return S_OK;
+  }
   HRESULT filled(int16_t kind, LONG i, VARIANT* p, LONG* w, LONG* s, LONG* c, LONG* fs,
                  LONG* fc) {
     const Graphic* g = nth(kind, i);
@@ -374,6 +489,17 @@ class ShapePinObject : public HostObject<IHostShapePin> {
   HRESULT GetAttribute(IHostAttribute** a) override {
     return attr_get(p_->attributes, attr_, a);
   }
+  HRESULT GetSwap(int16_t* v) override {
+    if (!v) return E_POINTER;
+    *v = p_->swap;
+    return S_OK;
+  }
+  HRESULT GetGroup(int16_t* v) override {
+    if (!v) return E_POINTER;
+    *v = p_->group;
+    return S_OK;
+  }
+  HRESULT AddAttribute() override { return rec("AddAttribute"), add_to(p_->attributes, &attr_); }
 
  private:
   ShapePin* p_;
@@ -409,6 +535,27 @@ class SubShapeObject : public HostObject<IHostSubShape> {
   HRESULT SelectAttribute(LONG i, LONG* st) override {
     return select(i, s_->attributes.size(), &attr_, st);
   }
+  HRESULT SetFrame(LONG x0, LONG y0, LONG x2, LONG y2) override {
+    rec("SetFrame(" + args({x0, y0, x2, y2}) + ")");
+    put4(x0, y0, x2, y2, &s_->x1, &s_->y1, &s_->x2, &s_->y2);
+    return S_OK;
+  }
+  HRESULT AddPin(int16_t type, int16_t style, int16_t side, int16_t swap, int16_t group, LONG color,
+                 LONG x, LONG y) override {
+    rec("AddPin(" + args({type, style, side, swap, group, color, x, y}) + ")");
+    ShapePin& p = add_shape_pin(*s_);
+    p.type = type;
+    p.style = style;
+    p.side = side;
+    p.swap = swap;
+    p.group = group;
+    p.color = color;
+    p.x = x;
+    p.y = y;
+    pin_ = static_cast<LONG>(s_->pins.size() - 1);
+    return S_OK;
+  }
+  HRESULT AddAttribute() override { return rec("AddAttribute"), add_to(s_->attributes, &attr_); }
 
  private:
   SubShape* s_;
@@ -436,6 +583,19 @@ class ShapeObject : public HostObject<IHostShape> {
   HRESULT GetAttribute(IHostAttribute** a) override {
     return attr_get(s_->attributes, attr_, a);
   }
+  HRESULT AddSubShape(BSTR name, LONG copies, int16_t gate_flag) override {
+    rec("AddSubShape(" + quoted(name) + ", " + args({copies, gate_flag}) + ")");
+    SubShape& sub = s_->subs.emplace_back();
+    sub.name = utf8_from_bstr(name);
+    sub.copies = copies;
+    sub.gate_flag = gate_flag;
+    sub_ = static_cast<LONG>(s_->subs.size() - 1);
+    return S_OK;
+  }
+  HRESULT AddAttribute() override { return rec("AddAttribute"), add_to(s_->attributes, &attr_); }
+  HRESULT GetNameAttribute(IHostAttribute** a) override {
+    return put_item(make_attribute(design_, &s_->name_attr, log_), a);
+  }
 
  private:
   Shape* s_;
@@ -444,6 +604,15 @@ class ShapeObject : public HostObject<IHostShape> {
 };
 
 // --- parts, symbols, sheets ---
+
+Sheet new_sheet(BSTR name, BSTR file, LONG grid, LONG x0, LONG y0, LONG x2, LONG y2) {
+  Sheet s;
+  s.name = utf8_from_bstr(name);
+  s.file = utf8_from_bstr(file);
+  s.grid = grid;
+  put4(x0, y0, x2, y2, &s.x1, &s.y1, &s.x2, &s.y2);
+  return s;
+}
 
 Symbol* symbol_of(Sheet& sheet, const std::string& ref, int32_t section) {
   for (Symbol& s : sheet.symbols)
@@ -457,6 +626,15 @@ Sheet* sheet_named(std::deque<Sheet>& sheets, const std::string& name) {
   for (Sheet& s : sheets) {
     if (s.name == name) return &s;
     if (Sheet* sub = sheet_named(s.subsheets, name)) return sub;
+  }
+  return nullptr;
+}
+
+// The sub-sheet that the part stands for, when the sheet names it.
+Sheet* sheet_of_part(std::deque<Sheet>& sheets, const std::string& ref) {
+  for (Sheet& s : sheets) {
+    if (s.symbol_part == ref) return &s;
+    if (Sheet* sub = sheet_of_part(s.subsheets, ref)) return sub;
   }
   return nullptr;
 }
@@ -501,7 +679,9 @@ class PartObject : public HostObject<IHostPart> {
 
  private:
   Sheet* sub_sheet() {
-    return p_->subsheet.empty() ? nullptr : sheet_named(design_->sheets, p_->subsheet);
+    if (p_->subsheet.empty()) return nullptr;
+    if (Sheet* own = sheet_of_part(design_->sheets, p_->reference)) return own;
+    return sheet_named(design_->sheets, p_->subsheet);
   }
   Part* p_;
   LONG section_ = -1;
@@ -543,6 +723,19 @@ class SymbolObject : public HostObject<IHostSymbol> {
   HRESULT GetSection(IHostAttribute** a) override {
     return put_item(make_attribute(design_, &s_->section_attr, log_), a);
   }
+  HRESULT SetPosition(LONG x, LONG y) override {
+    rec("SetPosition(" + args({x, y}) + ")");
+    s_->x = x;
+    s_->y = y;
+    return S_OK;
+  }
+  HRESULT SetOrientation(LONG v) override {
+    return rec("SetOrientation(" + args({v}) + ")"), s_->orientation = v, S_OK;
+  }
+  HRESULT RemoveAttribute(LONG i, BSTR name) override {
+    rec("RemoveAttribute(" + args({i}) + ", " + quoted(name) + ")");
+    return remove_from(s_->attributes, i, name, &attr_);
+  }
 
  private:
   Symbol* s_;
@@ -564,6 +757,7 @@ class WireObject : public HostObject<IHostWire> {
     return attr_get(w_->labels, label_, a);
   }
   HRESULT GetNet(IHostNet** n) override { return put_item(net_by_name(design_, w_->net, log_), n); }
+  HRESULT AddLabel() override { return rec("AddLabel"), add_to(w_->labels, &label_); }
 
  private:
   Wire* w_;
@@ -645,8 +839,58 @@ class SheetObject : public HostObject<IHostSheet> {
     Symbol* sym = current_of(s_->symbols, symbol_);
     return put_text(sym ? sym->tag : std::string(), tag);
   }
+  HRESULT AddWire(LONG x1, LONG y1, LONG x2, LONG y2) override {
+    rec("AddWire(" + args({x1, y1, x2, y2}) + ")");
+    return add_wire(s_->wires, &wire_, x1, y1, x2, y2);
+  }
+  HRESULT AddBus(LONG x1, LONG y1, LONG x2, LONG y2) override {
+    rec("AddBus(" + args({x1, y1, x2, y2}) + ")");
+    return add_wire(s_->buses, &bus_, x1, y1, x2, y2);
+  }
+  HRESULT AddSubSheet(BSTR name, BSTR file, LONG grid, LONG x0, LONG y0, LONG x2,
+                      LONG y2) override {
+    rec("AddSubSheet(" + quoted(name) + ", " + quoted(file) + ", " + args({grid, x0, y0, x2, y2}) +
+        ")");
+    add_sub_sheet(*design_, *s_, new_sheet(name, file, grid, x0, y0, x2, y2));
+    sub_ = static_cast<LONG>(s_->subsheets.size() - 1);
+    return S_OK;
+  }
+  HRESULT SheetComplete() override {
+    rec("SheetComplete");
+    update_part_values(*design_);
+    return S_OK;
+  }
+  HRESULT AddAttribute() override { return rec("AddAttribute"), add_to(s_->attributes, &attr_); }
+  HRESULT PlaceSymbol(BSTR shape, BSTR reference, LONG offset, LONG section) override {
+    rec("PlaceSymbol(" + quoted(shape) + ", " + quoted(reference) + ", " + args({offset, section}) +
+        ")");
+    Symbol* sym = place_symbol(*design_, *s_, utf8_from_bstr(shape), utf8_from_bstr(reference),
+                               offset, section);
+    symbol_ = sym ? static_cast<LONG>(s_->symbols.size() - 1) : -1;
+    return sym ? S_OK : E_INVALIDARG;
+  }
+  HRESULT GetSheetSymbol(IHostSymbol** p) override {
+    Symbol* sym = sheet_symbol(*design_, *s_);
+    return put_item(sym ? make_symbol(design_, sym, log_) : nullptr, p);
+  }
+  HRESULT AddGraphic(int16_t kind, VARIANT* points, LONG count, LONG style, LONG width, LONG color,
+                     LONG e1, LONG e2) override {
+    rec("AddGraphic(" + args({kind, count, style, width, color, e1, e2}) + ")");
+    std::deque<int32_t> pts = get_points(points);
+    if (count >= 0 && pts.size() > static_cast<size_t>(count) * 2) pts.resize(static_cast<size_t>(count) * 2);
+    if (pts.size() % 2) pts.pop_back();
+    s_->graphics.push_back(Graphic{kind, std::move(pts), style, width, color, e1, e2});
+    graphic_ = static_cast<LONG>(s_->graphics.size() - 1);
+    return S_OK;
+  }
 
  private:
+  static HRESULT add_wire(std::deque<Wire>& list, LONG* cur, LONG x1, LONG y1, LONG x2, LONG y2) {
+    Wire& w = list.emplace_back();
+    put4(x1, y1, x2, y2, &w.x1, &w.y1, &w.x2, &w.y2);
+    *cur = static_cast<LONG>(list.size() - 1);
+    return S_OK;
+  }
   HRESULT wire(std::deque<Wire>& list, LONG cur, IHostWire** out) {
     Wire* w = current_of(list, cur);
     return put_item(w ? make_wire(design_, w, log_) : nullptr, out);
@@ -692,9 +936,45 @@ class DesignObject : public HostObject<IHostDesign> {
   HRESULT SelectTopSheet(LONG i, LONG* st) override {
     return select(i, design_->sheets.size(), &sheet_, st);
   }
+  HRESULT GetCurrentShape(IHostShape** s) override {
+    Shape* sh = current_of(design_->shapes, shape_);
+    return put_item(sh ? make_shape(design_, sh, log_) : nullptr, s);
+  }
+  HRESULT CreateShape(BSTR name, int16_t component) override {
+    rec("CreateShape(" + quoted(name) + ", " + args({component}) + ")");
+    Shape& sh = design_->shapes.emplace_back();
+    sh.name = utf8_from_bstr(name);
+    sh.component = component;
+    shape_ = static_cast<LONG>(design_->shapes.size() - 1);
+    return S_OK;
+  }
+  HRESULT AddTopSheet(BSTR name, BSTR file, LONG grid, LONG x0, LONG y0, LONG x2,
+                      LONG y2) override {
+    rec("AddTopSheet(" + quoted(name) + ", " + quoted(file) + ", " + args({grid, x0, y0, x2, y2}) +
+        ")");
+    add_top_sheet(*design_, new_sheet(name, file, grid, x0, y0, x2, y2));
+    sheet_ = static_cast<LONG>(design_->sheets.size() - 1);
+    return S_OK;
+  }
+  HRESULT ImportComplete() override {
+    rec("ImportComplete");
+    update_part_values(*design_);
+    return S_OK;
+  }
+  HRESULT FindShape(BSTR name, LONG* not_found) override {
+    rec("FindShape(" + quoted(name) + ")");
+    Shape* sh = find_shape_nocase(*design_, utf8_from_bstr(name));
+    if (sh) shape_ = index_of(sh);
+    return put_long(sh ? 0 : 1, not_found);
+  }
 
  private:
-  LONG part_ = -1, net_ = -1, sheet_ = -1;
+  LONG index_of(const Shape* sh) const {
+    for (size_t i = 0; i < design_->shapes.size(); ++i)
+      if (&design_->shapes[i] == sh) return static_cast<LONG>(i);
+    return -1;
+  }
+  LONG part_ = -1, net_ = -1, sheet_ = -1, shape_ = -1;
 };
 
 template <class Obj, class Itf, class... A>
@@ -744,6 +1024,9 @@ IHostSubShape* make_sub_shape(const DesignRef& d, SubShape* s, const LogRef& log
 }
 IHostShapePin* make_shape_pin(const DesignRef& d, ShapePin* p, const LogRef& log) {
   return make<ShapePinObject, IHostShapePin>(d, p, log);
+}
+IHostPinData* make_pin_data(const DesignRef& d, PinData* p, const LogRef& log) {
+  return make<PinDataObject, IHostPinData>(d, p, log);
 }
 IHostGraphics* make_graphics(const DesignRef& d, std::deque<Graphic>* g, const LogRef& log) {
   return make<GraphicsObject, IHostGraphics>(d, g, log);

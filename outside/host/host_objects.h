@@ -27,6 +27,7 @@ IHostWire* make_wire(const DesignRef& d, Wire* wire, const LogRef& log);
 IHostShape* make_shape(const DesignRef& d, Shape* shape, const LogRef& log);
 IHostSubShape* make_sub_shape(const DesignRef& d, SubShape* sub, const LogRef& log);
 IHostShapePin* make_shape_pin(const DesignRef& d, ShapePin* pin, const LogRef& log);
+IHostPinData* make_pin_data(const DesignRef& d, PinData* data, const LogRef& log);
 IHostGraphics* make_graphics(const DesignRef& d, std::deque<Graphic>* graphics,
                              const LogRef& log);
 

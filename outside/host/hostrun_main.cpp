@@ -14,14 +14,18 @@
 // command is unavailable or reports failure, 2 on a usage or setup error.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "outside/host/host_app.h"
 #include "platform/com/creation.h"
+#include "shared/registry.h"
 
 namespace {
+
+const char kCompanyKey[] = "Software\\Korvanti Technology BV\\";
 
 struct Options {
   std::vector<std::string> modules;
@@ -126,6 +130,13 @@ LONG owner(const host::HostApp& app, const std::string& method, std::string* upd
   return 0;
 }
 
+// The add-ins find the host's directory through the "Morvisk" value.
+void store_own_path() {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (!ec) CRegistry(kCompanyKey).GetStringFromReg("Directories", "Morvisk", self.c_str());
+}
+
 int run(const Options& o, host::HostApp& app) {
   std::string update;
   bool import = false;
@@ -134,7 +145,13 @@ int run(const Options& o, host::HostApp& app) {
     std::cerr << "hostrun: no add-in registered " << o.run << "\n";
     return 2;
   }
-  if (import) app.design = std::make_shared<host::Design>();  // the import builds it
+  // An import goes into the open design, else into a new empty one. Only an
+  // import needs the host's own path: storing it makes the "Directories"
+  // key, which moves the net list export's output to the parent directory.
+  if (import) {
+    store_own_path();
+    if (!app.design) app.design = std::make_shared<host::Design>();
+  }
   if (!update.empty()) {
     LONG state = 1;
     HRESULT hr = app.run_method(cookie, update, &state);

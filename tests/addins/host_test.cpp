@@ -10,21 +10,9 @@
 #include "outside/host/host_app.h"
 #include "outside/host/host_objects.h"
 #include "tests/addins/fixture.h"
+#include "tests/addins/vtable_slot.h"
 
 namespace {
-
-// The vtable slot of a virtual member function (Itanium C++ ABI: the
-// pointer holds 1 + the byte offset into the vtable).
-template <class F>
-long slot_of(F member) {
-  struct Raw {
-    uintptr_t ptr;
-    ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(F) == sizeof(Raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  return static_cast<long>((raw.ptr - 1) / sizeof(void*));
-}
 
 TEST(HostInterfaces, SlotsStandWhereTheHostExpectsThem) {
   struct Row {

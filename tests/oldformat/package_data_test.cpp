@@ -7,7 +7,7 @@
 #include "addins/oldsheetin/model/package_data.h"
 #include "outside/host/host_app.h"
 #include "shared/registry.h"
-#include "tests/addins/test_addin.h"
+#include "tests/addins/connected_host.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -22,26 +22,8 @@ std::string pkg_path() {
   return registry.GetStringFromReg("Directories", "PkgPath", "");
 }
 
-// The test add-in connected to a host stand-in, so that the package data's
-// box and dialog reach the host as the import's would.
-class PackageLoad : public ::testing::Test {
- protected:
-  void SetUp() override {
-    conn = create_test_addin();
-    ASSERT_TRUE(conn);
-    LONG out = 0;
-    VARIANT_BOOL ok = 0;
-    ASSERT_EQ(conn->ConnectAddIn(app.get(), 3, &out, &ok), S_OK);
-    app->log->lines.clear();
-  }
-  void TearDown() override {
-    conn->DisconnectAddIn(0);
-    app->release_addins();
-  }
-  TempHome home;
-  ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
-  ComPtr<IHostAddIn> conn;
-};
+// The package data's box and dialog reach the host as the import's would.
+class PackageLoad : public ConnectedHost {};
 
 TEST_F(PackageLoad, PathFromPkgPathElseBesideTheHostProgram) {
   CRegistry registry("Software\\Korvanti Technology BV\\");
