@@ -257,6 +257,12 @@ int32_t draw_arc(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t sweep
                  int32_t colour, int32_t kind, int32_t fill, int32_t mode);
 int32_t draw_circle(int32_t cx, int32_t cy, int32_t r, int32_t colour, int32_t kind, int32_t fill,
                     int32_t mode);
+int32_t draw_ring(int32_t cx, int32_t cy, int32_t r1, int32_t r2, int32_t colour, int32_t kind,
+                  int32_t fill, int32_t mode);
+// Centre, corner radius, colour, kind, fill, mode, then the half sizes
+// without the corner radius.
+int32_t draw_rounded_rect(int32_t cx, int32_t cy, int32_t radius, int32_t colour, int32_t kind,
+                          int32_t fill, int32_t mode, int32_t hx, int32_t hy);
 void draw_cross(int32_t x, int32_t y, int32_t s, int32_t colour, int32_t mode);
 void draw_connection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, int32_t mode);
 void draw_ratsnest_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode);
@@ -265,9 +271,16 @@ int32_t draw_text(const char* text, int32_t x, int32_t y, int32_t width, int32_t
                   int32_t pen, int32_t colour, int32_t just, int32_t angle, int32_t mode);
 int32_t draw_pad(PadHandle* pad);
 int32_t draw_pad_erase(PadHandle* pad);
-void draw_pad_mark(PadHandle* pad, int32_t kind, int32_t mode);
+void draw_pad_mark(PadHandle* pad, int32_t kind, int32_t mode);   // kind 1 pin mark colour 15
+void draw_pad_mark_at(int32_t x, int32_t y, int32_t kind, int32_t mode);
+// Side flags: bit 0 top, bit 1 bottom, above 3 also the inner layers. A set
+// status draws the shapes only, in XOR.
 int32_t draw_pad_stack(int32_t x, int32_t y, int32_t net, int32_t code, int32_t pin, int32_t rotation,
-                       int32_t layers, int32_t ghost, int32_t mode, int32_t highlight);
+                       int32_t sides, int32_t status, int32_t mode, int32_t is_via);
+// Row 0 inner, 1 top, 2 bottom (above 2: inner); pin 0xFFFE draws the
+// clearance outline, pin 0 may carry the pin-1 mark.
+int32_t draw_pad_shape(int32_t x, int32_t y, int32_t row, int32_t code, int32_t pin,
+                       int32_t rotation, int32_t colour, int32_t mode);
 void draw_cmp_outline(ShapeRec* shape, int32_t x, int32_t y, int32_t rotation, int32_t mode);
 void draw_shape_outline(ShapeRec* shape, int32_t x, int32_t y, int32_t rotation, int32_t colour,
                         int32_t mode);

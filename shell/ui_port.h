@@ -92,3 +92,6 @@ UiPort* ui_port_set(UiPort* port);
 // The drawing bridge's target: t for the bird's-eye view or a preview while
 // they draw; null goes back to the view's canvas.
 void scr_set_target(DrawTarget* t);
+// The board view registers its canvas (null when it goes); the view's
+// target, clears and flushes go there before the UI port's draw view.
+void scr_set_view_canvas(DrawTarget* canvas);

@@ -26,9 +26,8 @@ class RedrawOrder : public DesignFileTest {
  protected:
   void SetUp() override {
     DesignFileTest::SetUp();
-    dsg_set_path(SV_SOURCE_DIR "/examples/demo_board.ddf");
-    ASSERT_EQ(ddf_load(), 0) << boxes();
-    disp_flags_init();
+    load_demo_board();
+    if (HasFatalFailure()) return;
     shell.set_draw_view(&canvas);
   }
   void TearDown() override {
@@ -69,6 +68,7 @@ TEST_F(RedrawOrder, StagesInOrderAndColourZeroLayersSkipped) {
 }
 
 TEST_F(RedrawOrder, EscapeBetweenLayersStopsTheRedraw) {
+  disp_flags() &= ~0x42u;                 // no pins or vias: their sides share the layer colours
   draw();
   const size_t full = canvas.calls.size();
   canvas.calls.clear();
