@@ -24,7 +24,9 @@
 #include "libs/base/strings.h"
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
+#include "libs/graph/geo_objects.h"
 #include "libs/records/memory.h"
+#include "shell/status_panes.h"
 #include "shell/ui_port.h"
 
 
@@ -237,8 +239,10 @@ int32_t disp_redraw_cb(int32_t px0, int32_t py0, int32_t px1, int32_t py1) {
     if (v < -1000000000) v = -1000000000;
     return static_cast<int32_t>(v);
   };
-  disp_draw_window(world(d.view_x, px0, e), world(d.view_y, py0, e), world(d.view_x, px1, e),
-                   world(d.view_y, py1, e));
+  const int32_t x0 = world(d.view_x, px0, e), y0 = world(d.view_y, py0, e);
+  const int32_t x1 = world(d.view_x, px1, e), y1 = world(d.view_y, py1, e);
+  geo_set_view_box(x0, y0, x1, y1);
+  disp_draw_window(x0, y0, x1, y1);
   return 0;
 }
 
@@ -259,6 +263,7 @@ void cur_layer_refresh() {
   int32_t c = disp_get_layer_color(g_disp.core.current_layer);
   rubber_band_set_color(c ? c : g_disp.core.default_color);
   scr_flush();
+  status_panes_update(0);
 }
 
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/board/board_outline.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
 #include "core/board/groups.h"
@@ -19,7 +20,11 @@
 #include "platform/sys/resources.h"
 #include "platform/ui/control_ids.h"
 #include "shell/app/menu_resource.h"
+#include "shell/app/vexon_doc.h"
 #include "shell/display_colours.h"
+#include "shell/status_panes.h"
+#include "shell/view/birds_eye.h"
+#include "shell/view/vexon_view.h"
 
 namespace {
 CMainFrame* g_frame = nullptr;
@@ -88,10 +93,9 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 
   birdseye_ = new QDockWidget("Birdseye", this);
   ui::set_id(birdseye_, 59330);
-  auto* birdseye_body = new QWidget(birdseye_);
-  ui::set_id(birdseye_body, 136);
-  birdseye_body->setMinimumSize(180, 140);
-  birdseye_->setWidget(birdseye_body);
+  birdseye_body_ = new CBirdsEyeBar(birdseye_);
+  birdseye_body_->setMinimumSize(180, 140);
+  birdseye_->setWidget(birdseye_body_);
   birdseye_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   addDockWidget(Qt::LeftDockWidgetArea, birdseye_);
 
@@ -126,14 +130,17 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
     panes_.push_back(l);
   }
 
-  // The board view's place until it comes: the display's background.
-  if (QWidget* view = centralWidget()) {
-    ui::set_id(view, 59648);
-    QPalette pal = view->palette();
-    const COLORREF bg = scr_get_background_color();
-    pal.setColor(QPalette::Window, QColor(bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF));
-    view->setPalette(pal);
-  }
+  view_ = new CVexonView(this);
+  setCentralWidget(view_);  // the placeholder is deleted
+  view_->end_zoom_window = [this] {
+    if (EndZoomWindow() > 0) view_->ZoomBox();
+  };
+  birdseye_body_->viewer()->SetView(view_);
+  view_->window_changed = [this] { birdseye_body_->viewer()->UpdateViewRect(0); };
+  status_panes_set_writer([this](int32_t pane, const std::string& t) { SetPaneTextNow(pane, t); });
+  status_panes_reset();  // this frame's panes are new
+  // The idle work: the core's status line back in pane 0.
+  idle_timer_ = startTimer(250);
 
   BindCommands();
   SwitchMenu(128);
@@ -146,6 +153,7 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 }
 
 CMainFrame::~CMainFrame() {
+  status_panes_set_writer(nullptr);
   if (g_frame == this) g_frame = nullptr;
 }
 
@@ -220,8 +228,22 @@ void CMainFrame::BindCommands() {
   Toggle(59393, statusBar());
   OnMenu(32849, [this] {
     view_set_mouse_mode(2);
+    view_->SetMouseMode(2);
     zoom_window_ = 2;
   });
+  // The view's own commands, the function keys and the layer toggles.
+  for (int id : {32850, 32847, 32848, 32851, 57607, 57608, 32923})
+    OnMenu(id, [this, id] { view_->Command(id); });
+  for (int id = 32927; id <= 32935; ++id) OnMenu(id, [this, id] { view_->FunctionKey(id); });
+  for (int id = 33031; id <= 33063; ++id) {
+    if (!layer_of_command(id)) continue;
+    OnMenu(id, [this, id] { view_->ToggleLayer(layer_of_command(id)); });
+    commands_->on_update(id, [id](ui::CommandState& s) {
+      const int32_t layer = layer_of_command(id);
+      s.enable(layer_exists(layer));
+      s.set_check(layer_shown(layer));
+    });
+  }
   OnMenu(32909, [this] { LeaveShapeEditor(); });
   OnMenu(33029, [this] { PostCommand(57669); });
   for (int id : {32987, 32988}) {
@@ -348,6 +370,7 @@ int CMainFrame::EndZoomWindow() {
   if (zoom_window_ != 2) return zoom_window_ - 2;
   zoom_window_ = 0;
   view_set_mouse_mode(0);
+  view_->SetMouseMode(0);
   return 1;
 }
 
@@ -365,11 +388,26 @@ void CMainFrame::OnUpdateFrameTitle() {
   setWindowTitle(QString("%1 - %2%3").arg("Stravelin", document_title(), modified ? " *" : ""));
 }
 
-QWidget* CMainFrame::GetDrawView() { return centralWidget(); }
+QWidget* CMainFrame::GetDrawView() { return view_; }
 
-void CMainFrame::RedrawView(int flag) {
-  if (QWidget* v = GetDrawView()) v->update();
-  if (flag) update();
+void CMainFrame::RedrawView(int flag) { view_->RequestRedraw(flag); }
+
+void CMainFrame::SetPaneTextNow(int pane, const std::string& text) {
+  if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
+  panes_[pane]->setText(ui::to_qstring(text));
+  panes_[pane]->repaint();
+}
+
+void CMainFrame::ZoomToDesign() {
+  // A design without an outline gets one from its extents when it is first
+  // drawn; made here, as part of the load, it leaves the design unmodified.
+  const int32_t starting = app_starting;
+  app_starting = 1;
+  brd_outline_get();
+  app_starting = starting;
+  birdseye_body_->viewer()->RefreshPicture();
+  view_->Zoom(0);
+  birdseye_body_->viewer()->update();
 }
 
 void CMainFrame::RedrawNow() { repaint(); }
@@ -391,6 +429,12 @@ void CMainFrame::SetAutoSaveTime(int32_t seconds) {
 
 void CMainFrame::timerEvent(QTimerEvent* e) {
   if (auto_save_timer_ && e->timerId() == auto_save_timer_) PostCommand(57603);
+  if (e->timerId() == idle_timer_) {
+    std::string idle;
+    sys::app_module_state().load_string(57345, &idle);
+    const std::string line = status_line_to_restore(ui::to_bytes(pane0()->text()), idle);
+    if (!line.empty()) pane0()->setText(ui::to_qstring(line));
+  }
   MainWindow::timerEvent(e);
 }
 

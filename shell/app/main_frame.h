@@ -19,6 +19,8 @@
 #include "shell/app/splash_about.h"
 
 struct MenuNode;
+class CVexonView;
+class CBirdsEyeBar;
 
 class CMainFrame : public MainWindow, public SettingsHost {
  public:
@@ -43,8 +45,14 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void RestoreBars();
   void InitDialogBars();
   void OnUpdateFrameTitle();
-  // The view the core draws into; the central widget until the board view.
+  // The view the core draws into: the board view, the central widget.
   QWidget* GetDrawView();
+  CVexonView* view() const { return view_; }
+  CBirdsEyeBar* birdseye_body() const { return birdseye_body_; }
+  // Pane i's text, repainted at once.
+  void SetPaneTextNow(int pane, const std::string& text);
+  // After a New or an open: the whole design in the view and the bird's eye.
+  void ZoomToDesign();
   void RedrawView(int flag);
   void RedrawNow();
 
@@ -88,6 +96,9 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void Toggle(int id, QWidget* bar);
 
   ui::CommandTable* commands_;
+  CVexonView* view_;
+  CBirdsEyeBar* birdseye_body_ = nullptr;
+  int idle_timer_ = 0;
   std::map<int, std::function<void()>> handlers_;
   QToolBar *standard_, *shape_edit_, *display_, *interface_;
   QDockWidget *trace_, *birdseye_;

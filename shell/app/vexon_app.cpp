@@ -26,6 +26,7 @@
 #include "shell/app/close_on_signal.h"
 #include "shell/app/crash_log.h"
 #include "shell/app/main_frame.h"
+#include "shell/view/vexon_view.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
 #include "shell/logs/ktgen_logs.h"
@@ -149,6 +150,10 @@ void VexonUiPort::view_invalidate() {
   if (CMainFrame* f = main_frame()) f->RedrawView(0);
 }
 
+void VexonUiPort::view_zoom(int32_t type) {
+  if (CMainFrame* f = main_frame()) f->view()->Zoom(type);
+}
+
 CVexonApp::CVexonApp() { g_app = this; }
 CVexonApp::~CVexonApp() {
   ui_port_set(nullptr);
@@ -193,12 +198,10 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   d->on_layers_changed = [f] { f->BuildLayerMenu(); };
   d->on_title_changed = [f] { f->OnUpdateFrameTitle(); };
   d->on_redraw = [f] { f->RedrawView(0); };
-  f->OnMenu(57600, [this] {
-    if (doc_->SaveModified()) doc_->OnNewDocument();
-  });
-  f->OnMenu(32926, [this] {
-    if (doc_->SaveModified()) doc_->OnNewDocument();
-  });
+  for (int id : {57600, 32926})
+    f->OnMenu(id, [this] {
+      if (doc_->SaveModified() && doc_->OnNewDocument()) frame_->ZoomToDesign();
+    });
   f->OnMenu(57601, [this] { OnFileOpen(); });
   f->OnMenu(57603, [this] { doc_->DoSave(doc_->GetPathName(), true); });
   f->OnMenu(57604, [this] { doc_->DoSave("", true); });
@@ -208,7 +211,8 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   SetHelpFilePath();
   ReadWindowPlacement();
   f->RestoreBars();
-  view_zoom(0);
+  f->view()->SetPanStep(settings_pan_step());
+  f->ZoomToDesign();
   f->InitDialogBars();
   ui::set_default_title("Stravelin message");
   instance_->SetWindow(f);
@@ -245,7 +249,9 @@ void CVexonApp::OnFileOpen() {
 
 CVexonDoc* CVexonApp::OpenDocumentFile(const std::string& path) {
   if (!doc_->SaveModified()) return doc_.get();
-  return doc_->OnOpenDocument(path) ? doc_.get() : nullptr;
+  if (!doc_->OnOpenDocument(path)) return nullptr;
+  frame_->ZoomToDesign();
+  return doc_.get();
 }
 
 void CVexonApp::SetHelpFilePath() {

@@ -35,6 +35,7 @@ class VexonUiPort : public QtUiPort {
   int32_t save_file_dialog(const char* title, const char* filter, const char* initial_dir,
                            const char* initial_name, std::string& path) override;
   void view_invalidate() override;
+  void view_zoom(int32_t type) override;
 };
 
 class CVexonApp {
