@@ -19,6 +19,7 @@
 #include "core/services.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/control_ids.h"
+#include "shared/cust_toolbar.h"
 #include "shell/app/menu_resource.h"
 #include "shell/app/vexon_doc.h"
 #include "shell/display_colours.h"
@@ -157,24 +158,29 @@ CMainFrame::~CMainFrame() {
   if (g_frame == this) g_frame = nullptr;
 }
 
-QToolBar* CMainFrame::MakeToolBar(int resource, const char* section, int control_id) {
-  auto* bar = new QToolBar(section, this);
-  ui::set_id(bar, control_id);
-  bar->setIconSize(QSize(24, 24));
+CCustToolBar* CMainFrame::MakeToolBar(int resource, const char* section, int control_id) {
+  // The buttons are the frame's actions: our own images on those without one.
   std::vector<uint32_t> buttons;
   sys::app_module_state().load_toolbar(static_cast<uint32_t>(resource), &buttons);
   for (uint32_t id : buttons) {
-    if (id == 0) {
-      bar->addSeparator();
-      continue;
-    }
+    if (id == 0) continue;
     QAction* a = commands_->action(static_cast<int>(id));
     if (a->icon().isNull()) a->setIcon(button_icon(a->toolTip(), static_cast<int>(id)));
-    bar->addAction(a);
   }
+  auto* bar = new CCustToolBar(this);
+  bar->setWindowTitle(section);
+  bar->Create(this, control_id);
+  bar->SetCommands(commands_);
+  bar->LoadToolBar(static_cast<UINT>(resource));
+  bar->SetFlatLookStyle(true);
+  bar->setIconSize(QSize(24, 24));
   bar->setFixedHeight(30 + 6);
-  addToolBar(Qt::TopToolBarArea, bar);
+  bar_sections_.emplace_back(bar, section);
   return bar;
+}
+
+void CMainFrame::SaveBarStates() {
+  for (const auto& [bar, section] : bar_sections_) bar->SaveState(section);
 }
 
 void CMainFrame::OnMenu(int id, std::function<void()> handler) {
@@ -376,8 +382,9 @@ int CMainFrame::EndZoomWindow() {
 
 void CMainFrame::RestoreBars() {
   std::string state;
-  if (!SettingsBarLayoutValid(&state) || state.empty()) return;
-  restoreState(QByteArray(state.data(), static_cast<qsizetype>(state.size())));
+  if (SettingsBarLayoutValid(&state) && !state.empty())
+    restoreState(QByteArray(state.data(), static_cast<qsizetype>(state.size())));
+  for (const auto& [bar, section] : bar_sections_) bar->LoadState(section, FALSE);
 }
 
 void CMainFrame::InitDialogBars() {}
@@ -464,6 +471,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   edit_mode_end();
   disp_net_view_end();
   SaveSettings(*this);
+  SaveBarStates();
   if (can_close && !can_close()) {
     e->ignore();
     return;

@@ -20,6 +20,7 @@
 
 struct MenuNode;
 class CVexonView;
+class CCustToolBar;
 class CBirdsEyeBar;
 
 class CMainFrame : public MainWindow, public SettingsHost {
@@ -74,10 +75,10 @@ class CMainFrame : public MainWindow, public SettingsHost {
   std::string WindowPlacement() override;
   int AutoSaveTimer() const { return auto_save_timer_; }
 
-  QToolBar* standard_bar() const { return standard_; }
-  QToolBar* shape_edit_bar() const { return shape_edit_; }
-  QToolBar* display_bar() const { return display_; }
-  QToolBar* interface_bar() const { return interface_; }
+  CCustToolBar* standard_bar() const { return standard_; }
+  CCustToolBar* shape_edit_bar() const { return shape_edit_; }
+  CCustToolBar* display_bar() const { return display_; }
+  CCustToolBar* interface_bar() const { return interface_; }
   QDockWidget* trace_bar() const { return trace_; }
   QDockWidget* birdseye_bar() const { return birdseye_; }
   QLabel* pane(int i) const { return panes_[i]; }
@@ -89,7 +90,8 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void timerEvent(QTimerEvent* e) override;
 
  private:
-  QToolBar* MakeToolBar(int resource, const char* section, int control_id);
+  CCustToolBar* MakeToolBar(int resource, const char* section, int control_id);
+  void SaveBarStates();
   void AddMenu(QWidget* parent, const MenuNode& node);
   void BuildAccelerators(int id);
   void BindCommands();
@@ -100,7 +102,8 @@ class CMainFrame : public MainWindow, public SettingsHost {
   CBirdsEyeBar* birdseye_body_ = nullptr;
   int idle_timer_ = 0;
   std::map<int, std::function<void()>> handlers_;
-  QToolBar *standard_, *shape_edit_, *display_, *interface_;
+  CCustToolBar *standard_, *shape_edit_, *display_, *interface_;
+  std::vector<std::pair<CCustToolBar*, const char*>> bar_sections_;
   QDockWidget *trace_, *birdseye_;
   std::vector<QLabel*> panes_;
   CSplashWnd splash_;

@@ -2,6 +2,7 @@
 // layer menu, the command gate, auto save and the close.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "platform/sys/config.h"
 #include "platform/sys/registry.h"
 #include "platform/ui/control_ids.h"
+#include "shared/app_profile.h"
+#include "shared/cust_toolbar.h"
 #include "shared/registry.h"
 #include "shell/app/app_paths.h"
 #include "shell/app/main_frame.h"
@@ -145,4 +148,44 @@ TEST_F(MainFrameTest, CloseSavesTheSettings) {
   EXPECT_EQ(reg.GetNumberFromReg("Settings", "Toolbar version", 0), 103u);
   EXPECT_NE(std::string(reg.GetStringFromReg("Settings", "WindowPos", "")), "");
   input_set_closing(0);
+}
+
+TEST_F(MainFrameTest, ARemovedButtonIsStoredAndRestoredAtTheNextStart) {
+  for (CCustToolBar* bar : {frame->standard_bar(), frame->shape_edit_bar(), frame->display_bar(),
+                            frame->interface_bar()})
+    EXPECT_TRUE(bar->inherits("CCustToolBar"));
+  EXPECT_EQ(frame->standard_bar()->GetElementCount(), 21);
+  auto ids = [](CCustToolBar* bar) {
+    std::vector<TBBUTTON> b;
+    bar->GetButtons(b);
+    std::vector<int> out;
+    for (const TBBUTTON& x : b) out.push_back(x.idCommand);
+    return out;
+  };
+  const std::vector<int> before = ids(frame->standard_bar());
+  qt_test::ModalAnswers answers;
+  answers.then([](QWidget* dlg) {
+    auto* current = qt_test::find<QListWidget>(IDC_CUST_CURRENT, dlg);
+    ASSERT_TRUE(current);
+    current->setCurrentRow(0);
+    qt_test::click(IDC_CUST_REMOVE, dlg);
+    qt_test::click(IDC_CUST_CLOSE, dlg);
+  });
+  CCustToolBar* bar = frame->standard_bar();
+  QTest::mouseClick(bar->widgetForAction(bar->actions()[0]), Qt::RightButton);
+  ASSERT_EQ(answers.seen.size(), 1u);
+  const std::vector<int> after = ids(bar);
+  ASSERT_EQ(after.size(), before.size() - 1);
+  EXPECT_EQ(after[0], before[1]);
+
+  EXPECT_TRUE(frame->close());
+  input_set_closing(0);
+  std::string data;
+  ASSERT_TRUE(GetProfileBinary("StandardBar", "ToolBar State(0xE7C1)", data));
+  EXPECT_EQ(data.size(), 8u + 20 * after.size());
+  delete frame;
+  frame = new CMainFrame;
+  EXPECT_EQ(ids(frame->standard_bar()), before);  // the resource until the bars are restored
+  frame->RestoreBars();
+  EXPECT_EQ(ids(frame->standard_bar()), after);
 }
