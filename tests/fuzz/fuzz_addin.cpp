@@ -15,3 +15,8 @@ const AddInIdentity& addin_identity() {
 }
 
 void addin_command(CCommandHandler&, LONG*) {}
+
+// The window classes reach these targets both inside the shared general
+// library and beside it, as in the add-in itself; only that one-definition
+// report is off, every input-driven check stays on.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=0"; }
