@@ -1,5 +1,6 @@
 // The bom add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "addins/reports/bom_report.h"
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -30,6 +31,8 @@ const AddInIdentity& addin_identity() {
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+void addin_command(CCommandHandler& handler, LONG* data) {
+  bom::CBomReport job(handler.host());
+  job.showWizard = reports::RunReportWizard;
+  reports::RunReportCommand(handler.host(), [&] { return job.Run(); }, job.Kind().failure, data);
 }

@@ -23,12 +23,19 @@ constexpr uint32_t MB_ICONINFORMATION = 0x40;
 constexpr uint32_t MB_SYSTEMMODAL = 0x1000;
 constexpr int32_t IDOK = 1;
 
-// The window an add-in's dialogs belong to; it is never shown.
+class QWidget;
+
+// The window an add-in's dialogs belong to; it is never shown. With a
+// window toolkit running it is a hidden widget, the dialogs' parent.
 struct HiddenWindow {
   std::string caption;
   uint32_t ex_style = 0;  // WS_EX_TRANSPARENT
   uint32_t style = 0;
+  QWidget* widget = nullptr;
 };
+
+// The widget of the application's main window; null while there is none.
+QWidget* addin_main_widget();
 constexpr uint32_t WS_EX_TRANSPARENT = 0x20;
 
 // The flags the host receives for a box requested with `flags`: the

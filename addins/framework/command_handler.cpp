@@ -1,20 +1,46 @@
 #include "addins/framework/command_handler.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <new>
 #include <vector>
 
+#include "platform/sys/message_box.h"
+
+namespace {
+
+// The shared library's boxes (such as its missing-profile message) go the
+// way of the add-in's own: to the host.
+int32_t library_box(const std::string& text, const std::string&, uint32_t style) {
+  return AfxMessageBox(text, style);
+}
+
+}  // namespace
+
 CCommandHandler::CCommandHandler() {
+  previous_handler_ = sys::set_message_box_handler(library_box);
   const char* caption = addin_identity().window_caption;
   if (caption) {
     window_ = new HiddenWindow{caption, WS_EX_TRANSPARENT, 0};
+    if (qApp) {
+      window_->widget = new QWidget;
+      window_->widget->setWindowTitle(QString::fromUtf8(caption));
+    }
     addin_app().main_window = window_;
   }
 }
 
 CCommandHandler::~CCommandHandler() {
+  sys::set_message_box_handler(previous_handler_);
   if (window_ && addin_app().main_window == window_) addin_app().main_window = nullptr;
+  if (window_) delete window_->widget;
   delete window_;
   if (host_) host_->Release();
+}
+
+QWidget* addin_main_widget() {
+  HiddenWindow* w = addin_app().main_window;
+  return w ? w->widget : nullptr;
 }
 
 void CCommandHandler::SetHostApplication(IHostApplication* host) { host_ = host; }

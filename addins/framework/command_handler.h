@@ -6,6 +6,7 @@
 #include "addins/framework/addin_app.h"
 #include "addins/framework/addin_identity.h"
 #include "platform/com/dispatch.h"
+#include "platform/sys/message_box.h"
 
 // Slots after IDispatch's seven.
 class ICommands : public IDispatch {
@@ -40,6 +41,7 @@ class CCommandHandler : public DispatchObject<ICommands> {
   ~CCommandHandler() override;
   IHostApplication* host_ = nullptr;
   HiddenWindow* window_ = nullptr;
+  sys::MessageBoxHandler previous_handler_ = nullptr;  // restored when the object goes
 };
 
 // The body every add-in uses until its job is built: tells the user

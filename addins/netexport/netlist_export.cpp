@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "addins/framework/addin_app.h"
+#include "addins/framework/design_name.h"
 #include "addins/framework/file_dialog.h"
 #include "platform/sys/files.h"
 #include "platform/sys/registry.h"
@@ -66,16 +67,6 @@ std::string directory_source(const std::string& path) {
   size_t sep = text.find_last_of("\\/");
   if (sep != std::string::npos) text.erase(sep);
   return text;
-}
-
-// The design's file name without its extension; "NoName" when empty.
-std::string base_name(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) sep = path.rfind(':');
-  std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name.empty() ? "NoName" : name;
 }
 
 bool put(FILE* f, const std::string& text) {
@@ -223,7 +214,7 @@ bool CNetlistExport::OpenFiles() {
   std::string path = GetDesignPath();
   if (path.find('.') == std::string::npos) path += ".ktsch";  // the last part is a file name
   std::string directory = GetDir(ExpandPath(directory_source(path).c_str()).c_str());
-  std::string base = base_name(path);
+  std::string base = design_base_name(path);
 
   std::string net_name = directory + base + ".net";
   netFile = OpenOutput(directory, kNetFilter, &net_name);

@@ -1,5 +1,7 @@
 // The pinreport add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "addins/pinreport/pin_report.h"
+#include "addins/reports/report_job.h"
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -30,6 +32,9 @@ const AddInIdentity& addin_identity() {
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+void addin_command(CCommandHandler& handler, LONG* data) {
+  IHostApplication* host = handler.host();
+  pinreport::CPinReport job(host);
+  job.showSheet = pinreport::RunPinSheet;
+  reports::RunReportCommand(host, [&] { return job.Run(); }, "Failed to create Pin List.", data);
 }

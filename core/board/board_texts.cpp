@@ -158,6 +158,8 @@ int32_t txt_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   if (scan_get_token(s, line, DDF_EOL, sizeof line) != 0) return DDF_EOF;
   char text[TXT_LEN + 1];
   std::snprintf(text, sizeof text, "%.26s", line);
+  // A text cut before a blank would lose the blank on the next load.
+  for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t');) text[--n] = '\0';
   debug_log_printf(" '%s'", text);
   if (layer < 0 || layer > lay_count() || rotation < -TXT_FULL_TURN || rotation >= TXT_FULL_TURN)
     return DDF_SYNTAX;

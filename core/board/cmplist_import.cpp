@@ -241,6 +241,7 @@ int32_t cmp_list_header_read(ScanStream* s, int32_t* major, int32_t* minor) {
   if (std::strcmp(word, "VERSION") != 0) return -2;
   if (ddf_read_field(s, &a, " ", DDF_INT, 0) != DDF_OK) return -2;
   if (ddf_read_field(s, &b, " \n", DDF_INT, 0) != DDF_OK) return -2;
+  if (!ddf_version_valid(a, b)) return -2;
   *major = a;
   *minor = b;
   return 0;

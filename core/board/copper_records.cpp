@@ -423,7 +423,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
       DDF_FIELD(s, &span, DDF_BL, DDF_INT);
       DDF_FIELD(s, &own, " ;\n", DDF_INT);
       last = ddf_last_separator() == ';';
-      if (major == 4 && minor <= 15 && code > 32) code += 207;
+      if (major == 4 && minor <= 15 && code > 32 && code <= 255) code += 207;
     } else {
       uint32_t field;
       DDF_FIELD(s, &field, " ;\n", DDF_HEX);

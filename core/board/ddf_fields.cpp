@@ -1,6 +1,7 @@
 #include "core/board/ddf_fields.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@ namespace {
 struct DdfFields {
   int last_separator = 0;  // character that ended the last field
   int32_t divisor = 1;     // old-unit divisor of the file being read
+  bool overflow = false;   // a conversion left the 32-bit range
 } g_ddf;
 
 constexpr int64_t kNmPerInch = 25400000;
@@ -116,7 +118,18 @@ int32_t ddf_len_from_old(int32_t units) {
   int64_t d = 1200 * static_cast<int64_t>(g_ddf.divisor);
   int64_t p = static_cast<int64_t>(units) * kNmPerInch;
   p += p >= 0 ? d / 2 : (1 - d) / 2;
-  return static_cast<int32_t>(p / d);
+  int64_t nm = p / d;
+  if (nm < INT32_MIN || nm > INT32_MAX) {
+    g_ddf.overflow = true;
+    return nm < 0 ? INT32_MIN : INT32_MAX;
+  }
+  return static_cast<int32_t>(nm);
+}
+
+int32_t ddf_len_overflow_take() {
+  bool was = g_ddf.overflow;
+  g_ddf.overflow = false;
+  return was;
 }
 
 void ddf_old_divisor_set(int32_t divisor) { g_ddf.divisor = divisor < 1 ? 1 : divisor; }

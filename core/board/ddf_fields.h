@@ -37,13 +37,21 @@ int ddf_last_separator();
 inline constexpr int32_t DDF_VERSION_CURRENT = 550;
 inline constexpr int32_t DDF_VERSION_OLD_FORM = 480;
 inline int32_t ddf_version(int32_t major, int32_t minor) { return major * 100 + minor; }
+// Numbers that form a version at all (each 0..99); others are a syntax
+// error of the file, as they would overflow the version arithmetic.
+inline bool ddf_version_valid(int32_t major, int32_t minor) {
+  return major >= 0 && major <= 99 && minor >= 0 && minor <= 99;
+}
 
 // A length in nm written in the old form: round(v x 1200 / 25,400,000),
 // exact halves toward positive infinity.
 int32_t ddf_len_to_old(int32_t nm);
 // A length of a file older than 5.50 (units of 1/(1200 x divisor) inch)
-// back in nm, exact halves upward.
+// back in nm, exact halves upward. A result outside 32 bits is clamped and
+// remembered: the readers take it as a syntax error of the record.
 int32_t ddf_len_from_old(int32_t units);
+// 1 when a conversion since the last call left the 32-bit range; clears it.
+int32_t ddf_len_overflow_take();
 // The old-unit divisor that the parameter record of files from 4.80 up to
 // 5.50 carries (1 otherwise); values below 1 are taken as 1.
 void ddf_old_divisor_set(int32_t divisor);

@@ -142,6 +142,7 @@ bool load_offset(int32_t* ox, int32_t* oy) {
 
 int32_t read_records(ScanStream* s) {
   int32_t major = 0, minor = 0, ox = 0, oy = 0;
+  ddf_len_overflow_take();
   for (;;) {
     int c;
     do c = scan_getc(s);
@@ -161,6 +162,8 @@ int32_t read_records(ScanStream* s) {
       const Section* sec = find_section(letter);
       r = sec && sec->read ? sec->read(s, major, minor, ox, oy) : DDF_SYNTAX;
     }
+    // A length whose conversion from old units does not fit 32 bits.
+    if (ddf_len_overflow_take() && r == 0) r = DDF_SYNTAX;
     if (r == DDF_SYNTAX) {
       char text[80];
       std::snprintf(text, sizeof text, "ERROR: Bad character(s) in DDF line %d",

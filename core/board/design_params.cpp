@@ -74,9 +74,10 @@ int32_t read_settings(ScanStream* s, int32_t major, int32_t minor, int32_t* via_
 int32_t ddf_read_version(ScanStream* s, int32_t* major, int32_t* minor) {
   DDF_FIELD(s, major, DDF_BL, DDF_INT);
   DDF_FIELD(s, minor, DDF_BL_EOL, DDF_INT);
+  if (!ddf_version_valid(*major, *minor)) return DDF_SYNTAX;
   int32_t M = *major, m = *minor;
   bool ok = (M == 2 && m >= 21) || M == 3 || M == 4 || (M == 5 && m <= 50);
-  if (!ok || m < 0) *major = -1;
+  if (!ok) *major = -1;
   return 0;
 }
 

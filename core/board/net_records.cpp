@@ -145,8 +145,9 @@ std::string attr_field(const char* text) {
   return s;
 }
 
+// An attribute without a name would end the list on reading: never written.
 void write_attr(AttrNode* node) {
-  if (att_value(node)[0] != '\0')
+  if (att_name(node)[0] != '\0' && att_value(node)[0] != '\0')
     ddf_printf(g_cmpw.file, "%s=%s\n", attr_field(att_name(node)).c_str(), attr_field(att_value(node)).c_str());
 }
 
@@ -259,6 +260,9 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
     float a, b;
     DDF_FIELD(s, &a, DDF_COMMA, DDF_FLOAT);
     DDF_FIELD(s, &b, DDF_COMMA, DDF_FLOAT);
+    // A factor whose word would not fit 32 bits (or no number) is no factor.
+    for (float f : {a, b})
+      if (!(f > -2e7f && f < 2e7f)) return DDF_SYNTAX;
     c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
     c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
     c->aux_long = 0;
@@ -344,7 +348,8 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
     } else {
       char value[ATT_TEXT_LEN + 1];
       std::snprintf(value, sizeof value, "%.20s", token);
-      att_set(&comp->attributes, name, value);
+      // A value without a name before it is skipped.
+      if (name[0] != '\0') att_set(&comp->attributes, name, value);
     }
     if (end == ';') return 0;
   }

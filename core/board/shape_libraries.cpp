@@ -1,5 +1,7 @@
 #include "core/board/shape_libraries.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,8 +71,18 @@ bool read_line(FILE* f, std::string& line) {
   return true;
 }
 
+// Two numbers at the start of line; false unless both fit 32 bits.
 bool two_ints(const std::string& line, int32_t* a, int32_t* b) {
-  return std::sscanf(line.c_str(), "%d %d", a, b) == 2;
+  const char* p = line.c_str();
+  char* end;
+  long long x = std::strtoll(p, &end, 10);
+  if (end == p) return false;
+  p = end;
+  long long y = std::strtoll(p, &end, 10);
+  if (end == p || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+  *a = static_cast<int32_t>(x);
+  *b = static_cast<int32_t>(y);
+  return true;
 }
 
 int32_t give_enter(int32_t) { return 13; }
@@ -248,7 +260,15 @@ int32_t ddf_scan_shape_names(FILE* f, int32_t* major, int32_t* minor) {
       if (name != SHP_BOARD) shp_src_ddf_add(name.c_str(), static_cast<int32_t>(std::ftell(f)));
       continue;
     }
-    if (want_version && two_ints(line, major, minor)) want_version = false;
+    if (want_version && two_ints(line, major, minor)) {
+      want_version = false;
+      // Numbers that form no version end the scan as a wrong record does.
+      if (!ddf_version_valid(*major, *minor)) {
+        err_box(62, 0, 0);
+        stat_reset();
+        return -1;
+      }
+    }
   }
   return g_lib.ddf_list.empty() ? -1 : 0;
 }

@@ -277,6 +277,7 @@ int shp_edit_read(ScanStream* stream, const char* name, int32_t major, int32_t m
   shp_edit_buffers_clear();
   ShapeEditBuffers& b = g_sr.buf;
   BodyCtx c{stream, name, major, minor, ddf_version(major, minor) < DDF_VERSION_CURRENT, offset_x, offset_y};
+  ddf_len_overflow_take();
   int r = read_label(c, &b.name_label, false);
   if (r == DDF_OK) {
     if (major == 4 || major == 5) r = read_label(c, &b.alias_label, true);
@@ -287,14 +288,19 @@ int shp_edit_read(ScanStream* stream, const char* name, int32_t major, int32_t m
   if (r == DDF_OK && (major == 4 || major == 5)) r = read_arcs(c);
   if (r == DDF_OK && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attrs(c);
   if (r != DDF_OK) return r;
+  // A length whose conversion from old units does not fit 32 bits.
+  if (ddf_len_overflow_take()) return DDF_SYNTAX;
   if (major < 4) {
-    // Labels of old files are relative to the centre of the shape.
+    // Labels of old files are relative to the centre of the shape; a label
+    // the centring moves out of 32 bits makes the record unreadable.
     int32_t x1, y1, x2, y2;
     shp_edit_extents(&x1, &y1, &x2, &y2);
-    int32_t cx = (x1 + x2) >> 1, cy = (y1 + y2) >> 1;
+    int64_t cx = (int64_t{x1} + x2) >> 1, cy = (int64_t{y1} + y2) >> 1;
     for (ShapeLabel* l : {&b.name_label, &b.alias_label}) {
-      l->x += cx;
-      l->y += cy;
+      int64_t x = l->x + cx, y = l->y + cy;
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return DDF_SYNTAX;
+      l->x = static_cast<int32_t>(x);
+      l->y = static_cast<int32_t>(y);
     }
   }
   string_copy(b.name, name, sizeof b.name);
@@ -374,9 +380,11 @@ void shp_record_write(ShapeRec* s) {
   }
   ddf_printf(f, ";\n");
   const ShapeAttr* at = shp_attrs(s);
+  bool first = true;
   for (int32_t i = 0; i < s->attr_count; ++i) {
-    if (i > 0) ddf_printf(f, "%s", "\n");
-    ddf_printf(f, "%s=%s", at[i].name, at[i].value);
+    if (at[i].name[0] == '\0') continue;  // would not read back
+    ddf_printf(f, "%s%s=%s", first ? "" : "\n", at[i].name, at[i].value);
+    first = false;
   }
   ddf_printf(f, ";\n");
 }

@@ -86,13 +86,16 @@ int32_t read_clearance(Pass& p) {
   return r;
 }
 
-int32_t drill_diameter(const Pass& p, int32_t value) {
-  int32_t v = p.length(value);
+// The drill diameter of a value read; false when it does not fit 32 bits.
+bool drill_diameter(const Pass& p, int32_t value, int32_t* d) {
+  int64_t v = p.length(value);
   // Values of the oldest files are 0.1 mm; the product needs 64 bits for
   // drills above 8 mm.
-  if (p.major < 4) return static_cast<int32_t>((int64_t{v} * 1200 + 127) / 254);
-  if (older(p.major, p.minor, 411)) return 2 * v;   // a radius
-  return v;
+  if (p.major < 4) v = (v * 1200 + 127) / 254;
+  else if (older(p.major, p.minor, 411)) v = 2 * v;   // a radius
+  if (ddf_len_overflow_take() || v < INT32_MIN || v > INT32_MAX) return false;
+  *d = static_cast<int32_t>(v);
+  return true;
 }
 
 int32_t read_drill(Pass& p) {
@@ -101,12 +104,13 @@ int32_t read_drill(Pass& p) {
   if (r != DDF_OK) return r;
   // Old via codes 34.. become 241..; the range is checked on the code the
   // table gets, so no old code can reach the entry of the largest values.
-  if (older(p.major, p.minor, 420) && code > 33) code += 207;
+  if (older(p.major, p.minor, 420) && code > 33 && code <= 255) code += 207;
   if (code < 0 || code > 255 || (p.restricted && code < TEC_VIA_FIRST)) return DDF_OK;
   r = read_int(p.s, &value, kLast);
   if (r != DDF_OK) return r;
-  int32_t d = drill_diameter(p, value);
-  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : (d + 1) / 2;
+  int32_t d;
+  if (!drill_diameter(p, value, &d)) return DDF_SYNTAX;
+  int32_t radius = older(p.major, p.minor, 411) && p.major >= 4 ? p.length(value) : tec_drill_radius_of(d);
   if (tec_drill_table()[code] != d || tec_drill_radius_table()[code] != radius) p.changed = 1;
   tec_set_drill(code, d);
   tec_drill_radius_table()[code] = radius;
@@ -130,10 +134,16 @@ int32_t read_trace(Pass& p) {
   TraceSize& t = tec_trace_table()->code[code];
   r = read_int(p.s, &w, kInner);
   if (r != DDF_OK) return r;
-  p.store(&t.width, p.length(w));
+  // A field read keeps its value; one whose conversion leaves 32 bits ends
+  // the record.
+  int32_t width = p.length(w);
+  if (ddf_len_overflow_take()) return DDF_SYNTAX;
+  p.store(&t.width, width);
   r = read_int(p.s, &c, kLast);
   if (r != DDF_OK) return r;
-  p.store(&t.clearance, p.length(c));
+  int32_t clearance = p.length(c);
+  if (ddf_len_overflow_take()) return DDF_SYNTAX;
+  p.store(&t.clearance, clearance);
   return r;
 }
 
@@ -148,6 +158,7 @@ struct UnitScale {
 int32_t read_pass(ScanStream* s, int32_t kind, int32_t restricted) {
   UnitScale scale;
   Pass p{s, 3, 0, restricted, 0};
+  ddf_len_overflow_take();
   while (next_record(s)) {
     int letter = scan_getc(s);
     int32_t r = DDF_OK;
@@ -164,6 +175,7 @@ int32_t read_pass(ScanStream* s, int32_t kind, int32_t restricted) {
 int32_t read_rows(ScanStream* s, int32_t row, int32_t restricted) {
   UnitScale scale;
   int32_t major = 4, minor = 4, changed = 0;
+  ddf_len_overflow_take();
   while (next_record(s)) {
     int letter = scan_getc(s);
     if (letter == 'V') {

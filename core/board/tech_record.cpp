@@ -50,7 +50,7 @@ void set_radius(int32_t code, int32_t radius) {
 
 void set_diameter(int32_t code, int32_t diameter) {
   tec_drill_table()[code] = diameter;
-  tec_drill_radius_table()[code] = diameter >= 0 ? (diameter + 1) / 2 : diameter / 2;
+  tec_drill_radius_table()[code] = diameter >= 0 ? tec_drill_radius_of(diameter) : diameter / 2;
 }
 
 int32_t read_drill(ScanStream* s, int32_t major, int32_t minor) {
@@ -64,6 +64,7 @@ int32_t read_drill(ScanStream* s, int32_t major, int32_t minor) {
   if (major < 4) {
     // Tenths of a millimetre.
     int64_t units = (static_cast<int64_t>(value) * 1200 + 127) / 254;
+    if (units < INT32_MIN || units > INT32_MAX) return DDF_SYNTAX;
     set_diameter(code, ddf_len_from_old(static_cast<int32_t>(units)));
     return 0;
   }
@@ -101,13 +102,16 @@ int32_t tech_pad_row_read(ScanStream* s, int32_t row, int32_t major, int32_t min
                           int32_t* changed) {
   int32_t code;
   DDF_FIELD(s, &code, DDF_COMMA, DDF_INT);
-  if ((ddf_version(major, minor) < 420) && code > 32) code += 207;
+  // The range below is tested on the shifted code; a code read above 255
+  // stays out of it unshifted.
+  if ((ddf_version(major, minor) < 420) && code > 32 && code <= 255) code += 207;
   if (code < 0 || code > 255 || row < 0 || row >= TEC_PAD_ROWS) return 0;
   int32_t v[5];
   for (int i = 0; i < 4; ++i) DDF_FIELD(s, &v[i], DDF_COMMA, DDF_INT);
   DDF_FIELD(s, &v[4], " ,\n", DDF_INT);
   if ((ddf_version(major, minor) < 550)) {
     for (int32_t& x : v) x = ddf_len_from_old(x);
+    if (ddf_len_overflow_take()) return DDF_SYNTAX;
     int64_t sides = int64_t{v[0]} + v[1];
     if (v[2] > sides) v[2] = static_cast<int32_t>(sides);
     v[3] = min32(min32(v[3], v[0]), min32(v[1], v[2] >> 1));
@@ -165,9 +169,14 @@ int32_t tech_section_write(FILE* f, int32_t form) {
   ddf_printf(f, "*TP %x\n", pad_default_layers());
   for (int c = 0; c < TEC_TRACE_CODES; ++c) {
     int32_t w = tec_trace_width(c), k = tec_trace_clearance(c);
-    if (w || k) ddf_printf(f, "*TT %d, %u, %u\n", c, static_cast<uint32_t>(L(w)), static_cast<uint32_t>(L(k)));
+    // Signed, as the reader reads them: a negative clearance read from a file
+    // must save into a file that reads back.
+    if (w || k) ddf_printf(f, "*TT %d, %d, %d\n", c, L(w), L(k));
   }
-  ddf_printf(f, "*TC %d %d\n", L(tec_drill_clearance()), L(tec_trace_table()->outline_clearance));
+  // Unsigned, as the reader reads them (a value above 2^31 read from a file
+  // is held negative and must be written as it was read).
+  auto U = [&L](int32_t v) { return static_cast<uint32_t>(L(v)); };
+  ddf_printf(f, "*TC %u %u\n", U(tec_drill_clearance()), U(tec_trace_table()->outline_clearance));
   const int32_t* drill = tec_drill_table();
   for (int c = 0; c < 256; ++c)
     if (drill[c]) ddf_printf(f, "*TD %d, %d\n", c, L(drill[c]));
@@ -182,7 +191,7 @@ int32_t tech_section_write(FILE* f, int32_t form) {
     }
   }
   const PadSideSettings* side = pad_side_settings();
-  ddf_printf(f, "*TS %c %d %d\n\n", side->letter ? side->letter : 'H', L(side->length[1]), L(side->length[2]));
+  ddf_printf(f, "*TS %c %u %u\n\n", side->letter ? side->letter : 'H', U(side->length[1]), U(side->length[2]));
   return ddf_file_error(f);
 }
 

@@ -275,12 +275,12 @@ TraceSizeTable* tec_trace_table() { return g_tech.trace; }
 void tec_set_drill(int code, int32_t diameter) {
   if (!g_tech.drill || code < 0 || code >= TEC_PAD_CODES) return;
   g_tech.drill[code] = diameter;
-  g_tech.drill_radius[code] = (diameter + 1) / 2;
+  g_tech.drill_radius[code] = tec_drill_radius_of(diameter);
 }
 
 void tec_drill_radius_recalc() {
   if (!g_tech.drill) return;
-  for (int c = 0; c < TEC_PAD_CODES; ++c) g_tech.drill_radius[c] = (g_tech.drill[c] + 1) / 2;
+  for (int c = 0; c < TEC_PAD_CODES; ++c) g_tech.drill_radius[c] = tec_drill_radius_of(g_tech.drill[c]);
 }
 
 int32_t tec_drill_clearance() { return g_tech.drill_clearance; }

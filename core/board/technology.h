@@ -75,6 +75,8 @@ TraceSizeTable* tec_trace_table();
 
 // Stores a drill diameter and its radius; code outside 0..256 is ignored.
 void tec_set_drill(int code, int32_t diameter);
+// The radius of a drill diameter: (diameter + 1) / 2, also at the 32-bit limit.
+inline int32_t tec_drill_radius_of(int32_t diameter) { return static_cast<int32_t>((int64_t{diameter} + 1) / 2); }
 // Recomputes every drill radius from the drill table.
 void tec_drill_radius_recalc();
 // Added to the drill radius of a drilled pad by the clearance tests.

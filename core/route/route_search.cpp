@@ -12,6 +12,7 @@
 #include "core/copper/ratsnest.h"
 #include "core/copper/trace_cmds.h"
 #include "core/copper/trace_sections.h"
+#include "core/copper/spatial_search.h"
 #include "core/copper/trace_store.h"
 #include "core/copper/via_ops.h"
 #include "core/route/route_connect.h"
@@ -35,25 +36,122 @@ struct Piece {
 };
 
 // The pieces of one tree's chain from (x, y) back to its start line, and
-// the layer that start line was entered from (0: its own).
+// the layer the chain ends on.
 struct Chain {
   std::vector<Piece> pieces;
   int32_t from_layer = 0;
 };
 
-Chain chain_of(const CNODE* h, int32_t x, int32_t y) {
+// A new parent for line h of tree side leaving it towards (x, y): the line
+// of the tree crossing h with the least chain cost, crossings on h's layer
+// first, corners off the routing grid counted double; only lines of lower
+// cost than h, so that the walk ends. False when none is found.
+bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, const CNODE** parent, int32_t* cx,
+                        int32_t* cy) {
+  const RtLine* l = rt_line(h);
+  const int32_t g = std::max(route_grid(), 1);
+  bool found = false, found_same = false;
+  int64_t best = 0;
+  route_lines_crossing(h, 15, side, [&](CNODE* q, int32_t a, int32_t b) {
+    const RtLine* ql = rt_line(q);
+    if (q == h || ql->cost >= l->cost) return 1;
+    const bool same = ql->layer == l->layer;
+    if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) return 1;
+    int64_t t = route_chain_cost(l, q, a, b, x, y);
+    if (a % g != 0 || b % g != 0) t *= 2;
+    if (found && (found_same && !same)) return 1;
+    if (!found || (same && !found_same) || t < best) {
+      found = true, found_same = same, best = t;
+      *parent = q, *cx = a, *cy = b;
+    }
+    return 1;
+  });
+  return found;
+}
+
+// Whether the path may stay on layer c through line l from (x, y) to the
+// corner: near enough, clear on c, and the layer change can go on to the
+// next joint.
+bool route_stay_on(const RtLine* l, const CNODE* parent, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t c) {
+  const int64_t reach = route_params.free_direction ? 12700000 : 2540000;
+  const int64_t d = rt_line_kind(l) == 2 ? std::abs(int64_t{cy} - y) : std::abs(int64_t{cx} - x);
+  if (d > reach) return false;
+  if (!(x == cx && y == cy) && !drc_check_line(x, y, cx, cy, c, route_net, route_trace_code)) return false;
+  int32_t next = 0;
+  if (parent) {
+    next = rt_line(parent)->layer;
+    if (next == l->layer) return false;
+  } else if ((l->dir & 0x3F) && (l->dir & 0x3F) != l->layer) {
+    next = l->dir & 0x3F;
+  } else {
+    PadHandle* pin = pad_find_at(cx, cy, pad_search_margin(), 0);
+    const bool on = pin && pin->rec->net == route_net && pad_on_layer(pin, c, 1);
+    if (pin) pad_handle_free(pin);
+    return on;
+  }
+  return next == c || route_via_cost_strict(cx, cy, next, c) < RT_COST_CEILING;
+}
+
+// The shortcut from (x, y) on layer c into the copper the chain of tree
+// side starts from, when the point already touches it on a layer of its:
+// one clear piece along x, y or a diagonal, else two (along y then x, or
+// along x then y). False when there is no such way.
+bool route_chain_finish(int32_t x, int32_t y, int32_t c, int side, std::vector<Piece>* out) {
+  RtStub stub{};
+  stub.rec.key = y;
+  stub.rec.origin = x;
+  stub.rec.end = x;
+  stub.start = x;
+  stub.rec.dir = rt_dir_of_kind(1);
+  stub.rec.layer = static_cast<uint8_t>(c);
+  const RtEstimate e = route_estimate(&stub, 1 - side);
+  if (e.distance != 0 || !e.target || !(e.target->layers & layer_bit(c))) return false;
+  const int32_t qx = e.qx, qy = e.qy;
+  auto clear = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return (x1 == x2 && y1 == y2) || drc_check_line(x1, y1, x2, y2, c, route_net, route_trace_code);
+  };
+  if (x == qx || y == qy || std::abs(int64_t{qx} - x) == std::abs(int64_t{qy} - y)) {
+    if (!clear(x, y, qx, qy)) return false;
+    out->push_back({x, y, qx, qy, c});
+    return true;
+  }
+  for (const auto& [mx, my] : {std::pair{x, qy}, std::pair{qx, y}})
+    if (clear(x, y, mx, my) && clear(mx, my, qx, qy)) {
+      out->push_back({x, y, mx, my, c});
+      out->push_back({mx, my, qx, qy, c});
+      return true;
+    }
+  return false;
+}
+
+// The pieces of one tree's chain from (x, y) back to its start line, each
+// line left at the corner of its (re-chosen) parent, on the layer the
+// layer choice keeps.
+Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
   Chain c;
+  int32_t layer = rt_line(h)->layer;
   while (h) {
     const RtLine* l = rt_line(h);
+    const CNODE* parent = l->parent;
     int32_t cx, cy;
-    if (l->parent)
-      route_line_cross_pt(l, rt_line(l->parent), &cx, &cy);
-    else
-      rt_point_of(rt_line_kind(l), l->key, l->origin, &cx, &cy);
-    c.pieces.push_back({x, y, cx, cy, l->layer});
-    if (!l->parent && (l->dir & 0x3F) && (l->dir & 0x3F) != l->layer) c.from_layer = l->dir & 0x3F;
+    if (!route_chain_parent(h, x, y, side, &parent, &cx, &cy)) {
+      parent = l->parent;
+      if (parent)
+        route_line_cross_pt(l, rt_line(parent), &cx, &cy);
+      else
+        rt_point_of(rt_line_kind(l), l->key, l->origin, &cx, &cy);
+    }
+    if (l->layer != layer && !route_stay_on(l, parent, x, y, cx, cy, layer)) layer = l->layer;
+    c.pieces.push_back({x, y, cx, cy, layer});
+    if (parent && route_chain_finish(cx, cy, layer, side, &c.pieces)) {
+      c.from_layer = layer;
+      return c;
+    }
+    // The layer the chain ends on: the one its start line was entered from,
+    // else the last piece's, even when that piece does not move.
+    c.from_layer = !parent && (l->dir & 0x3F) ? l->dir & 0x3F : layer;
     x = cx, y = cy;
-    h = l->parent;
+    h = parent;
   }
   return c;
 }
@@ -216,13 +314,56 @@ int32_t route_generations() {
   return result;
 }
 
+namespace {
+// Where line h of tree side best joins a line of the other tree: the
+// crossing of least chain cost both ways (plus the via between their
+// layers); the first of equal ones.
+struct Joint {
+  const CNODE* mine = nullptr;
+  const CNODE* theirs = nullptr;
+  int32_t x = 0, y = 0;
+};
+
+bool route_joint(const CNODE* h, int side, Joint* j) {
+  const RtLine* n = rt_line(h);
+  int32_t ox, oy;
+  rt_point_of(rt_line_kind(n), n->key, n->origin, &ox, &oy);
+  int64_t best = RT_COST_CEILING;
+  route_lines_crossing(h, 15, 1 - side, [&](CNODE* q, int32_t a, int32_t b) {
+    const RtLine* ql = rt_line(q);
+    int32_t qx, qy;
+    rt_point_of(rt_line_kind(ql), ql->key, ql->origin, &qx, &qy);
+    int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
+    if (ql->layer != n->layer) {
+      const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
+      if (via >= RT_COST_CEILING) return 1;
+      t += via;
+    }
+    if (t < best) {
+      best = t;
+      *j = Joint{h, q, a, b};
+    }
+    return 1;
+  });
+  return best < RT_COST_CEILING;
+}
+}  // namespace
+
 int route_backtrack(RtNode* node, int side) {
-  int32_t x, y;
-  route_node_point(node, &x, &y);
-  const RtLine* l = rt_line(node->line);
-  const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
-  if (!other || rt_line(other->line)->layer != node->layer) return 0;
-  const Chain mine = chain_of(node->line, x, y), theirs = chain_of(other->line, x, y);
+  Joint j;
+  if (route_joint(node->line, side, &j)) {
+    // And from the line found back to this tree.
+    Joint back;
+    if (route_joint(j.theirs, 1 - side, &back)) j = Joint{back.theirs, back.mine, back.x, back.y};
+  } else {
+    int32_t x, y;
+    route_node_point(node, &x, &y);
+    const RtLine* l = rt_line(node->line);
+    const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
+    if (!other || rt_line(other->line)->layer != node->layer) return 0;
+    j = Joint{node->line, other->line, x, y};
+  }
+  const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.x, j.y, 1 - side);
   const std::vector<Piece> path = path_of(mine, theirs);
   for (const Piece& p : path)
     if (!insert_piece(p)) return 0;

@@ -68,7 +68,9 @@ void polar30(const GeoArc* arc, int64_t radius, int32_t angle, bool outward, int
 
 int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, int32_t** inner, int32_t* count) {
   int32_t sweep = arc->end - arc->start;
-  if (sweep == 0) return 0;
+  // An end before the start (a wrapped angle) or beyond a full turn is no
+  // arc: its step count would ask for a huge allocation.
+  if (sweep <= 0 || sweep > ANGLE_FULL) return 0;
   int32_t q = n != 0 ? sweep / n : auto_step(arc->r);
   if (q == 0) q = sweep;
   int32_t h = (q + 1) >> 1;
@@ -100,8 +102,15 @@ int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, in
     else
       polar30(arc, radius, angle, outward, xy);
   };
+  int32_t* out_p = outer ? static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c)) : nullptr;
+  int32_t* in_p = inner ? static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c)) : nullptr;
+  if ((outer && !out_p) || (inner && !in_p)) {
+    if (out_p) mem_free(out_p);
+    if (in_p) mem_free(in_p);
+    return 0;
+  }
   if (outer) {
-    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    int32_t* p = out_p;
     for (int32_t k = 0; k < c; ++k) {
       int32_t angle = k == 0 ? arc->start : k == c - 1 ? arc->start + sweep : arc->start + h + (k - 1) * q;
       place(r_out, angle, true, p + 2 * k);
@@ -111,7 +120,7 @@ int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, in
     *outer = p;
   }
   if (inner) {
-    int32_t* p = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * 2 * (size_t)c));
+    int32_t* p = in_p;
     for (int32_t k = 0; k < c - 1; ++k) {
       int32_t angle = k == 0 ? arc->start : arc->start + h + (k - 1) * q;
       place(r_in, angle, false, p + 2 * (c - 1 - k));

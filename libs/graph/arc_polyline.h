@@ -18,6 +18,7 @@
 // 12 to 90 degrees). *outer gets the outer points from the start to the end,
 // *inner the inner points from the end back to the start; each is a new array
 // of *count (x, y) pairs, freed by the caller with mem_free. Either output may
-// be null. Returns 1, or 0 for an arc of zero sweep (nothing allocated, count
+// be null. Returns 1, or 0 for an arc of no sweep, of an end before its start
+// or beyond a full turn, or when memory runs out (nothing allocated, count
 // not written).
 int arc_to_polyline(const GeoArc* arc, int32_t a, int32_t n, int32_t** outer, int32_t** inner, int32_t* count);

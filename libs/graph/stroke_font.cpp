@@ -1,5 +1,6 @@
 #include "libs/graph/stroke_font.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/services.h"
@@ -27,6 +28,13 @@ struct FontState {
 } g_font = {nullptr, 0, {}, true, 9, 14, nullptr, nullptr, 0, 0, 0, false, 0, 0, 0, 0};
 
 int32_t cell_height(int32_t size) { return static_cast<int32_t>(static_cast<int64_t>(size) * 1300 / 1000); }
+
+// a + b held to 32 bits: a text placed near the limit of the board range
+// (a damaged or hostile file) strokes at the edge instead of wrapping.
+int32_t add_sat(int64_t a, int64_t b) {
+  int64_t v = a + b;
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 
 void rotated(int32_t& x, int32_t& y, int32_t angle) {
   if (angle != 0) geo_rotate(x, y, angle);
@@ -67,14 +75,14 @@ void collect(int32_t x, int32_t y, int32_t) {
 
 void draw_overline(int32_t ox, int32_t oy, int32_t k, int32_t w, int32_t size, int32_t angle) {
   int32_t lift = static_cast<int32_t>(static_cast<int64_t>(15) * cell_height(size) / 14);
-  int32_t ax = 0, ay = lift, bx = static_cast<int32_t>(static_cast<int64_t>(k) * w), by = lift;
+  int32_t ax = 0, ay = lift, bx = add_sat(0, static_cast<int64_t>(k) * w), by = lift;
   rotated(ax, ay, angle);
   rotated(bx, by, angle);
-  g_font.stroke(ox + ax, oy + ay, 1);
-  g_font.stroke(ox + bx, oy + by, 0);
+  g_font.stroke(add_sat(ox, ax), add_sat(oy, ay), 1);
+  g_font.stroke(add_sat(ox, bx), add_sat(oy, by), 0);
 }
 
-int32_t half_pen(int32_t pen_width) { return pen_width >= 0 ? (pen_width + 1) / 2 : 0; }
+int32_t half_pen(int32_t pen_width) { return pen_width >= 0 ? add_sat(pen_width / 2, pen_width % 2) : 0; }
 
 }  // namespace
 
@@ -139,25 +147,25 @@ void font_draw_char(uint8_t c, int32_t& ox, int32_t& oy, int32_t w, int32_t size
     auto x = static_cast<int32_t>(static_cast<int64_t>(col) * w / (g_font.cols - 1));
     auto y = static_cast<int32_t>(static_cast<int64_t>(row - 2) * h / (g_font.rows - 1));
     rotated(x, y, angle);
-    g_font.stroke(ox + x, oy + y, (*b & 0x80) ? 1 : 0);
+    g_font.stroke(add_sat(ox, x), add_sat(oy, y), (*b & 0x80) ? 1 : 0);
   }
   int32_t ax = w, ay = 0;
   rotated(ax, ay, angle);
-  ox += ax;
-  oy += ay;
+  ox = add_sat(ox, ax);
+  oy = add_sat(oy, ay);
 }
 
 void font_justify(int32_t& x, int32_t& y, int32_t n, int32_t w, int32_t size, int32_t just, int32_t angle) {
-  const int32_t len = static_cast<int32_t>(static_cast<int64_t>(w) * n), h = cell_height(size);
+  const int64_t len = static_cast<int64_t>(w) * n, h = cell_height(size);
   int32_t dx = 0, dy = 0;
   if (just >= 0 && just <= 8) {
     int32_t col = just % 3, line = just / 3;
-    dx = col == 0 ? 0 : (col == 1 ? -(len >> 1) : -len);
-    dy = line == 0 ? 0 : (line == 1 ? -(h >> 1) : -h);
+    dx = add_sat(0, col == 0 ? 0 : (col == 1 ? -(len >> 1) : -len));
+    dy = add_sat(0, line == 0 ? 0 : (line == 1 ? -(h >> 1) : -h));
   }
   rotated(dx, dy, angle);
-  x += dx;
-  y += dy;
+  x = add_sat(x, dx);
+  y = add_sat(y, dy);
 }
 
 int font_draw_text(const char* text, int32_t x, int32_t y, int32_t w, int32_t size, int32_t just, int32_t angle) {
@@ -199,11 +207,11 @@ void font_text_box(const char* text, int32_t x, int32_t y, int32_t w, int32_t si
     *y1 = *y2 = y;
     return;
   }
-  const int32_t m = (pen_width + 1) / 2;
-  *x1 = g_font.bx1 - m;
-  *y1 = g_font.by1 - m;
-  *x2 = g_font.bx2 + m;
-  *y2 = g_font.by2 + m;
+  const int64_t m = (int64_t{pen_width} + 1) / 2;
+  *x1 = add_sat(g_font.bx1, -m);
+  *y1 = add_sat(g_font.by1, -m);
+  *x2 = add_sat(g_font.bx2, m);
+  *y2 = add_sat(g_font.by2, m);
 }
 
 void font_text_box_both(const char* text, int32_t x, int32_t y, int32_t w, int32_t size, int32_t pen_width,
@@ -221,22 +229,22 @@ void font_text_box_both(const char* text, int32_t x, int32_t y, int32_t w, int32
     g_font.by1 = g_font.by2 = y;
   }
   const int32_t m = half_pen(pen_width);
-  *x1 = g_font.bx1 - m;
-  *y1 = g_font.by1 - m;
-  *x2 = g_font.bx2 + m;
-  *y2 = g_font.by2 + m;
+  *x1 = add_sat(g_font.bx1, -int64_t{m});
+  *y1 = add_sat(g_font.by1, -int64_t{m});
+  *x2 = add_sat(g_font.bx2, m);
+  *y2 = add_sat(g_font.by2, m);
 }
 
 void font_text_box_calc2(const char* text, int32_t x, int32_t y, int32_t w, int32_t size, int32_t angle, int32_t just,
                          int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   const int32_t n = font_visible_len(text);
-  const int32_t len = static_cast<int32_t>(static_cast<int64_t>(n) * w);
+  const int64_t len = static_cast<int64_t>(n) * w;
   const auto code = static_cast<uint32_t>(just);
-  int32_t xl = 0, xr = 0, yb = 0, yt = 0;
+  int64_t xl = 0, xr = 0, yb = 0, yt = 0;
   if (code <= 8) {
     const uint32_t col = code % 3, line = code / 3;
     if (col == 1) {
-      int32_t m = (len + 1) >> 1;
+      int64_t m = (len + 1) >> 1;
       xl = -m;
       xr = m;
     } else if (col == 2) {
@@ -244,7 +252,7 @@ void font_text_box_calc2(const char* text, int32_t x, int32_t y, int32_t w, int3
     } else {
       xr = len;
     }
-    const int32_t d = size + size * 3 / 14;
+    const int64_t d = size + int64_t{size} * 3 / 14;
     if (line == 0) {
       yt = d;
     } else if (line == 1) {
@@ -259,7 +267,8 @@ void font_text_box_calc2(const char* text, int32_t x, int32_t y, int32_t w, int3
         break;
       }
   }
-  int32_t cx[4] = {xl, xr, xl, xr}, cy[4] = {yb, yt, yt, yb};
+  const int32_t l = add_sat(0, xl), r = add_sat(0, xr), b = add_sat(0, yb), t = add_sat(0, yt);
+  int32_t cx[4] = {l, r, l, r}, cy[4] = {b, t, t, b};
   int corners = 2;
   if (angle != 0) {
     if (angle % ANGLE_90 != 0) corners = 4;
@@ -272,10 +281,10 @@ void font_text_box_calc2(const char* text, int32_t x, int32_t y, int32_t w, int3
     if (cy[i] < mny) mny = cy[i];
     if (cy[i] > mxy) mxy = cy[i];
   }
-  *x1 = x + mnx;
-  *y1 = y + mny;
-  *x2 = x + mxx;
-  *y2 = y + mxy;
+  *x1 = add_sat(x, mnx);
+  *y1 = add_sat(y, mny);
+  *x2 = add_sat(x, mxx);
+  *y2 = add_sat(y, mxy);
 }
 
 int32_t font_visible_len(const char* text) {

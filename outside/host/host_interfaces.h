@@ -540,3 +540,7 @@ class IStandInUser : public IUnknown {
  protected:
   ~IStandInUser() = default;
 };
+
+// The host's class identifier, whose HKCR\CLSID key (LocalServer32) names
+// the host program.
+inline constexpr char kHostClassId[] = "{AAA59DC0-EF91-11CE-8513-444553540000}";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 namespace host {
 
@@ -193,6 +194,10 @@ struct Design {
   std::deque<Shape> shapes;
   std::deque<Sheet> sheets;
   int32_t selected_variant = -1;  // host state, not saved: -1 is the whole design
+  // Look-up indexes of parts by reference and nets by name (first met),
+  // rebuilt when the lists grow; every hit is checked against the list.
+  mutable std::unordered_map<std::string, size_t> part_index, net_index;
+  mutable size_t part_indexed = 0, net_indexed = 0;
 };
 
 // The stand-in's rules for what the old-format import builds:

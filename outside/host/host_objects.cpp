@@ -1,6 +1,7 @@
 #include "outside/host/host_objects.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace host {
 
@@ -273,16 +274,36 @@ class NetObject : public HostObject<IHostNet> {
   LONG pin_ = -1;
 };
 
-IHostNet* net_by_name(const DesignRef& d, const std::string& name, const LogRef& log) {
-  for (Net& n : d->nets)
-    if (!name.empty() && n.name == name) return make_net(d, &n, log);
+// The first element whose key is key: through the index when it holds a
+// matching entry, else by a scan (the index is rebuilt when the list grew).
+template <class T, class KeyOf>
+T* first_with(std::deque<T>& list, std::unordered_map<std::string, size_t>& index,
+              size_t& indexed, const std::string& key, KeyOf key_of) {
+  if (indexed != list.size()) {
+    index.clear();
+    for (size_t i = 0; i < list.size(); ++i) index.emplace(key_of(list[i]), i);
+    indexed = list.size();
+  }
+  auto it = index.find(key);
+  // The host renames no part or net, so an entry that still matches is the
+  // first one.
+  if (it != index.end() && it->second < list.size() && key_of(list[it->second]) == key)
+    return &list[it->second];
+  for (T& e : list)
+    if (key_of(e) == key) return &e;
   return nullptr;
 }
 
+IHostNet* net_by_name(const DesignRef& d, const std::string& name, const LogRef& log) {
+  if (name.empty()) return nullptr;
+  Net* n = first_with(d->nets, d->net_index, d->net_indexed, name,
+                      [](const Net& x) -> const std::string& { return x.name; });
+  return n ? make_net(d, n, log) : nullptr;
+}
+
 Part* part_by_reference(const DesignRef& d, const std::string& ref) {
-  for (Part& p : d->parts)
-    if (p.reference == ref) return &p;
-  return nullptr;
+  return first_with(d->parts, d->part_index, d->part_indexed, ref,
+                    [](const Part& x) -> const std::string& { return x.reference; });
 }
 
 class NetPinObject : public HostObject<IHostNetPin> {
@@ -906,10 +927,13 @@ class DesignObject : public HostObject<IHostDesign> {
  public:
   DesignObject(const DesignRef& d, const LogRef& log)
       : HostObject(d, log, IID_IHostDesign, "Design") {}
-  HRESULT GetPartCount(LONG* c) override { return rec("GetPartCount"), put_count(design_->parts.size(), c); }
-  HRESULT SelectPart(LONG i, LONG* st) override { return select(i, design_->parts.size(), &part_, st); }
+  HRESULT GetPartCount(LONG* c) override { return rec("GetPartCount"), put_count(parts().size(), c); }
+  HRESULT SelectPart(LONG i, LONG* st) override { return select(i, parts().size(), &part_, st); }
   HRESULT GetPart(IHostPart** p) override {
-    Part* pt = current_of(design_->parts, part_);
+    const std::vector<Part*>& list = parts();
+    Part* pt = part_ >= 0 && static_cast<size_t>(part_) < list.size()
+                   ? list[static_cast<size_t>(part_)]
+                   : nullptr;
     return put_item(pt ? make_part(design_, pt, log_) : nullptr, p);
   }
   HRESULT GetNetCount(LONG* c) override { return rec("GetNetCount"), put_count(design_->nets.size(), c); }
@@ -977,6 +1001,27 @@ class DesignObject : public HostObject<IHostDesign> {
       if (&design_->shapes[i] == sh) return static_cast<LONG>(i);
     return -1;
   }
+  // The part list as the host shows it: while a variant is selected, only
+  // the parts it keeps; with none (-1), all of them.
+  const std::vector<Part*>& parts() {
+    int32_t k = design_->selected_variant;
+    const Variant* var = k >= 0 && static_cast<size_t>(k) < design_->variants.size()
+                             ? &design_->variants[static_cast<size_t>(k)]
+                             : nullptr;
+    // Rebuilt only when what it depends on may have changed.
+    size_t key[3] = {static_cast<size_t>(k + 1), design_->parts.size(),
+                     var ? var->excluded.size() : 0};
+    if (std::equal(key, key + 3, parts_key_) && !parts_.empty()) return parts_;
+    std::copy(key, key + 3, parts_key_);
+    parts_.clear();
+    for (Part& p : design_->parts)
+      if (!var || std::find(var->excluded.begin(), var->excluded.end(), p.reference) ==
+                      var->excluded.end())
+        parts_.push_back(&p);
+    return parts_;
+  }
+  std::vector<Part*> parts_;
+  size_t parts_key_[3] = {};
   LONG part_ = -1, net_ = -1, sheet_ = -1, shape_ = -1;
 };
 

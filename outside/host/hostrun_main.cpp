@@ -2,17 +2,26 @@
 //
 //   hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...
 //           [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...
-//           [--save FILE] [--log]
+//           [--ui STEPS]... [--show] [--save FILE] [--log]
 //
 // Registers the modules, opens the schematic, creates and connects each
 // add-in by ProgID (cookies 1, 2, ...) and lets it register its commands,
 // lists what they registered, runs one command or file-type method (the
 // update method first, where there is one), answers the add-ins' message
 // boxes in the order given (OK when none is left) and their file dialogs
-// (FILE taken, "" cancels; Cancel when none is left), prints boxes, dialogs
-// and progress, saves the design, and disconnects. Exit status: 0, 1 when the
-// command is unavailable or reports failure, 2 on a usage or setup error.
+// (FILE taken, "" cancels; Cancel when none is left) and, with a dialog
+// script per --ui, their other modal dialogs (cancelled when none is left),
+// prints boxes, dialogs and progress, saves the design, and disconnects.
+// Windows are off-screen unless --show is given. At start the host class is
+// registered as the host's installation does (its LocalServer32 names this
+// program). Exit status: 0, 1 when the command is unavailable or reports
+// failure, 2 on a usage or setup error or a dialog step that names no
+// control.
+#include <unistd.h>
+
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +30,8 @@
 
 #include "outside/host/host_app.h"
 #include "platform/com/creation.h"
+#include "platform/sys/registry.h"
+#include "platform/ui/dialog_script.h"
 #include "shared/registry.h"
 
 namespace {
@@ -36,6 +47,8 @@ struct Options {
   std::string save;
   std::vector<LONG> answers;
   std::vector<std::string> dialogs;
+  std::vector<std::string> scripts;
+  bool show = false;
   bool list = false;
   bool log = false;
 };
@@ -43,7 +56,7 @@ struct Options {
 const char kUsage[] =
     "usage: hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...\n"
     "               [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...\n"
-    "               [--save FILE] [--log]\n";
+    "               [--ui STEPS]... [--show] [--save FILE] [--log]\n";
 
 bool parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -59,6 +72,11 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
     std::string v;
     if (a == "--list") o->list = true;
     else if (a == "--log") o->log = true;
+    else if (a == "--show") o->show = true;
+    else if (a == "--ui") {
+      if (!value(&v)) return false;
+      o->scripts.push_back(v);
+    }
     else if (a == "--register") {
       if (!value(&v)) return false;
       o->modules.push_back(v);
@@ -170,7 +188,16 @@ int run(const Options& o, host::HostApp& app) {
   return data == -1 ? 1 : 0;
 }
 
+// Registers the host class as the host's installation does.
+void register_host_class() {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  sys::reg_write_string(HKEY_CLASSES_ROOT,
+                        std::string("CLSID\\") + kHostClassId + "\\LocalServer32", "", self);
+}
+
 int host_main(const Options& o) {
+  register_host_class();
   for (const std::string& m : o.modules) {
     HRESULT hr = com_register_module(m);
     if (FAILED(hr)) {
@@ -218,7 +245,16 @@ int host_main(const Options& o) {
     }
   }
   if (status == 0 && o.list) list(*app.get());
-  if (status == 0 && !o.run.empty()) status = run(o, *app.get());
+  if (status == 0 && !o.run.empty()) {
+    ui::ModalQueue modals;
+    ui::DialogScript script(modals);
+    for (const std::string& steps : o.scripts) script.add(steps);
+    status = run(o, *app.get());
+    if (!script.failed_step().empty()) {
+      std::cout << "no control for step " << script.failed_step() << "\n";
+      status = 2;
+    }
+  }
   if (status != 2 && !o.save.empty()) {
     std::string error;
     if (!app->design) {
@@ -252,6 +288,21 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  if (o.show) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    bool own = platform && (!std::strcmp(platform, "offscreen") || !std::strcmp(platform, "minimal"));
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    if (!own && !(x && *x) && !(w && *w)) {
+      std::cerr << "hostrun: --show needs a display, and none is reachable (DISPLAY is not set)\n";
+      return 2;
+    }
+  } else {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication qt(qt_argc, qt_argv);
   try {
     return host_main(o);
   } catch (const std::exception& e) {

@@ -170,19 +170,22 @@ TEST(HostObjects, ModelReachedThroughTheInterfaces) {
   auto log = std::make_shared<host::CallLog>();
   ComPtr<IHostDesign> design = ComPtr<IHostDesign>::adopt(host::make_design(d, log));
   LONG status = 0;
-  // Variant "Lite" leaves R2 out.
-  design->SelectVariant(1, &status);
+  // Part R2, which variant "Lite" leaves out: while it is selected the part
+  // list holds R1 only, and R2 answers that it is not included.
   design->SelectPart(1, &status);
   ComPtr<IHostPart> part;
   ASSERT_EQ(design->GetPart(part.out()), S_OK);
   ASSERT_TRUE(part);
-  LONG include = -1, has_sub = -1;
+  design->SelectVariant(1, &status);
+  LONG include = -1, has_sub = -1, parts = 0;
   part->GetIncludeFlag(&include);
   part->HasSubSheet(&has_sub);
   EXPECT_EQ(include, 0);
   EXPECT_EQ(has_sub, 1);
+  design->GetPartCount(&parts);
+  EXPECT_EQ(parts, 1);
   // Past the end: status -1 and no object.
-  design->SelectPart(2, &status);
+  design->SelectPart(1, &status);
   EXPECT_EQ(status, -1);
   ASSERT_EQ(design->GetPart(part.out()), S_OK);
   EXPECT_FALSE(part);
@@ -250,13 +253,13 @@ TEST_F(HostRun, ListsRunsAndSaves) {
                             "Bom.MkAddIn.1", "--addin", "oldsheetin.MkAddIn.1", "--list", "--run",
                             "BomCommandMethod", "--answer", "2", "--save", dir_ + "/saved.txt"},
                            dir_ + "/out.txt", &out);
-  EXPECT_EQ(status, 1) << out;  // the command reports failure until its job is built
+  EXPECT_EQ(status, 1) << out;  // the wizard is cancelled: no dialog answer is given
   const char* lines[] = {
       "command BomCommandMethod update BomUpdateCommandMethod: Create a Bill of material | "
       "Bill of material\n",
       "import type oldsheetinCommandMethod: Old format Morvisk files (*.sch) *.SCH\n",
       "menu &File\\Export\\&Bill Of Materials (BOM) -> BomCommandMethod\n",
-      "message box [0x1040]: bom: this command is not built yet. -> 2\n",
+      "message box [0x1040]: Failed to create Bill of materials. -> 2\n",
       "result -1\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << out;

@@ -6,6 +6,7 @@
 #include "addins/framework/addin_app.h"
 #include "addins/framework/addin_connection.h"
 #include "outside/host/host_app.h"
+#include "platform/sys/message_box.h"
 #include "tests/addins/test_addin.h"
 
 extern "C" HRESULT DllCanUnloadNow();
@@ -65,6 +66,19 @@ TEST_F(TestAddIn, MessageBoxFlagsReachTheHost) {
   app->box_answers = {7};
   ASSERT_EQ(app->run_method(3, "testerCommandMethod", &data), S_OK);
   EXPECT_EQ(data, 7);  // the host's answer comes back
+}
+
+TEST_F(TestAddIn, SharedLibraryBoxesReachTheHostWhileConnected) {
+  connect();
+  sys::message_box("Korvanti.ini not found", "", sys::MB_OK);
+  ASSERT_EQ(app->log->lines.size(), 1u);
+  EXPECT_EQ(app->log->lines[0], "HostMessageBox(\"Korvanti.ini not found\", 0x1030)");
+  conn->DisconnectAddIn(0);
+  conn.reset();
+  app->release_addins();
+  app->log->lines.clear();
+  sys::message_box("after", "", sys::MB_OK);  // the handler is gone with the connection
+  EXPECT_TRUE(app->log->lines.empty());
 }
 
 TEST_F(TestAddIn, BoxWhileNotConnectedShowsNothing) {

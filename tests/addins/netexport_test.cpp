@@ -59,6 +59,9 @@ class NetExport : public ConfigDirTest {
     ConfigDirTest::SetUp();
     work_ = dir_ + "/work/";
     fs::create_directories(work_);
+    // The log settings' profile, without which the design log asks for it.
+    fs::create_directories(sys::windows_dir());
+    write_file(sys::windows_dir() + "/Korvanti.ini", "[DesignManager Windows]\r\n");
     ASSERT_EQ(com_register_module(module_path("netexport")), S_OK);
     CLSID clsid{};
     ASSERT_EQ(com_clsid_from_progid("netexport.MkAddIn.1", &clsid), S_OK);
@@ -132,6 +135,15 @@ TEST_F(NetExport, GoldenFilesMatchByteForByte) {
     EXPECT_EQ(std::vector<std::string>(at, at + 3),
               (std::vector<std::string>{"EnableModeless(0)", c.boxes.back(), "EnableModeless(-1)"}));
   }
+}
+
+TEST_F(NetExport, TheSharedLibrarysBoxesReachTheHost) {
+  fs::remove(sys::windows_dir() + "/Korvanti.ini");
+  EXPECT_EQ(run(board("unconnected")), 1);
+  EXPECT_EQ(calls("HostMessageBox"),
+            (std::vector<std::string>{kCreated,
+                                      "HostMessageBox(\"Unable to find the file Korvanti.ini in "
+                                      "the Windows directory.\n\", 0x1030)"}));
 }
 
 TEST_F(NetExport, WarningsNameTheListThatHoldsTheCharacter) {

@@ -84,6 +84,20 @@ TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
   rat_clear_visit_marks();  // the check keeps its marks
 }
 
+// Surface pads on the first layer only: the path stays on their layer and
+// needs no via.
+TEST_F(RouteConnect2, SurfacePadsAreJoinedOnTheirLayer) {
+  uint16_t net = net_create("N", kTrack);
+  pad_handle_free(pin(0, -6 * kGrid, net, kSmdPad, 0, 1));
+  pad_handle_free(pin(kGrid, 6 * kGrid, net, kSmdPad, 0, 1));
+  EXPECT_EQ(route_all_nets(), std::vector<int32_t>{0});
+  EXPECT_TRUE(vias().empty());
+  for (const Element& e : elements()) EXPECT_EQ(e.layer, 1);
+  EXPECT_TRUE(copper_clean());
+  for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) EXPECT_EQ(rat_conn_routed(c, 0), 1);
+  rat_clear_visit_marks();
+}
+
 TEST_F(RouteConnect2, NoViasLeavesAnOffsetPairOnTwoLayersUnrouted) {
   route_set_no_vias(1);
   uint16_t net = net_create("N", kTrack);

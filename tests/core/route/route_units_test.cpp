@@ -11,9 +11,13 @@
 #include "core/route/route_search.h"
 #include "core/route/route_tree.h"
 #include "core/route/via_expand.h"
+#include "core/board/board_texts.h"
 #include "core/board/core_start.h"
+#include "core/board/technology.h"
 #include "core/copper/clearance.h"
 #include "core/copper/trace_store.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/stroke_font.h"
 #include "tests/core/route/route_fixture.h"
 
 namespace {
@@ -203,6 +207,72 @@ TEST_F(RouteUnits, ViaExpandCases) {
             (std::vector<std::pair<int32_t, int32_t>>{{0, -6 * kGrid}}));
 }
 
+// A pin of another net 2 grids above a free line: the route line is blocked
+// over the chord of its keep-out (via reach 508,000 + clearance 254,000 +
+// pin radius 762,000), so the walk goes on to the first free grid places on
+// either side; across, the probe finds a place one grid below, while above
+// the keep-out reaches past the probe window (2,540,000).
+TEST_F(RouteUnits, ViaExpandWalksPastAPinToTheFirstFreePlaces) {
+  uint16_t net = net_create("N", kTrack);
+  uint16_t other = net_create("O", kTrack);
+  pad_handle_free(th(0, 2 * kGrid, other));
+  EXPECT_EQ(points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{-2 * kGrid, 0}, {2 * kGrid, 0}, {0, -kGrid}}));
+  // Three grids away it leaves the point free.
+  EXPECT_EQ(points(via_expand(0, -kGrid, -2540000, 2540000, 1, 2, 1, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{0, -kGrid}}));
+  // The same on a vertical line: the walk runs along y.
+  EXPECT_EQ(points(via_expand(2 * kGrid, 2 * kGrid, -2540000, 2540000 + 4 * kGrid, 1, 2, 2, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{2 * kGrid, 0}, {2 * kGrid, 4 * kGrid}, {3 * kGrid, 2 * kGrid}}));
+}
+
+// Every candidate keeps the keep-out from what is near: a text on the via's
+// layer, an arc of another net, the board outline; a diagonal route kind
+// gives its candidates in rotated coordinates.
+TEST_F(RouteUnits, ViaExpandKeepsClearOfTextsArcsAndOutline) {
+  uint16_t net = net_create("N", kTrack);
+  uint16_t other = net_create("O", kTrack);
+  const int64_t reach = 508000 + 254000;
+  // A diagonal kind on a free point gives the point itself.
+  EXPECT_EQ(points(via_expand(-kGrid, kGrid, -2540000, 2540000, 1, 2, 8, net, kGrid)),
+            (std::vector<std::pair<int32_t, int32_t>>{{-kGrid, kGrid}}));
+  TextRec* t = txt_new();
+  t->x = 0, t->y = 700000, t->height = kMm, t->width = 800000, t->thickness = 100, t->layer = 1;
+  std::snprintf(t->text, sizeof t->text, "T");
+  txt_insert(t);
+  int32_t x1, y1, x2, y2;
+  font_text_box_both(t->text, t->x, t->y, t->width, t->height, txt_pen_width(t), txt_draw_angle(t), 4, &x1, &y1, &x2,
+                     &y2);
+  auto clear_of_box = [&](int64_t x, int64_t y) {
+    const int64_t dx = x < x1 ? x1 - x : x > x2 ? x - x2 : 0, dy = y < y1 ? y1 - y : y > y2 ? y - y2 : 0;
+    return dx * dx + dy * dy >= reach * reach;
+  };
+  ASSERT_FALSE(clear_of_box(0, 0));
+  auto v = points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid));
+  ASSERT_FALSE(v.empty());
+  for (auto [x, y] : v) EXPECT_TRUE(clear_of_box(x, y)) << x << "," << y;
+  txt_delete(t);
+  // An arc of another net around the point: every candidate stands clear of it.
+  GeoArc arc{};
+  arc.tag = GEO_TAG_ARC, arc.cx = 0, arc.cy = 0, arc.r = 600000, arc.start = 0, arc.end = TXT_FULL_TURN / 2;
+  TrcHandle* a = trc_insert_arc(&arc, 1, other, kTrack, TRC_FLAG_VARIABLE);
+  ASSERT_NE(a, nullptr);
+  v = points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid));
+  ASSERT_FALSE(v.empty());
+  const int64_t k = 508000 + 254000 / 2 + 254000;  // via reach, half width, clearance
+  for (auto [x, y] : v) EXPECT_GE(trc_pnt_dist2(a, x, y), k * k) << x << "," << y;
+  trc_unlink(a);
+  trc_handle_free(a);
+  // The outline on a two-layer board: its own width and clearance (the inner row's reach is 0 there).
+  tec_trace_table()->outline_clearance = 500000;
+  const int32_t ko = (trc_code_width(TRC_LAYER_OUTLINE) + 1) / 2 + trc_code_clearance(TRC_LAYER_OUTLINE);
+  ASSERT_GT(ko, 0);
+  trc_insert(-5 * kMm, ko / 2, 5 * kMm, ko / 2, TRC_LAYER_OUTLINE, 0xFFFE, TRC_LAYER_OUTLINE, 0);
+  v = points(via_expand(0, 0, -2540000, 2540000, 1, 2, 1, net, kGrid));
+  ASSERT_FALSE(v.empty());
+  for (auto [x, y] : v) EXPECT_GE(std::abs(y - ko / 2), ko) << x << "," << y;
+  tec_trace_table()->outline_clearance = 0;
+}
 }  // namespace
 
 namespace {

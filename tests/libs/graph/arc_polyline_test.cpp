@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "libs/graph/angles.h"
@@ -30,15 +31,21 @@ Split split(const GeoArc* arc, int32_t a, int32_t n) {
   return s;
 }
 
-TEST_F(ArcPolyline, ZeroSweepGivesNothing) {
-  GeoArc arc{};
-  arc.r = 100;
-  arc.start = arc.end = 2880;
-  int32_t* outer = nullptr;
-  int32_t count = -7;
-  EXPECT_EQ(arc_to_polyline(&arc, 0, 0, &outer, nullptr, &count), 0);
-  EXPECT_EQ(outer, nullptr);
-  EXPECT_EQ(count, -7);
+TEST_F(ArcPolyline, ZeroOrImpossibleSweepGivesNothing) {
+  // No sweep, an end before the start (a wrapped 16-bit angle) and more than
+  // a full turn.
+  for (auto [start, end] : {std::pair{2880, 2880}, {20000, -20000}, {100, 99}, {-23040, 23039}}) {
+    GeoArc arc{};
+    arc.r = 100;
+    arc.start = static_cast<int16_t>(start);
+    arc.end = static_cast<int16_t>(end);
+    int32_t *outer = nullptr, *inner = nullptr;
+    int32_t count = -7;
+    EXPECT_EQ(arc_to_polyline(&arc, 10, 0, &outer, &inner, &count), 0) << start << " " << end;
+    EXPECT_EQ(outer, nullptr);
+    EXPECT_EQ(inner, nullptr);
+    EXPECT_EQ(count, -7);
+  }
 }
 
 TEST_F(ArcPolyline, StepAndCountFollowTheSweepAndRadius) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -107,6 +108,15 @@ TEST_F(StrokeFont, JustificationMovesTheOrigin) {
     EXPECT_EQ(x, 1000 + r.dx) << r.just;
     EXPECT_EQ(y, 2000 + r.dy) << r.just;
   }
+  // A text at the edge of the 32-bit range stays at the edge.
+  int32_t x = INT32_MIN + 10, y = INT32_MIN + 10;
+  font_justify(x, y, 20, 1000000000, 1000000000, 8, 0);
+  EXPECT_EQ(x, INT32_MIN);
+  EXPECT_EQ(y, INT32_MIN);
+  int32_t x1, y1, x2, y2;
+  font_text_box_calc2("ABC", INT32_MIN + 5, INT32_MAX - 5, 1000000000, 1000000000, 0, 2, &x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, INT32_MIN);
+  EXPECT_EQ(y2, INT32_MAX);
 }
 
 TEST_F(StrokeFont, CountBox) {

@@ -35,31 +35,8 @@ bool click(int id, const QWidget* root) {
 
 void later(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
 
-// Sees every modal window that opens.
-class ModalAnswers::Filter : public QObject {
- public:
-  explicit Filter(ModalAnswers* owner) : owner_(owner) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show && o->isWidgetType()) {
-      auto* w = static_cast<QWidget*>(o);
-      if (w->isWindow() && w->isModal()) owner_->opened(w);
-    }
-    return false;
-  }
-
- private:
-  ModalAnswers* owner_;
-};
-
-ModalAnswers::ModalAnswers() : filter_(new Filter(this)) { qApp->installEventFilter(filter_); }
-
-ModalAnswers::~ModalAnswers() {
-  qApp->removeEventFilter(filter_);
-  delete filter_;
-}
-
 void ModalAnswers::press(int id) {
-  answers_.push_back([id](QWidget* modal) {
+  then([id](QWidget* modal) {
     if (!click(id, modal)) {
       ADD_FAILURE() << "no button " << id << " in " << modal->windowTitle().toStdString();
       modal->close();
@@ -68,28 +45,7 @@ void ModalAnswers::press(int id) {
 }
 
 void ModalAnswers::close() {
-  answers_.push_back([](QWidget* modal) { modal->close(); });
-}
-
-void ModalAnswers::then(std::function<void(QWidget*)> fn) { answers_.push_back(std::move(fn)); }
-
-void ModalAnswers::opened(QWidget* modal) {
-  seen.emplace_back(modal);
-  titles.push_back(modal->windowTitle());
-  std::function<void(QWidget*)> answer;
-  if (!answers_.empty()) {
-    answer = std::move(answers_.front());
-    answers_.pop_front();
-  } else {
-    answer = [](QWidget* m) {
-      if (!click(2, m)) m->close();
-    };
-  }
-  QPointer<QWidget> guard(modal);
-  // Runs inside the window's own loop, once it has started.
-  QTimer::singleShot(0, qApp, [guard, answer] {
-    if (guard) answer(guard);
-  });
+  then([](QWidget* modal) { modal->close(); });
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/dialog_script.h"
+
 namespace qt_test {
 
 // The widget named name under root (root itself included), or under every
@@ -37,35 +39,17 @@ bool click(int id, const QWidget* root = nullptr);
 void later(std::function<void()> fn);
 
 // Answers the modal windows (dialogs, message boxes, file dialogs) that open
-// while it lives, in order. Each answer runs once the window runs its own
-// loop. With no answer left a window gets Cancel (its button 2), or is closed
-// when it has none.
-class ModalAnswers {
+// while it lives, in order (the window layer's queue, which hostrun's dialog
+// script uses too). Each answer runs once the window runs its own loop. With
+// no answer left a window gets Cancel (its button 2), or is closed when it
+// has none.
+class ModalAnswers : public ui::ModalQueue {
  public:
-  ModalAnswers();
-  ~ModalAnswers();
-  ModalAnswers(const ModalAnswers&) = delete;
-  ModalAnswers& operator=(const ModalAnswers&) = delete;
-
   // The next window: press its button with id (1 OK, 2 Cancel, 6 Yes, 7 No,
   // or any control id).
   void press(int id);
   // The next window: closed without a button (as with the title bar's close).
   void close();
-  // The next window: fn looks at it and must end it (press, accept, close).
-  void then(std::function<void(QWidget* modal)> fn);
-
-  int left() const { return static_cast<int>(answers_.size()); }
-  // Every modal window seen, in order (still alive or not).
-  std::vector<QPointer<QWidget>> seen;
-  // Their window titles, taken when they opened.
-  std::vector<QString> titles;
-
- private:
-  class Filter;
-  void opened(QWidget* modal);
-  std::deque<std::function<void(QWidget*)>> answers_;
-  Filter* filter_;
 };
 
 // Saves widget->grab() as <build>/screenshots/<suite>/<name>.png (suite: the
