@@ -126,18 +126,28 @@ bool CSchFileWriter::CollectVariants() {
     design_->SelectVariant(i, &status);
     BStr name;
     design_->GetVariantName(name.out());
-    variants.push_back(CVariantItem{text_of(name)});
+    variants.push_back(std::make_unique<CVariantItem>(CVariantItem{text_of(name)}));
   }
   return true;
 }
 
 bool CSchFileWriter::ChooseVariant() {
   if (variants.size() == 1) {
-    chosenVariant = 0;
+    chosenVariant = variants.front().get();
     return true;
   }
-  // The Variants dialog is not part of the framework yet: with none or
-  // several variants the host's own selection stands.
+  std::vector<CVariantItem*> items;
+  for (auto& v : variants) items.push_back(v.get());
+  application_->EnableModeless(0);
+  CVariantsDlg dialog(addin_main_widget());
+  dialog.items = &items;
+  bool ok = dialog.DoModal() == IDOK;
+  application_->EnableModeless(VARIANT_TRUE);
+  if (!ok) return false;
+  chosenVariant = dialog.chosen;
+  LONG status = 0;
+  for (size_t i = 0; i < variants.size(); ++i)
+    if (design_ && variants[i].get() == chosenVariant) design_->SelectVariant(static_cast<LONG>(i), &status);
   return true;
 }
 

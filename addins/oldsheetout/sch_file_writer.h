@@ -3,15 +3,14 @@
 // depth first by its sub-sheets.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "addins/framework/variants_dialog.h"
+
 #include "outside/host/host_interfaces.h"
 #include "platform/sys/win_types.h"
-
-struct CVariantItem {
-  std::string name;
-};
 
 // What the writer puts on an attribute line for one host attribute.
 struct CTextStyle {
@@ -51,8 +50,8 @@ class CSchFileWriter {
   // taken back into the symbol's own frame.
   static void ToSymbolFrame(LONG x, LONG y, int orientation, CTextStyle& style);
 
-  std::vector<CVariantItem> variants;
-  int chosenVariant = -1;
+  std::vector<std::unique_ptr<CVariantItem>> variants;
+  CVariantItem* chosenVariant = nullptr;
   std::string fileName;
 
  private:

@@ -37,11 +37,15 @@ size_t count(const std::string& text, const std::string& part) {
 
 class OldExport : public ConfigDirTest {
  protected:
-  int run_export(const std::string& design, const std::string& file, std::string* out) {
-    return run_hostrun({"--register", module_path("oldsheetout"), "--addin",
-                        "oldsheetout.MkAddIn.1", "--run", "oldsheetoutCommandMethod",
-                        "--schematic", design, "--file", file, "--log"},
-                       dir_ + "/out.txt", out);
+  // A design without variants shows the Variants dialog: ui answers it
+  // (OK by default).
+  int run_export(const std::string& design, const std::string& file, std::string* out,
+                 const std::vector<std::string>& ui = {"1"}) {
+    std::vector<std::string> args = {"--register", module_path("oldsheetout"), "--addin",
+                                     "oldsheetout.MkAddIn.1", "--run", "oldsheetoutCommandMethod",
+                                     "--schematic", design, "--file", file, "--log"};
+    for (const std::string& step : ui) args.insert(args.end(), {"--ui", step});
+    return run_hostrun(args, dir_ + "/out.txt", out);
   }
   int run_import(const std::string& file, const std::vector<std::string>& extra,
                  std::string* out) {
@@ -178,6 +182,27 @@ TEST_F(OldExport, ExportedFilesImportAgain) {
   EXPECT_NE(out.find("result 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("FindShape(\"SHEET\")"), std::string::npos) << out;
   EXPECT_EQ(out.find("could not be found"), std::string::npos) << out;
+}
+
+// One variant needs no dialog; with two the dialog's choice is selected in
+// the host, and Cancel writes nothing.
+TEST_F(OldExport, VariantsAreChosenInTheDialog) {
+  std::string one = write("one.txt", "schematic 1\nvariant \"Only\"\n"
+                                     "sheet \"S\" grid 25 extents 0 0 100 100 {\n}\n");
+  std::string two = write("two.txt", "schematic 1\nvariant \"B\"\nvariant \"A\"\n"
+                                     "sheet \"S\" grid 25 extents 0 0 100 100 {\n}\n");
+  std::string out;
+  EXPECT_EQ(run_export(one, dir_ + "/ONE.SCH", &out, {}), 0) << out;
+  EXPECT_TRUE(fs::exists(dir_ + "/ONE.SCH"));
+  EXPECT_EQ(run_export(two, dir_ + "/TWO.SCH", &out, {"1"}), 0) << out;
+  EXPECT_TRUE(fs::exists(dir_ + "/TWO.SCH"));
+  // The list is sorted, so "A" (the host's variant 1) is preselected.
+  size_t after = out.find("EnableModeless(-1)");
+  ASSERT_NE(after, std::string::npos) << out;
+  EXPECT_NE(out.find("SelectVariant(1", after), std::string::npos) << out;
+  run_export(two, dir_ + "/NONE.SCH", &out, {"2"});
+  EXPECT_NE(out.find("result -1\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir_ + "/NONE.SCH"));
 }
 
 }  // namespace
