@@ -1,6 +1,242 @@
 #include "addins/dxfexport/dxf_job.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "addins/framework/addin_app.h"
+#include "addins/framework/file_dialog.h"
+#include "platform/com/bstr.h"
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
+#include "shared/geometry.h"
+#include "shared/paths.h"
+
+CDxfJob::CDxfJob(IHostApplication* host) : host_(host) {
+  if (host_) {
+    host_->AddRef();
+    host_->GetActiveDesign(&design_);
+  }
+}
+
+CDxfJob::~CDxfJob() {
+  if (design_) design_->Release();
+  if (host_) host_->Release();
+}
+
+bool CDxfJob::Run() {
+  if (!design_) return false;
+  BStr designPath;
+  design_->GetPath(designPath.out());
+  if (designPath.ansi().empty()) return false;
+  path = FileExtend(designPath.ansi().c_str(), ".DXF");
+  std::string filter = std::string("DXF Files (*.DXF)|*.DXF|") + kAllFilesFilter + "|*.*||";
+  if (!file_dialog(host_, true, "Save files as", GetDir(path.c_str()), filter.c_str(),
+                   OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, &path))
+    return false;
+  CollectVariants(design_, &variants);
+  if (!ChooseVariant(host_, design_, variants, &chosen)) return false;
+  ExportTopSheets();
+  return !failed;
+}
+
+void CDxfJob::ExportTopSheets() {
+  LONG n = 0, status = 0;
+  design_->GetTopSheetCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    design_->SelectTopSheet(i, &status);
+    ComPtr<IHostSheet> sheet;
+    design_->GetTopSheet(sheet.out());
+    if (sheet) ExportSheet(path, i, sheet.get(), nullptr);
+  }
+}
+
+std::string CDxfJob::SheetFileName(const std::string& base, LONG index,
+                                   const std::string& sheetName, bool subSheet) {
+  if (!subSheet && index == 0) return base;
+  std::string drive, dir, name, ext;
+  SplitPath(base.c_str(), drive, dir, name, ext);
+  if (subSheet) {
+    // A sheet name is a file-name part only: it cannot leave the directory.
+    std::string own;
+    for (char c : sheetName)
+      if (c != '/' && c != '\\' && c != ':') own += c;
+    name = own.substr(0, 8);
+  } else {
+    std::string digits = std::to_string(index);
+    name = name.substr(0, digits.size() < 8 ? 8 - digits.size() : 0) + digits;
+  }
+  std::string file = drive + dir + name + ext, clean;
+  for (char c : file)
+    if (c != '?' && c != '*') clean += c;
+  return clean;
+}
+
+void CDxfJob::ExportSheet(const std::string& base, LONG index, IHostSheet* sheet,
+                          IHostSheet* parent) {
+  BStr name;
+  sheet->GetName(name.out());
+  std::string file = SheetFileName(base, index, name.ansi(), parent != nullptr);
+  text.clear();
+  LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  sheet->GetExtents(&x1, &y1, &x2, &y2);
+  WriteDxfHeader(x1, y1, x2, y2);
+  WriteDxfTablesStart(5);
+  WriteDxfLayer(0, "CONTINUOUS", 7);
+  WriteDxfLayer(1, "DASHED", 7);
+  WriteDxfLayer(2, "DASHDOT", 7);
+  WriteDxfLayer(3, "DOT", 7);
+  WriteDxfLayer(4, "CONTINUOUS", 3);
+  WriteDxfViewTable(0);
+  EndDxfTables();
+  BeginDxfEntities();
+  ExportWires(sheet);
+  ExportBuses(sheet);
+  ExportGraphics(sheet);
+  ExportJunctions(sheet);
+  EndDxfFile();
+
+  // Text with CR LF line ends; a file not created or not written in full
+  // (checked at close) fails the job, and the other sheets still go out.
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  FILE* out = std::fopen(file.c_str(), "wb");
+  bool ok = out != nullptr;
+  if (out) {
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = std::fclose(out) == 0 && ok;
+  }
+  if (!ok) failed = true;
+  text.clear();
+
+  LONG n = 0, status = 0;
+  sheet->GetSubSheetCount(&n);
+  for (LONG j = 0; j < n; ++j) {
+    sheet->SelectSubSheet(j, &status);
+    ComPtr<IHostSheet> sub;
+    sheet->GetSubSheet(sub.out());
+    if (sub) ExportSheet(base, j, sub.get(), sheet);
+  }
+}
+
+int CDxfJob::PenStyleLayer(LONG style) {
+  switch (style) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    default: return 0;
+  }
+}
+
+int CDxfJob::ColourIndex(COLORREF colour) {
+  static constexpr uint8_t kMap[16][4] = {
+      {0, 0, 0, 18},       {0, 0, 127, 196},    {0, 127, 0, 96},     {0, 127, 127, 136},
+      {127, 0, 0, 12},     {127, 0, 127, 216},  {127, 127, 0, 32},   {198, 198, 198, 9},
+      {127, 127, 127, 8},  {0, 0, 255, 5},      {0, 255, 0, 3},      {0, 255, 255, 4},
+      {255, 0, 0, 1},      {255, 0, 255, 6},    {255, 255, 0, 2},    {255, 255, 255, 7}};
+  int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  int best = 0, bestDistance = 0;
+  for (int i = 0; i < 16; ++i) {
+    int d = std::abs(r - kMap[i][0]) + std::abs(g - kMap[i][1]) + std::abs(b - kMap[i][2]);
+    if (i == 0 || d < bestDistance) best = i, bestDistance = d;
+  }
+  return kMap[best][3];
+}
+
+void CDxfJob::ReadPointArray(const VARIANT& list, std::vector<CPoint>* points) {
+  if (!(list.vt & VT_ARRAY) || !list.parray || list.parray->cbElements != sizeof(LONG)) return;
+  const LONG* data = static_cast<const LONG*>(list.parray->pvData);
+  uint32_t n = list.parray->rgsabound[0].cElements;
+  for (uint32_t i = 0; i + 1 < n; i += 2) points->push_back(CPoint{data[i], data[i + 1]});
+}
+
+void CDxfJob::ExportWires(IHostSheet* sheet) {
+  LONG n = 0, status = 0;
+  sheet->GetWireCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectWire(i, &status);
+    ComPtr<IHostWire> wire;
+    sheet->GetWire(wire.out());
+    if (!wire) continue;
+    LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    wire->GetEnds(&x1, &y1, &x2, &y2);
+    WriteDxfWireLine(x1, y1, 0, x2, y2, 0, 1, 0, 1);
+  }
+}
+
+void CDxfJob::ExportBuses(IHostSheet* sheet) {
+  LONG n = 0, status = 0;
+  sheet->GetBusCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectBus(i, &status);
+    ComPtr<IHostWire> bus;
+    sheet->GetBus(bus.out());
+    if (!bus) continue;
+    LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bus->GetEnds(&x1, &y1, &x2, &y2);
+    WriteDxfPolyline(0, 12.0, 0, 5);
+    WriteDxfVertex(x1, y1, 0, 0);
+    WriteDxfVertex(x2, y2, 0, 0);
+    WriteDxfSeqEnd();
+  }
+}
+
+void CDxfJob::ExportGraphics(IHostSheet* sheet) {
+  LONG n = 0, status = 0;
+  sheet->GetGraphicCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectGraphic(i, &status);
+    int16_t kind = 0;
+    VARIANT list;
+    list.vt = VT_EMPTY;
+    LONG count = 0, style = 0, width = 0, colour = 0, e1 = 0, e2 = 0;
+    sheet->GetGraphic(&kind, &list, &count, &style, &width, &colour, &e1, &e2);
+    std::vector<CPoint> p;
+    ReadPointArray(list, &p);
+    VariantClear(&list);
+    int layer = PenStyleLayer(style), c = ColourIndex(static_cast<COLORREF>(colour));
+    int weight = width > 15 ? 1 : 0;
+    if (kind == 8) {
+      if (count != 2 || p.size() < 2) {
+        AfxMessageBox("The number of points are not valid for a line", MB_OK);
+        continue;
+      }
+      WriteDxfLine(p[0].x, p[0].y, 0, p[1].x, p[1].y, 0, c, weight, layer);
+    } else if (kind == 10) {
+      if (count != 4 || p.size() < 4) {
+        AfxMessageBox("The number of points are not valid for a rectangle", MB_OK);
+        continue;
+      }
+      for (size_t k = 0; k < 4; ++k) {
+        const CPoint &a = p[k], &b = p[(k + 1) % 4];
+        WriteDxfLine(a.x, a.y, 0, b.x, b.y, 0, c, weight, layer);
+      }
+    } else if (kind == 9) {
+      if (count != 3 || p.size() < 3) {
+        AfxMessageBox("The number of points are not valid for a arc", MB_OK);
+        continue;
+      }
+      double dx = double(p[0].x) - p[2].x, dy = double(p[0].y) - p[2].y;
+      WriteDxfArc(p[2].x, p[2].y, 0, std::sqrt(dx * dx + dy * dy),
+                  PointToDegree(p[0].x - p[2].x, p[0].y - p[2].y),
+                  PointToDegree(p[1].x - p[2].x, p[1].y - p[2].y), c, weight + 3, layer);
+    }
+  }
+}
+
+void CDxfJob::ExportJunctions(IHostSheet* sheet) {
+  LONG n = 0;
+  sheet->GetJunctionCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    LONG x = 0, y = 0;
+    sheet->GetJunctionPosition(i, &x, &y);
+    WriteDxfSolidRect(x - 5.0, y - 5.0, 10, 10, 4);
+  }
+}
 
 std::string CDxfJob::Real(double v) {
   char buffer[64];

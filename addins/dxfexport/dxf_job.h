@@ -5,10 +5,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "addins/framework/variants_dialog.h"
+#include "outside/host/host_interfaces.h"
+#include "platform/sys/win_types.h"
 
 class CDxfJob {
  public:
+  explicit CDxfJob(IHostApplication* host = nullptr);
+  ~CDxfJob();
+  CDxfJob(const CDxfJob&) = delete;
+  CDxfJob& operator=(const CDxfJob&) = delete;
+
+  // The whole export; false when it failed (no design or path, a dialog
+  // cancelled, a sheet file not written).
+  bool Run();
+  void ExportTopSheets();
+  void ExportSheet(const std::string& base, LONG index, IHostSheet* sheet, IHostSheet* parent);
+  // The sheet file of a sheet: the chosen path, a numbered name for later
+  // top sheets, the sub-sheet's own name.
+  static std::string SheetFileName(const std::string& base, LONG index,
+                                   const std::string& sheetName, bool subSheet);
+  static int ColourIndex(COLORREF colour);
+  static int PenStyleLayer(LONG style);
+  static void ReadPointArray(const VARIANT& list, std::vector<CPoint>* points);
+
+  std::vector<std::unique_ptr<CVariantItem>> variants;
+  CVariantItem* chosen = nullptr;
+  std::string path;
+  bool failed = false;  // a sheet file could not be written
+
   void WriteDxfHeader(double x1, double y1, double x2, double y2);
   void WriteDxfTablesStart(int16_t layers);
   void WriteDxfLayer(int16_t layer, const std::string& lineType, int16_t colour);
@@ -39,6 +68,13 @@ class CDxfJob {
   std::string text;  // the DXF file being built
 
  private:
+  void ExportWires(IHostSheet* sheet);
+  void ExportBuses(IHostSheet* sheet);
+  void ExportGraphics(IHostSheet* sheet);
+  void ExportJunctions(IHostSheet* sheet);
+  IHostApplication* host_ = nullptr;
+  IHostDesign* design_ = nullptr;
+
   void Group(int code, const std::string& value);
   void Group(int code, int value) { Group(code, std::to_string(value)); }
   void Point(int code, double x, double y, double z);

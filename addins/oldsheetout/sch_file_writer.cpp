@@ -119,36 +119,12 @@ bool CSchFileWriter::Run() {
 }
 
 bool CSchFileWriter::CollectVariants() {
-  if (!design_) return true;
-  LONG n = 0, status = 0;
-  design_->GetVariantCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    design_->SelectVariant(i, &status);
-    BStr name;
-    design_->GetVariantName(name.out());
-    variants.push_back(std::make_unique<CVariantItem>(CVariantItem{text_of(name)}));
-  }
+  ::CollectVariants(design_, &variants);
   return true;
 }
 
 bool CSchFileWriter::ChooseVariant() {
-  if (variants.size() == 1) {
-    chosenVariant = variants.front().get();
-    return true;
-  }
-  std::vector<CVariantItem*> items;
-  for (auto& v : variants) items.push_back(v.get());
-  application_->EnableModeless(0);
-  CVariantsDlg dialog(addin_main_widget());
-  dialog.items = &items;
-  bool ok = dialog.DoModal() == IDOK;
-  application_->EnableModeless(VARIANT_TRUE);
-  if (!ok) return false;
-  chosenVariant = dialog.chosen;
-  LONG status = 0;
-  for (size_t i = 0; i < variants.size(); ++i)
-    if (design_ && variants[i].get() == chosenVariant) design_->SelectVariant(static_cast<LONG>(i), &status);
-  return true;
+  return ::ChooseVariant(application_, design_, variants, &chosenVariant);
 }
 
 bool CSchFileWriter::GetFileName() {
