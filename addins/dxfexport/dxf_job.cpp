@@ -90,6 +90,7 @@ void CDxfJob::ExportSheet(const std::string& base, LONG index, IHostSheet* sheet
   WriteDxfViewTable(0);
   EndDxfTables();
   BeginDxfEntities();
+  ExportSheetTexts(sheet);
   ExportWires(sheet);
   ExportBuses(sheet);
   ExportGraphics(sheet);
@@ -120,6 +121,104 @@ void CDxfJob::ExportSheet(const std::string& base, LONG index, IHostSheet* sheet
     ComPtr<IHostSheet> sub;
     sheet->GetSubSheet(sub.out());
     if (sub) ExportSheet(base, j, sub.get(), sheet);
+  }
+}
+
+CDxfJob::TextProperties CDxfJob::GetTextProperties(IHostAttribute* a, const std::string& name,
+                                                   const std::string& value) {
+  TextProperties t;
+  LONG rotated = 0, mode = 0, justification = 0, colour = 0, x = 0, y = 0, height = 0;
+  BStr hostName, hostValue;
+  a->GetRotated(&rotated);
+  a->GetName(hostName.out());
+  a->GetSecondValue(hostValue.out());
+  a->GetVisibility(&mode);
+  a->GetJustification(&justification);
+  a->GetColor(&colour);
+  a->GetPosition(&x, &y);
+  ComPtr<IHostFont> font;
+  a->GetFont(font.out());
+  if (font) font->GetHeight(&height);
+  int64_t h = int64_t{height} * 2 / 3;
+  t.height = static_cast<double>(h == 0 ? 1 : h);
+  auto code = static_cast<int16_t>(justification);
+  if (code >= 0 && code <= 8) {
+    static constexpr int16_t kVertical[3] = {3, 2, 0};
+    t.hj = code % 3;
+    t.vj = kVertical[code / 3];
+  }
+  t.rotation = rotated ? 90 : 0;
+  t.x = x, t.y = y;
+  t.colour = ColourIndex(static_cast<COLORREF>(colour));
+  std::string n = name.empty() ? hostName.ansi() : name;
+  std::string v = value.empty() ? hostValue.ansi() : value;
+  auto shownMode = static_cast<int16_t>(mode);
+  if (shownMode == 0) return t;
+  t.string = shownMode == 2 ? n + "=" + v : v;
+  t.shown = !t.string.empty();
+  return t;
+}
+
+void CDxfJob::ExportText(IHostAttribute* a, const std::string& name, const std::string& value) {
+  TextProperties t = GetTextProperties(a, name, value);
+  if (!t.shown) return;
+  std::vector<size_t> marks;
+  for (size_t p; (p = t.string.find("\\^")) != std::string::npos;) {
+    t.string.erase(p, 2);
+    marks.push_back(p);
+  }
+  double h = t.height, length = static_cast<double>(t.string.size()) * h;
+  // Where the text starts along its direction: it is length·h long and
+  // starts at, is centred on or ends at the reference point.
+  double along = t.rotation == 0 ? t.x : t.y;
+  double start = t.hj == 1 ? along - length / 2 : t.hj == 2 ? along - length : along;
+  double half = std::trunc(h / 2);
+  for (size_t k = 0; k < marks.size(); k += 2) {
+    double a0 = start + static_cast<double>(marks[k]) * h;
+    double b0 = start + static_cast<double>(k + 1 < marks.size() ? marks[k + 1] : t.string.size()) * h;
+    if (t.rotation == 0) {
+      double yb = t.vj == 0 ? t.y + h + 3 : t.vj == 2 ? t.y + half + 3 : t.y + 3;
+      WriteDxfLine(a0, yb, 0, b0, yb, 0, t.colour, 1, 0);
+    } else {
+      double xb = t.vj == 0 ? t.x - h - 3 : t.vj == 2 ? t.x - half - 3 : t.x - 3;
+      WriteDxfLine(xb, a0, 0, xb, b0, 0, t.colour, 1, 0);
+    }
+  }
+  WriteDxfText(t.x, t.y, 0, t.colour, h, t.rotation, t.hj, t.vj, t.string, 0);
+}
+
+void CDxfJob::ExportSheetTexts(IHostSheet* sheet) {
+  auto labels = [&](IHostWire* wire) {
+    LONG n = 0, status = 0;
+    wire->GetLabelCount(&n);
+    for (LONG i = 0; i < n; ++i) {
+      wire->SelectLabel(i, &status);
+      ComPtr<IHostAttribute> label;
+      wire->GetLabel(label.out());
+      if (label) ExportText(label.get());
+    }
+  };
+  LONG n = 0, status = 0;
+  sheet->GetWireCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectWire(i, &status);
+    ComPtr<IHostWire> wire;
+    sheet->GetWire(wire.out());
+    if (wire) labels(wire.get());
+  }
+  sheet->GetBusCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectBus(i, &status);
+    ComPtr<IHostWire> bus;
+    sheet->GetBus(bus.out());
+    if (bus) labels(bus.get());
+  }
+  sheet->GetAttributeCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectAttribute(i, &status);
+    ComPtr<IHostAttribute> text;
+    sheet->GetAttribute(text.out());
+    if (text) ExportText(text.get());
   }
 }
 

@@ -33,6 +33,20 @@ class CDxfJob {
   static int PenStyleLayer(LONG style);
   static void ReadPointArray(const VARIANT& list, std::vector<CPoint>* points);
 
+  // A host text as the file shows it; shown false when it is not drawn.
+  struct TextProperties {
+    bool shown = false;
+    double x = 0, y = 0, height = 1, rotation = 0;
+    int colour = 0;
+    int16_t hj = 0, vj = 0;
+    std::string string;
+  };
+  TextProperties GetTextProperties(IHostAttribute* text, const std::string& name,
+                                   const std::string& value);
+  void ExportText(IHostAttribute* text, const std::string& name = {},
+                  const std::string& value = {});
+  void ExportSheetTexts(IHostSheet* sheet);
+
   std::vector<std::unique_ptr<CVariantItem>> variants;
   CVariantItem* chosen = nullptr;
   std::string path;

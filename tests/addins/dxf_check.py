@@ -22,6 +22,6 @@ for e in doc.modelspace():
     elif t == "SOLID":
         values = [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]
     elif t == "TEXT":
-        values = [e.dxf.insert, e.dxf.height, e.dxf.rotation, e.dxf.text]
+        values = [e.dxf.insert, e.dxf.height, e.dxf.rotation, e.dxf.halign, e.dxf.valign, e.dxf.text]
     print(t, e.dxf.layer, e.dxf.get("color"), *[str(tuple(v)) if hasattr(v, "x") else str(v) for v in values])
 sys.exit(1 if auditor.errors else 0)

@@ -101,6 +101,20 @@ TEST_F(DxfExport, SheetObjectsReadBackInAnotherReader) {
   EXPECT_EQ(slurp(summary), slurp(kData + "sheet_objects.txt"));
 }
 
+// Display modes, heights, justifications and overline bars of the sheet's
+// own texts.
+TEST_F(DxfExport, TextsReadBackWithTheirBars) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::string out;
+  ASSERT_EQ(run_export(kData + "texts_design.txt", dir_ + "/T.DXF", &out), 0) << out;
+  std::string summary = dir_ + "/summary.txt";
+  std::string command = "/usr/bin/python3 " + std::string(SV_SOURCE_DIR) +
+                        "/tests/addins/dxf_check.py " + dir_ + "/T.DXF > " + summary;
+  EXPECT_EQ(std::system(command.c_str()), 0) << slurp(summary);
+  EXPECT_EQ(slurp(summary), slurp(kData + "texts.txt"));
+}
+
 TEST_F(DxfExport, CancelAndUnwritableFilesFail) {
   std::string design = sheets_design({{"A", {"SUB"}}, {"B", {}}});
   std::string out;
