@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "addins/drawing/mk_drawing.h"
 #include "addins/framework/addin_app.h"
 #include "addins/framework/file_dialog.h"
 #include "platform/com/bstr.h"
@@ -90,6 +91,7 @@ void CDxfJob::ExportSheet(const std::string& base, LONG index, IHostSheet* sheet
   WriteDxfViewTable(0);
   EndDxfTables();
   BeginDxfEntities();
+  ExportSymbols(sheet);
   ExportSheetTexts(sheet);
   ExportWires(sheet);
   ExportBuses(sheet);
@@ -219,6 +221,289 @@ void CDxfJob::ExportSheetTexts(IHostSheet* sheet) {
     ComPtr<IHostAttribute> text;
     sheet->GetAttribute(text.out());
     if (text) ExportText(text.get());
+  }
+}
+
+namespace {
+
+constexpr int kPinColour = 136;
+
+CPoint place(CPoint p, CPoint at, int orientation) {
+  CPoint q = ApplyOrientation(p.x, p.y, orientation);
+  return CPoint{q.x + at.x, q.y + at.y};
+}
+
+}  // namespace
+
+void CDxfJob::ExportSymbols(IHostSheet* sheet) {
+  LONG n = 0, status = 0;
+  sheet->GetSymbolCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    sheet->SelectSymbol(i, &status);
+    ComPtr<IHostSymbol> symbol;
+    sheet->GetSymbol(symbol.out());
+    if (symbol) ExportSymbol(symbol.get());
+  }
+}
+
+void CDxfJob::ExportSymbol(IHostSymbol* symbol) {
+  LONG x = 0, y = 0, o = 0, s = 0, status = 0, hasReference = 0;
+  symbol->GetPosition(&x, &y);
+  symbol->GetOrientation(&o);
+  symbol->GetSectionIndex(&s);
+  ComPtr<IHostPart> part;
+  symbol->GetPart(part.out());
+  if (!part) return;
+  ComPtr<IHostShape> shape;
+  part->GetShapeDefinition(shape.out());
+  if (!shape) return;
+  shape->SelectSubShape(s, &status);
+  ComPtr<IHostSubShape> section;
+  shape->GetSubShape(section.out());
+  if (!section) return;
+  shape->HasReference(&hasReference);
+  CPoint at{x, y};
+  int orientation = static_cast<int>(o);
+
+  ComPtr<IHostGraphics> g;
+  section->GetGraphics(g.out());
+  if (g) {
+    LONG count = 0;
+    g->GetPolylineCount(&count);
+    for (LONG k = 0; k < count; ++k) {
+      VARIANT list;
+      list.vt = VT_EMPTY;
+      LONG w = 0, st = 0, c = 0;
+      g->GetPolyline(k, &list, &w, &st, &c);
+      ExportBodyPolyline(list, w, st, c, false, at, orientation);
+      VariantClear(&list);
+    }
+    for (int group = 0; group < 2; ++group) {
+      count = 0;
+      if (group == 0) g->GetPolygonCount(&count);
+      else g->GetRectangleCount(&count);
+      for (LONG k = 0; k < count; ++k) {
+        VARIANT list;
+        list.vt = VT_EMPTY;
+        LONG w = 0, st = 0, c = 0, fs = 0, fc = 0;
+        if (group == 0) g->GetPolygon(k, &list, &w, &st, &c, &fs, &fc);
+        else g->GetRectangle(k, &list, &w, &st, &c, &fs, &fc);
+        ExportBodyPolyline(list, w, st, c, true, at, orientation);
+        VariantClear(&list);
+      }
+    }
+    count = 0;
+    g->GetLineCount(&count);
+    for (LONG k = 0; k < count; ++k) {
+      LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, st = 0, c = 0;
+      g->GetLine(k, &x1, &y1, &x2, &y2, &w, &st, &c);
+      CPoint a = place({x1, y1}, at, orientation), b = place({x2, y2}, at, orientation);
+      WriteDxfLine(a.x, a.y, 0, b.x, b.y, 0, ColourIndex(static_cast<COLORREF>(c)), w,
+                   PenStyleLayer(st));
+    }
+  }
+  LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0, pins = 0;
+  section->GetExtents(&x1, &y1, &x2, &y2);
+  section->GetPinCount(&pins);
+  for (LONG k = 0; k < pins; ++k) {
+    section->SelectPin(k, &status);
+    ComPtr<IHostShapePin> pin;
+    section->GetPin(pin.out());
+    if (pin) ExportPin(pin.get(), x1, y1, x2, y2, at, orientation);
+  }
+  if (g) ExportArcs(g.get(), at, orientation);
+
+  if (hasReference) {
+    ComPtr<IHostAttribute> ref;
+    symbol->GetSection(ref.out());
+    if (ref) {
+      BStr reference;
+      part->GetReference(reference.out());
+      std::string value = reference.ansi();
+      LONG sections = 0;
+      part->GetSectionCount(&sections);
+      if (sections > 1) {
+        BStr suffix;
+        ref->GetSecondValue(suffix.out());
+        value += suffix.ansi();
+      }
+      ExportText(ref.get(), "REFDES", value);
+    }
+  }
+  LONG count = 0;
+  symbol->GetAttributeCount(&count);
+  for (LONG k = 0; k < count; ++k) {
+    symbol->SelectAttribute(k, &status);
+    ComPtr<IHostAttribute> a;
+    symbol->GetAttribute(a.out());
+    if (a) ExportText(a.get());
+  }
+  symbol->GetPinCount(&count);
+  for (LONG k = 0; k < count; ++k) {
+    symbol->SelectPin(k, &status);
+    section->SelectPin(k, &status);
+    ComPtr<IHostPin> pin;
+    symbol->GetPin(pin.out());
+    if (!pin) continue;
+    LONG visible = 0, attributes = 0;
+    pin->GetVisible(&visible);
+    if (!visible) continue;
+    ComPtr<IHostAttribute> number;
+    pin->GetNumberAttribute(number.out());
+    if (number) ExportText(number.get());
+    pin->GetAttributeCount(&attributes);
+    for (LONG m = 0; m < attributes; ++m) {
+      pin->SelectAttribute(m, &status);
+      ComPtr<IHostAttribute> a;
+      pin->GetAttribute(a.out());
+      if (a) ExportText(a.get());
+    }
+  }
+}
+
+void CDxfJob::ExportBodyPolyline(const VARIANT& list, LONG width, LONG style, LONG colour,
+                                 bool closed, CPoint at, int orientation) {
+  int16_t layer = static_cast<int16_t>(PenStyleLayer(style));
+  std::vector<CPoint> points;
+  ReadPointArray(list, &points);
+  if (closed && !points.empty()) points.push_back(points.front());
+  WriteDxfPolyline(layer, width, closed ? 1 : 0, ColourIndex(static_cast<COLORREF>(colour)));
+  for (const CPoint& p : points) {
+    CPoint q = place(p, at, orientation);
+    WriteDxfVertex(q.x, q.y, 0, layer);
+  }
+  WriteDxfSeqEnd();
+}
+
+void CDxfJob::PinPolyline(std::initializer_list<CPoint> points, double width) {
+  WriteDxfPolyline(0, width, 0, kPinColour);
+  for (const CPoint& p : points) WriteDxfVertex(p.x, p.y, 0, 0);
+  WriteDxfSeqEnd();
+}
+
+void CDxfJob::ExportPin(IHostShapePin* pin, LONG x1, LONG y1, LONG x2, LONG y2, CPoint at,
+                        int orientation) {
+  LONG flags = 0, px = 0, py = 0;
+  int16_t type = 0, side = 0;
+  pin->GetStyle(&flags);
+  pin->GetType(&type);
+  pin->GetSide(&side);
+  pin->GetPosition(&px, &py);
+  if (flags & 8) return;
+  CPoint inner = side == 1 ? CPoint{px, y2} : side == 2 ? CPoint{x1, py} : side == 3 ? CPoint{px, y1}
+                                                                               : CPoint{x2, py};
+  CPoint p1 = place({px, py}, at, orientation), p2 = place(inner, at, orientation);
+  int d = p1.x == p2.x ? (p2.y <= p1.y ? 3 : 1) : (p2.x <= p1.x ? 2 : 0);
+  LONG X = p1.x, Y = p1.y;
+  if (type == 0 && d == 0) PinPolyline({{X + 80, Y - 10}, {X + 70, Y}, {X + 80, Y + 10}});
+  if (type == 0 && d == 3) PinPolyline({{X - 10, Y - 80}, {X, Y - 70}, {X + 10, Y - 80}});
+  if (type == 1 && d == 1) PinPolyline({{X - 10, Y + 70}, {X, Y + 80}, {X + 10, Y + 70}});
+  if (type == 1 && d == 2) PinPolyline({{X - 70, Y - 10}, {X - 80, Y}, {X - 70, Y + 10}});
+  if (type == 4) {
+    switch (d) {
+      case 0:
+        PinPolyline({{X + 90, Y - 10}, {X + 100, Y}, {X + 90, Y + 10}});
+        PinPolyline({{X + 80, Y - 10}, {X + 70, Y}, {X + 80, Y + 10}});
+        break;
+      case 2:
+        PinPolyline({{X - 90, Y - 10}, {X - 100, Y}, {X - 90, Y + 10}});
+        PinPolyline({{X - 80, Y - 10}, {X - 70, Y}, {X - 80, Y + 10}});
+        break;
+      case 1:
+        PinPolyline({{X - 10, Y + 90}, {X, Y + 100}, {X + 10, Y + 90}});
+        PinPolyline({{X - 10, Y + 80}, {X, Y + 70}, {X + 10, Y + 80}});
+        break;
+      default:
+        PinPolyline({{X - 10, Y - 90}, {X, Y - 100}, {X + 10, Y - 90}});
+        PinPolyline({{X - 10, Y - 80}, {X, Y - 70}, {X + 10, Y - 80}});
+        break;
+    }
+  }
+  if ((flags & 4) && (flags & 1)) {
+    switch (d) {
+      case 0: PinPolyline({{X + 35, Y}, {X, Y + 15}}); break;
+      case 1: PinPolyline({{X, Y + 35}, {X - 15, Y}}); break;
+      case 2:
+        PinPolyline({{X - 35, Y + 15}, {X - 35, Y}});
+        PinPolyline({{X, Y}, {X - 35, Y + 15}});
+        break;
+      default:
+        PinPolyline({{X - 15, Y - 35}, {X, Y - 35}});
+        PinPolyline({{X, Y}, {X - 15, Y - 35}});
+        break;
+    }
+  } else if (flags & 4) {
+    static constexpr int kStep[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    WriteDxfCircle(X + 10 * kStep[d][0], Y + 10 * kStep[d][1], 0, 10, 0, kPinColour, 0);
+    X += 20 * kStep[d][0], Y += 20 * kStep[d][1];
+    p1 = CPoint{X, Y};
+  }
+  if (flags & 2) {
+    switch (d) {
+      case 0: PinPolyline({{X, Y - 15}, {X - 15, Y}, {X, Y + 15}}); break;
+      case 2: PinPolyline({{X, Y - 15}, {X + 15, Y}, {X, Y + 15}}); break;
+      case 1: PinPolyline({{X + 15, Y}, {X, Y - 15}, {X - 15, Y}}); break;
+      default: PinPolyline({{X + 15, Y}, {X, Y + 15}, {X - 15, Y}}); break;
+    }
+  }
+  PinPolyline({p1, p2}, (flags & 16) ? 10.0 : 1.0);
+}
+
+void CDxfJob::ExportArcs(IHostGraphics* g, CPoint at, int orientation) {
+  auto measure = [&](LONG sx, LONG sy, LONG ex, LONG ey, LONG cx, LONG cy, CPoint* p0, CPoint* p1,
+                     CPoint* p2, double* r, double* start, double* end) {
+    *p0 = place({sx, sy}, at, orientation);
+    *p1 = place({ex, ey}, at, orientation);
+    *p2 = place({cx, cy}, at, orientation);
+    if (orientation >= 4) std::swap(*p0, *p1);
+    double dx = double(p0->x) - p2->x, dy = double(p0->y) - p2->y;
+    *r = std::trunc(std::sqrt(dx * dx + dy * dy));
+    *start = std::trunc(PointToDegree(p0->x - p2->x, p0->y - p2->y));
+    *end = std::trunc(PointToDegree(p1->x - p2->x, p1->y - p2->y));
+  };
+  LONG n = 0;
+  g->GetArcCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    LONG sx, sy, ex, ey, cx, cy, w, st, c;
+    g->GetArc(i, &sx, &sy, &ex, &ey, &cx, &cy, &w, &st, &c);
+    CPoint p0, p1, p2;
+    double r, start, end;
+    measure(sx, sy, ex, ey, cx, cy, &p0, &p1, &p2, &r, &start, &end);
+    int colour = ColourIndex(static_cast<COLORREF>(c)), layer = PenStyleLayer(st);
+    int weight = w > 15 ? 1 : 0;
+    if (p0.x == p1.x && p0.y == p1.y) WriteDxfCircle(p2.x, p2.y, 0, r, weight, colour, layer);
+    else WriteDxfArc(p2.x, p2.y, 0, r, start, end, colour, weight, layer);
+  }
+  n = 0;
+  g->GetPieCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    LONG sx, sy, ex, ey, cx, cy, w, st, c, fs, fc;
+    g->GetPie(i, &sx, &sy, &ex, &ey, &cx, &cy, &w, &st, &c, &fs, &fc);
+    CPoint p0, p1, p2;
+    double r, start, end;
+    measure(sx, sy, ex, ey, cx, cy, &p0, &p1, &p2, &r, &start, &end);
+    int colour = ColourIndex(static_cast<COLORREF>(c)), layer = PenStyleLayer(st);
+    int weight = w > 15 ? 1 : 0;
+    WriteDxfArc(p2.x, p2.y, 0, r, start, end, colour, weight, layer);
+    WriteDxfLine(p2.x, p2.y, 0, p0.x, p0.y, 0, colour, weight, layer);
+    WriteDxfLine(p2.x, p2.y, 0, p1.x, p1.y, 0, colour, weight, layer);
+  }
+  n = 0;
+  g->GetEllipseCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    VARIANT list;
+    list.vt = VT_EMPTY;
+    LONG w = 0, st = 0, c = 0, fs = 0, fc = 0;
+    g->GetEllipse(i, &list, &w, &st, &c, &fs, &fc);
+    std::vector<CPoint> p;
+    ReadPointArray(list, &p);
+    VariantClear(&list);
+    if (p.size() < 3) continue;
+    double r = std::llabs((int64_t{p[0].x} + p[2].x) / 2 - p[2].x);
+    CPoint a = place(p[0], at, orientation), b = place(p[2], at, orientation);
+    if (std::llabs(int64_t{a.x} - b.x) != std::llabs(int64_t{a.y} - b.y)) continue;
+    WriteDxfCircle((double(a.x) + b.x) / 2, (double(a.y) + b.y) / 2, 0, r, w > 15 ? 1 : 0,
+                   ColourIndex(static_cast<COLORREF>(c)), PenStyleLayer(st));
   }
 }
 

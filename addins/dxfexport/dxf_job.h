@@ -46,6 +46,7 @@ class CDxfJob {
   void ExportText(IHostAttribute* text, const std::string& name = {},
                   const std::string& value = {});
   void ExportSheetTexts(IHostSheet* sheet);
+  void ExportSymbols(IHostSheet* sheet);
 
   std::vector<std::unique_ptr<CVariantItem>> variants;
   CVariantItem* chosen = nullptr;
@@ -82,6 +83,13 @@ class CDxfJob {
   std::string text;  // the DXF file being built
 
  private:
+  void ExportSymbol(IHostSymbol* symbol);
+  void ExportBodyPolyline(const VARIANT& list, LONG width, LONG style, LONG colour, bool closed,
+                          CPoint at, int orientation);
+  void ExportPin(IHostShapePin* pin, LONG x1, LONG y1, LONG x2, LONG y2, CPoint at,
+                 int orientation);
+  void ExportArcs(IHostGraphics* g, CPoint at, int orientation);
+  void PinPolyline(std::initializer_list<CPoint> points, double width = 1.0);
   void ExportWires(IHostSheet* sheet);
   void ExportBuses(IHostSheet* sheet);
   void ExportGraphics(IHostSheet* sheet);

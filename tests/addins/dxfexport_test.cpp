@@ -115,6 +115,22 @@ TEST_F(DxfExport, TextsReadBackWithTheirBars) {
   EXPECT_EQ(slurp(summary), slurp(kData + "texts.txt"));
 }
 
+// A symbol at (1000, 500) turned by orientation 1: its line, a closed
+// polygon, an arc turned to 90..180, a full circle, an input pin without
+// arrow, a bidirectional pin with circle and triangle, a hidden pin left
+// out; then its reference and the visible pins' numbers.
+TEST_F(DxfExport, SymbolsArePlacedWithTheirPins) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  std::string out;
+  ASSERT_EQ(run_export(kData + "symbols_design.txt", dir_ + "/Y.DXF", &out), 0) << out;
+  std::string summary = dir_ + "/summary.txt";
+  std::string command = "/usr/bin/python3 " + std::string(SV_SOURCE_DIR) +
+                        "/tests/addins/dxf_check.py " + dir_ + "/Y.DXF > " + summary;
+  EXPECT_EQ(std::system(command.c_str()), 0) << slurp(summary);
+  EXPECT_EQ(slurp(summary), slurp(kData + "symbols.txt"));
+}
+
 TEST_F(DxfExport, CancelAndUnwritableFilesFail) {
   std::string design = sheets_design({{"A", {"SUB"}}, {"B", {}}});
   std::string out;
