@@ -7,6 +7,7 @@
 #include "addins/drawing/mk_drawing.h"
 #include "addins/framework/addin_app.h"
 #include "addins/framework/file_dialog.h"
+#include "addins/framework/host_walk.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
@@ -99,21 +100,9 @@ void CDxfJob::ExportSheet(const std::string& base, LONG index, IHostSheet* sheet
   ExportJunctions(sheet);
   EndDxfFile();
 
-  // Text with CR LF line ends; a file not created or not written in full
-  // (checked at close) fails the job, and the other sheets still go out.
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 4);
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  FILE* out = std::fopen(file.c_str(), "wb");
-  bool ok = out != nullptr;
-  if (out) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fclose(out) == 0 && ok;
-  }
-  if (!ok) failed = true;
+  // A file not created or not written in full fails the job; the other
+  // sheets still go out.
+  if (!WriteTextFile(file, text)) failed = true;
   text.clear();
 
   LONG n = 0, status = 0;
@@ -190,38 +179,11 @@ void CDxfJob::ExportText(IHostAttribute* a, const std::string& name, const std::
 }
 
 void CDxfJob::ExportSheetTexts(IHostSheet* sheet) {
-  auto labels = [&](IHostWire* wire) {
-    LONG n = 0, status = 0;
-    wire->GetLabelCount(&n);
-    for (LONG i = 0; i < n; ++i) {
-      wire->SelectLabel(i, &status);
-      ComPtr<IHostAttribute> label;
-      wire->GetLabel(label.out());
-      if (label) ExportText(label.get());
-    }
-  };
-  LONG n = 0, status = 0;
-  sheet->GetWireCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectWire(i, &status);
-    ComPtr<IHostWire> wire;
-    sheet->GetWire(wire.out());
-    if (wire) labels(wire.get());
-  }
-  sheet->GetBusCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectBus(i, &status);
-    ComPtr<IHostWire> bus;
-    sheet->GetBus(bus.out());
-    if (bus) labels(bus.get());
-  }
-  sheet->GetAttributeCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectAttribute(i, &status);
-    ComPtr<IHostAttribute> text;
-    sheet->GetAttribute(text.out());
-    if (text) ExportText(text.get());
-  }
+  for (bool buses : {false, true})
+    ForEachWire(sheet, buses, [&](IHostWire* wire) {
+      ForEachLabel(wire, [&](IHostAttribute* label) { ExportText(label); });
+    });
+  ForEachAttribute(sheet, [&](IHostAttribute* text) { ExportText(text); });
 }
 
 namespace {
@@ -330,14 +292,8 @@ void CDxfJob::ExportSymbol(IHostSymbol* symbol) {
       ExportText(ref.get(), "REFDES", value);
     }
   }
+  ForEachAttribute(symbol, [&](IHostAttribute* a) { ExportText(a); });
   LONG count = 0;
-  symbol->GetAttributeCount(&count);
-  for (LONG k = 0; k < count; ++k) {
-    symbol->SelectAttribute(k, &status);
-    ComPtr<IHostAttribute> a;
-    symbol->GetAttribute(a.out());
-    if (a) ExportText(a.get());
-  }
   symbol->GetPinCount(&count);
   for (LONG k = 0; k < count; ++k) {
     symbol->SelectPin(k, &status);
@@ -345,19 +301,13 @@ void CDxfJob::ExportSymbol(IHostSymbol* symbol) {
     ComPtr<IHostPin> pin;
     symbol->GetPin(pin.out());
     if (!pin) continue;
-    LONG visible = 0, attributes = 0;
+    LONG visible = 0;
     pin->GetVisible(&visible);
     if (!visible) continue;
     ComPtr<IHostAttribute> number;
     pin->GetNumberAttribute(number.out());
     if (number) ExportText(number.get());
-    pin->GetAttributeCount(&attributes);
-    for (LONG m = 0; m < attributes; ++m) {
-      pin->SelectAttribute(m, &status);
-      ComPtr<IHostAttribute> a;
-      pin->GetAttribute(a.out());
-      if (a) ExportText(a.get());
-    }
+    ForEachAttribute(pin.get(), [&](IHostAttribute* a) { ExportText(a); });
   }
 }
 
@@ -532,41 +482,27 @@ int CDxfJob::ColourIndex(COLORREF colour) {
 }
 
 void CDxfJob::ReadPointArray(const VARIANT& list, std::vector<CPoint>* points) {
-  if (!(list.vt & VT_ARRAY) || !list.parray || list.parray->cbElements != sizeof(LONG)) return;
-  const LONG* data = static_cast<const LONG*>(list.parray->pvData);
-  uint32_t n = list.parray->rgsabound[0].cElements;
-  for (uint32_t i = 0; i + 1 < n; i += 2) points->push_back(CPoint{data[i], data[i + 1]});
+  std::vector<CPoint> read = ReadHostPoints(list);
+  points->insert(points->end(), read.begin(), read.end());
 }
 
 void CDxfJob::ExportWires(IHostSheet* sheet) {
-  LONG n = 0, status = 0;
-  sheet->GetWireCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectWire(i, &status);
-    ComPtr<IHostWire> wire;
-    sheet->GetWire(wire.out());
-    if (!wire) continue;
+  ForEachWire(sheet, false, [&](IHostWire* wire) {
     LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     wire->GetEnds(&x1, &y1, &x2, &y2);
     WriteDxfWireLine(x1, y1, 0, x2, y2, 0, 1, 0, 1);
-  }
+  });
 }
 
 void CDxfJob::ExportBuses(IHostSheet* sheet) {
-  LONG n = 0, status = 0;
-  sheet->GetBusCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectBus(i, &status);
-    ComPtr<IHostWire> bus;
-    sheet->GetBus(bus.out());
-    if (!bus) continue;
+  ForEachWire(sheet, true, [&](IHostWire* bus) {
     LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bus->GetEnds(&x1, &y1, &x2, &y2);
     WriteDxfPolyline(0, 12.0, 0, 5);
     WriteDxfVertex(x1, y1, 0, 0);
     WriteDxfVertex(x2, y2, 0, 0);
     WriteDxfSeqEnd();
-  }
+  });
 }
 
 void CDxfJob::ExportGraphics(IHostSheet* sheet) {

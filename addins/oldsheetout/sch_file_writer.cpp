@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "addins/framework/addin_app.h"
+#include "addins/framework/host_walk.h"
 #include "addins/oldformat/old_codes.h"
 #include "addins/oldformat/old_records.h"
 #include "platform/com/bstr.h"
@@ -205,21 +206,8 @@ void CSchFileWriter::WriteSheet(const std::string& fileName, LONG index, IHostSh
   WriteJunctions(sheet);
   out_ += "\n\n**\n";
 
-  // The file is text with CR LF line ends; a write error found at close
-  // fails the file as a create error does.
-  std::string bytes;
-  bytes.reserve(out_.size() + out_.size() / 16);
-  for (char c : out_) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  bool ok = file != nullptr;
-  if (file) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-  }
-  if (!ok) Message(format("Failed to create the file %s", path.c_str()));
+  // A write error found at close fails the file as a create error does.
+  if (!WriteTextFile(path, out_)) Message(format("Failed to create the file %s", path.c_str()));
   out_.clear();
 
   LONG n = 0, status = 0;
@@ -269,12 +257,7 @@ int32_t CSchFileWriter::PenCode(LONG width, LONG style, LONG colour) {
 }
 
 std::vector<CPoint> CSchFileWriter::ReadPointArray(const VARIANT& list) {
-  std::vector<CPoint> points;
-  if (!(list.vt & VT_ARRAY) || !list.parray || list.parray->cbElements != sizeof(LONG)) return points;
-  const LONG* data = static_cast<const LONG*>(list.parray->pvData);
-  uint32_t n = list.parray->rgsabound[0].cElements;
-  for (uint32_t i = 0; i + 1 < n; i += 2) points.push_back(CPoint{data[i], data[i + 1]});
-  return points;
+  return ReadHostPoints(list);
 }
 
 CPoint CSchFileWriter::InverseOrient(CPoint p, int o) {
@@ -310,45 +293,21 @@ void CSchFileWriter::ToSymbolFrame(LONG x, LONG y, int o, CTextStyle& s) {
 // --- sheet records ---
 
 void CSchFileWriter::WriteSheetAttributes(IHostSheet* sheet) {
-  auto labels = [&](IHostWire* wire) {
-    LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0, n = 0, status = 0;
-    wire->GetEnds(&x1, &y1, &x2, &y2);
-    wire->GetLabelCount(&n);
-    for (LONG i = 0; i < n; ++i) {
-      wire->SelectLabel(i, &status);
-      ComPtr<IHostAttribute> label;
-      wire->GetLabel(label.out());
-      if (!label) continue;
-      CTextStyle s = GetTextStyle(label.get());
-      Line(format("*A %d %d %d %d %u %d %d ", s.x, s.y, x1, y1, s.size, s.color, s.flags) +
-           renamed(s.name, OldCarrier::Wire) + "=" + old_written_value(s.value));
-    }
-  };
-  LONG n = 0, status = 0;
-  sheet->GetWireCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectWire(i, &status);
-    ComPtr<IHostWire> wire;
-    sheet->GetWire(wire.out());
-    if (wire) labels(wire.get());
-  }
-  sheet->GetBusCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectBus(i, &status);
-    ComPtr<IHostWire> bus;
-    sheet->GetBus(bus.out());
-    if (bus) labels(bus.get());
-  }
-  sheet->GetAttributeCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectAttribute(i, &status);
-    ComPtr<IHostAttribute> text;
-    sheet->GetAttribute(text.out());
-    if (!text) continue;
-    CTextStyle s = GetTextStyle(text.get());
+  for (bool buses : {false, true})
+    ForEachWire(sheet, buses, [&](IHostWire* wire) {
+      LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      wire->GetEnds(&x1, &y1, &x2, &y2);
+      ForEachLabel(wire, [&](IHostAttribute* label) {
+        CTextStyle s = GetTextStyle(label);
+        Line(format("*A %d %d %d %d %u %d %d ", s.x, s.y, x1, y1, s.size, s.color, s.flags) +
+             renamed(s.name, OldCarrier::Wire) + "=" + old_written_value(s.value));
+      });
+    });
+  ForEachAttribute(sheet, [&](IHostAttribute* text) {
+    CTextStyle s = GetTextStyle(text);
     Line(format("*A %d %d %d %d %u %d %d ", s.x, s.y, s.x, s.y, s.size, s.color, s.flags) + s.name +
          "=" + old_written_value(s.value));
-  }
+  });
 }
 
 namespace {
@@ -360,33 +319,21 @@ LONG net_number(IHostNet* net) {
 }  // namespace
 
 void CSchFileWriter::WriteWires(IHostSheet* sheet) {
-  LONG n = 0, status = 0;
-  sheet->GetWireCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectWire(i, &status);
-    ComPtr<IHostWire> wire;
-    sheet->GetWire(wire.out());
-    if (!wire) continue;
+  ForEachWire(sheet, false, [&](IHostWire* wire) {
     LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     wire->GetEnds(&x1, &y1, &x2, &y2);
     ComPtr<IHostNet> net;
     wire->GetNet(net.out());
     Line(old_wire_line(x1, y1, x2, y2, net_number(net.get())));
-  }
+  });
 }
 
 void CSchFileWriter::WriteBuses(IHostSheet* sheet) {
-  LONG n = 0, status = 0;
-  sheet->GetBusCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectBus(i, &status);
-    ComPtr<IHostWire> bus;
-    sheet->GetBus(bus.out());
-    if (!bus) continue;
+  ForEachWire(sheet, true, [&](IHostWire* bus) {
     LONG x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bus->GetEnds(&x1, &y1, &x2, &y2);
     Line(old_bus_line(x1, y1, x2, y2));
-  }
+  });
 }
 
 void CSchFileWriter::WriteGraphicLines(IHostSheet* sheet) {
@@ -630,35 +577,25 @@ void CSchFileWriter::WriteShapeAttributes(IHostShape* shape, IHostSubShape* sect
     if (ref) WriteAttributeLine(ref.get(), h, "REFDES", text_of(prefix));
   }
   std::vector<std::string> written;
-  section->GetAttributeCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    section->SelectAttribute(i, &status);
-    ComPtr<IHostAttribute> a;
-    section->GetAttribute(a.out());
-    if (!a) continue;
-    WriteAttributeLine(a.get(), h);
+  ForEachAttribute(section, [&](IHostAttribute* a) {
+    WriteAttributeLine(a, h);
     BStr name;
     a->GetName(name.out());
     std::string written_name = text_of(name).empty() ? "TXT" : text_of(name);
     written.push_back(renamed(written_name, OldCarrier::Other));
-  }
+  });
   LONG copies = 0;
   section->GetCopyCount(&copies);
   if (copies > 1)
     Line(attribute_prefix(0, -10, h.x, h.y, 35, 12, 4) + "PARTS=" + std::to_string(copies));
-  shape->GetAttributeCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    shape->SelectAttribute(i, &status);
-    ComPtr<IHostAttribute> a;
-    shape->GetAttribute(a.out());
-    if (!a) continue;
+  ForEachAttribute(shape, [&](IHostAttribute* a) {
     BStr name;
     a->GetName(name.out());
     std::string r = renamed(text_of(name), OldCarrier::Other);
     bool seen = false;
     for (auto& w : written) seen = seen || w == r;
-    if (!seen) WriteAttributeLine(a.get(), h);
-  }
+    if (!seen) WriteAttributeLine(a, h);
+  });
   section->GetPinCount(&n);
   for (LONG i = 0; i < n; ++i) {
     section->SelectPin(i, &status);
@@ -670,18 +607,14 @@ void CSchFileWriter::WriteShapeAttributes(IHostShape* shape, IHostSubShape* sect
     pin->GetAttributeCount(&count);
     if (style & 8) {
       std::string numbers = joined_numbers(pin.get(), nullptr);
-      for (LONG k = 0; k < count; ++k) {
-        pin->SelectAttribute(k, &status);
-        ComPtr<IHostAttribute> a;
-        pin->GetAttribute(a.out());
-        if (!a) continue;
+      ForEachAttribute(pin.get(), [&](IHostAttribute* a) {
         BStr name, text;
         a->GetName(name.out());
-        if (!same_nocase(text_of(name), "KT_NETNAME")) continue;
+        if (!same_nocase(text_of(name), "KT_NETNAME")) return;
         a->GetSecondValue(text.out());
         Line(attribute_prefix(0, -30, h.x, h.y, 35, 12, 4) + "SIGNAL=" +
              old_written_value(text_of(text) + "," + numbers));
-      }
+      });
       continue;
     }
     CPoint p = pin_anchor(section, pin.get());
@@ -691,15 +624,11 @@ void CSchFileWriter::WriteShapeAttributes(IHostShape* shape, IHostSubShape* sect
     ComPtr<IHostAttribute> last;
     std::string numbers = joined_numbers(pin.get(), &last);
     if (last) WriteAttributeLine(last.get(), p, "#", numbers);
-    for (LONG k = 0; k < count; ++k) {
-      pin->SelectAttribute(k, &status);
-      ComPtr<IHostAttribute> a;
-      pin->GetAttribute(a.out());
-      if (!a) continue;
-      CTextStyle s = GetTextStyle(a.get());
+    ForEachAttribute(pin.get(), [&](IHostAttribute* a) {
+      CTextStyle s = GetTextStyle(a);
       Line(attribute_prefix(s.x, s.y, p.x, p.y, s.size, s.color, s.flags) +
            renamed(s.name, OldCarrier::Pin) + "=" + old_written_value(s.value));
-    }
+    });
   }
   Line(";");
 }
@@ -782,14 +711,9 @@ void CSchFileWriter::WritePlacedSymbols(IHostSheet* sheet) {
         Line(format("0 0 %d %d 36 14 198 FILE=", h.x, h.y) + old_file_value(text_of(subName)));
       }
     }
+    ForEachAttribute(symbol.get(),
+                     [&](IHostAttribute* a) { WritePlacedAttribute(a, x, y, o, h, false, false); });
     LONG count = 0;
-    symbol->GetAttributeCount(&count);
-    for (LONG k = 0; k < count; ++k) {
-      symbol->SelectAttribute(k, &status);
-      ComPtr<IHostAttribute> a;
-      symbol->GetAttribute(a.out());
-      if (a) WritePlacedAttribute(a.get(), x, y, o, h, false, false);
-    }
     symbol->GetPinCount(&count);
     for (LONG k = 0; k < count; ++k) {
       symbol->SelectPin(k, &status);
@@ -828,12 +752,8 @@ void CSchFileWriter::WritePlacedSymbols(IHostSheet* sheet) {
       ComPtr<IHostAttribute> number;
       pin->GetNumberAttribute(number.out());
       if (number) WritePlacedAttribute(number.get(), x, y, o, p, true, true);
-      for (LONG m = 0; m < attributes; ++m) {
-        pin->SelectAttribute(m, &status);
-        ComPtr<IHostAttribute> a;
-        pin->GetAttribute(a.out());
-        if (a) WritePlacedAttribute(a.get(), x, y, o, p, true, false);
-      }
+      ForEachAttribute(pin.get(),
+                       [&](IHostAttribute* a) { WritePlacedAttribute(a, x, y, o, p, true, false); });
     }
     Line(";");
   }
