@@ -30,13 +30,13 @@ std::set<std::string> names_in(const std::string& dir) {
 
 class DxfExport : public ConfigDirTest {
  protected:
-  // The dialog answer is the chosen file (or "cancel"); a design without
+  // The dialog answer is the chosen file ("" cancels); a design without
   // variants shows the Variants dialog, answered OK.
   int run_export(const std::string& design, const std::string& chosen, std::string* out,
                  const std::vector<std::string>& ui = {"1"}) {
     std::vector<std::string> args = {"--register", module_path("dxfexport"), "--addin",
                                      "dxfexport.MkAddIn.1", "--run", "dxfexportCommandMethod",
-                                     "--schematic", design, "--dialog", chosen};
+                                     "--schematic", design, "--dialog", chosen, "--log"};
     for (const std::string& step : ui) args.insert(args.end(), {"--ui", step});
     return run_hostrun(args, dir_ + "/out.txt", out);
   }
@@ -134,9 +134,10 @@ TEST_F(DxfExport, SymbolsArePlacedWithTheirPins) {
 TEST_F(DxfExport, CancelAndUnwritableFilesFail) {
   std::string design = sheets_design({{"A", {"SUB"}}, {"B", {}}});
   std::string out;
-  run_export(design, "cancel", &out);
+  run_export(design, "", &out);
   EXPECT_NE(out.find("Failed to create DXF File."), std::string::npos) << out;
   EXPECT_NE(out.find("result -1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("GetTopSheetCount"), std::string::npos) << out;
 
   run_export(design, dir_ + "/V.DXF", &out, {"2"});
   EXPECT_NE(out.find("result -1\n"), std::string::npos) << out;
