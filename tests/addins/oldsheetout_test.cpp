@@ -184,6 +184,20 @@ TEST_F(OldExport, ExportedFilesImportAgain) {
   EXPECT_EQ(out.find("could not be found"), std::string::npos) << out;
 }
 
+// Graphics lines break after a point or pen marker once 40 characters are
+// pending; a group separator flushes a long line without a line end.
+TEST_F(OldExport, GraphicsLinesBreakAtFortyCharacters) {
+  std::string out;
+  ASSERT_EQ(run_export(kData + "export/long_strokes.txt", dir_ + "/L.SCH", &out), 0) << out;
+  EXPECT_NE(slurp(dir_ + "/L.SCH")
+                .find("*SLONG\r\n1000 1000\r\n"
+                      "1,0,100,100,200,200,300,300,400,400,500,500,\r\n"
+                      "600,600,700,700,1,0,0,0,10,0,10,10,0,0,1,4352,\r\n"
+                      "1000,1000,2000,2000,1,0,3000,3000,4000,4000;\r\n;\r\n;\r\n"),
+            std::string::npos)
+      << slurp(dir_ + "/L.SCH");
+}
+
 // One variant needs no dialog; with two the dialog's choice is selected in
 // the host, and Cancel writes nothing.
 TEST_F(OldExport, VariantsAreChosenInTheDialog) {
