@@ -309,27 +309,35 @@ void CUndoStorArray::Serialize(CArchive& ar) {
   ar >> m_bAllowSerialize;
   if (!m_bAllowSerialize) return;
   RemoveAll();
-  m_pUndoOwner = ar.ReadObject(nullptr);
-  ar >> m_bSerializeUndo;
-  int32_t top = 0, buf = 0, can_undo = 0;
-  if (m_bSerializeUndo) {
-    ar >> top >> buf >> can_undo >> m_nActionNr;
-    m_pCurAction = static_cast<CActionArray*>(ar.ReadObject(&CActionArray::classCActionArray));
-  }
-  ar.ReadObjectArray(m_arrObjects, &CUndoableObject::classCUndoableObject);
-  if (m_bSerializeUndo) {
-    std::vector<CActionArray*> ring;
-    ar.ReadObjectArray(ring, &CActionArray::classCActionArray);
-    if (ring.empty() || top < 0 || buf < 0 || top >= static_cast<int>(ring.size()) ||
-        buf >= static_cast<int>(ring.size())) {
-      for (CActionArray* step : ring) delete step;  // no history rather than a broken one
-      m_pCurAction = nullptr;
-      throw ArchiveError("bad undo history");
+  // The store, its steps and their entries hold plain pointers: on a damaged
+  // archive the store drops them and every object read here is deleted once.
+  size_t mark = ar.LoadMark();
+  try {
+    m_pUndoOwner = ar.ReadObject(nullptr);
+    ar >> m_bSerializeUndo;
+    int32_t top = 0, buf = 0, can_undo = 0;
+    if (m_bSerializeUndo) {
+      ar >> top >> buf >> can_undo >> m_nActionNr;
+      m_pCurAction = static_cast<CActionArray*>(ar.ReadObject(&CActionArray::classCActionArray));
     }
-    m_arrBuffer = std::move(ring);
-    m_nTopIndex = top;
-    m_nBufIndex = buf;
-    m_bCanUndo = can_undo;
+    ar.ReadObjectArray(m_arrObjects, &CUndoableObject::classCUndoableObject);
+    if (m_bSerializeUndo) {
+      std::vector<CActionArray*> ring;
+      ar.ReadObjectArray(ring, &CActionArray::classCActionArray);
+      if (ring.empty() || top < 0 || buf < 0 || top >= static_cast<int>(ring.size()) ||
+          buf >= static_cast<int>(ring.size()))
+        throw ArchiveError("bad undo history");  // no history rather than a broken one
+      m_arrBuffer = std::move(ring);
+      m_nTopIndex = top;
+      m_nBufIndex = buf;
+      m_bCanUndo = can_undo;
+    }
+  } catch (const ArchiveError&) {
+    m_pUndoOwner = nullptr;
+    m_pCurAction = nullptr;
+    m_arrObjects.clear();
+    ar.DeleteLoadedSince(mark);
+    throw;
   }
   SetSaved();  // what was just read is the saved state
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) into build-fuzz/
-# and runs every target (FUZZ_TARGETS: only those named) for SECONDS each
+# and runs every target (FUZZ_TARGETS: only those named; FUZZ_SKIP: all but
+# those named) for SECONDS each
 # (default 60), FUZZ_JOBS at a time (default: one per core). Prints
 # executions, coverage and findings per target; every finding (crash,
 # sanitizer report, hang over 10 s, memory over 2 GB) is copied into
@@ -19,6 +20,9 @@ work=$root/build-fuzz/fuzz
 rm -rf "$work"
 mkdir -p "$work"
 targets=${FUZZ_TARGETS:-$(cd tests/fuzz/targets && ls ./*.cpp | sed 's|^\./||; s|\.cpp$||')}
+for skip in ${FUZZ_SKIP:-}; do
+  targets=$(printf '%s\n' $targets | grep -vx "$skip" || true)
+done
 
 run_one() {
   local t=$1 dir=$work/$1

@@ -186,6 +186,13 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected) {
   return cls;
 }
 
+void CArchive::DeleteLoadedSince(size_t mark) {
+  for (size_t i = mark; i < loaded_.size(); ++i) {
+    delete loaded_[i].obj;
+    loaded_[i].obj = nullptr;
+  }
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
   uint16_t tag;
   *this >> tag;

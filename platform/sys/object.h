@@ -99,6 +99,11 @@ class CArchive {
   CObject* ReadObject(const CRuntimeClass* expected);
   void WriteClass(const CRuntimeClass* cls);
   const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr);
+  // Loading: a mark before reading a group of objects that own no one
+  // another, and, when the group fails to read, deleting every object read
+  // since the mark (the caller drops its pointers to them first).
+  size_t LoadMark() const { return loaded_.size(); }
+  void DeleteLoadedSince(size_t mark);
   // While a versionable object reads itself: the schema it was stored with.
   uint32_t GetObjectSchema() const { return schema_; }
 

@@ -221,4 +221,30 @@ TEST_F(Undo, SavedWithItsHistoryUndoesAsBefore) {
   EXPECT_EQ(nothing, std::string(4, '\0'));
 }
 
+TEST_F(Undo, CutArchiveIsAnErrorAndLeavesNoObject) {
+  std::string saved;
+  {
+    CUndoStorArray s;
+    s.SetUndoBufSize(5);
+    Item* a = new Item(1);
+    s.Add(a, 1);
+    s.Add(new Item(2), 1);
+    a->value = 10;
+    s.Change(a, new Item(1), 2);
+    s.Remove(s.GetObjectA(1), 3);
+    CArchive out(&saved, CArchive::store);
+    s.Serialize(out);
+  }
+  // Every cut: an archive error, and the objects read before it are gone
+  // (the fixture checks none stays alive).
+  for (size_t n = sizeof(int32_t); n < saved.size(); ++n) {
+    std::string cut = saved.substr(0, n);
+    CUndoStorArray s;
+    CArchive in(&cut, CArchive::load);
+    EXPECT_THROW(s.Serialize(in), ArchiveError) << n;
+    EXPECT_EQ(s.GetObjectCount(), 0) << n;
+    EXPECT_FALSE(s.CanUndo()) << n;
+  }
+}
+
 }  // namespace
