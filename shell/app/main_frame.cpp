@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/board/board_outline.h"
 #include "core/board/core_start.h"
 #include "core/board/edit_mode.h"
 #include "core/board/groups.h"
@@ -21,7 +20,6 @@
 #include "platform/ui/control_ids.h"
 #include "shared/cust_toolbar.h"
 #include "shell/app/menu_resource.h"
-#include "shell/app/vexon_doc.h"
 #include "shell/display_colours.h"
 #include "shell/status_panes.h"
 #include "shell/view/birds_eye.h"
@@ -406,12 +404,6 @@ void CMainFrame::SetPaneTextNow(int pane, const std::string& text) {
 }
 
 void CMainFrame::ZoomToDesign() {
-  // A design without an outline gets one from its extents when it is first
-  // drawn; made here, as part of the load, it leaves the design unmodified.
-  const int32_t starting = app_starting;
-  app_starting = 1;
-  brd_outline_get();
-  app_starting = starting;
   birdseye_body_->viewer()->RefreshPicture();
   view_->Zoom(0);
   birdseye_body_->viewer()->update();

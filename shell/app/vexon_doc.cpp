@@ -106,6 +106,15 @@ bool CVexonDoc::OnOpenDocument(const std::string& name) {
   wait_cursor_begin();
   const int32_t result = ddf_load();
   wait_cursor_end();
+  if (result != -3) {
+    // A design without an outline gets one from its extents when it is first
+    // drawn, which can be inside a box below; made here, as part of the load,
+    // it leaves the design unmodified.
+    const int32_t starting = app_starting;
+    app_starting = 1;
+    brd_outline_get();
+    app_starting = starting;
+  }
   if (result == -3) {
     dsg_set_path(kept.c_str());
     return false;
