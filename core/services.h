@@ -12,6 +12,7 @@ struct CompRec;     // placed component (core/board)
 struct TextRec;     // board text (core/board)
 struct ShapeRec;    // shape (footprint) record (core/board)
 struct ShpPad;      // pad slot of the shape-editor buffers (core/board)
+struct NetViewNode; // node of the selective net view's list (shell/display_state)
 
 #define SV_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -256,6 +257,12 @@ int32_t draw_arc(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t sweep
                  int32_t colour, int32_t kind, int32_t fill, int32_t mode);
 int32_t draw_circle(int32_t cx, int32_t cy, int32_t r, int32_t colour, int32_t kind, int32_t fill,
                     int32_t mode);
+int32_t draw_ring(int32_t cx, int32_t cy, int32_t r1, int32_t r2, int32_t colour, int32_t kind,
+                  int32_t fill, int32_t mode);
+// Centre, corner radius, colour, kind, fill, mode, then the half sizes
+// without the corner radius.
+int32_t draw_rounded_rect(int32_t cx, int32_t cy, int32_t radius, int32_t colour, int32_t kind,
+                          int32_t fill, int32_t mode, int32_t hx, int32_t hy);
 void draw_cross(int32_t x, int32_t y, int32_t s, int32_t colour, int32_t mode);
 void draw_connection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, int32_t mode);
 void draw_ratsnest_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode);
@@ -264,13 +271,24 @@ int32_t draw_text(const char* text, int32_t x, int32_t y, int32_t width, int32_t
                   int32_t pen, int32_t colour, int32_t just, int32_t angle, int32_t mode);
 int32_t draw_pad(PadHandle* pad);
 int32_t draw_pad_erase(PadHandle* pad);
-void draw_pad_mark(PadHandle* pad, int32_t kind, int32_t mode);
+void draw_pad_mark(PadHandle* pad, int32_t kind, int32_t mode);   // kind 1 pin mark colour 15
+void draw_pad_mark_at(int32_t x, int32_t y, int32_t kind, int32_t mode);
+// Side flags: bit 0 top, bit 1 bottom, above 3 also the inner layers. A set
+// status draws the shapes only, in XOR.
 int32_t draw_pad_stack(int32_t x, int32_t y, int32_t net, int32_t code, int32_t pin, int32_t rotation,
-                       int32_t layers, int32_t ghost, int32_t mode, int32_t highlight);
+                       int32_t sides, int32_t status, int32_t mode, int32_t is_via);
+// Row 0 inner, 1 top, 2 bottom (above 2: inner); pin 0xFFFE draws the
+// clearance outline, pin 0 may carry the pin-1 mark.
+int32_t draw_pad_shape(int32_t x, int32_t y, int32_t row, int32_t code, int32_t pin,
+                       int32_t rotation, int32_t colour, int32_t mode);
 void draw_cmp_outline(ShapeRec* shape, int32_t x, int32_t y, int32_t rotation, int32_t mode);
 void draw_shape_outline(ShapeRec* shape, int32_t x, int32_t y, int32_t rotation, int32_t colour,
                         int32_t mode);
 void net_highlight_traces();
+// Pins and vias of a world window: with a list those of its nets, else pins
+// and vias as switched.
+void draw_pads_window(const NetViewNode* list, int32_t vias, int32_t pins, int32_t x0, int32_t y0,
+                      int32_t x1, int32_t y1);
 
 // ---- display state (shell/display_state.cpp) ----
 // What the core reads of the shell's display settings; one instance.
@@ -339,10 +357,49 @@ int32_t disp_get_active_layer1();
 void disp_set_active_layer1(int32_t layer);
 int32_t disp_get_active_layer2();
 int32_t disp_set_active_layer2(int32_t layer);                 // returns the layer
+void disp_set_ghost_color(int32_t v);
+void disp_set_ratsnest_color(int32_t v);
+void disp_set_force_vector_color(int32_t v);
+void disp_set_mark_color(int32_t v);
+void disp_set_via_color(int32_t v);
+int32_t disp_get_pad_connected_color();
+void disp_set_pad_connected_color(int32_t v);
+int32_t disp_get_pad_unconnected_color();
+void disp_set_pad_unconnected_color(int32_t v);
+int32_t disp_get_pad_unconn_top_color();
+void disp_set_pad_unconn_top_color(int32_t v);
+int32_t disp_get_pad_unconn_bottom_color();
+void disp_set_pad_unconn_bottom_color(int32_t v);
+int32_t disp_get_drill_color();
+void disp_set_drill_color(int32_t v);
+int32_t disp_get_service_lines();
+void disp_set_service_lines(int32_t v);
+// Design rule check level: 0 full check, 1 overrule (ask), 2 disabled.
+int32_t drc_get_rule_level();
+void drc_set_rule_level(int32_t v);
+// Display styles: pads drawn filled before the layers (1) or as outlines
+// after them (0); copper-area fill style; drill marks (0 none, 1 cross, 2
+// punched); pin marks (1 cross, else a square).
+int32_t& pads_filled();
+int32_t& disp_fill_style();
+int32_t& disp_drill_marks();
+int32_t& disp_pin_marks();
 void disp_clear();
+// Full redraw: the canvas cleared and the view asked to repaint, overlays
+// taken away and put back.
 void disp_redraw();
+void disp_redraw_request();                                    // asks the view to repaint
+void disp_post_redraw();
+// disp_redraw when the flags changed since the last redraw or a redraw was
+// asked; the request is cleared in every case.
+void disp_refresh_if_changed();
+int32_t disp_redraw_needed();
 int32_t disp_redraw_cb(int32_t px0, int32_t py0, int32_t px1, int32_t py1);
+// The complete redraw of a world window, stage by stage; a break key stops it.
 void disp_draw_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void disp_draw_world_border();
+void disp_draw_board_outline();
+void disp_draw_birdseye(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void disp_draw_ref_cross();
 void disp_erase_ref_cross();
 // A shown-net list node.
@@ -351,8 +408,48 @@ struct NetViewNode {
   int32_t net;        // 16-bit net number
 };
 int32_t disp_net_in_list(const NetViewNode* list, int32_t net);
+// Selective net view: show the selected net alone (only) or with the others
+// (add); step to the neighbour in name order; save, reset (with a redraw)
+// and end (without) give the saved flags back.
+const NetViewNode* disp_net_view_list();
+int32_t disp_net_view_current();
+int32_t disp_net_view_select(int32_t net);
+int32_t disp_net_view_show(int32_t add);
+int32_t disp_net_view_only();
+int32_t disp_net_view_add();
+int32_t disp_net_view_step(int32_t direction);                 // 0 previous, 1 next
+int32_t disp_net_view_prev();
+int32_t disp_net_view_next();
+int32_t disp_net_view_save();
 void disp_net_view_reset();
+int32_t disp_net_view_end();
+int32_t disp_net_view_push(int32_t net);
+int32_t disp_net_view_clear();
+int32_t disp_net_view_set_last(int32_t net);
 int32_t disp_net_view_active();
+// Stack positions (top 0, bottom count - 1) of internal layers and back;
+// -3 stands for the layer count, 0 for position -1.
+int32_t layer_to_position(int32_t layer);
+int32_t layer_from_position(int32_t position);
+// Layer set of the default pad stack as a mask by stack position.
+uint32_t pad_get_default_layers();
+void pad_set_default_layers(uint32_t mask);
+// The defined via codes (240..255 with a drill) in ascending order, -1 after.
+int32_t via_list_defined();
+const int32_t* via_list();
+// 1-based position of the default via in the via list, 0 for "Calculated".
+int32_t via_get_default_index();
+// 0-based position; negative means "Calculated" (the code is kept).
+void via_set_default_index(int32_t i);
+int32_t via_default_code();                                    // -1 for "Calculated"
+int32_t via_code_size_text(int32_t position, char* buffer, int32_t max);
+int32_t pad_code_size_text(int32_t code, char* buffer, int32_t max);
+// Items 0..4 the pad values X1, X2, Y, radius, clearance, 5..8 the aperture
+// bytes, 9 the drill diameter; row 0 inner, 1 top, 2 bottom (others: 1).
+int32_t pad_table_get(int32_t code, int32_t row, int32_t item);
+void pad_table_set(int32_t code, int32_t row, int32_t item, int32_t value);
+const char* design_get_customer();
+void design_set_customer(const char* name);
 void cur_layer_refresh();
 // Sets the core's modified flag and the document's; kinds with any of 0x12C0
 // mark the ratsnest stale.

@@ -13,12 +13,15 @@ struct Bridge {
   int32_t colour = 0;                 // colour index
   int32_t raster = 15;                // 7 XOR, 13 copy, 12 clear, 15 OR
   int32_t applied_colour = -1;        // colour index last given to the target
+  DrawTarget* view = nullptr;         // the board view's canvas, once it exists
   RedrawCallback redraw = nullptr;    // the view's redraw callback
   int64_t last_timed_flush = 0;       // clock of the last timed flush, ms
 } g_br;
 
+DrawTarget* view() { return g_br.view ? g_br.view : ui_port().draw_view(); }
+
 DrawTarget* target() {
-  if (!g_br.explicit_target) g_br.target = ui_port().draw_view();
+  if (!g_br.explicit_target) g_br.target = view();
   return g_br.target;
 }
 
@@ -48,7 +51,12 @@ void scr_set_target(DrawTarget* t) {
 
 void scr_select_view() {
   g_br.explicit_target = false;
-  g_br.target = ui_port().draw_view();
+  g_br.target = view();
+}
+
+void scr_set_view_canvas(DrawTarget* canvas) {
+  if (g_br.target == g_br.view) g_br.target = nullptr, g_br.explicit_target = false;
+  g_br.view = canvas;
 }
 
 void scr_set_draw_mode(int32_t style, int32_t fill, int32_t ends, int32_t attr3, int32_t colour,
@@ -88,13 +96,13 @@ int32_t scr_circle(int32_t cx, int32_t cy, int32_t, int32_t, int32_t r) {
 }
 
 void scr_clear() {
-  if (DrawTarget* v = ui_port().draw_view()) v->clear();
+  if (DrawTarget* v = view()) v->clear();
 }
 
 void scr_clear_view() { scr_clear(); }
 
 void scr_flush() {
-  DrawTarget* v = ui_port().draw_view();
+  DrawTarget* v = view();
   if (v && v->dirty()) v->flush();
 }
 

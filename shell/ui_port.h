@@ -45,6 +45,11 @@ class UiPort {
   // 0 with path set; 1 cancelled.
   virtual int32_t file_dialog(const char* title, const char* filter, const char* initial_dir,
                               const char* initial_name, std::string& path);
+  // The same for a file to save (the name need not exist).
+  virtual int32_t save_file_dialog(const char* title, const char* filter, const char* initial_dir,
+                                   const char* initial_name, std::string& path) {
+    return file_dialog(title, filter, initial_dir, initial_name, path);
+  }
   // A modal dialog by resource id: 1 OK (values updated), 0 Cancel, or the
   // id of another closing button.
   virtual int32_t run_dialog(int32_t id, DialogValues& values);
@@ -63,6 +68,8 @@ class UiPort {
   virtual void frame_redraw() {}
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
+  // The document is marked modified and the title refreshed; 0 without a frame.
+  virtual int32_t doc_set_modified() { return 0; }
   virtual DrawTarget* draw_view() { return nullptr; }
   // Starts argv (argv[0] the program) without a shell and reaps it: at once
   // when wait is set, else in the background. 0 started, else an errno.
@@ -85,3 +92,6 @@ UiPort* ui_port_set(UiPort* port);
 // The drawing bridge's target: t for the bird's-eye view or a preview while
 // they draw; null goes back to the view's canvas.
 void scr_set_target(DrawTarget* t);
+// The board view registers its canvas (null when it goes); the view's
+// target, clears and flushes go there before the UI port's draw view.
+void scr_set_view_canvas(DrawTarget* canvas);

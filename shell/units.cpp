@@ -1,6 +1,7 @@
 // Coordinates as text in mil or millimetres, with the unit prefixes "I " and
 // "M " that let a value be typed in the other unit; and the mouse grid.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,12 @@ int64_t parse_unit(char* text, int places, int64_t whole_unit, int64_t decimal_u
   for (int i = count; i < places; ++i) decimals *= 10;
   int64_t value = whole * whole_unit + decimals * decimal_unit;
   if (neg) value = -value;
+  // A value beyond 32 bits stops at the limit with its sign, never wraps, and
+  // the parse counts as incomplete.
+  if (value > INT32_MAX || value < INT32_MIN) {
+    value = value > 0 ? INT32_MAX : INT32_MIN;
+    g_units.complete = false;
+  }
   uint32_t low = static_cast<uint32_t>(value);
   return static_cast<int64_t>((static_cast<uint64_t>(count) << 32) | low);
 }

@@ -1,4 +1,6 @@
 // The dxfexport add-in module: its identity and its command method.
+#include "addins/dxfexport/dxf_job.h"
+#include "addins/framework/addin_app.h"
 #include "addins/framework/command_handler.h"
 
 const AddInIdentity& addin_identity() {
@@ -30,6 +32,15 @@ const AddInIdentity& addin_identity() {
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+void addin_command(CCommandHandler& handler, LONG* data) {
+  IHostApplication* host = handler.host();
+  bool ok;
+  {
+    CDxfJob job(host);
+    ok = host && job.Run();
+    if (host) host->EnableModeless(0);
+    AfxMessageBox(ok ? "DXF File created." : "Failed to create DXF File.", MB_OK | MB_ICONINFORMATION);
+    if (host) host->EnableModeless(VARIANT_TRUE);
+  }
+  *data = ok ? 0 : -1;
 }

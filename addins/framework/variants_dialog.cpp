@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "addins/framework/addin_app.h"
+#include "platform/com/bstr.h"
 #include "platform/ui/property_sheet.h"
 
 using ui::place;
@@ -46,4 +48,37 @@ bool CVariantsDlg::OnInitDialog() {
 void CVariantsDlg::OnSelchangeList() {
   QListWidgetItem* item = list_->currentItem();
   chosen = item ? static_cast<CVariantItem*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void CollectVariants(IHostDesign* design, std::vector<std::unique_ptr<CVariantItem>>* variants) {
+  if (!design) return;
+  LONG n = 0, status = 0;
+  design->GetVariantCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    design->SelectVariant(i, &status);
+    BStr name;
+    design->GetVariantName(name.out());
+    variants->push_back(std::make_unique<CVariantItem>(CVariantItem{name.ansi()}));
+  }
+}
+
+bool ChooseVariant(IHostApplication* host, IHostDesign* design,
+                   const std::vector<std::unique_ptr<CVariantItem>>& variants, CVariantItem** chosen) {
+  if (variants.size() == 1) {
+    *chosen = variants.front().get();
+    return true;
+  }
+  std::vector<CVariantItem*> items;
+  for (auto& v : variants) items.push_back(v.get());
+  host->EnableModeless(0);
+  CVariantsDlg dialog(addin_main_widget());
+  dialog.items = &items;
+  bool ok = dialog.DoModal() == ui::IDOK;
+  host->EnableModeless(VARIANT_TRUE);
+  if (!ok) return false;
+  *chosen = dialog.chosen;
+  LONG status = 0;
+  for (size_t i = 0; i < variants.size(); ++i)
+    if (design && variants[i].get() == dialog.chosen) design->SelectVariant(static_cast<LONG>(i), &status);
+  return true;
 }

@@ -2,9 +2,11 @@
 // made for, from a sorted list; a double click means OK.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "outside/host/host_interfaces.h"
 #include "platform/ui/dialog.h"
 
 class QListWidget;
@@ -29,3 +31,12 @@ class CVariantsDlg : public ui::Dialog {
   void OnSelchangeList();
   QListWidget* list_;
 };
+
+// The design's variants in the host's order (each selected to read its
+// name); none without a design.
+void CollectVariants(IHostDesign* design, std::vector<std::unique_ptr<CVariantItem>>* variants);
+// Exactly one variant is taken as it is. Otherwise the Variants dialog is
+// shown with the host's windows disabled; on OK the chosen variant is
+// selected in the host and *chosen set. False on Cancel.
+bool ChooseVariant(IHostApplication* host, IHostDesign* design,
+                   const std::vector<std::unique_ptr<CVariantItem>>& variants, CVariantItem** chosen);

@@ -6,6 +6,7 @@
 
 #include "addins/framework/addin_app.h"
 #include "addins/framework/command_handler.h"
+#include "addins/framework/host_walk.h"
 #include "addins/oldsheetin/model/sch_file_reader.h"
 
 namespace {
@@ -251,14 +252,7 @@ VARIANT CSchImporter::MakePointList(const std::vector<CDrawPoint>& points) {
   return v;
 }
 
-std::vector<CPoint> CSchImporter::ReadPointList(const VARIANT& list) {
-  std::vector<CPoint> points;
-  if (!(list.vt & VT_ARRAY) || !list.parray || list.parray->cbElements != sizeof(LONG)) return points;
-  const LONG* data = static_cast<const LONG*>(list.parray->pvData);
-  uint32_t n = list.parray->rgsabound[0].cElements;
-  for (uint32_t i = 0; i + 1 < n; i += 2) points.push_back(CPoint{data[i], data[i + 1]});
-  return points;
-}
+std::vector<CPoint> CSchImporter::ReadPointList(const VARIANT& list) { return ReadHostPoints(list); }
 
 // --- shapes ---
 

@@ -1,5 +1,6 @@
 // The oldsheetout add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "addins/oldsheetout/sch_file_writer.h"
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -30,6 +31,12 @@ const AddInIdentity& addin_identity() {
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
+void addin_command(CCommandHandler& handler, LONG* data) {
+  IHostApplication* host = handler.host();
+  if (!host) {
+    *data = -1;
+    return;
+  }
+  CSchFileWriter writer(host);
+  *data = writer.Run() ? 0 : -1;
 }

@@ -46,6 +46,7 @@ struct DesignFile {
   std::string project_dir;              // project directory; empty: current
   int32_t last_letter = ' ';            // record letter whose progress text is shown
   int32_t loading = 0;                  // ddf_load is reading a file
+  int32_t converted = 0;                // the last load converted old values
   DdfCompanionImport companion = nullptr;  // builds a design from its lists
   FILE* out = nullptr;                  // file the current save writes
   int32_t out_error = 0;                // a write to out failed
@@ -236,6 +237,7 @@ std::string backup_name(const char* design) {
 bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
   int64_t nm = v;
   if (convert) {
+    g_ddf.converted = 1;
     int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
     int64_t p = nm * 25400000;
     nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
@@ -347,6 +349,8 @@ int32_t ddf_write_old(const char* path) {
 }
 
 // ---- load and save ----
+int32_t ddf_load_converted() { return g_ddf.converted; }
+
 int32_t ddf_load() {
   stat_reset();
   g_ddf.loading = 1;
@@ -355,6 +359,7 @@ int32_t ddf_load() {
     g_ddf.loading = 0;
     return load_companions();
   }
+  g_ddf.converted = 0;
   debug_log_printf("\n\nLoading file '%s'", g_ddf.path);
   debug_log_stamp();
   ddf_section_progress('@');

@@ -74,6 +74,8 @@ using DdfWriter = int32_t (*)(FILE* file, int32_t form);
 // syntax error, -4 unsupported version, -3 neither file nor companion lists,
 // else the reader's code after error 62.
 int32_t ddf_load();
+// 1 when the last load converted the file's values (an older unit).
+int32_t ddf_load_converted();
 // Saves to the design path (untitled designs get one first); interactive 1
 // shows status texts and error boxes. 1 written, 0 not.
 int32_t ddf_save(int32_t interactive);

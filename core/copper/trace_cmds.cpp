@@ -59,6 +59,7 @@ struct TraceCmdState {
   int32_t online = 1;             // on-line check while drawing
   int32_t violation_mode = 0;     // 2 accept, 1 ask, other refuse
   int32_t snap_to_pad = 1;        // start at the centre of a pad
+  int32_t allow_all_angle = 0;    // "Allow all angle"
   int32_t entry_mode = 0;         // sections entered as lines (0) or arcs (1)
   char net_name[41] = "";         // for the status line
   uint32_t hl_net = TRC_NET_NONE; // net that F3 switches on and off
@@ -758,6 +759,18 @@ void layer_keys_remove() {
 void trc_online_check_set(int32_t on) { g_tc.online = on; }
 void trc_violation_mode_set(int32_t mode) { g_tc.violation_mode = mode; }
 void trc_snap_to_pad_set(int32_t on) { g_tc.snap_to_pad = on; }
+
+int32_t trc_get_width_code() { return g_tc.code; }
+int32_t trc_set_width_code(int32_t code) {
+  g_tc.code = g_tc.saved_code = static_cast<uint8_t>(code & 63);
+  return g_tc.code;
+}
+int32_t trc_get_type_variable() { return g_tc.type & TRC_FLAG_VARIABLE ? 1 : 0; }
+void trc_set_type_variable(int32_t v) { g_tc.type = g_tc.saved_type = v > 0 ? TRC_FLAG_VARIABLE : 0; }
+int32_t trc_get_allow_all_angle() { return g_tc.allow_all_angle ? 1 : 0; }
+void trc_set_allow_all_angle(int32_t v) { g_tc.allow_all_angle = v > 0 ? 1 : 0; }
+int32_t via_get_rotation() { return g_tc.via_rotation; }
+void via_set_rotation(int32_t v) { g_tc.via_rotation = static_cast<int16_t>(v); }
 
 void trc_current(int32_t* x, int32_t* y, uint32_t* net, uint8_t* code, uint8_t* type) {
   *x = g_tc.x, *y = g_tc.y, *net = g_tc.net, *code = g_tc.code, *type = g_tc.type;

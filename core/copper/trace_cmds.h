@@ -33,6 +33,18 @@ void trc_online_check_set(int32_t on);
 // 2 accept, 1 ask, other refuse.
 void trc_violation_mode_set(int32_t mode);
 void trc_snap_to_pad_set(int32_t on);
+// The options the trace bar and the settings keep: the code of new traces
+// (the setter returns it), the type (stored as the variable flag 128 for a
+// value above 0; the getter says 1 for it) and "Allow all angle" (bool).
+int32_t trc_get_width_code();
+int32_t trc_set_width_code(int32_t code);
+int32_t trc_get_type_variable();
+void trc_set_type_variable(int32_t v);
+int32_t trc_get_allow_all_angle();
+void trc_set_allow_all_angle(int32_t v);
+// The rotation of new vias.
+int32_t via_get_rotation();
+void via_set_rotation(int32_t v);
 
 // ---- commands (1 each) ----
 int32_t trc_place_cmd();

@@ -218,7 +218,10 @@ class AttributeObject : public HostObject<IHostAttribute> {
     return S_OK;
   }
   HRESULT GetFont(IHostFont** f) override { return put_item(make_font(design_, &a_->font, log_), f); }
-  HRESULT GetSecondValue(BSTR* v) override { return put_text(a_->second, v); }
+  // The value as shown: the second value when there is one.
+  HRESULT GetSecondValue(BSTR* v) override {
+    return put_text(a_->second.empty() ? a_->value : a_->second, v);
+  }
   HRESULT SetColor(LONG v) override { return rec("SetColor(" + args({v}) + ")"), a_->color = v, S_OK; }
   HRESULT SetJustification(LONG v) override {
     return rec("SetJustification(" + args({v}) + ")"), a_->justification = v, S_OK;

@@ -385,16 +385,16 @@ TEST_F(Connected, HostInvokesUpdateMethodByName) {
 }
 
 TEST_F(Connected, CommandTellsThroughTheHostThatTheJobIsNotBuilt) {
-  load("oldsheetout");
+  load("simlink");
   ASSERT_TRUE(connect());
   app->log->lines.clear();
   LONG data = 0;
-  EXPECT_EQ(app->run_method(7, "oldsheetoutCommandMethod", &data), S_OK);
+  EXPECT_EQ(app->run_method(7, "SIMLINKCOMMANDMETHOD", &data), S_OK);
   EXPECT_EQ(data, -1);
   ASSERT_EQ(app->log->lines.size(), 1u);
   EXPECT_EQ(app->log->lines[0],
-            "HostMessageBox(\"oldsheetout: this command is not built yet.\", 0x1040)");
-  EXPECT_EQ(app->run_method(7, "oldsheetoutNoSuchMethod", &data), DISP_E_UNKNOWNNAME);
+            "HostMessageBox(\"simlink: this command is not built yet.\", 0x1040)");
+  EXPECT_EQ(app->run_method(7, "simlinkNoSuchMethod", &data), DISP_E_UNKNOWNNAME);
 }
 
 }  // namespace

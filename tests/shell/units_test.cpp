@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/services.h"
@@ -62,6 +63,31 @@ TEST(CoordParse, MilAndMillimetreTexts) {
     EXPECT_EQ(static_cast<int32_t>(v >> 32), r.decimals) << r.text;
     EXPECT_EQ(coord_parse_complete(), r.complete) << r.text;
   }
+}
+
+// 3,000 mm is beyond 32 bits: the value stops at the limit with its sign
+// instead of wrapping, and the parse is not complete.
+TEST(CoordParse, BeyondThirtyTwoBitsStopsAtTheLimit) {
+  struct Row {
+    const char* text;
+    bool mil;
+    int32_t value;
+  } rows[] = {
+      {"3000", false, INT32_MAX},           {"-3000", false, INT32_MIN},
+      {"2147.483647", false, INT32_MAX},    {"99999999999999", true, INT32_MAX},
+      {"-100000", true, INT32_MIN},         {"84546.60", true, 2147483640},
+  };
+  for (const Row& r : rows) {
+    std::string t = r.text;
+    int64_t v = r.mil ? coord_parse_mil(t.data()) : coord_parse_mm(t.data());
+    EXPECT_EQ(static_cast<int32_t>(v), r.value) << r.text;
+    bool fits = r.value != INT32_MAX && r.value != INT32_MIN;
+    if (std::string(r.text) == "2147.483647") fits = true;
+    EXPECT_EQ(coord_parse_complete(), fits ? 1 : 0) << r.text;
+  }
+  UnitGuard g(2);
+  std::string m = "M 3000";
+  EXPECT_EQ(static_cast<int32_t>(coord_parse(m.data())), INT32_MAX);
 }
 
 TEST(CoordParse, PrefixSetsTheUnitForLaterTexts) {

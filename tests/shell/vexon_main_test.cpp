@@ -137,3 +137,22 @@ TEST(Vexon, WithoutADisplayItSaysSoAndExitsWithStatus2) {
   EXPECT_EQ(run_vexon({}, home.file("err.txt")), 2);
 }
 }  // namespace
+
+TEST(Vexon, ASecondStartRaisesTheFirstAndEnds) {
+  TempHome home;
+  EnvScope env;
+  env.set("QT_QPA_PLATFORM", "offscreen");
+  env.set("XDG_RUNTIME_DIR", home.path().c_str());
+  env.set("KORVANTI_HOME", home.path().c_str());
+  pid_t pid = start_vexon({});
+  KillOnExit guard{pid};
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for([&] { return home.exists("VEXON32"); }));
+  EXPECT_EQ(run_vexon({}, home.file("err.txt")), 0);
+  int status = 0;
+  EXPECT_FALSE(sys::poll_exit(pid, &status));   // the first one still runs
+  kill(pid, SIGTERM);
+  EXPECT_EQ(sys::wait_exit(pid), 0);
+  pid = -1;
+  EXPECT_FALSE(home.exists("VEXON32"));         // its socket went with it
+}

@@ -34,6 +34,13 @@ class DesignFileTest : public ::testing::Test {
     disp_state_reset();
     grid_set(1270000);
   }
+  // The shipped demonstration board, loaded, with the display flags at
+  // their start values.
+  void load_demo_board() {
+    dsg_set_path(SV_SOURCE_DIR "/examples/demo_board.ddf");
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    disp_flags_init();
+  }
   // Writes text as name and loads it; the loader's result.
   int32_t load_text(const std::string& name, const std::string& text) {
     home.write(name, text);

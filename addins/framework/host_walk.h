@@ -1,0 +1,57 @@
+// Walks over the host's sheet objects as the exports read them: each
+// object is selected, fetched, handed to f while held, and released.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "outside/host/host_interfaces.h"
+#include "platform/com/unknown.h"
+#include "platform/sys/win_types.h"
+
+// The wires (buses: the buses) of a sheet.
+template <class F>
+void ForEachWire(IHostSheet* sheet, bool buses, F f) {
+  LONG n = 0, status = 0;
+  buses ? sheet->GetBusCount(&n) : sheet->GetWireCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IHostWire> wire;
+    if (buses) sheet->SelectBus(i, &status), sheet->GetBus(wire.out());
+    else sheet->SelectWire(i, &status), sheet->GetWire(wire.out());
+    if (wire) f(wire.get());
+  }
+}
+
+template <class F>
+void ForEachLabel(IHostWire* wire, F f) {
+  LONG n = 0, status = 0;
+  wire->GetLabelCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    wire->SelectLabel(i, &status);
+    ComPtr<IHostAttribute> label;
+    wire->GetLabel(label.out());
+    if (label) f(label.get());
+  }
+}
+
+// The attributes of anything with GetAttributeCount, SelectAttribute and
+// GetAttribute (sheets, symbols, pins, shapes and their parts).
+template <class Holder, class F>
+void ForEachAttribute(Holder* holder, F f) {
+  LONG n = 0, status = 0;
+  holder->GetAttributeCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    holder->SelectAttribute(i, &status);
+    ComPtr<IHostAttribute> a;
+    holder->GetAttribute(a.out());
+    if (a) f(a.get());
+  }
+}
+
+// The points of a host point list: a VARIANT holding 32-bit integers x0,
+// y0, x1, y1, ...; an odd last element is ignored, no array gives none.
+std::vector<CPoint> ReadHostPoints(const VARIANT& list);
+
+// Writes text to path with CR LF line ends; false when the file could not
+// be created or not written in full (checked at close).
+bool WriteTextFile(const std::string& path, const std::string& text);

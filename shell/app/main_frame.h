@@ -1,0 +1,108 @@
+// CMainFrame: the one main window. It owns the menus (board menu 128 and
+// shape-editor menu 191) and the accelerators, the four tool bars, the dock
+// bars, the 14-pane status bar; it loads the settings tree when it is made
+// and saves it when it closes, runs auto save, and is the gate every menu
+// and accelerator command passes: a selected group ends first unless the
+// command is exempt.
+#pragma once
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/ui/commands.h"
+#include "shell/app/main_window.h"
+#include "shell/app/settings_tree.h"
+#include "shell/app/splash_about.h"
+
+struct MenuNode;
+
+class CMainFrame : public MainWindow, public SettingsHost {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  ui::CommandTable& commands() { return *commands_; }
+  // A menu or accelerator command: the gate, then its handler.
+  void OnCommand(int id);
+  // The command runs from the event loop (as a posted message).
+  void PostCommand(int id);
+  // Handlers: a menu command passes the gate; a tool-bar button's own
+  // command does not.
+  void OnMenu(int id, std::function<void()> handler);
+  void OnButton(int id, std::function<void()> handler);
+
+  void SwitchMenu(int id);
+  int MenuId() const { return menu_id_; }
+  void LeaveShapeEditor();
+  void BuildLayerMenu();
+  int EndZoomWindow();
+  void RestoreBars();
+  void InitDialogBars();
+  void OnUpdateFrameTitle();
+  // The view the core draws into; the central widget until the board view.
+  QWidget* GetDrawView();
+  void RedrawView(int flag);
+  void RedrawNow();
+
+  // The document's part of the title: its name and modified flag.
+  std::function<QString()> document_title;
+  std::function<bool()> document_modified;
+  // Asked by the close: true lets the window close (the document's
+  // save-changes question).
+  std::function<bool()> can_close;
+
+  // SettingsHost
+  int32_t IsAutoSaveOn() override { return auto_save_on_; }
+  void SetAutoSaveOn(int32_t on) override;
+  int32_t GetAutoSaveTime() override { return auto_save_time_; }
+  void SetAutoSaveTime(int32_t seconds) override;
+  int32_t GetLastPreferencePage() override { return last_page_; }
+  void SetLastPreferencePage(int32_t page) override { last_page_ = page; }
+  std::string BarState() override;
+  std::string WindowPlacement() override;
+  int AutoSaveTimer() const { return auto_save_timer_; }
+
+  QToolBar* standard_bar() const { return standard_; }
+  QToolBar* shape_edit_bar() const { return shape_edit_; }
+  QToolBar* display_bar() const { return display_; }
+  QToolBar* interface_bar() const { return interface_; }
+  QDockWidget* trace_bar() const { return trace_; }
+  QDockWidget* birdseye_bar() const { return birdseye_; }
+  QLabel* pane(int i) const { return panes_[i]; }
+  QMenu* view_menu() const;
+  CSplashWnd* splash() { return &splash_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  QToolBar* MakeToolBar(int resource, const char* section, int control_id);
+  void AddMenu(QWidget* parent, const MenuNode& node);
+  void BuildAccelerators(int id);
+  void BindCommands();
+  void Toggle(int id, QWidget* bar);
+
+  ui::CommandTable* commands_;
+  std::map<int, std::function<void()>> handlers_;
+  QToolBar *standard_, *shape_edit_, *display_, *interface_;
+  QDockWidget *trace_, *birdseye_;
+  std::vector<QLabel*> panes_;
+  CSplashWnd splash_;
+  std::vector<QAction*> accels_;
+  int menu_id_ = 0;
+  int zoom_window_ = 0;
+  int last_page_ = 1;
+  int auto_save_time_ = 300;
+  int auto_save_on_ = 0;
+  int auto_save_timer_ = 0;
+  bool trace_was_visible_ = true, standard_was_visible_ = true, shape_bar_was_visible_ = true;
+  bool exiting_ = false;  // Exit closes also from the shape editor
+};
+
+// The one frame while it lives.
+CMainFrame* main_frame();

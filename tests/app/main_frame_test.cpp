@@ -1,0 +1,148 @@
+// The main frame: its menus, bars and panes, the shape-editor switch, the
+// layer menu, the command gate, auto save and the close.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimerEvent>
+#include <cstdlib>
+
+#include "core/board/core_start.h"
+#include "core/board/groups.h"
+#include "core/board/layers.h"
+#include "core/services.h"
+#include "data/strings/vexon_strings.h"
+#include "platform/sys/config.h"
+#include "platform/sys/registry.h"
+#include "platform/ui/control_ids.h"
+#include "shared/registry.h"
+#include "shell/app/app_paths.h"
+#include "shell/app/main_frame.h"
+#include "tests/support/qt/qt_harness.h"
+
+namespace {
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
+    sys::app_module_state().set_own(&vexon_string_table());
+    core_set_data_dir(sys::program_dir().c_str());   // the compiled data files
+    core_start();
+    frame = new CMainFrame;
+    frame->resize(1100, 760);
+    frame->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete frame;
+    core_interaction_state_set(0);
+    core_shutdown(0);
+    lay_reset();
+    disp_state_reset();
+  }
+  QStringList menu_texts(QMenu* m) {
+    QStringList out;
+    for (QAction* a : m->actions())
+      if (!a->isSeparator()) out << a->text();
+    return out;
+  }
+  CMainFrame* frame = nullptr;
+};
+}  // namespace
+
+TEST_F(MainFrameTest, MenusBarsAndFourteenPanes) {
+  QList<QAction*> tops = frame->menuBar()->actions();
+  ASSERT_GE(tops.size(), 3);
+  EXPECT_EQ(tops[0]->text(), "&File");
+  EXPECT_EQ(tops[1]->text(), "&View");
+  EXPECT_EQ(frame->standard_bar()->actions().size(), 21);
+  EXPECT_EQ(frame->shape_edit_bar()->actions().size(), 7);
+  EXPECT_EQ(frame->display_bar()->actions().size(), 5);
+  EXPECT_EQ(frame->interface_bar()->actions().size(), 7);
+  EXPECT_TRUE(frame->standard_bar()->isVisible());
+  EXPECT_TRUE(frame->display_bar()->isVisible());
+  EXPECT_FALSE(frame->shape_edit_bar()->isVisible());
+  EXPECT_FALSE(frame->interface_bar()->isVisible());
+  EXPECT_TRUE(frame->trace_bar()->isVisible());
+  EXPECT_TRUE(frame->birdseye_bar()->isVisible());
+  const char* texts[14] = {nullptr, "R", "00000", "00000", "", "(TOP) BOTTOM", "", "[]", "",
+                           "NONE", "", "00000", "", "[dbu]"};
+  for (int i = 1; i < 14; ++i) EXPECT_EQ(frame->pane(i)->text(), texts[i]) << i;
+  EXPECT_EQ(frame->GetDrawView(), frame->centralWidget());
+  qt_test::screenshot(frame, "main_frame");
+}
+
+TEST_F(MainFrameTest, ShapeEditorSwitchKeepsTheBarsVisibility) {
+  frame->trace_bar()->hide();
+  frame->SwitchMenu(191);
+  EXPECT_EQ(frame->menuBar()->actions()[2]->text(), "&Shape");
+  EXPECT_FALSE(frame->standard_bar()->isVisible());
+  EXPECT_TRUE(frame->shape_edit_bar()->isVisible());
+  EXPECT_FALSE(frame->interface_bar()->isVisible());
+  frame->interface_bar()->show();
+  frame->SwitchMenu(128);
+  EXPECT_FALSE(frame->trace_bar()->isVisible());
+  EXPECT_TRUE(frame->standard_bar()->isVisible());
+  EXPECT_FALSE(frame->shape_edit_bar()->isVisible());
+  EXPECT_FALSE(frame->interface_bar()->isVisible());
+}
+
+TEST_F(MainFrameTest, LayerMenusGetTheKeyHints) {
+  for (int32_t count : {12, 14}) {
+    SCOPED_TRACE(count);
+    ASSERT_EQ(lay_count_assign(count), 1);
+    frame->BuildLayerMenu();
+    QStringList layers;
+    for (QAction* a : frame->view_menu()->actions()) {
+      int id = ui::id_of(a);
+      if (id >= 33031 && id <= 33063) layers << a->text().section('\t', 1);
+    }
+    ASSERT_EQ(layers.size(), count);
+    QStringList want = {"T", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    for (int32_t i = 11; i < count - 1; ++i) want << "";
+    want << "B";
+    EXPECT_EQ(layers, want);
+  }
+}
+
+TEST_F(MainFrameTest, TheGateEndsASelectedGroupUnlessExempt) {
+  core_interaction_state_set(3);
+  frame->OnCommand(32847);                    // Zoom In keeps the group
+  EXPECT_EQ(core_interaction_state(), 3);
+  frame->commands().run(33002);               // the options button: its own command
+  QApplication::processEvents();              // posts 33068, which is exempt
+  EXPECT_EQ(core_interaction_state(), 3);
+  frame->commands().run(32955);               // the place-trace button posts 32773
+  EXPECT_EQ(core_interaction_state(), 3);
+  QApplication::processEvents();
+  EXPECT_NE(core_interaction_state(), 3);
+}
+
+TEST_F(MainFrameTest, AutoSavePostsSave) {
+  int saves = 0;
+  frame->OnMenu(57603, [&] { ++saves; });
+  frame->SetAutoSaveTime(100);                // off: only stored
+  EXPECT_EQ(frame->AutoSaveTimer(), 0);
+  frame->SetAutoSaveOn(1);
+  ASSERT_NE(frame->AutoSaveTimer(), 0);
+  QTimerEvent tick(frame->AutoSaveTimer());
+  QApplication::sendEvent(frame, &tick);
+  EXPECT_EQ(saves, 0);                        // posted, not called
+  QApplication::processEvents();
+  EXPECT_EQ(saves, 1);
+  frame->SetAutoSaveOn(0);
+  EXPECT_EQ(frame->AutoSaveTimer(), 0);
+}
+
+TEST_F(MainFrameTest, CloseSavesTheSettings) {
+  disp_set_visual_grid(500000);
+  frame->SetAutoSaveTime(900);
+  EXPECT_TRUE(frame->close());
+  CRegistry reg(kAppKey);
+  EXPECT_EQ(reg.GetNumberFromReg("Settings\\Display items", "Visual grid distance", 0), 500000u);
+  EXPECT_EQ(reg.GetNumberFromReg("Settings\\Auto save", "Auto save time", 0), 900u);
+  EXPECT_EQ(reg.GetNumberFromReg("Settings", "Toolbar version", 0), 103u);
+  EXPECT_NE(std::string(reg.GetStringFromReg("Settings", "WindowPos", "")), "");
+  input_set_closing(0);
+}
