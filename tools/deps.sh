@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing;
 # arguments name further packages (tools/fuzz.sh adds its compiler).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev gerbv qt6-base-dev fonts-dejavu-core
+pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev gerbv qt6-base-dev fonts-dejavu-core chromium
       python3-ezdxf "$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -33,7 +33,7 @@ bool CDxfJob::Run() {
   if (designPath.ansi().empty()) return false;
   path = FileExtend(designPath.ansi().c_str(), ".DXF");
   std::string filter = std::string("DXF Files (*.DXF)|*.DXF|") + kAllFilesFilter + "|*.*||";
-  if (!file_dialog(host_, true, "Save files as", GetDir(path.c_str()), filter.c_str(),
+  if (!file_dialog(true, "Save files as", GetDir(path.c_str()), filter.c_str(),
                    OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, &path))
     return false;
   CollectVariants(design_, &variants);

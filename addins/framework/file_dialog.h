@@ -1,7 +1,6 @@
 // The framework's file dialog, as the add-ins show it for a file to save
-// or to open. It belongs to the add-in's main window; with no window layer
-// to show it on, the user answers it through the stand-in host
-// (IStandInUser). A host without that answers Cancel.
+// or to open: Qt's own (non-native) file dialog on the add-in's main
+// window. Without a Qt application to show it it answers Cancel.
 #pragma once
 
 #include <string>
@@ -20,6 +19,5 @@ inline constexpr const char* kAllFilesFilter = "All Files (*.*)";
 // directory with *name proposed, with filter ("text|pattern|...||", the
 // first pattern selected) and the dialog's flags. True on OK with *name the
 // chosen full name; false on Cancel (*name unchanged).
-bool file_dialog(IHostApplication* host, bool save, const char* title,
-                 const std::string& directory, const char* filter, LONG flags,
-                 std::string* name);
+bool file_dialog(bool save, const char* title, const std::string& directory, const char* filter,
+                 LONG flags, std::string* name);

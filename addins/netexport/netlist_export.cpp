@@ -22,9 +22,9 @@ constexpr int kSwapLevel = 3;
 constexpr uint32_t kValueBuffer = 260;
 
 // The file dialog netexport shows when a backup or an output file fails.
-bool save_files_as(IHostApplication* host, const std::string& directory, const char* filter,
+bool save_files_as(const std::string& directory, const char* filter,
                    std::string* name) {
-  return file_dialog(host, true, "Save files as", directory, filter,
+  return file_dialog(true, "Save files as", directory, filter,
                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, name);
 }
 
@@ -239,12 +239,12 @@ FILE* CNetlistExport::OpenOutput(const std::string& directory, const char* filte
     bool kept = (!FileExists(backup.c_str()) || FileRemove(backup.c_str())) &&
                 FileRename(name->c_str(), backup.c_str());
     if (!kept) {
-      if (!save_files_as(host, directory, filter, name)) return nullptr;
+      if (!save_files_as(directory, filter, name)) return nullptr;
       asked = true;
     }
   }
   FILE* f = sys::open_stream(*name, "wb");
-  if (!f && !asked && save_files_as(host, directory, filter, name))
+  if (!f && !asked && save_files_as(directory, filter, name))
     f = sys::open_stream(*name, "wb");
   return f;
 }

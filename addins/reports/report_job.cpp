@@ -174,8 +174,7 @@ bool CReportJob::Run() {
 }
 
 bool BrowseForSave(std::string* name) {
-  CCommandHandler* commands = addin_app().commands;
-  return file_dialog(commands ? commands->host() : nullptr, true, "Save As", "", "",
+  return file_dialog(true, "Save As", "", "",
                      OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, name);
 }
 

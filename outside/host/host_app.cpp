@@ -82,11 +82,6 @@ HostApp::~HostApp() = default;
 HRESULT HostApp::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (iid == IID_IStandInUser) {
-    *out = static_cast<IStandInUser*>(this);
-    AddRef();
-    return S_OK;
-  }
   if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IHostApplication)
     return E_NOINTERFACE;
   *out = static_cast<IHostApplication*>(this);
@@ -350,26 +345,6 @@ HRESULT HostApp::HostMessageBox(BSTR text, LONG flags, LONG* result) {
   if (out) *out << "message box [" << hex << "]: " << utf8_from_bstr(text) << " -> "
                 << answer_value << "\n";
   if (result) *result = answer_value;
-  return S_OK;
-}
-
-HRESULT HostApp::FileDialog(VARIANT_BOOL save, BSTR title, BSTR directory, BSTR file,
-                            BSTR filter, LONG flags, BSTR* chosen, LONG* result) {
-  if (!chosen || !result) return E_POINTER;
-  std::string answer_text;
-  if (!file_answers.empty()) {
-    answer_text = file_answers.front();
-    file_answers.pop_front();
-  }
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(flags));
-  log->add("FileDialog(" + n(save) + ", " + q(title) + ", " + q(directory) + ", " + q(file) +
-           ", " + q(filter) + ", " + hex + ")");
-  if (out) *out << "file dialog [" << utf8_from_bstr(title) << "] in " << utf8_from_bstr(directory)
-                << ": " << utf8_from_bstr(file) << " -> "
-                << (answer_text.empty() ? "cancel" : answer_text) << "\n";
-  *chosen = answer_text.empty() ? nullptr : bstr_from_utf8(answer_text);
-  *result = answer_text.empty() ? 2 : 1;  // IDCANCEL, IDOK
   return S_OK;
 }
 

@@ -75,14 +75,13 @@ std::vector<MenuItem> default_menu();
 // Creates the application object; the caller owns the one reference.
 HostApp* host_app_create();
 
-class HostApp : public DispatchObject<IHostApplication>, public IStandInUser {
+class HostApp : public DispatchObject<IHostApplication> {
  public:
   // --- state the runner and tests set up and inspect ---
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<Design> design;     // the active design; null when none is open
   std::string import_file;            // answer of GetImportFileName
   std::deque<LONG> box_answers;       // answers of message boxes; IDOK when empty
-  std::deque<std::string> file_answers;  // file dialogs: a full name, "" for Cancel; Cancel when empty
   std::ostream* out = nullptr;        // message boxes and progress are shown here
   std::vector<MenuItem> menu = default_menu();
   std::vector<Command> commands;
@@ -130,10 +129,6 @@ class HostApp : public DispatchObject<IHostApplication>, public IStandInUser {
   HRESULT GetSelectedSymbol(IHostSymbol** symbol) override;
   HRESULT GetActiveSheet(IHostSheet** sheet) override;
   HRESULT HostMessageBox(BSTR text, LONG flags, LONG* result) override;
-
-  // --- IStandInUser ---
-  HRESULT FileDialog(VARIANT_BOOL save, BSTR title, BSTR directory, BSTR file, BSTR filter,
-                     LONG flags, BSTR* chosen, LONG* result) override;
 
  protected:
   std::span<const DispMember> members() const override { return {}; }

@@ -22,5 +22,3 @@ HOST_IID(IID_IHostShapePin, 13);
 HOST_IID(IID_IHostPinData, 14);
 HOST_IID(IID_IHostGraphics, 15);
 
-// The stand-in's own interface, outside the host's family.
-const IID IID_IStandInUser = {0x9E1D0C41, 0x5A7B, 0x4C1E, {0x8F, 0x2A, 0x61, 0x3D, 0x0B, 0x94, 0xC7, 0x15}};

@@ -32,7 +32,6 @@ class IHostSubShape;
 class IHostShapePin;
 class IHostPinData;
 class IHostGraphics;
-class IStandInUser;
 
 extern const IID IID_IHostAddIn;
 extern const IID IID_IHostApplication;
@@ -51,7 +50,6 @@ extern const IID IID_IHostSubShape;
 extern const IID IID_IHostShapePin;
 extern const IID IID_IHostPinData;
 extern const IID IID_IHostGraphics;
-extern const IID IID_IStandInUser;
 
 // An add-in's connection object, which the host creates by class id.
 class IHostAddIn : public IUnknown {
@@ -521,24 +519,6 @@ class IHostGraphics : public IDispatch {
 
  protected:
   ~IHostGraphics() = default;
-};
-
-// Not one of the host's interfaces: through it the stand-in's user answers
-// the file dialogs an add-in shows in its own window, since there is no
-// window layer to show them on. The application object answers it to
-// QueryInterface; an add-in that does not find it counts the dialog as
-// cancelled.
-class IStandInUser : public IUnknown {
- public:
-  // A file dialog (save: save mode) starting in directory with file
-  // proposed; filter is "text|pattern|...||", flags the dialog's options.
-  // *chosen is the full name taken (null on Cancel), *result IDOK (1) or
-  // IDCANCEL (2).
-  virtual HRESULT FileDialog(VARIANT_BOOL save, BSTR title, BSTR directory, BSTR file,
-                             BSTR filter, LONG flags, BSTR* chosen, LONG* result) = 0;  // 3
-
- protected:
-  ~IStandInUser() = default;
 };
 
 // The host's class identifier, whose HKCR\CLSID key (LocalServer32) names

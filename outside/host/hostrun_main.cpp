@@ -8,10 +8,11 @@
 // add-in by ProgID (cookies 1, 2, ...) and lets it register its commands,
 // lists what they registered, runs one command or file-type method (the
 // update method first, where there is one), answers the add-ins' message
-// boxes in the order given (OK when none is left) and their file dialogs
-// (FILE taken, "" cancels; Cancel when none is left) and, with a dialog
-// script per --ui, their other modal dialogs (cancelled when none is left),
-// prints boxes, dialogs and progress, saves the design, and disconnects.
+// boxes in the order given (OK when none is left), answers the modal
+// windows that open in the order of --dialog (a file dialog: FILE taken,
+// "" cancels) and --ui (a dialog script), cancelling those left without an
+// answer, prints boxes, dialogs and progress, saves the design, and
+// disconnects.
 // Windows are off-screen unless --show is given. At start the host class is
 // registered as the host's installation does (its LocalServer32 names this
 // program). Exit status: 0, 1 when the command is unavailable or reports
@@ -46,8 +47,9 @@ struct Options {
   std::string file;
   std::string save;
   std::vector<LONG> answers;
-  std::vector<std::string> dialogs;
-  std::vector<std::string> scripts;
+  // Answers of the modal windows in command-line order: a --dialog file
+  // (true) or a --ui script (false).
+  std::vector<std::pair<bool, std::string>> modals;
   bool show = false;
   bool list = false;
   bool log = false;
@@ -75,7 +77,7 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--show") o->show = true;
     else if (a == "--ui") {
       if (!value(&v)) return false;
-      o->scripts.push_back(v);
+      o->modals.emplace_back(false, v);
     }
     else if (a == "--register") {
       if (!value(&v)) return false;
@@ -94,7 +96,7 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
       o->answers.push_back(static_cast<LONG>(n));
     } else if (a == "--dialog") {
       if (!value(&v)) return false;
-      o->dialogs.push_back(v);
+      o->modals.emplace_back(true, v);
     } else if (a == "--schematic") {
       if (!value(&o->schematic)) return false;
     } else if (a == "--run") {
@@ -209,7 +211,6 @@ int host_main(const Options& o) {
   app->out = &std::cout;
   app->import_file = o.file;
   app->box_answers.assign(o.answers.begin(), o.answers.end());
-  app->file_answers.assign(o.dialogs.begin(), o.dialogs.end());
   if (!o.schematic.empty()) {
     auto d = std::make_shared<host::Design>();
     std::string error;
@@ -248,7 +249,10 @@ int host_main(const Options& o) {
   if (status == 0 && !o.run.empty()) {
     ui::ModalQueue modals;
     ui::DialogScript script(modals);
-    for (const std::string& steps : o.scripts) script.add(steps);
+    for (const auto& [file, answer] : o.modals) {
+      if (file) ui::answer_file(modals, answer, &std::cout);
+      else script.add(answer);
+    }
     status = run(o, *app.get());
     if (!script.failed_step().empty()) {
       std::cout << "no control for step " << script.failed_step() << "\n";

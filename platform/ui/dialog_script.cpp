@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +137,21 @@ bool run_step(QWidget* dialog, const std::string& step) {
   if (!b) return false;
   b->click();
   return true;
+}
+
+void answer_file(ModalQueue& queue, const std::string& path, std::ostream* out) {
+  queue.then([path, out](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (out && dialog)
+      *out << "file dialog [" << dialog->windowTitle().toStdString() << "] in "
+           << dialog->directory().absolutePath().toStdString() << ": "
+           << dialog->selectedFiles().value(0).toStdString() << " -> "
+           << (path.empty() ? "cancel" : path) << "\n";
+    if (!dialog || path.empty()) return ModalQueue::cancel(modal);
+    // Taken as given: no overwrite question, no check that it exists.
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+  });
 }
 
 void DialogScript::add(const std::string& steps) {

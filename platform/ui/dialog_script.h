@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ QWidget* find_visible_control(QWidget* root, const QString& id);
 
 // Runs one step on dialog; false when it names no control it can act on.
 bool run_step(QWidget* dialog, const std::string& step);
+
+// The answer of the next modal window, a file dialog: path taken ("" or a
+// window that is no file dialog: cancelled). out, when given, is told the
+// dialog's title, directory and proposed name.
+void answer_file(ModalQueue& queue, const std::string& path, std::ostream* out = nullptr);
 
 class DialogScript {
  public:

@@ -19,6 +19,7 @@
 #include "platform/sys/registry.h"
 #include "tests/addins/fixture.h"
 #include "tests/addins/netexport_reader.h"
+#include "tests/support/qt/qt_harness.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ class NetExport : public ConfigDirTest {
     ASSERT_TRUE(ok);
     conn_->RegisterCommands(VARIANT_TRUE, &registered);
     ASSERT_TRUE(registered);
+    answer_files({});
   }
   void TearDown() override {
     conn_->DisconnectAddIn(0);
@@ -89,6 +91,16 @@ class NetExport : public ConfigDirTest {
     EXPECT_EQ(app_->run_method(7, "netexportCommandMethod", &data), S_OK);
     return data;
   }
+  // The next file dialogs take answers ("" cancels); later ones are cancelled.
+  void answer_files(const std::vector<std::string>& answers) {
+    modals_.reset();  // one queue at a time
+    modals_ = std::make_unique<qt_test::ModalAnswers>();
+    for (const std::string& a : answers) modals_->file(a);
+    for (int i = 0; i < 3; ++i) modals_->file("");
+  }
+  // The file dialogs shown since, as "[title] in directory: proposed name".
+  std::vector<std::string> file_dialogs() const { return modals_->files(); }
+  std::unique_ptr<qt_test::ModalAnswers> modals_;
   // The design of fixture `name`, saved as work_/BOARD.sch.
   std::shared_ptr<host::Design> board(const std::string& name = "board") {
     auto d = load(kData + name + ".txt");
@@ -262,7 +274,7 @@ TEST_F(NetExport, EachListKeepsItsOwnBackup) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"BOARD.net", "BOARD.net.bak", "BOARD.plc",
                                              "BOARD.plc.bak"}));
-  EXPECT_TRUE(calls("FileDialog").empty());
+  EXPECT_TRUE(file_dialogs().empty());
 }
 
 TEST_F(NetExport, SaveAsDialogRetriesOrCancels) {
@@ -271,10 +283,8 @@ TEST_F(NetExport, SaveAsDialogRetriesOrCancels) {
     write_file(work_ + "BOARD." + list, std::string("former ") + list);
     fs::create_directories(work_ + "BOARD." + list + ".bak/keep");
   };
-  const std::string net_dialog = "FileDialog(-1, \"Save files as\", \"" + work_ + "\", \"" + work_ +
-                                 "BOARD.net\", \"Net Files (*.NET)|*.NET|All Files (*.*)|*.*||\", 0x806)";
-  const std::string plc_dialog = "FileDialog(-1, \"Save files as\", \"" + work_ + "\", \"" + work_ +
-                                 "BOARD.plc\", \"Component Files (*.PLC)|*.PLC|All Files (*.*)|*.*||\", 0x806)";
+  const std::string in = "[Save files as] in " + work_.substr(0, work_.size() - 1) + ": " + work_;
+  const std::string net_dialog = in + "BOARD.net", plc_dialog = in + "BOARD.plc";
   struct Case {
     const char* what;
     std::function<void()> setup;
@@ -304,9 +314,9 @@ TEST_F(NetExport, SaveAsDialogRetriesOrCancels) {
     c.setup();
     auto d = board("unconnected");
     d->path = c.design_dir + "BOARD.sch";
-    app_->file_answers.assign(c.answers.begin(), c.answers.end());
+    answer_files(c.answers);
     EXPECT_EQ(run(d), c.result);
-    std::vector<std::string> dialogs = calls("FileDialog");
+    std::vector<std::string> dialogs = file_dialogs();
     if (c.dialogs.empty()) EXPECT_EQ(dialogs.size(), 1u);  // proposed in a missing directory
     else EXPECT_EQ(dialogs, c.dialogs);
     EXPECT_EQ(calls("HostMessageBox"), std::vector<std::string>{c.result == 1 ? kCreated : kFailed});
@@ -432,7 +442,8 @@ TEST_F(NetExport, HostRunnerExportsTheDemonstration) {
                         "--dialog", work_ + "taken.net"},
                        dir_ + "/out.txt", &out);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("file dialog [Save files as] in " + work_ + ": " + work_ + "demo.net -> " +
+  EXPECT_NE(out.find("file dialog [Save files as] in " + work_.substr(0, work_.size() - 1) + ": " +
+                     work_ + "demo.net -> " +
                      work_ + "taken.net\n"),
             std::string::npos)
       << out;

@@ -173,7 +173,9 @@ TEST_F(ReportRun, PinListOnTheDemonstration) {
   expect_golden(work_ + "demo.clist", work_, kData + "run_pins.clist");
   auto starts = viewers(2);
   ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts[1], (std::vector<std::string>{dir_ + "/bin/NotePad.exe", work_ + "demo.clist"}));
+  // The two viewers run side by side: either may record first.
+  std::vector<std::string> text = {dir_ + "/bin/NotePad.exe", work_ + "demo.clist"};
+  EXPECT_TRUE(starts[0] == text || starts[1] == text);
 }
 
 TEST_F(ReportRun, Failures) {

@@ -8,6 +8,7 @@
 #include "outside/host/host_app.h"
 #include "shared/registry.h"
 #include "tests/addins/connected_host.h"
+#include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -23,7 +24,10 @@ std::string pkg_path() {
 }
 
 // The package data's box and dialog reach the host as the import's would.
-class PackageLoad : public ConnectedHost {};
+class PackageLoad : public ConnectedHost {
+ protected:
+  qt_test::ModalAnswers dialogs;  // file dialogs left without an answer are cancelled
+};
 
 TEST_F(PackageLoad, PathFromPkgPathElseBesideTheHostProgram) {
   CRegistry registry("Software\\Korvanti Technology BV\\");
@@ -47,12 +51,10 @@ TEST_F(PackageLoad, CancelOfTheQuestionGivesUpAndChangesNothing) {
 TEST_F(PackageLoad, ChosenFileIsStoredAndOpenedNextTimeWithoutAsking) {
   CPackageData data;
   app->box_answers = {1};  // IDOK
-  app->file_answers = {kFixture};
+  dialogs.file(kFixture);
   ASSERT_EQ(data.Load(), 1);
-  ASSERT_EQ(app->log->lines.size(), 2u);
-  EXPECT_EQ(app->log->lines[1], "FileDialog(0, \"\", \"" + home.path() +
-                                    "/\", \"\", \"Package files (.Dat)|*.Dat|All Files "
-                                    "(*.*)|*.*||\", 0x806)");
+  ASSERT_EQ(app->log->lines.size(), 1u);
+  EXPECT_EQ(dialogs.files(), std::vector<std::string>{"[Open] in " + home.path() + ": "});
   EXPECT_EQ(pkg_path(), kFixture);
   EXPECT_EQ(data.content.substr(0, 25), "X7400 : SO14 (I Z 9,9) ;\n");
 
@@ -67,16 +69,18 @@ TEST_F(PackageLoad, ChosenFileIsStoredAndOpenedNextTimeWithoutAsking) {
 TEST_F(PackageLoad, DialogCancelGivesUpAndAWrongChoiceAsksAgain) {
   CPackageData data;
   app->box_answers = {1};
-  app->file_answers = {""};  // Cancel
+  dialogs.file("");  // Cancel
   EXPECT_EQ(data.Load(), 0);
   EXPECT_EQ(pkg_path(), "");
 
   app->log->lines.clear();
   app->box_answers = {1, 1};
-  app->file_answers = {home.file("missing.dat"), home.file("other.dat")};
+  dialogs.file(home.file("missing.dat"));
+  dialogs.file(home.file("other.dat"));
   home.write("other.dat", "abc : tqfp32 ;\r\n");
   ASSERT_EQ(data.Load(), 1);
-  EXPECT_EQ(app->log->lines.size(), 4u);  // question, dialog, question, dialog
+  EXPECT_EQ(app->log->lines.size(), 2u);  // the question, twice
+  EXPECT_EQ(dialogs.files().size(), 3u);   // the cancelled one, then the two
   EXPECT_EQ(pkg_path(), home.file("other.dat"));
   EXPECT_EQ(data.content, "ABC : TQFP32 ;\n");  // upper-cased, CR LF read as a line end
 }

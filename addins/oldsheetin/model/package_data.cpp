@@ -65,11 +65,6 @@ uint8_t swap_number(const std::string& piece) {
   return static_cast<uint8_t>(value);
 }
 
-IHostApplication* host_of_addin() {
-  CCommandHandler* commands = addin_app().commands;
-  return commands ? commands->host() : nullptr;
-}
-
 std::string directory_of(const std::string& path) {
   try {
     return GetDir(path.c_str());
@@ -105,7 +100,7 @@ int CPackageData::Load() {
     if (AfxMessageBox(kNotFound, MB_OKCANCEL) != IDOK) return 0;
     std::string filter = std::string("Package files (.Dat)|*.Dat|") + kAllFilesFilter + "|*.*||";
     std::string chosen;
-    if (!file_dialog(host_of_addin(), false, "", directory_of(path), filter.c_str(),
+    if (!file_dialog(false, "", directory_of(path), filter.c_str(),
                      OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, &chosen))
       return 0;
     path = chosen;

@@ -44,6 +44,16 @@ void ModalAnswers::press(int id) {
   });
 }
 
+void ModalAnswers::file(const std::string& path) { ui::answer_file(*this, path, &files_); }
+
+std::vector<std::string> ModalAnswers::files() const {
+  std::vector<std::string> out;
+  std::istringstream in(files_.str());
+  const size_t start = std::string("file dialog ").size();
+  for (std::string l; std::getline(in, l);) out.push_back(l.substr(start, l.rfind(" -> ") - start));
+  return out;
+}
+
 void ModalAnswers::close() {
   then([](QWidget* modal) { modal->close(); });
 }

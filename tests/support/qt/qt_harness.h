@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/ui/dialog_script.h"
@@ -50,6 +52,13 @@ class ModalAnswers : public ui::ModalQueue {
   void press(int id);
   // The next window: closed without a button (as with the title bar's close).
   void close();
+  // The next window, a file dialog: path taken ("" cancels).
+  void file(const std::string& path);
+  // The file dialogs answered so far, as "[title] in directory: proposed".
+  std::vector<std::string> files() const;
+
+ private:
+  std::ostringstream files_;
 };
 
 // Saves widget->grab() as <build>/screenshots/<suite>/<name>.png (suite: the
