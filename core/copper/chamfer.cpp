@@ -17,7 +17,7 @@
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "libs/base/timers.h"
-#include "shell/dialogs/dialog_state.h"
+#include "shell/dialog_state.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "libs/base/format.h"
 #include "libs/graph/crosshair.h"
 #include "libs/records/paths.h"
-#include "shell/dialogs/dialog_state.h"
+#include "shell/dialog_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "shell/dialogs/dialog_state.h"
+#include "shell/dialog_state.h"
 #include "tests/core/copper/edit_fixture.h"
 
 namespace {

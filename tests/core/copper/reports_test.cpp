@@ -14,7 +14,7 @@
 #include "core/board/shapes.h"
 #include "core/copper/ratsnest.h"
 #include "core/services.h"
-#include "shell/dialogs/dialog_state.h"
+#include "shell/dialog_state.h"
 #include "tests/core/copper/checks_fixture.h"
 #include "tests/support/temp_home.h"
 

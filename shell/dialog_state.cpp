@@ -1,4 +1,4 @@
-#include "shell/dialogs/dialog_state.h"
+#include "shell/dialog_state.h"
 
 #include <cstdio>
 
