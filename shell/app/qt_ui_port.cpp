@@ -10,6 +10,7 @@
 #include "platform/sys/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/dialogs/dialog_registry.h"
 
 namespace {
 constexpr int kPromptLabel = 1518;
@@ -64,6 +65,11 @@ QtUiPort::~QtUiPort() {
 void QtUiPort::window_closing() {
   closing_ = true;
   if (prompt_loop_) prompt_loop_->exit(1);
+}
+
+int32_t QtUiPort::run_dialog(int32_t id, DialogValues& values) {
+  if (const DialogRunner* runner = dialog_find(id)) return (*runner)(window_, values);
+  return UiPort::run_dialog(id, values);
 }
 
 int32_t QtUiPort::file_dialog(const char* title, const char* filter, const char* initial_dir,

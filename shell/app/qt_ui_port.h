@@ -31,6 +31,9 @@ class QtUiPort : public UiPort {
   // pairs ending in "||".
   int32_t file_dialog(const char* title, const char* filter, const char* initial_dir,
                       const char* initial_name, std::string& path) override;
+  // The Qt dialog registered for id (shell/dialogs), modal over the window;
+  // ids with no Qt dialog get the headless answer.
+  int32_t run_dialog(int32_t id, DialogValues& values) override;
   // One pass of the event loop, waiting for an event when none is pending.
   bool pump(int32_t prompt_mode) override;
   // The events that have arrived, without waiting.
