@@ -25,6 +25,18 @@ void stat_debug_enable(int32_t on);                            // switch /XP
 int32_t stat_debug_on();                                      // 1 while debug output is on
 // err non-zero: the text goes to the error box and the line stays as it is.
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) SV_PRINTF(3, 4);
+// The engine every writer uses; count and attr are passed along, not shown.
+void stat_output(int32_t err, int32_t col, int32_t count, int32_t attr, const char* fmt, ...)
+    SV_PRINTF(5, 6);
+void stat_print_at(int32_t err, int32_t col, int32_t attr, const char* fmt, ...) SV_PRINTF(4, 5);
+void stat_fill_at(int32_t err, int32_t col, int32_t n, int32_t attr, int32_t ch);  // n copies of ch
+void stat_fill(int32_t err, int32_t col, int32_t n, int32_t ch);
+void stat_clear(int32_t err);
+// The router's progress line: mode, completion, open connections, vias, time.
+void stat_route_labels();
+void stat_route_count(int32_t done, int32_t added);           // done routed, added vias made
+void stat_route_progress();
+void stat_route_time();
 void stat_append(const char* fmt, ...) SV_PRINTF(1, 2);
 void stat_print(int32_t col, const char* text);               // unformatted; col > 254 means 0
 void stat_print_attr(int32_t col, int32_t attr, const char* text);
@@ -205,6 +217,7 @@ void input_set_anchor(int32_t x, int32_t y, int32_t allow_all);
 int32_t input_set_angle_mode(int32_t index);
 int32_t input_get_angle_mode();
 void input_allow_layer_keys(int32_t on);
+int32_t input_layer_keys_allowed();
 void input_get_last_point(int32_t* x, int32_t* y);
 void input_set_last_point(int32_t x, int32_t y);
 // 2 element given, 1 cancelled; *element is the work segment or arc, valid

@@ -59,9 +59,12 @@ class UiPort {
   // The same without waiting: what has arrived, if anything (break polling
   // inside long operations). The default is one pass of pump().
   virtual bool poll() { return pump(0); }
-  // Typed value on the edit bar: the text is preset and returned; 2 Enter,
-  // 1 Escape, 513 left click.
-  virtual int32_t prompt_value(const char* prompt, std::string& text);
+  // A wait for a key begins and ends (waits nest: a handler may prompt).
+  virtual void wait_begin(int32_t prompt_mode) { (void)prompt_mode; }
+  virtual void wait_end() {}
+  // Typed value on the edit bar: the text is preset and returned, at most
+  // max_len characters; 2 Enter, 1 Escape, 513 left click.
+  virtual int32_t prompt_value(const char* prompt, std::string& text, int32_t max_len);
   virtual void status_pane(const char* text);
   virtual void beep() {}
   virtual void wait_cursor(int32_t depth) { (void)depth; }
@@ -88,6 +91,10 @@ class UiPort {
 UiPort& ui_port();
 // Installs port (null: the headless default) and returns the previous one.
 UiPort* ui_port_set(UiPort* port);
+
+// What the edit bar's list offers during the next prompt (prompt_set_list):
+// designators, net names or shape names.
+std::vector<std::string> editbar_list_entries();
 
 // The drawing bridge's target: t for the bird's-eye view or a preview while
 // they draw; null goes back to the view's canvas.

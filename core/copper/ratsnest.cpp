@@ -685,6 +685,12 @@ int32_t pad_walk_break(RatPadFn fn) { return walk_pads(fn, 1, 1); }
 
 // ---- elapsed time ----
 
+void rat_counts_routed(int32_t done, int32_t vias_added) {
+  g_rat.counts.unrouted -= done;
+  g_rat.counts.unrouted_rt2 -= done;
+  g_rat.counts.vias += vias_added;
+}
+
 void timer_status_start(int32_t column) {
   const char* text = msg_get_text(247);
   int32_t len = 0;

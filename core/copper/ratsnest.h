@@ -64,6 +64,8 @@ struct RatCounts {
   int32_t unrouted_rt2;   // unrouted, counted while the router runs in mode 2
 };
 const RatCounts& rat_counts();
+// The router's progress: done connections routed, vias_added vias made.
+void rat_counts_routed(int32_t done, int32_t vias_added);
 
 // Walks over every pin and via (temporary handle; fn 1 stops).
 using RatPadFn = int (*)(PadHandle* pad);

@@ -96,6 +96,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void BuildAccelerators(int id);
   void BindCommands();
   void Toggle(int id, QWidget* bar);
+  void RunDeferredLater();
 
   ui::CommandTable* commands_;
   CVexonView* view_;
@@ -116,6 +117,8 @@ class CMainFrame : public MainWindow, public SettingsHost {
   int auto_save_timer_ = 0;
   bool trace_was_visible_ = true, standard_was_visible_ = true, shape_bar_was_visible_ = true;
   bool exiting_ = false;  // Exit closes also from the shape editor
+  int running_ = 0;                // command handlers on the stack
+  std::vector<int> deferred_;      // commands chosen while a core command waited
 };
 
 // The one frame while it lives.

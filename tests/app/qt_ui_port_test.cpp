@@ -32,7 +32,10 @@ class QtPort : public ::testing::Test {
     ui_port_set(&port);
     window.show();
   }
-  ~QtPort() override { ui_port_set(nullptr); }
+  ~QtPort() override {
+    ui_port_set(nullptr);
+    evq_reset();  // the close posts an Escape nobody takes
+  }
   MainWindow window;
   QtUiPort port;
 };

@@ -162,7 +162,7 @@ bool ScriptedShell::pump(int32_t) {
   return true;
 }
 
-int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text) {
+int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text, int32_t) {
   prompts.emplace_back(prompt);
   presets.push_back(text);
   if (typed_.empty()) return 1;

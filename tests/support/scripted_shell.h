@@ -90,7 +90,7 @@ class ScriptedShell : public UiPort {
                       const char* initial_name, std::string& path) override;
   int32_t run_dialog(int32_t id, DialogValues& values) override;
   bool pump(int32_t prompt_mode) override;
-  int32_t prompt_value(const char* prompt, std::string& text) override;
+  int32_t prompt_value(const char* prompt, std::string& text, int32_t max_len) override;
   void status_pane(const char* text) override { status.emplace_back(text); }
   void beep() override { ++beeps; }
   void wait_cursor(int32_t depth) override { wait_depth = depth; }
