@@ -121,7 +121,8 @@ bool CInputPump::ours(QObject* o) const {
 }
 
 bool CInputPump::eventFilter(QObject* o, QEvent* e) {
-  if (e == passed_) return false;
+  // A key handed on may come again on its way to the parents: the same
+  // answer is given, so it is handed on again.
   switch (e->type()) {
     case QEvent::ShortcutOverride: {
       // The table's keys come before the accelerators while a command waits.
@@ -137,9 +138,7 @@ bool CInputPump::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::KeyPress:
       if (!ours(o)) return false;
-      if (key_down(static_cast<QKeyEvent*>(e))) return true;
-      passed_ = e;
-      return false;
+      return key_down(static_cast<QKeyEvent*>(e));
     case QEvent::KeyRelease:
       if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift && view())
         view()->viewport()->releaseMouse();

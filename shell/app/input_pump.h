@@ -52,7 +52,6 @@ class CInputPump : public QObject {
   int32_t bits_ = 0;        // buttons of this message: 1 left, 2 right, 4 middle
   bool click_ = false;      // the message was a click
   bool middle_held_ = false, middle_chord_ = false;
-  const QEvent* passed_ = nullptr;  // handed on; seen again on its way to the parents
 };
 
 // The running pump, if a core command waits; the frame asks it before a

@@ -81,7 +81,7 @@ void QtUiPort::window_closing() {
 }
 
 int32_t QtUiPort::run_dialog(int32_t id, DialogValues& values) {
-  if (const DialogRunner* runner = dialog_find(id)) return (*runner)(window_, values);
+  if (const DialogRunner* runner = dialog_find(id); runner && *runner) return (*runner)(window_, values);
   return UiPort::run_dialog(id, values);
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
+#include "core/board/edit_mode.h"
 #include "core/board/layers.h"
 #include "core/copper/trace_cmds.h"
 #include "core/services.h"
@@ -139,6 +141,23 @@ class WindowInput : public ::testing::Test {
     if (h) pad_handle_free(h);
     return p;
   }
+  // The code one wait gives, without the key table (raw codes), after steps.
+  int32_t raw_wait(int32_t prompt_mode = 0) {
+    int32_t r = 0;
+    const KeyTranslator old = input_set_translator(nullptr);
+    run([&] { r = input_wait_key(prompt_mode); });
+    input_set_translator(old);
+    return r;
+  }
+  void type(const char* text) {
+    then([this, text] {
+      field()->lineEdit()->clear();
+      QTest::keyClicks(field()->lineEdit(), text);
+    });
+  }
+  void field_key(int k) {
+    then([this, k] { QTest::keyClick(field()->lineEdit(), static_cast<Qt::Key>(k)); });
+  }
   QComboBox* field() const { return qt_test::find<QComboBox>(61204, frame); }
 
   TempHome home;
@@ -182,5 +201,211 @@ TEST_F(WindowInput, ClicksAndEscapePlaceATwoSectionTraceFromAPad) {
   ASSERT_NE(app.OpenDocumentFile(copy), nullptr);
   const std::string reloaded = store_check::traces();
   for (const std::string& l : fresh) EXPECT_NE(reloaded.find(l), std::string::npos) << l;
+}
+
+TEST_F(WindowInput, AComponentTypedOnTheEditBarMovesWithItsGhost) {
+  CompRec* r1 = cmp_find_by_ref("R1");
+  ASSERT_NE(r1, nullptr);
+  const int32_t step = cursor_get_step();
+  const CPoint to{r1->x - 20 * step, r1->y - 8 * step};
+  QStringList offered;
+  then([&] { offered = QStringList{field()->itemText(0), field()->itemText(field()->count() - 1)}; });
+  type("r1");
+  field_key(Qt::Key_Return);
+  move(to.x + 3 * step, to.y);
+  move(to.x, to.y);
+  then([this] { qt_test::screenshot(frame, "component_ghost"); });
+  click(to.x, to.y);
+  escapes(4);
+  run([this] {
+    if (!cmp_cmd_begin()) return;
+    cmp_move_cmd();
+    frame->RedrawNow();
+    cmp_cmd_end();
+  });
+  EXPECT_EQ(offered.size(), 2);
+  EXPECT_FALSE(offered.front().isEmpty());  // the designators are offered
+  EXPECT_EQ(r1->x, to.x);
+  EXPECT_EQ(r1->y, to.y);
+  EXPECT_FALSE(frame->edit_bar()->isVisible());
+}
+
+TEST_F(WindowInput, ATextIsPlacedWithItsValueTypedInItsDialog) {
+  dialog_register(241, [](QWidget*, DialogValues& v) {
+    v.texts[0] = "TYPED";
+    return 1;
+  });
+  const int32_t step = cursor_get_step();
+  click(-20 * step, -30 * step);
+  escapes(3);
+  run([this] {
+    if (!txt_cmd_begin()) return;
+    while (txt_place_cmd()) frame->RedrawNow();
+    edit_mode_end();
+  });
+  dialog_register(241, nullptr);
+  int found = 0;
+  for (TextRec* t = txt_first(); t; t = t->next) found += std::strcmp(t->text, "TYPED") == 0;
+  EXPECT_GE(found, 1);
+}
+
+TEST_F(WindowInput, EachRowOfTheKeyTablePostsItsCode) {
+  struct Row {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int32_t code;
+  } const rows[] = {
+      {Qt::Key_F1, Qt::ShiftModifier, 523},     {Qt::Key_F10, Qt::ShiftModifier, 532},
+      {Qt::Key_Left, Qt::ControlModifier, 270}, {Qt::Key_Right, Qt::ControlModifier, 272},
+      {Qt::Key_F3, Qt::ControlModifier, 535},   {Qt::Key_F5, Qt::ControlModifier, 537},
+      {Qt::Key_Backspace, {}, 127},             {Qt::Key_Tab, {}, 9},
+      {Qt::Key_Return, {}, 13},                 {Qt::Key_Escape, {}, 27},
+      {Qt::Key_Space, {}, 32},                  {Qt::Key_PageUp, {}, 265},
+      {Qt::Key_PageDown, {}, 259},              {Qt::Key_End, {}, 257},
+      {Qt::Key_Home, {}, 263},                  {Qt::Key_Asterisk, Qt::KeypadModifier, 772},
+      {Qt::Key_Plus, Qt::KeypadModifier, 774},  {Qt::Key_Minus, Qt::KeypadModifier, 773},
+  };
+  move(0, 0);
+  for (const Row& r : rows) {
+    key(Qt::Key_A);  // nothing: swallowed
+    key(r.key, r.mods);
+    EXPECT_EQ(raw_wait(), r.code) << r.key;
+  }
+}
+
+TEST_F(WindowInput, AChordPostsNothingNorDoesItsRelease) {
+  move(0, 0);
+  then([this] {
+    QWidget* vp = view->viewport();
+    const QPoint p = at(0, 0);
+    QTest::mousePress(vp, Qt::MiddleButton, {}, p);
+    QTest::mousePress(vp, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(vp, Qt::MiddleButton, {}, p);
+  });
+  key(Qt::Key_Tab);
+  EXPECT_EQ(raw_wait(), 9);
+  // Alone, the buttons give their codes.
+  then([this] { QTest::mouseClick(view->viewport(), Qt::MiddleButton, {}, at(0, 0)); });
+  EXPECT_EQ(raw_wait(), 514);
+  then([this] { QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(0, 0)); });
+  EXPECT_EQ(raw_wait(), 516);
+  click(0, 0);
+  EXPECT_EQ(raw_wait(), 513);
+}
+
+TEST_F(WindowInput, InPromptModeOnlyEnterEscapeAndKeypadStarBecomeCodes) {
+  move(0, 0);
+  then([this] {
+    frame->edit_bar()->show();
+    field()->setEnabled(true);
+    field()->setFocus();
+    field()->lineEdit()->clear();
+  });
+  field_key(Qt::Key_A);
+  field_key(Qt::Key_Space);
+  field_key(Qt::Key_Tab);
+  then([this] { QTest::keyClick(field()->lineEdit(), Qt::Key_Asterisk, Qt::KeypadModifier); });
+  EXPECT_EQ(raw_wait(1), 772);
+  field_key(Qt::Key_Escape);
+  EXPECT_EQ(raw_wait(1), 27);
+  field_key(Qt::Key_Return);
+  EXPECT_EQ(raw_wait(1), 13);
+  EXPECT_EQ(field()->currentText(), "a ");  // the letter and the blank reached the field
+}
+
+TEST_F(WindowInput, WithTheMouseOutsideTheViewNothingIsPosted) {
+  move(0, 0);
+  then([this] {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view->viewport(), &leave);
+    ASSERT_FALSE(view->mouse_in_view());
+    QTest::keyClick(view->viewport(), Qt::Key_Space);
+    QTest::keyClick(view->viewport(), Qt::Key_Return);
+    QTest::keyClick(view->viewport(), Qt::Key_Asterisk, Qt::KeypadModifier);
+  });
+  move(0, 0);  // back in
+  key(Qt::Key_Tab);
+  EXPECT_EQ(raw_wait(), 9);
+}
+
+TEST_F(WindowInput, ClosingTheMainWindowEndsTheWait) {
+  move(0, 0);
+  then([this] { frame->close(); });
+  EXPECT_EQ(raw_wait(), -1);
+  EXPECT_EQ(input_wait_key(0), -1);
+}
+
+TEST_F(WindowInput, AMenuCommandEndsTheWaitAsEscapeAndRunsAfterwards) {
+  bool ran = false, ran_during = true;
+  int32_t code = 0, aborted = 0;
+  frame->OnMenu(40001, [&] { ran = true; });
+  frame->OnMenu(40000, [&] {
+    code = input_wait_key(0);
+    aborted = input_get_abort();
+    ran_during = ran;
+  });
+  move(0, 0);
+  then([this] { frame->commands().action(40001)->trigger(); });
+  const KeyTranslator old = input_set_translator(nullptr);
+  run([this] { frame->OnCommand(40000); });
+  input_set_translator(old);
+  input_set_abort(0);
+  EXPECT_EQ(code, 27);
+  EXPECT_EQ(aborted, 1);
+  EXPECT_FALSE(ran_during);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(WindowInput, TheEditBarPromptTakesTheFieldsTextAClickOrItsList) {
+  // A click in the view confirms with 513 and keeps what was typed.
+  char text[32] = "";
+  type("GND");
+  click(0, 0);
+  EXPECT_EQ([&] {
+    int32_t r = 0;
+    run([&] { r = editbar_prompt("Net:", text, 3, 20, 0); });
+    return r;
+  }(), 513);
+  EXPECT_STREQ(text, "GND");
+  // The field holds at most the length asked for.
+  type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  field_key(Qt::Key_Return);
+  run([&] { editbar_prompt("Name:", text, 3, 20, 0); });
+  EXPECT_STREQ(text, "ABCDEFGHIJKLMNOPQRST");
+  // Each list kind fills the list.
+  for (int kind = 1; kind <= 4; ++kind) {
+    int n = -1;
+    QString first;
+    then([&] {
+      n = field()->count();
+      first = n ? field()->itemText(0) : QString();
+    });
+    field_key(Qt::Key_Escape);
+    prompt_set_list(kind);
+    char value[32] = "";
+    run([&] { editbar_prompt("?", value, 3, 20, 0); });
+    if (kind < 4) EXPECT_GT(n, 0) << kind;
+    else EXPECT_EQ(n, 0);  // every shape of the board is used
+    EXPECT_NE(first, "BOARD") << kind;
+    EXPECT_EQ(prompt_get_list(), 0);
+  }
+  // A pick from the open list confirms as Enter does.
+  prompt_set_list(1);
+  then([this] {
+    field()->showPopup();
+    QMetaObject::invokeMethod(field(), "activated", Q_ARG(int, 0));
+    field()->hidePopup();
+  });
+  char picked[32] = "";
+  int32_t r = 0;
+  run([&] { r = editbar_prompt("Ref:", picked, 3, 20, 0); });
+  EXPECT_EQ(r, 2);
+  // Afterwards the direction codes are unbound and the keypad '*' is bound.
+  EXPECT_EQ(keypre_set(258, nullptr), nullptr);
+  EXPECT_EQ(keypre_set(264, nullptr), nullptr);
+  KeyHandler star = keypre_set(772, nullptr);
+  EXPECT_NE(star, nullptr);
+  keypre_set(772, star);
 }
 }  // namespace
