@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
 #include "platform/sys/message_box.h"
+#include "platform/sys/process.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/dialogs/dialog_registry.h"
@@ -18,6 +20,7 @@ constexpr int kPromptLabel = 1518;
 constexpr int kPromptCombo = 61204;
 
 constexpr int64_t kPollMs = 20;
+constexpr int kLaunchStepMs = 250;
 
 class BreakKeys : public QObject {
  public:
@@ -182,4 +185,18 @@ void QtUiPort::wait_cursor(int32_t depth) {
 
 void QtUiPort::frame_redraw() {
   if (window_) window_->repaint();
+}
+
+int32_t QtUiPort::launch(const std::vector<std::string>& argv, bool wait) {
+  if (!wait) return UiPort::launch(argv, false);
+  int error = 0;
+  const pid_t pid = sys::spawn(argv, &error);
+  if (pid < 0) return error ? error : -1;
+  int status = 0;
+  while (!sys::poll_exit(pid, &status)) {
+    QEventLoop step;
+    QTimer::singleShot(kLaunchStepMs, &step, &QEventLoop::quit);
+    step.exec();
+  }
+  return 0;
 }

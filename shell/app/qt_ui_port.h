@@ -50,6 +50,9 @@ class QtUiPort : public UiPort {
   void beep() override;
   void wait_cursor(int32_t depth) override;
   void frame_redraw() override;
+  // With wait set the window's events run in steps of 250 ms until the
+  // program has ended.
+  int32_t launch(const std::vector<std::string>& argv, bool wait) override;
 
  private:
   QPointer<QMainWindow> window_;
