@@ -24,7 +24,10 @@
 #include "core/board/design_file.h"
 #include "core/board/edit_mode.h"
 #include "core/board/layers.h"
+#include "core/copper/copper_areas.h"
 #include "core/copper/trace_cmds.h"
+#include "libs/graph/geo_objects.h"
+#include "shell/status_panes.h"
 #include "core/services.h"
 #include "platform/sys/config.h"
 #include "shell/app/app_paths.h"
@@ -247,6 +250,73 @@ TEST_F(WindowInput, ATextIsPlacedWithItsValueTypedInItsDialog) {
   int found = 0;
   for (TextRec* t = txt_first(); t; t = t->next) found += std::strcmp(t->text, "TYPED") == 0;
   EXPECT_GE(found, 1);
+}
+
+TEST_F(WindowInput, ACopperAreaOutlineIsEnteredWithClicks) {
+  const int32_t g = 10 * cursor_get_step();
+  const int32_t x0 = -30 * cursor_get_step(), y0 = -35 * cursor_get_step();
+  click(x0, y0);
+  click(x0 + 2 * g, y0);
+  click(x0 + 2 * g, y0 + g);
+  click(x0, y0 + g);
+  then([this] { qt_test::screenshot(frame, "area_outline"); });
+  click(x0, y0);  // back on the start closes it
+  int32_t r = 0;
+  run([&] { r = area_enter_outline(0); });
+  EXPECT_EQ(r, 1);
+  int n = 0;
+  for (const PntNode* p = area_outline_get(); p; p = p->next) ++n;
+  EXPECT_EQ(n, 4);
+  area_edit_reset();
+}
+
+TEST_F(WindowInput, LayerKeysToggleLayersAfterTheirEditBarQuestions) {
+  const bool top = layer_shown(-1), inner = layer_shown(1);
+  QString asked_t, asked_digit, preset;
+  move(0, 0);
+  key(Qt::Key_T);
+  then([&] {
+    asked_t = qt_test::find<QLabel>(1518, frame)->text();
+    QTest::keyClick(field()->lineEdit(), Qt::Key_Return);
+  });
+  key(Qt::Key_1);
+  then([&] {
+    asked_digit = qt_test::find<QLabel>(1518, frame)->text();
+    preset = field()->currentText();
+    QTest::keyClick(field()->lineEdit(), Qt::Key_Return);
+  });
+  key(Qt::Key_B);
+  field_key(Qt::Key_Escape);  // cancelled: the bottom stays
+  escapes(4);
+  const bool bottom = layer_shown(-2);
+  run([this] {
+    if (!trc_mode_begin()) return;
+    trc_place_cmd();
+    trc_mode_end();
+  });
+  EXPECT_EQ(asked_t.toStdString(), msg_get_text(365));
+  EXPECT_EQ(asked_digit.toStdString(), msg_get_text(366));
+  EXPECT_EQ(preset, "1");
+  EXPECT_NE(layer_shown(-1), top);
+  EXPECT_EQ(layer_shown(1), lay_count() > 2 ? !inner : inner);  // only an inner layer that exists
+  EXPECT_EQ(layer_shown(-2), bottom);
+}
+
+TEST_F(WindowInput, KeypadStarTakesATypedPointRelativeToTheReference) {
+  dialog_register(263, [](QWidget*, DialogValues& v) {
+    v.ints = {1000000, -2000000};
+    return 1;
+  });
+  brd_ref_point_set(5080000, 2540000);
+  move(0, 0);
+  then([this] { QTest::keyClick(view->viewport(), Qt::Key_Asterisk, Qt::KeypadModifier); });
+  int32_t x = 0, y = 0, r = 0;
+  run([&] { r = input_point(0, &x, &y); });
+  dialog_register(263, nullptr);
+  brd_ref_point_set(0, 0);
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(x, 6080000);
+  EXPECT_EQ(y, 540000);
 }
 
 TEST_F(WindowInput, EachRowOfTheKeyTablePostsItsCode) {
