@@ -116,6 +116,12 @@ void dlg_change_copper_area(TrcHandle* area);
 int32_t dlg_change_pad(ShpPad* pad);
 void dlg_change_text(TextRec* text);
 void dlg_change_trace(TrcHandle* trace);
+void dlg_board_status();
+void dlg_net_info(int32_t net);
+// Point pickers: 1 cancelled, 0 found, -1 nothing there (error 70 or 33 on
+// the status line; the net is then 0xFFFF). The pad handle is the caller's.
+int32_t net_pick_by_point(int32_t prompt, uint32_t* net);
+int32_t pad_pick_by_point(int32_t prompt, PadHandle** handle);
 int32_t dlg_choose_object(const char* first, const char* second);
 void dlg_component_info(CompRec* comp);
 void dlg_copper_area_info(TrcHandle* area);

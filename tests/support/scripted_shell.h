@@ -69,6 +69,7 @@ class ScriptedShell : public UiPort {
 
   // ---- recordings ----
   std::vector<std::string> status;              // every text shown in pane 0
+  std::vector<DialogValues> shown;              // the values each dialog was shown with
   std::vector<BoxRecord> boxes;
   std::vector<std::vector<std::string>> launches;
   std::vector<std::string> file_filters;        // filter of every file dialog
