@@ -509,6 +509,11 @@ int32_t view_mark_reset();
 int32_t view_pan_cursor();
 int32_t view_redraw();
 int32_t view_set_mouse_mode(int32_t mode);
+// The frame's auto save (period in seconds, switch); the frame restarts its timer.
+void autosave_set_time(int32_t seconds);
+int32_t autosave_get_time();
+void autosave_set_on(int32_t on);
+int32_t autosave_get_on();
 void view_set_origin(int32_t x, int32_t y);
 void view_update_window();
 void view_zoom(int32_t type);

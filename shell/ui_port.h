@@ -36,6 +36,8 @@ struct DialogValues {
 };
 
 class UiPort {
+  int32_t autosave_time_ = 300, autosave_on_ = 0;  // without a frame
+
  public:
   virtual ~UiPort() = default;
   virtual bool has_frame() { return false; }
@@ -71,6 +73,11 @@ class UiPort {
   virtual void frame_redraw() {}
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
+  // The view's mouse mode (2 the zoom window), the cross-hair hidden meanwhile.
+  virtual void view_mouse_mode(int32_t mode) { (void)mode; }
+  // The frame's auto save: its period in seconds (time) or its switch.
+  virtual int32_t autosave_get(bool time) { return time ? autosave_time_ : autosave_on_; }
+  virtual void autosave_set(bool time, int32_t value) { (time ? autosave_time_ : autosave_on_) = value; }
   // The document is marked modified and the title refreshed; 0 without a frame.
   virtual int32_t doc_set_modified() { return 0; }
   virtual DrawTarget* draw_view() { return nullptr; }

@@ -13,7 +13,9 @@
 #include "platform/sys/process.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_registry.h"
+#include "shell/view/vexon_view.h"
 
 namespace {
 constexpr int kPromptLabel = 1518;
@@ -199,4 +201,26 @@ int32_t QtUiPort::launch(const std::vector<std::string>& argv, bool wait) {
     step.exec();
   }
   return 0;
+}
+
+void QtUiPort::view_mouse_mode(int32_t mode) {
+  auto* view = window_ ? qobject_cast<CVexonView*>(window_->centralWidget()) : nullptr;
+  if (!view) return;
+  const bool on = view->crosshair_drawn();
+  if (on) view->UpdateCrossHair(2);
+  view->SetMouseMode(mode);
+  if (on) view->UpdateCrossHair(1);
+}
+
+int32_t QtUiPort::autosave_get(bool time) {
+  CMainFrame* f = main_frame();
+  if (!f) return UiPort::autosave_get(time);
+  return time ? f->GetAutoSaveTime() : f->IsAutoSaveOn();
+}
+
+void QtUiPort::autosave_set(bool time, int32_t value) {
+  CMainFrame* f = main_frame();
+  if (!f) return UiPort::autosave_set(time, value);
+  if (time) f->SetAutoSaveTime(value);
+  else f->SetAutoSaveOn(value);
 }

@@ -50,6 +50,9 @@ class QtUiPort : public UiPort {
   void beep() override;
   void wait_cursor(int32_t depth) override;
   void frame_redraw() override;
+  void view_mouse_mode(int32_t mode) override;
+  int32_t autosave_get(bool time) override;
+  void autosave_set(bool time, int32_t value) override;
   // With wait set the window's events run in steps of 250 ms until the
   // program has ended.
   int32_t launch(const std::vector<std::string>& argv, bool wait) override;

@@ -319,6 +319,21 @@ TEST_F(WindowInput, KeypadStarTakesATypedPointRelativeToTheReference) {
   EXPECT_EQ(y, 540000);
 }
 
+TEST_F(WindowInput, AutoSaveAndTheMouseModeReachTheFrameAndTheView) {
+  autosave_set_time(120);
+  autosave_set_on(1);
+  EXPECT_EQ(frame->GetAutoSaveTime(), 120);
+  EXPECT_EQ(autosave_get_on(), 1);
+  EXPECT_NE(frame->AutoSaveTimer(), 0);
+  autosave_set_on(0);
+  EXPECT_EQ(frame->AutoSaveTimer(), 0);
+  view->SetSecondaryMode(3);
+  EXPECT_EQ(view_set_mouse_mode(2), 0);
+  EXPECT_EQ(view->mouse_mode(), 2);
+  EXPECT_EQ(view_set_mouse_mode(0), 2);
+  EXPECT_EQ(view->mouse_mode(), 0);
+}
+
 TEST_F(WindowInput, EachRowOfTheKeyTablePostsItsCode) {
   struct Row {
     int key;
