@@ -1,6 +1,6 @@
 // The handler patterns the frame's commands share, the net pick, and the
 // least form of the route preparation until the router's commands come.
-#include <QApplication>
+#include <QTimer>
 
 #include "core/board/net_table.h"
 #include "core/copper/trace_cmds.h"
@@ -42,10 +42,21 @@ void CMainFrame::SaveViewWindow() {
 }
 
 void CMainFrame::RestoreViewWindow() {
-  if (window_saved_)
-    view_->SetWindow({saved_window_[0], saved_window_[1], saved_window_[2], saved_window_[3]});
+  if (!window_saved_) return;
   window_saved_ = false;
-  view_->Zoom(6);
+  const ViewWindow saved{saved_window_[0], saved_window_[1], saved_window_[2], saved_window_[3]};
+  // Once the bars of the menu just switched to have taken their room, so
+  // the rescale sees the view's final size.
+  QTimer::singleShot(0, this, [this, saved] {
+    ViewWindow now;
+    view_->GetWindow(&now);
+    // Unmoved, it stays exactly as it was (a rescale rounds).
+    if (now.left == saved.left && now.top == saved.top && now.right == saved.right &&
+        now.bottom == saved.bottom)
+      return;
+    view_->SetWindow(saved);
+    view_->Zoom(6);
+  });
 }
 
 // Until the router's commands come the class dialog counts as cancelled:

@@ -56,9 +56,10 @@ void pad_stack() {
 void outline_by_polygon(CMainFrame& f) {
   if (!area_enter_outline(0)) return;
   char answer = 'Y';
-  if (ask_yn_msg(404, &answer) != 0 || answer != 'Y') return;
-  brd_outline_from_polygon(area_outline_get());
-  f.RedrawView(1);
+  const bool replace = ask_yn_msg(404, &answer) == 0 && answer == 'Y';
+  if (replace) brd_outline_from_polygon(area_outline_get());
+  area_edit_end();  // the entered outline off the screen
+  if (replace) f.RedrawView(1);
 }
 
 void relative_mode() {
