@@ -134,7 +134,7 @@ void CConnectivityCheckDlg::CheckNet(NetRec* net) {
   sys_beep();
 }
 
-int32_t CConnectivityCheckDlg::DoModal() {
+int32_t CNetCheckDlg::DoModal() {
   int32_t r = CLeastDialog::DoModal();
   if (r == 1 && !PickNets()) CheckNet(nullptr);
   return r;
@@ -147,12 +147,6 @@ void CDesignRuleCheckDlg::CheckNet(NetRec* net) {
   else drc_run_all();
   wait_cursor_end();
   sys_beep();
-}
-
-int32_t CDesignRuleCheckDlg::DoModal() {
-  int32_t r = CLeastDialog::DoModal();
-  if (r == 1 && !PickNets()) CheckNet(nullptr);
-  return r;
 }
 
 int32_t CComponentRenumberDlg::DoModal() {

@@ -169,19 +169,22 @@ class CCreateCopperAreaDlg : public CNetNameDlg {
 // "Connectivity Check" (110) and "Design Rule Check" (111). texts: [net
 // name]; ints: [scope 0 entire board / 1 one net, pick nets]. OK without
 // the pick choice runs the check.
-class CConnectivityCheckDlg : public CNetNameDlg {
+class CNetCheckDlg : public CNetNameDlg {
  public:
-  CConnectivityCheckDlg() : CNetNameDlg(110) { values_.ints = {0, 0}; }
+  explicit CNetCheckDlg(int32_t id) : CNetNameDlg(id) { values_.ints = {0, 0}; }
+  virtual ~CNetCheckDlg() = default;
   int32_t DoModal();
   bool PickNets() const { return int_at(1) != 0; }
-  void CheckNet(NetRec* net);
+  // The check for one net (null: by the dialog's scope and net name).
+  virtual void CheckNet(NetRec* net) = 0;
 };
-class CDesignRuleCheckDlg : public CNetNameDlg {
- public:
-  CDesignRuleCheckDlg() : CNetNameDlg(111) { values_.ints = {0, 0}; }
-  int32_t DoModal();
-  bool PickNets() const { return int_at(1) != 0; }
-  void CheckNet(NetRec* net);
+struct CConnectivityCheckDlg : CNetCheckDlg {
+  CConnectivityCheckDlg() : CNetCheckDlg(110) {}
+  void CheckNet(NetRec* net) override;
+};
+struct CDesignRuleCheckDlg : CNetCheckDlg {
+  CDesignRuleCheckDlg() : CNetCheckDlg(111) {}
+  void CheckNet(NetRec* net) override;
 };
 
 // "Renumber components" (112). texts: [pattern]; ints: [columns, corner].

@@ -152,11 +152,7 @@ void bind_component_commands(CMainFrame& f) {
   });
   f.OnMenu(32969, [] {
     CComponentAttributesDlg dlg;
-    CMainFrame::PickAndReopen([&] { return dlg.DoModal(); }, 1774, [&] {
-      CompRec* c = cmp_select();
-      if (c) dlg.SetComponent(c);
-      return c != nullptr;
-    });
+    component_pick_and_reopen(dlg, 1774);
   });
   f.OnMenu(32991, [] { cmp_text_move_cmd(); });
   f.OnMenu(33023, [] { CMainFrame::RunDialog<CComponentTextSizeDlg>(); });

@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/board/component_cmds.h"
+#include "shell/app/main_frame.h"
+
 class CMainFrame;
 struct NetRec;
 
@@ -25,3 +28,14 @@ const std::vector<int>& frame_router_commands();
 // (number and record). Pick-one stops after the first. True when a net was
 // picked.
 bool net_pick(int32_t prompt, bool many, const std::function<void(uint32_t, NetRec*)>& act);
+
+// Pick and reopen with a component chosen on the board (typed reference or
+// a pick) handed to the dialog; the last result.
+template <class Dialog>
+int32_t component_pick_and_reopen(Dialog& dlg, int32_t pick_id) {
+  return CMainFrame::PickAndReopen([&] { return dlg.DoModal(); }, pick_id, [&] {
+    CompRec* c = cmp_select();
+    if (c) dlg.SetComponent(c);
+    return c != nullptr;
+  });
+}

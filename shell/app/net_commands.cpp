@@ -83,11 +83,7 @@ void bind_net_commands(CMainFrame& f) {
   f.OnMenu(32972, [] { net_name_dialog<CViewSelectiveNetDlg>(1838); });
   f.OnMenu(32813, [] {
     CNetlistListsDlg dlg;
-    CMainFrame::PickAndReopen([&] { return dlg.DoModal(); }, 1831, [&] {
-      CompRec* c = cmp_select();
-      if (c) dlg.SetComponent(c);
-      return c != nullptr;
-    });
+    component_pick_and_reopen(dlg, 1831);
   });
   f.OnMenu(32817, [] { compare_netlist(); });
 }

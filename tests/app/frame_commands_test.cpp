@@ -7,12 +7,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <algorithm>
-#include <fstream>
 #include <sys/stat.h>
 #include <tuple>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "core/board/board_outline.h"
@@ -45,13 +43,6 @@
 #include "tests/support/temp_home.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class FrameCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +67,7 @@ class FrameCommands : public ::testing::Test {
     disp_state_reset();
   }
   void LoadDemo() {
-    home.write("demo_board.ddf", slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf"));
+    home.write("demo_board.ddf", read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf"));
     dsg_set_path(home.file("demo_board.ddf").c_str());
     ASSERT_EQ(ddf_load(), 0);
     frame->BuildLayerMenu();
@@ -168,8 +159,10 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.
-  for (const auto& [key, id] : vexon_menus().accels.at(128))
-    if (id != 57669 && id != 57670 && id != 32871) EXPECT_NE(action(id), nullptr) << key;
+  for (const auto& [key, id] : vexon_menus().accels.at(128)) {
+    if (id == 57669 || id == 57670 || id == 32871) continue;
+    EXPECT_NE(action(id), nullptr) << key;
+  }
 }
 
 TEST_F(FrameCommands, ToolBarAliasesPostTheirMenuCommandsThroughTheGate) {
