@@ -559,3 +559,47 @@ TEST_F(FrameCommands, ProductionClassAndPinGateSwapEndWithoutAChange) {
   frame->OnCommand(32795);
   EXPECT_FALSE(design_modified());
 }
+
+// Dialog commands: the template each one runs first; every dialog cancelled
+// ends the command.
+TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
+  LoadDemo();
+  const std::pair<int, int32_t> kBoard[] = {
+      {32799, 167}, {33023, 310}, {32786, 192}, {32974, 277}, {33000, 289}, {32971, 275},
+      {32982, 280}, {32794, 112}, {32808, 115}, {32792, 110}, {32793, 111}, {32973, 278},
+      {32970, 274}, {32969, 265}, {32814, 295}, {33001, 296}, {32811, 249}, {32816, 283},
+      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {32859, 61206}, {33068, 61206},
+      {33004, 298}, {32782, 314}};
+  for (const auto& [id, dialog] : kBoard) {
+    shell.dialogs.clear();
+    run(id);
+    EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
+  run(32990);
+  ASSERT_EQ(frame->MenuId(), 191);
+  for (const auto& [id, dialog] : {std::pair<int, int32_t>{32912, 286}, {32902, 299}, {32908, 205}}) {
+    shell.dialogs.clear();
+    run(id);
+    EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+  }
+  run(32909);
+}
+
+// The interactive commands with no input left: each ends back in the idle
+// state, so the next command's mode can begin (a text command used to leave
+// its state behind and lock out every other mode).
+TEST_F(FrameCommands, InteractiveCommandsEndWithTheirModeWhenInputEnds) {
+  LoadDemo();
+  const int kIds[] = {32822, 32823, 32824, 32825, 32991, 32827, 32828, 32900, 32784, 32829,
+                      32830, 32831, 32832, 32855, 32856, 32857, 32773, 32774, 32775, 32820,
+                      32836, 32837, 32838, 32981, 32807, 32834, 32841, 32892, 32951, 32952,
+                      32967, 32997, 32999, 32984, 32780};
+  for (int id : kIds) {
+    run(id);
+    // A group stays selected until the next command's gate ends it.
+    const bool group = id >= 32855 && id <= 32857;
+    EXPECT_EQ(core_interaction_state(), group ? 3 : 0) << id;
+    EXPECT_EQ(frame->MenuId(), 128) << id;
+  }
+}
