@@ -112,7 +112,8 @@ TEST_F(DxfExport, SheetFilesAreNamedFromTheChosenPath) {
   EXPECT_TRUE(names.count("ABCDEFG1.DXF") && names.count("ABCDEF10.DXF"));
 }
 
-// Wires, buses, sheet graphics and junctions, read back by ezdxf.
+// Wires, buses, sheet graphics and junctions, read back by ezdxf; the file's
+// bytes are golden too (as are the texts' and the symbols').
 TEST_F(DxfExport, SheetObjectsReadBackInAnotherReader) {
   if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
   std::string design = sheets_design(
@@ -121,6 +122,7 @@ TEST_F(DxfExport, SheetObjectsReadBackInAnotherReader) {
       "  graphic 8 style 1 width 20 color 255 points 0 0 10 10\n"
       "  graphic 10 style 2 color 8421504 points 0 0 10 0 10 10 0 10\n"
       "  graphic 9 style 3 color 12517376 points 10 0 0 10 0 0\n"
+      "  graphic 8 style 5 color 4128768 points 0 20 10 20\n"
       "  graphic 9 points 10 0 0 10\n"
       "  junction 100 200\n");
   std::string out;
@@ -129,6 +131,7 @@ TEST_F(DxfExport, SheetObjectsReadBackInAnotherReader) {
       << out;
   EXPECT_NE(out.find("DXF File created."), std::string::npos) << out;
   check_dxf(dir_ + "/S.DXF", "sheet_objects.txt");
+  EXPECT_EQ(slurp(dir_ + "/S.DXF"), slurp(kData + "sheet_objects.dxf"));
 }
 
 // Display modes, heights, justifications and overline bars of the sheet's
@@ -138,17 +141,22 @@ TEST_F(DxfExport, TextsReadBackWithTheirBars) {
   std::string out;
   ASSERT_EQ(run_export(kData + "texts_design.txt", dir_ + "/T.DXF", &out), 0) << out;
   check_dxf(dir_ + "/T.DXF", "texts.txt");
+  EXPECT_EQ(slurp(dir_ + "/T.DXF"), slurp(kData + "texts.dxf"));
 }
 
 // A symbol at (1000, 500) turned by orientation 1: its line, a closed
 // polygon, an arc turned to 90..180, a full circle, an input pin without
 // arrow, a bidirectional pin with circle and triangle, a hidden pin left
-// out; then its reference and the visible pins' numbers.
+// out; then its reference with the section (U1A) and the visible pins'
+// numbers. The shape's second gate mirrored (orientation 4: the arc
+// exchanged to 90..180 again, the input pin on the right without arrow),
+// and U2 unturned (the input pin on the left with its arrow).
 TEST_F(DxfExport, SymbolsArePlacedWithTheirPins) {
   if (!have_ezdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
   std::string out;
   ASSERT_EQ(run_export(kData + "symbols_design.txt", dir_ + "/Y.DXF", &out), 0) << out;
   check_dxf(dir_ + "/Y.DXF", "symbols.txt");
+  EXPECT_EQ(slurp(dir_ + "/Y.DXF"), slurp(kData + "symbols.dxf"));
 
   // Drawn as a person would see it (look at screenshots/dxf/symbols.png).
   if (std::system("/usr/bin/python3 -c 'import matplotlib' 2>/dev/null") != 0) return;
