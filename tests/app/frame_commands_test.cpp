@@ -603,3 +603,18 @@ TEST_F(FrameCommands, InteractiveCommandsEndWithTheirModeWhenInputEnds) {
     EXPECT_EQ(frame->MenuId(), 128) << id;
   }
 }
+
+TEST_F(FrameCommands, ImportsAskTheirFilesAndTheIpfExportNeedsADesign) {
+  run(33101);  // untitled
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Error: No design loaded"});
+  LoadDemo();
+  shell.boxes.clear();
+  run(33101);
+  EXPECT_TRUE(shell.boxes.empty());
+  for (int id : {32798, 32809, 32797}) {
+    shell.file_filters.clear();
+    run(id);  // the file dialog cancelled
+    EXPECT_EQ(shell.file_filters.size(), 1u) << id;
+  }
+  EXPECT_NE(cmp_find_by_ref("U1"), nullptr);
+}
