@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <algorithm>
 #include <sys/stat.h>
 #include <tuple>
@@ -491,6 +492,14 @@ TEST_F(FrameCommands, RelativeModeAsksAPointOnlyWhenSwitchingOn) {
   EXPECT_EQ(measure_mode(), 0);
   frame->commands().update();
   EXPECT_FALSE(action(32984)->isChecked());
+  // Ctrl+R measures from the cursor at once.
+  cursor_set_pos(3000000, 4000000);
+  frame->activateWindow();
+  QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(measure_mode(), 1);
+  input_get_last_point(&x, &y);
+  EXPECT_EQ(x, 3000000);
+  EXPECT_EQ(y, 4000000);
 }
 
 TEST_F(FrameCommands, PadStackChangesAViasSpanWithItsMaskAndAPinsMaskOnly) {
