@@ -44,6 +44,12 @@
 #include "tests/support/temp_home.h"
 
 namespace {
+// The scripted shell, counting the frame's full redraws.
+struct CountingShell : ScriptedShell {
+  void frame_redraw() override { ++frame_redraws; }
+  int frame_redraws = 0;
+};
+
 class FrameCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,7 +110,7 @@ class FrameCommands : public ::testing::Test {
     return n;
   }
   TempHome home;
-  ScriptedShell shell;
+  CountingShell shell;
   CMainFrame* frame = nullptr;
 };
 
@@ -413,12 +419,16 @@ TEST_F(FrameCommands, DeleteUnusedViasAnsweredNoDeletesNothing) {
 
 TEST_F(FrameCommands, DeleteAllTracesEmptiesTheLayersAndRedraws) {
   LoadDemo();
-  ASSERT_NE(trc_list_first(1, TRC_ARC) != nullptr || trc_list_first(2, TRC_ARC) != nullptr, false);
+  ASSERT_NE(trc_list_first(2, TRC_ARC), nullptr);  // the demonstration's arc
+  run(32839);  // the area choice cancelled: nothing deleted, no redraw
+  EXPECT_NE(trc_list_first(2, TRC_ARC), nullptr);
+  EXPECT_EQ(shell.frame_redraws, 0);
   shell.answer_dialog(1, {{0}, {}});  // the area choice: entire board
   shell.answer_box(6);
   run(32839);
   EXPECT_EQ(trc_list_first(2, TRC_ARC), nullptr);
   EXPECT_TRUE(design_modified());
+  EXPECT_EQ(shell.frame_redraws, 1);
 }
 
 TEST_F(FrameCommands, CopperAreaPlaceWithAClickedOutlinePlacesAnArea) {
