@@ -544,32 +544,44 @@ int64_t pin_try(PinGroups& pg, PinGroup& g, size_t i, bool* changed) {
 
 // ---- the automatic method ----
 
-// Status line layout of a pass: title, "Iteration" 4 after it, "Gain" 6
-// after that; the values follow each text.
+// Status line of a pass: title, "Iteration" 4 after it, "Gain" 6 after
+// that, each followed by its value. Printing cuts the line after the text,
+// so the whole line is put back in column order at every change.
 struct PassLine {
-  int32_t title_end, iter_end, gain_end;
-  PassLine(int32_t title_msg, int32_t iter_msg) {
-    const char* t = msg_get_text(title_msg);
-    const char* it = msg_get_text(iter_msg);
-    const char* g = msg_get_text(222);
-    stat_print(0, t);
-    title_end = static_cast<int32_t>(std::strlen(t)) + 1;
-    const int32_t iter_col = title_end - 1 + 4;
-    stat_print(iter_col, it);
-    iter_end = iter_col + static_cast<int32_t>(std::strlen(it)) + 1;
-    const int32_t gain_col = iter_end - 1 + 6;
-    stat_print(gain_col, g);
-    gain_end = gain_col + static_cast<int32_t>(std::strlen(g)) + 1;
+  std::string title, iter_label, gain_label;
+  std::string step, iter, gain_text;
+  PassLine(int32_t title_msg, int32_t iter_msg)
+      : title(msg_get_text(title_msg)), iter_label(msg_get_text(iter_msg)), gain_label(msg_get_text(222)) {
+    show();
   }
-  void iteration(int32_t n) const {
+  void show() const {
+    const int32_t title_end = static_cast<int32_t>(title.size()) + 1;
+    const int32_t iter_col = title_end - 1 + 4;
+    const int32_t iter_end = iter_col + static_cast<int32_t>(iter_label.size()) + 1;
+    const int32_t gain_col = iter_end - 1 + 6;
+    const int32_t gain_end = gain_col + static_cast<int32_t>(gain_label.size()) + 1;
+    stat_print(0, title.c_str());
+    if (!step.empty()) stat_print(title_end, step.c_str());
+    stat_print(iter_col, iter_label.c_str());
+    if (!iter.empty()) stat_print(iter_end, iter.c_str());
+    stat_print(gain_col, gain_label.c_str());
+    if (!gain_text.empty()) stat_print(gain_end, gain_text.c_str());
+  }
+  void sub_pass(char letter) {
+    step = std::string(1, letter);
+    show();
+  }
+  void iteration(int32_t n) {
     char text[16];
     std::snprintf(text, sizeof text, "%3d", static_cast<int>(n));
-    stat_print(iter_end, text);
+    iter = text;
+    show();
   }
-  void gain(int64_t gain, int64_t reference) const {
+  void gain(int64_t gain, int64_t reference) {
     char text[64];
     swap_gain_text(gain, reference, text, sizeof text);
-    if (text[0]) stat_print(gain_end, text);
+    gain_text = text;
+    show();
     scr_update();
   }
 };
@@ -607,8 +619,7 @@ void gate_pass(int32_t limit, int64_t reference, int64_t* gain) {
     bool broken = false;
     const char letters[3] = {'A', 'B', 'C'};
     for (int sub = 0; sub < 3 && !broken; ++sub) {
-      char text[2] = {letters[sub], '\0'};
-      stat_print(line.title_end, text);
+      line.sub_pass(letters[sub]);
       broken = !gate_subpass(static_cast<TargetMode>(sub), gain);
     }
     line.gain(*gain, reference);
