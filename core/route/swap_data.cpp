@@ -29,6 +29,7 @@ constexpr const char* kHeadDelims = ",:;()\n";
 constexpr const char* kDefDelims = ",:;()\n ";
 constexpr const char* kErrLog = "SV_SWAP.ERR";
 constexpr int kPiece = 135;  // characters read at a time
+constexpr size_t kNameLine = 120;  // longest name line written
 
 struct SwapDataState {
   SwapPackage* loading = nullptr;  // the list the readers attach to
@@ -174,9 +175,16 @@ int read_names(PkgReader& r) {
 // Writes the finished statement to the compiled file being built.
 void write_compiled(const std::vector<SwapEntry>& entries) {
   if (!g_sd.compiled) return;
+  // Names go on one line while it stays well inside a read piece; a line
+  // end between two names reads the same.
   std::string s;
-  for (SwapPackage* p = g_sd.loading; p; p = p->next)
-    if (p->flags & SWAP_MARKED) s += (s.empty() ? "" : ", ") + std::string(p->name);
+  size_t line_start = 0;
+  for (SwapPackage* p = g_sd.loading; p; p = p->next) {
+    if (!(p->flags & SWAP_MARKED)) continue;
+    if (!s.empty()) s += s.size() - line_start + std::strlen(p->name) + 3 > kNameLine ? ",\n" : ", ";
+    if (s.size() >= 2 && s.back() == '\n') line_start = s.size();
+    s += p->name;
+  }
   if (s.empty()) return;
   s += ":";
   for (const SwapEntry& e : entries) {

@@ -283,3 +283,32 @@ TEST(SwapGain, TextOfTheGainField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwapSession, AutomaticPinPassMovesANetToTheNearerPinOfItsClass) {
+  load_board("auto_pins.ddf");
+  const uint32_t x = pin_net("P1", 1);
+  const int64_t reference = net_extent_total();
+  swap_level_set(2);
+  swap_mode_begin();
+  EXPECT_EQ(swap_auto_run(), 1);
+  EXPECT_EQ(shell.backanno, std::vector<std::string>{"13 P1 1 P1 2"});
+  EXPECT_EQ(nets("P1", {1, 2}), (std::vector<uint32_t>{PAD_NET_NONE, x}));
+  EXPECT_EQ(net_extent_total(), reference - 2540000);
+  char gain[32];
+  swap_gain_text(2540000, reference, gain, sizeof gain);
+  EXPECT_TRUE(std::any_of(shell.status.begin(), shell.status.end(), [&](const std::string& s) {
+    return s.rfind("Pin swap", 0) == 0 && s.find(std::string("Gain ") + gain) != std::string::npos;
+  })) << gain;
+  // Level 1 runs no pin pass.
+  dsg_delete_contents();
+  load_board("auto_pins.ddf");
+  swap_level_set(1);
+  shell.backanno.clear();
+  swap_mode_begin();
+  EXPECT_EQ(swap_auto_run(), 1);
+  EXPECT_TRUE(shell.backanno.empty());
+}
+
+}  // namespace
