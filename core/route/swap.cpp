@@ -708,23 +708,10 @@ void display_redraw() {
   }
 }
 
-int32_t key_full(int32_t) {
-  rt_key_zoom_full();
-  display_redraw();
-  return 0;
-}
-int32_t key_in(int32_t) {
-  rt_key_zoom_in();
-  display_redraw();
-  return 0;
-}
-int32_t key_out(int32_t) {
-  rt_key_zoom_out();
-  display_redraw();
-  return 0;
-}
-int32_t key_pan_redraw(int32_t) {
-  rt_key_pan();
+// A view key of the router's set, then the swap display drawn again.
+template <int32_t (*View)()>
+int32_t key_view_redraw(int32_t) {
+  View();
   display_redraw();
   return 0;
 }
@@ -734,10 +721,10 @@ int32_t key_rats(int32_t) {
 }
 
 void bind_view_keys() {
-  keypre_set(519, key_full);
-  keypre_set(520, key_in);
-  keypre_set(521, key_out);
-  keypre_set(522, key_pan_redraw);
+  keypre_set(519, key_view_redraw<rt_key_zoom_full>);
+  keypre_set(520, key_view_redraw<rt_key_zoom_in>);
+  keypre_set(521, key_view_redraw<rt_key_zoom_out>);
+  keypre_set(522, key_view_redraw<rt_key_pan>);
 }
 
 // A picked pin of a swappable package.

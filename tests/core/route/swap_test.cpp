@@ -312,3 +312,35 @@ TEST_F(SwapSession, AutomaticPinPassMovesANetToTheNearerPinOfItsClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwapSession, ManualGateKeysShowTheRatsnestAndZoomWithTheSwapDisplay) {
+  load_board("quad.ddf");
+  RecordingCanvas canvas;
+  shell.set_draw_view(&canvas);
+  const std::vector<int32_t> u1 = pin_xy("U1", 1), u3 = pin_xy("U3", 1);
+  const std::string rats = "line " + std::to_string(u1[0]) + " " + std::to_string(u1[1]) + " " +
+                           std::to_string(u3[0]) + " " + std::to_string(u3[1]);
+  auto drawn = [&] {
+    return std::count_if(canvas.calls.begin(), canvas.calls.end(),
+                         [&](const std::string& s) { return s.rfind(rats, 0) == 0; });
+  };
+  pick("U1", 1);
+  shell.key(515);  // F3: the ratsnest of the gate instances
+  shell.key(27);
+  shell.key(27);
+  EXPECT_EQ(run(1, swap_manual_gate), 1);
+  EXPECT_EQ(drawn(), 2);  // drawn, then taken away when the method ends
+  // F8 zooms in and draws the swap display again.
+  fresh_input();
+  canvas.calls.clear();
+  const size_t zooms = shell.zooms.size();
+  pick("U1", 1);
+  shell.key(520);
+  EXPECT_EQ(run(1, swap_manual_gate), 1);
+  EXPECT_GT(shell.zooms.size(), zooms);
+  shell.set_draw_view(nullptr);
+}
+
+}  // namespace
