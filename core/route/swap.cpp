@@ -1,6 +1,7 @@
 #include "core/route/swap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -364,16 +365,18 @@ struct GateList {
     draw_vectors();
   }
   // Lines from each connected pin to its nearest same-net pin, each once.
-  void draw_rats() const {
-    std::set<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>> drawn;
+  std::vector<std::array<int32_t, 4>> rats_lines() const {
+    std::set<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>> seen;
+    std::vector<std::array<int32_t, 4>> lines;
     for (const GateNode& nd : nodes) {
       if (nd.rec->net == PAD_NET_NONE) continue;
       Pt p = pins.nearest(nd.rec->net, nd.x, nd.y);
       if (p.x == nd.x && p.y == nd.y) continue;
       auto a = std::make_pair(nd.x, nd.y), b = std::make_pair(p.x, p.y);
-      if (!drawn.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) continue;
-      draw_ratsnest_line(nd.x, nd.y, p.x, p.y, 1);
+      if (seen.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second)
+        lines.push_back({nd.x, nd.y, p.x, p.y});
     }
+    return lines;
   }
   int find(CompRec* c, char letter) const {
     for (size_t i = 0; i < inst.size(); ++i)
@@ -689,10 +692,19 @@ struct Manual {
   SwapPackage* pkg = nullptr;
 } g_man;
 
-void rats_show(bool on) {
-  if (g_sw.rats_shown == on) return;
-  g_man.gates.draw_rats();
-  g_sw.rats_shown = on;
+// The ratsnest display of the gate instances: the lines as drawn, so that
+// they are taken away as they were drawn even after the nets changed.
+std::vector<std::array<int32_t, 4>> g_rats_drawn;
+
+void rats_hide() {
+  for (const auto& l : g_rats_drawn) draw_ratsnest_line(l[0], l[1], l[2], l[3], 1);
+  g_rats_drawn.clear();
+}
+
+void rats_draw() {
+  rats_hide();
+  g_rats_drawn = g_man.gates.rats_lines();
+  for (const auto& l : g_rats_drawn) draw_ratsnest_line(l[0], l[1], l[2], l[3], 1);
 }
 
 // The swap display again after a zoom or pan repainted the view.
@@ -700,7 +712,8 @@ void display_redraw() {
   if (g_man.gate_mode) {
     for (GateInst& g : g_man.gates.inst) g.dtx = g.dty = kUnset;
     g_man.gates.draw_vectors();
-    if (g_sw.rats_shown) g_man.gates.draw_rats();
+    g_rats_drawn.clear();  // the repaint took them away
+    if (g_sw.rats_shown) rats_draw();
   } else {
     for (PinGroup& g : g_man.pins.groups)
       for (PinNode& p : g.pins) p.dtx = p.dty = kUnset;
@@ -716,7 +729,9 @@ int32_t key_view_redraw(int32_t) {
   return 0;
 }
 int32_t key_rats(int32_t) {
-  rats_show(!g_sw.rats_shown);
+  g_sw.rats_shown = !g_sw.rats_shown;
+  if (g_sw.rats_shown) rats_draw();
+  else rats_hide();
   return 0;
 }
 
@@ -787,6 +802,7 @@ void second_picks(Pick& first) {
         } else {
           g_man.gates.refresh(g_sw.centre_mode);
         }
+        if (!g_rats_drawn.empty()) rats_draw();
       }
     } else {
       if (second.comp != first.comp || gate_first(g_man.pkg, second.entry) != gate_first(g_man.pkg, first.entry)) {
@@ -818,8 +834,7 @@ void manual_loop() {
   int32_t x, y;
   while (input_point(211, &x, &y) != 1) {
     first.release();
-    const bool rats = g_sw.rats_shown;
-    if (g_man.gate_mode) rats_show(false);
+    rats_hide();
     PadHandle* h = pick_pin(x, y);
     if (!h) continue;
     first = Pick{h, h->rec->comp, nullptr};
@@ -853,7 +868,7 @@ void manual_loop() {
         first.release();
         continue;
       }
-      rats_show(rats);
+      if (g_sw.rats_shown) rats_draw();
     } else {
       g_man.pins.build(first.comp, pkg, first.entry);
       g_man.pins.draw();
@@ -885,6 +900,7 @@ void manual_end() {
 
 int32_t swap_manual_gate() {
   g_man.gate_mode = true;
+  g_sw.rats_shown = false;
   bind_view_keys();
   if (swap_level_get() == 0) {
     err_box(44, 0, 0);
@@ -893,7 +909,7 @@ int32_t swap_manual_gate() {
     keypre_set(515, key_rats);
     wait_cursor_end();
     manual_loop();
-    rats_show(false);
+    rats_hide();
   }
   manual_end();
   return 1;
