@@ -125,7 +125,7 @@ bool in(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end()
 }  // namespace
 
 // Every entry of both menus: handled by the frame, by the application, left
-// out, the router's, the swap's, or not built (help and printing).
+// out, the router's, or not built (help and printing).
 TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   std::set<int> ids;
   for (int menu : {128, 191}) collect_ids(vexon_menus().menus.at(menu), &ids);
@@ -141,7 +141,6 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
     std::string state;
     if (in(frame_left_out_commands(), id)) state = "left out";
     else if (in(frame_router_commands(), id)) state = "router";
-    else if (id == 32795) state = "swap";
     else if (application.count(id)) state = "application";
     else if (not_built.count(id)) state = "not built";
     else state = "frame";
@@ -157,12 +156,11 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   const std::map<std::string, std::vector<int>> golden = {
       {"left out", {32800, 32802, 32804, 32805, 32861, 32862, 33073, 33084, 33093, 33102, 33108}},
       {"router", {32864, 32867, 32868, 32869, 32894, 32904, 32949, 32950, 33100, 33105, 33106, 33107}},
-      {"swap", {32795}},
       {"application", {32926, 57600, 57601, 57603, 57604}},
       {"not built", {57606, 57667, 57668}},
   };
   for (const auto& [state, list] : golden) EXPECT_EQ(by_state[state], list) << state;
-  EXPECT_EQ(by_state["frame"].size(), 100u);
+  EXPECT_EQ(by_state["frame"].size(), 101u);
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.
@@ -566,17 +564,13 @@ TEST_F(FrameCommands, OutlineByPolygonAnsweredNoKeepsTheOutline) {
   EXPECT_EQ(outline->x_max, x_max);
 }
 
-TEST_F(FrameCommands, ProductionClassAndPinGateSwapEndWithoutAChange) {
+TEST_F(FrameCommands, ProductionClassEndsWithoutAChange) {
   LoadDemo();
   design_modified_set(0);
   run(33091);
   EXPECT_FALSE(design_modified());
   EXPECT_EQ(grid_get(), 508000);  // the grid of the class chosen last (Class4)
   EXPECT_TRUE(shell.dialogs.empty());
-  frame->commands().update();
-  EXPECT_FALSE(action(32795)->isEnabled());
-  frame->OnCommand(32795);
-  EXPECT_FALSE(design_modified());
 }
 
 // Dialog commands: the template each one runs first; every dialog cancelled
