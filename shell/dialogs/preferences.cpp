@@ -5,6 +5,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/control_ids.h"
 #include "shell/dialogs/code_lists.h"
+#include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
 #include "shell/dialogs/via_page.h"
@@ -27,4 +28,7 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   return result;
 }
 
-void register_preference_dialogs() { register_code_dialogs(); }
+void register_preference_dialogs() {
+  register_code_dialogs();
+  register_production_class_dialog();
+}
