@@ -5,6 +5,7 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/control_ids.h"
 #include "shell/dialogs/code_lists.h"
+#include "shell/dialogs/color_pages.h"
 #include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
@@ -20,6 +21,8 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   sheet.AddPage(new CVisualGrid);
   sheet.AddPage(new CViaPage);
   sheet.AddPage(new CBlckLayer);
+  sheet.AddPage(new CPrefColor);
+  sheet.AddPage(new CPrefDrawModes);
   const bool accepted = page > 0 && page < kPreferencePages;
   sheet.set_page_index(accepted ? page : 0);
   (void)code;

@@ -71,6 +71,8 @@ class PrefsTest : public ::testing::Test {
     answers.then([look](QWidget* w) { look(static_cast<CMyPropSheet*>(w)); });
     return show_preferences(nullptr, page, code, remembered);
   }
+
+ public:
   // A control of the page shown first (ids repeat between pages), else of the sheet.
   template <class T = QWidget>
   static T* Control(CMyPropSheet* s, int id) {
@@ -86,6 +88,8 @@ class PrefsTest : public ::testing::Test {
     c->setCurrentIndex(index);
     emit c->activated(index);
   }
+
+ protected:
   static void Screenshot(CMyPropSheet* s) {
     QApplication::processEvents();
     qt_test::screenshot(s, QString::number(ui::id_of(s->GetActivePage())));
