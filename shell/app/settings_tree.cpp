@@ -151,8 +151,8 @@ void run(Pass& p, SettingsHost& host) {
   for (int32_t n = 1; n <= 30; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "Lib%d", n);
-    std::string v = p.text("Libraries", name, p.load() ? "" : shp_lib_slot(n), SHP_LIB_NAME_LEN);
-    if (p.load()) shp_lib_slot_set(n, v.c_str());
+    std::string v = p.text("Libraries", name, p.load() ? "" : shp_lib_slot(n - 1), SHP_LIB_NAME_LEN);
+    if (p.load()) shp_lib_slot_set(n - 1, v.c_str());
   }
   TecFileSettings* tec = tec_file_settings();
   tec->load_at_defaults = p.number("Technology files", "Use custom data", tec->load_at_defaults);

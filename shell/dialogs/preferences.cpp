@@ -6,6 +6,7 @@
 #include "platform/ui/control_ids.h"
 #include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/color_pages.h"
+#include "shell/dialogs/library_pages.h"
 #include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
@@ -23,6 +24,9 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   sheet.AddPage(new CBlckLayer);
   sheet.AddPage(new CPrefColor);
   sheet.AddPage(new CPrefDrawModes);
+  auto pending = std::make_shared<PendingLibraryDir>();
+  sheet.AddPage(new CPrefLibraries(pending));
+  sheet.AddPage(new CPrefFilePaths(pending));
   const bool accepted = page > 0 && page < kPreferencePages;
   sheet.set_page_index(accepted ? page : 0);
   (void)code;
