@@ -7,6 +7,7 @@
 #include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/color_pages.h"
 #include "shell/dialogs/library_pages.h"
+#include "shell/dialogs/settings_pages.h"
 #include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
@@ -27,6 +28,8 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   auto pending = std::make_shared<PendingLibraryDir>();
   sheet.AddPage(new CPrefLibraries(pending));
   sheet.AddPage(new CPrefFilePaths(pending));
+  sheet.AddPage(new CParmBoardSettings);
+  sheet.AddPage(new CParmSystemSettings);
   const bool accepted = page > 0 && page < kPreferencePages;
   sheet.set_page_index(accepted ? page : 0);
   (void)code;
