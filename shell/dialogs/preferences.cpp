@@ -8,6 +8,8 @@
 #include "shell/dialogs/color_pages.h"
 #include "shell/dialogs/library_pages.h"
 #include "shell/dialogs/settings_pages.h"
+#include "shell/dialogs/tech_files.h"
+#include "shell/dialogs/trace_sizes.h"
 #include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
@@ -30,6 +32,8 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   sheet.AddPage(new CPrefFilePaths(pending));
   sheet.AddPage(new CParmBoardSettings);
   sheet.AddPage(new CParmSystemSettings);
+  sheet.AddPage(new CParmTechFiles);
+  sheet.AddPage(new CParmTraceSizes);
   const bool accepted = page > 0 && page < kPreferencePages;
   sheet.set_page_index(accepted ? page : 0);
   (void)code;
@@ -41,4 +45,5 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
 void register_preference_dialogs() {
   register_code_dialogs();
   register_production_class_dialog();
+  register_tech_file_dialogs();
 }
