@@ -1,12 +1,15 @@
 #include "shell/dialogs/pad_pages.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/copper/trace_select.h"
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "platform/ui/control_ids.h"
+#include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/view/coord_edit.h"
 #include "shell/view/small_controls.h"
@@ -309,4 +312,52 @@ void CApertureCodesDlg::OnOK() {
   }
   for (int i = 0; i < 4; ++i) record_.v[static_cast<size_t>(6 + i)] = codes_[static_cast<size_t>(i)];
   EndDialog(ui::IDOK);
+}
+
+// ---- Edit padstack ----
+
+CEditPadstackDlg::CEditPadstackDlg(QWidget* parent) : ui::Dialog(278, parent) {
+  setWindowTitle("Edit padstack");
+  setFixedSize(ui::dlu(0, 0, 222, 120).size());
+  ui::place(this, new QGroupBox("Selection"), -1, 7, 7, 128, 32);
+  ui::place(this, new QCheckBox("Pads"), 1844, 15, 20, 40, 10);
+  ui::place(this, new QCheckBox("Vias"), 1845, 57, 20, 40, 10);
+  auto* pick = ui::place(this, new QPushButton("&From screen >>"), 1849, 141, 7, 74, 14);
+  connect(pick, &QPushButton::clicked, this, [this] { EndDialog(1849); });
+  ui::place(this, new QGroupBox("Pad stack"), -1, 7, 43, 128, 70);
+  struct Button { int id; const char* text; void (*command)(); };
+  const Button buttons[6] = {{1850, "Disable &top", padstack_disable_top},
+                             {1081, "Enable to&p", padstack_enable_top},
+                             {1082, "Disable &inner", padstack_disable_inner},
+                             {1083, "Enable inne&r", padstack_enable_inner},
+                             {1084, "Disable &bottom", padstack_disable_bottom},
+                             {1085, "Enable botto&m", padstack_enable_bottom}};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = ui::place(this, new QPushButton(buttons[i].text), buttons[i].id, 13 + (i % 2) * 60, 55 + (i / 2) * 18,
+                        56, 14);
+    void (*command)() = buttons[i].command;
+    connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
+  }
+  ui::place(this, new QPushButton("&OK"), ui::IDOK, 141, 81, 52, 14)->setDefault(true);
+  ui::place(this, new QPushButton("&Cancel"), ui::IDCANCEL, 141, 99, 52, 14);
+}
+
+bool CEditPadstackDlg::OnInitDialog() {
+  for (int id : {1844, 1845}) ui::control<QCheckBox>(this, id)->setChecked(true);
+  return true;
+}
+
+void CEditPadstackDlg::Run(void (*command)()) {
+  pad_layer_targets_set(ui::control<QCheckBox>(this, 1844)->isChecked() ? 1 : 0,
+                        ui::control<QCheckBox>(this, 1845)->isChecked() ? 1 : 0);
+  command();
+  scr_flush();
+}
+
+void register_pad_dialogs() {
+  dialog_register(278, [](QWidget* parent, DialogValues&) -> int32_t {
+    CEditPadstackDlg dlg(parent);
+    const int r = dlg.DoModal();
+    return r == ui::IDCANCEL ? 0 : r;
+  });
 }

@@ -94,3 +94,20 @@ class CApertureCodesDlg : public ui::Dialog {
   PadSizeRecord& record_;
   std::array<int32_t, 4> codes_{};
 };
+
+// "Edit padstack" (278): switches sides of the pad stack of the selected
+// pads and vias. DoModal: 1 OK, 2 Cancel, or 1849 "&From screen >>" (the
+// opener lets the user pick pads, then shows it again).
+class CEditPadstackDlg : public ui::Dialog {
+ public:
+  explicit CEditPadstackDlg(QWidget* parent);
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void Run(void (*command)());
+};
+
+// Dialog 278 for the port: no values; the result as DoModal's (0 for Cancel).
+void register_pad_dialogs();

@@ -54,4 +54,5 @@ void register_preference_dialogs() {
   register_code_dialogs();
   register_production_class_dialog();
   register_tech_file_dialogs();
+  register_pad_dialogs();
 }

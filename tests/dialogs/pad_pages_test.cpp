@@ -119,3 +119,19 @@ TEST_F(PadPages, TheViaPageEditsCodes240To255) {
   });
   for (int r = 0; r < 3; ++r) EXPECT_EQ(pad_table_get(240, r, 4), 228600);
 }
+
+TEST_F(PadPages, EditPadstackStartsWithBothKindsAndPicksFromTheScreen) {
+  answers.then([](QWidget* d) {
+    EXPECT_TRUE(qt_test::find<QAbstractButton>(1844, d)->isChecked());
+    EXPECT_TRUE(qt_test::find<QAbstractButton>(1845, d)->isChecked());
+    qt_test::find<QAbstractButton>(1844, d)->click();   // vias only
+    qt_test::click(1082, d);                            // the dialog stays open
+    EXPECT_TRUE(d->isVisible());
+    qt_test::screenshot(d, "278");
+    qt_test::click(1849, d);
+  });
+  DialogValues v;
+  EXPECT_EQ(ui_port().run_dialog(278, v), 1849);
+  answers.press(ui::IDCANCEL);
+  EXPECT_EQ(ui_port().run_dialog(278, v), 0);
+}
