@@ -666,7 +666,10 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
   }
   if (a) pad_handle_free(a);
   if (b) pad_handle_free(b);
-  if (rescore) clear_marks();
+  // Only a build reads the marks after the check (and clears them itself);
+  // any other caller gets none back, so no list points at records that a
+  // later change of the design may free.
+  if (rescore || !g_rat.building) clear_marks();
   return reached;
 }
 

@@ -42,7 +42,8 @@ void rat_pools_destroy();
 int32_t rat_build(uint32_t net);
 int32_t rat_conn_rescore(RatConn* conn, uint32_t net);
 // 1 when the connection's ends are joined by copper (or by connections
-// accepted before it in its net's result list).
+// accepted before it in its net's result list). Leaves no visit mark set,
+// except inside a build, which reads and clears them.
 int32_t rat_conn_routed(RatConn* conn, int32_t rescore);
 void rat_conn_free(RatConn* conn);
 void rat_free(uint32_t net);
