@@ -2,6 +2,7 @@
 // elapsed-time display of long operations.
 #include "core/copper/ratsnest.h"
 
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -345,7 +346,7 @@ int seed_visit(PadHandle* p) {
   }
   NetRec* n = r->net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(r->net));
   bool left_out = !n || (g_build.net < NET_ALL && r->net != g_build.net);
-  if (!left_out && g_build.net == NET_ALL) left_out = !rt_is_active();  // the router selects its pins
+  if (!left_out && g_build.net == NET_ALL) left_out = !rt_pin_taken(p->x, p->y, r->comp, n->net_class);
   if (left_out) {
     ++g_rat.counts.pins_left_out;
     return 0;
@@ -355,6 +356,30 @@ int seed_visit(PadHandle* p) {
   c->next = n->connections;
   n->connections = c;
   return 0;
+}
+
+// The nearest other pin or via of the net (Manhattan distance, another
+// point), as a seed; null when there is none.
+struct Nearest {
+  uint32_t net;
+  int32_t x, y;
+  int64_t best;
+  int32_t bx, by;
+};
+Nearest g_nearest;
+
+RatConn* nearest_seed(int32_t x, int32_t y, uint32_t net) {
+  g_nearest = Nearest{net, x, y, -1, 0, 0};
+  walk_pads(
+      [](PadHandle* p) {
+        Nearest& w = g_nearest;
+        if (p->rec->net != w.net || (p->x == w.x && p->y == w.y)) return 0;
+        const int64_t d = std::abs(int64_t{p->x} - w.x) + std::abs(int64_t{p->y} - w.y);
+        if (w.best < 0 || d < w.best) w.best = d, w.bx = p->x, w.by = p->y;
+        return 0;
+      },
+      0, 0);
+  return g_nearest.best < 0 ? nullptr : conn_new(g_nearest.bx, g_nearest.by);
 }
 
 int32_t lowest_layer(uint32_t mask) {
@@ -478,7 +503,7 @@ RatConn* net_connect(RatConn* seeds, uint32_t net) {
     } else {
       insert_sorted(&result, c);
       accept(c);
-      ++g_rat.counts.unrouted;
+      ++(rt_filter_mode() == 2 ? g_rat.counts.unrouted_rt2 : g_rat.counts.unrouted);
     }
     // connections whose two end pins the search reached are joined already
     for (RatConn** p = &todo; *p;) {
@@ -521,6 +546,7 @@ int32_t rat_is_building() { return g_rat.building; }
 int32_t rat_is_stale() { return g_rat.stale || ratsnest_stale(); }
 void rat_set_stale() { g_rat.stale = 1; }
 const RatCounts& rat_counts() { return g_rat.counts; }
+RatCounts& rat_counts_edit() { return g_rat.counts; }
 
 int32_t rat_score(uint8_t net_class, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return class_base(net_class) + bonus(x1, y1, x2, y2);
@@ -532,6 +558,7 @@ void rat_conn_free(RatConn* conn) {
 
 namespace {
 int free_net_list(NetRec* n, uint16_t, void*) {
+  if (rt_filter_mode() == 2 && !(n->net_class & RT_NET_SELECTED)) return 0;
   list_free(n->connections);
   n->connections = nullptr;
   return 0;
@@ -569,7 +596,12 @@ int32_t rat_build(uint32_t net) {
     ratsnest_stale_clear();
   }
   rat_free(net);
-  g_rat.counts = RatCounts{};
+  if (rt_filter_mode() == 2) {
+    g_rat.counts.unrouted_rt2 = 0;
+  } else {
+    g_rat.counts.connections = g_rat.counts.unrouted = 0;
+  }
+  g_rat.counts.pins_left_out = g_rat.counts.pins_taken = g_rat.counts.vias = 0;
   if (net == NET_ALL) g_rat.stale = 1;
   g_build.net = net;
   walk_pads(seed_visit, 0, 0);
@@ -587,8 +619,11 @@ int32_t rat_build(uint32_t net) {
     }
     NetRec* rec = Fndnnet(static_cast<int32_t>(n));
     if (!rec || !rec->connections) continue;
+    if (rt_filter_mode() == 2 && !(rec->net_class & RT_NET_SELECTED)) continue;
     RatConn* seeds = rec->connections;
     rec->connections = nullptr;
+    // a component's lone pin of a net is joined to the nearest copper of the net
+    if (!seeds->next && rt_filter_mode() == 8) seeds->next = nearest_seed(seeds->x1, seeds->y1, n);
     if (!seeds->next) {
       rat_conn_free(seeds);
       continue;

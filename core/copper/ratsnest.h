@@ -65,6 +65,8 @@ struct RatCounts {
   int32_t unrouted_rt2;   // unrouted, counted while the router runs in mode 2
 };
 const RatCounts& rat_counts();
+// The same counters for the router's progress line, which counts them down.
+RatCounts& rat_counts_edit();
 
 // Walks over every pin and via (temporary handle; fn 1 stops).
 using RatPadFn = int (*)(PadHandle* pad);
