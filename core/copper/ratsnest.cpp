@@ -37,6 +37,7 @@ struct Candidate {
   int32_t x, y;     // its position
   int32_t score;    // score against the other end
   int32_t length;   // Manhattan length to the other end
+  int32_t layer;    // a trace element's layer; 0 at a pin or via
 };
 
 struct RatState {
@@ -164,9 +165,9 @@ void queue_trc(Search&, const TrcHandle* t) {
   g_rat.queue.push_back(q);
 }
 
-void offer(Search& s, int32_t x, int32_t y) {
+void offer(Search& s, int32_t x, int32_t y, int32_t layer = 0) {
   const int32_t sc = g_rat.base + bonus(x, y, s.ox, s.oy), len = manhattan(x, y, s.ox, s.oy);
-  if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len};
+  if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len, layer};
 }
 
 // Contacts are gathered into one reused ConnFound; its vectors keep their
@@ -236,7 +237,7 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     int32_t x = s.ox < x1 ? x1 : (s.ox > x2 ? x2 : s.ox);
     int32_t y = s.oy < y1 ? y1 : (s.oy > y2 ? y2 : s.oy);
     const int32_t len = manhattan(x, y, s.ox, s.oy);
-    if (!s.best.found || len < s.best.length) offer(s, x, y);
+    if (!s.best.found || len < s.best.length) offer(s, x, y, t->layer);
   }
   ConnFound& f = found_begin();
   conn_pads_at_trace_into(t, &f);
@@ -659,6 +660,7 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
     if (!reached) {
       if (s.best.found && better(s.best.score, s.best.length, c->score, c->length)) {
         c->x1 = s.best.x, c->y1 = s.best.y;
+        c->layer1 = static_cast<uint16_t>((c->layer1 & ~RAT_LAYER_MASK) | s.best.layer);
         c->score = s.best.score, c->length = s.best.length;
       }
       Search t = search_new(c, net, rescore);
@@ -666,6 +668,7 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
       reached = search_from_pad(t, b);
       if (!reached && t.best.found && better(t.best.score, t.best.length, c->score, c->length)) {
         c->x2 = t.best.x, c->y2 = t.best.y;
+        c->layer2 = static_cast<uint16_t>((c->layer2 & ~RAT_LAYER_MASK) | t.best.layer);
         c->score = t.best.score, c->length = t.best.length;
       }
     }

@@ -209,7 +209,10 @@ int32_t route_all() {
     const uint32_t net = route_net;
     if ((route_mode & 0x20) && (route_conn_kind(c, net) < 2 || !marked(c))) break;
     const NetRec* rec = Fndnnet(static_cast<int32_t>(net));
-    const int32_t r = route_connection(c, rec->net_class & NET_CLASS_CODE);
+    int32_t r = route_connection(c, rec->net_class & NET_CLASS_CODE);
+    // A path whose copper does not join the two ends is no routed connection:
+    // it is kept and tried again like any failure.
+    if ((r == 0 || r == 7) && !rat_conn_routed(c, 0)) r = r == 0 ? 5 : 2;
     if (r == 0 || r == 7) {
       int32_t go_on = r == 0;
       if (r == 0) {
