@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/board/component_cmds.h"
 #include "core/board/component_draw.h"
 #include "core/board/design_file.h"
 #include "core/board/net_table.h"
+#include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/reports.h"
 #include "core/copper/spatial_search.h"
@@ -51,6 +53,64 @@ struct PassFile {
     unlink(path.c_str());
   }
 };
+
+// A net's copper as the via reduction found it: its variable lines and its
+// vias, put back when the net's new routing leaves a connection open.
+struct NetCopper {
+  struct Line {
+    int32_t x1, y1, x2, y2, layer;
+    uint8_t code, flags;
+  };
+  struct Via {
+    int32_t x, y;
+    uint8_t code, span, shift;
+    int16_t rotation;
+    uint32_t layers;
+  };
+  uint32_t net = 0;
+  std::vector<Line> lines;
+  std::vector<Via> vias;
+  bool arcs = false;  // arcs are not kept: such a net keeps its new routing
+};
+NetCopper g_copper;
+
+int32_t open_count(const NetRec* n) {
+  int32_t k = 0;
+  for (const RatConn* c = n->connections; c; c = c->next) ++k;
+  return k;
+}
+
+NetCopper net_copper(uint32_t net) {
+  g_copper = NetCopper{};
+  g_copper.net = net;
+  trc_walk(0, TRC_TRACES, [](TrcHandle* h) {
+    if (h->rec->net != g_copper.net || !(h->rec->flags & TRC_FLAG_VARIABLE)) return 0;
+    if ((h->kind & 0x7F) == TRC_ARC) {
+      g_copper.arcs = true;
+      return 0;
+    }
+    NetCopper::Line l{};
+    trc_get_ends(h, &l.x1, &l.y1, &l.x2, &l.y2);
+    l.layer = h->layer, l.code = h->rec->code, l.flags = h->rec->flags;
+    g_copper.lines.push_back(l);
+    return 0;
+  });
+  pad_walk_plain([](PadHandle* p) {
+    const PadRec* r = p->rec;
+    if (!r->comp && r->net == g_copper.net)
+      g_copper.vias.push_back({p->x, p->y, r->code, r->span, r->shift, r->rotation, r->layers});
+    return 0;
+  });
+  return g_copper;
+}
+
+void net_copper_restore(const NetCopper& c) {
+  trc_delete_filtered(c.net, SEL_ANY, TRC_FLAG_VARIABLE, 0xFFFFFFFFu, SEL_NO_WINDOW, 0, 0, 0, 1);
+  for (const NetCopper::Via& v : c.vias)
+    if (!pad_exists_at(v.x, v.y)) pad_insert(v.x, v.y, nullptr, c.net, v.code, v.rotation, v.shift, v.span, v.layers, PAD_PIN_VIA);
+  for (const NetCopper::Line& l : c.lines) trc_insert(l.x1, l.y1, l.x2, l.y2, l.layer, c.net, l.code, l.flags);
+  rat_set_stale();
+}
 
 }  // namespace
 
@@ -188,14 +248,16 @@ int32_t route_rip_up_nets() {
     NetRec* rec = Fndnnet(static_cast<int32_t>(i));
     if (!rec) continue;
     if (!(rec->net_class & RT_NET_DONE) && (mode != 2 || selected(rec))) {
+      const NetCopper before = net_copper(i);
+      const int32_t open_before = open_count(rec);
       trc_delete_filtered(i, SEL_ANY, TRC_FLAG_VARIABLE, 0xFFFFFFFFu, SEL_NO_WINDOW, 0, 0, 0, 1);
       route_mode = 1;
       route_more_nets = rat_build(i);
-      if (route_more_nets == 1 && route_pass() == 0) {
-        route_mode = mode;
-        return 3;
-      }
+      const int32_t pass = route_more_nets == 1 ? route_pass() : 1;
+      // A net routed worse than before gets its copper back.
+      if (route_more_nets == 1 && open_count(rec) > open_before && !before.arcs) net_copper_restore(before);
       route_mode = mode;
+      if (pass == 0) return 3;
     }
     if (route_more_nets == 0) break;
   }

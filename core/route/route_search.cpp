@@ -411,6 +411,10 @@ int route_via_insert(int32_t x, int32_t y, int32_t layer_a, int32_t layer_b) {
   // A refused place is retried a few nanometres on, never past half a grid.
   const int32_t tries = std::max(1, std::min(4, route_grid() / 2));
   for (int32_t i = 0; i < tries; ++i) {
+    // A place the clearance tests refuse is no place for the via either.
+    if (!pad_check_at(x + dx + i, y + dy, route_net, code, static_cast<int16_t>(dsg_via_rotation()), mask & board_mask(),
+                      static_cast<uint8_t>(span), 0))
+      continue;
     PadHandle* h = pad_insert(x + dx + i, y + dy, nullptr, route_net, static_cast<uint8_t>(code | 0x40),
                               static_cast<int16_t>(dsg_via_rotation()), static_cast<uint8_t>(shift),
                               static_cast<uint8_t>(span), 0xFFFFFFFFu, PAD_PIN_VIA);

@@ -220,9 +220,11 @@ int main(int argc, char** argv) {
   o << "65535 65535 \n";
   o << "*TP ffffffff\n*TT 1, " << s.width << ", " << s.clearance << "\n*TC 0 508000\n";
   // Code 1 drilled for every part of the 2-layer series, code 2 the
-  // surface pad of the SOIC, code 240 the via.
-  const int32_t via_pad = layers == 2 ? 1016000 : 812800, via_drill = layers == 2 ? 406400 : 381000;
-  o << "*TD 1, 812800\n*TD 240, " << via_drill << "\n";
+  // surface pad of the SOIC, code 240 the via. The drill table holds hole
+  // radii: 0.8128 mm holes in 1.524 mm pads, vias of 0.4064 mm (0.381 mm on
+  // the fine-pitch boards) in pads of 1.016 mm (0.8128 mm).
+  const int32_t via_pad = layers == 2 ? 1016000 : 812800, via_drill = layers == 2 ? 203200 : 190500;
+  o << "*TD 1, 406400\n*TD 240, " << via_drill << "\n";
   for (int row = 0; row < 3; ++row) {
     o << "*T" << row << " 1, 762000, 762000, 1524000, 762000, " << s.clearance << ", 0, 0, 0, 0\n";
     o << "*T" << row << " 2, 300000, 300000, 1500000, 0, " << s.clearance << ", 0, 0, 0, 0\n";
