@@ -254,8 +254,9 @@ int32_t route_rip_up_nets() {
       route_mode = 1;
       route_more_nets = rat_build(i);
       const int32_t pass = route_more_nets == 1 ? route_pass() : 1;
-      // A net routed worse than before gets its copper back.
-      if (route_more_nets == 1 && open_count(rec) > open_before && !before.arcs) net_copper_restore(before);
+      // A net left worse than before (routed with more open, or not rebuilt
+      // at all after a break) gets its copper back.
+      if ((route_more_nets == 0 || open_count(rec) > open_before) && !before.arcs) net_copper_restore(before);
       route_mode = mode;
       if (pass == 0) return 3;
     }
