@@ -365,13 +365,16 @@ int route_backtrack(RtNode* node, int side) {
   }
   const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.x, j.y, 1 - side);
   const std::vector<Piece> path = path_of(mine, theirs);
+  // The ends lie apart (one point is routed by a via in place): a path
+  // without a piece joins nothing.
+  if (path.empty()) return 0;
   for (const Piece& p : path)
     if (!insert_piece(p)) return 0;
   for (size_t i = 1; i < path.size(); ++i)
     if (path[i].layer != path[i - 1].layer &&
         !route_via_insert(path[i].x1, path[i].y1, path[i - 1].layer, path[i].layer))
       return 0;
-  if (!path.empty()) {
+  {
     const Piece &first = path.front(), &last = path.back();
     if (mine.from_layer && mine.from_layer != first.layer &&
         !route_via_insert(first.x1, first.y1, mine.from_layer, first.layer))
