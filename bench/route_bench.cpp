@@ -134,6 +134,16 @@ void print_table() {
     std::printf("%-8d %6d %11d %7.1f%% %6d %7d %9.2f %8s\n", b.layers, b.nets, b.connections, share, b.vias,
                 b.errors, b.seconds, growth.c_str());
   }
+  // Over a whole series the small boards' noise matters less.
+  for (int layers : {2, 4}) {
+    const Board *first = nullptr, *last = nullptr;
+    for (const Board& b : g_boards)
+      if (b.layers == layers) (first ? last : first) = &b;
+    if (!first || !last || first->seconds <= 0 || first->connections <= 0) continue;
+    const double doublings = std::log2(static_cast<double>(last->connections) / first->connections);
+    std::printf("%d layers: growth per doubling of connections over the series %.2f\n", layers,
+                std::pow(last->seconds / first->seconds, 1.0 / doublings));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/board/net_table.h"
@@ -35,7 +36,18 @@ class RouteDrivers : public RouteTest {
     rat_build(NET_NONE);
     return rat_counts().unrouted;
   }
-  int32_t vias_count() { return static_cast<int32_t>(vias().size()); }
+  // Net A an offset pair (needs a via), net B a pair on one row; the
+  // ratsnest stale, as the design change leaves it.
+  static std::pair<uint16_t, uint16_t> two_nets() {
+    const uint16_t a = net_create("A", kTrack), b = net_create("B", kTrack);
+    th(-10 * kGrid, -6 * kGrid, a);
+    th(10 * kGrid, 6 * kGrid, a);
+    th(-10 * kGrid, 10 * kGrid, b);
+    th(10 * kGrid, 10 * kGrid, b);
+    route_set_reduce_after(0);
+    rat_set_stale();
+    return {a, b};
+  }
   size_t shown(const std::string& text) const {
     for (size_t i = 0; i < shell.status.size(); ++i)
       if (shell.status[i].find(text) != std::string::npos) return i;
@@ -108,13 +120,7 @@ TEST_F(RouteDrivers, AConnectionNoLongerNeededIsDroppedAndCounted) {
 }
 
 TEST_F(RouteDrivers, RouteAllRoutesEveryConnectionWithTheStrategyTextsInOrder) {
-  const uint16_t a = net_create("A", kTrack), b = net_create("B", kTrack);
-  th(-10 * kGrid, -6 * kGrid, a);
-  th(10 * kGrid, 6 * kGrid, a);
-  th(-10 * kGrid, 10 * kGrid, b);
-  th(10 * kGrid, 10 * kGrid, b);
-  route_set_reduce_after(0);
-  rat_set_stale();  // as a design change leaves it
+  two_nets();
   EXPECT_EQ(route_cmd_all(), 1);
   EXPECT_EQ(open_after(), 0);
   EXPECT_TRUE(copper_clean());
@@ -189,13 +195,7 @@ TEST_F(RouteDrivers, TheComponentModeRoutesOnlyItsPins) {
 // The rip-up marks the nets it has done; a stop leaves them marked, so the
 // next via reduction goes on with the others; a run to the end clears all.
 TEST_F(RouteDrivers, ViaReductionDoneMarks) {
-  const uint16_t a = net_create("A", kTrack), b = net_create("B", kTrack);
-  th(-10 * kGrid, -6 * kGrid, a);
-  th(10 * kGrid, 6 * kGrid, a);
-  th(-10 * kGrid, 10 * kGrid, b);
-  th(10 * kGrid, 16 * kGrid, b);
-  route_set_reduce_after(0);
-  rat_set_stale();
+  const auto [a, b] = two_nets();
   route_cmd_all();
   ASSERT_EQ(open_after(), 0);
   route_letter = 'N';

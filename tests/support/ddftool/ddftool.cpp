@@ -127,6 +127,7 @@ int compare(const char* list) {
 }
 
 int g_vias;
+const char* g_route_out = nullptr;  // the routed design: the run's reports go beside it
 
 int count_via(PadHandle* p) {
   if (!p->rec->comp) ++g_vias;
@@ -141,6 +142,7 @@ int vias_on_board() {
 
 // Routes every connection with the method given, as the route command does.
 int route(const char* method) {
+  dsg_set_path(g_route_out);
   const int vias_before = vias_on_board();
   rat_set_stale();
   rat_build(0xFFFF);
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "route") == 0) {
     const char* method = argc == 5 ? argv[4] : "O";
     if (std::strlen(method) != 1 || !std::strchr("OAN", method[0])) return usage();
+    g_route_out = argv[3];
     return load_step_save(argv[2], method, argv[3], route);
   }
   if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return load_step_save(argv[2], argv[3], nullptr, compare);
