@@ -32,11 +32,6 @@ void stat_print_at(int32_t err, int32_t col, int32_t attr, const char* fmt, ...)
 void stat_fill_at(int32_t err, int32_t col, int32_t n, int32_t attr, int32_t ch);  // n copies of ch
 void stat_fill(int32_t err, int32_t col, int32_t n, int32_t ch);
 void stat_clear(int32_t err);
-// The router's progress line: mode, completion, open connections, vias, time.
-void stat_route_labels();
-void stat_route_count(int32_t done, int32_t added);           // done routed, added vias made
-void stat_route_progress();
-void stat_route_time();
 void stat_append(const char* fmt, ...) SV_PRINTF(1, 2);
 void stat_print(int32_t col, const char* text);               // unformatted; col > 254 means 0
 void stat_print_attr(int32_t col, int32_t attr, const char* text);
@@ -63,6 +58,13 @@ void sys_beep();
 int32_t user_break_peek();                                    // 1 for Escape or Ctrl+Break; consumes one key
 int32_t user_break();
 int32_t disk_space_low(const char* path);                     // 1 when 256 KB or less free, or unknown
+// Router progress line: the labels of the route mode, the counts of the
+// ratsnest (done lowers the open ones, added raises the vias), the line
+// itself, and the elapsed routing time at the end of a run.
+void stat_route_labels();
+void stat_route_count(int32_t done, int32_t added);
+void stat_route_progress();
+void stat_route_time();
 
 // ---- message boxes, questions, files, processes (shell/message_boxes.cpp) ----
 // Button results: 1 OK, 2 Cancel, 6 Yes, 7 No; 0 closed without a button.
@@ -120,7 +122,7 @@ void dlg_board_status();
 void dlg_net_info(int32_t net);
 // Point pickers: 1 cancelled, 0 found, -1 nothing there (error 70 or 33 on
 // the status line; the net is then 0xFFFF). The pad handle is the caller's.
-int32_t net_pick_by_point(int32_t prompt, uint32_t* net);
+int32_t net_pick_by_point(int32_t prompt, int32_t* net);
 int32_t pad_pick_by_point(int32_t prompt, PadHandle** handle);
 int32_t dlg_choose_object(const char* first, const char* second);
 void dlg_component_info(CompRec* comp);

@@ -198,14 +198,14 @@ int32_t dlg_coordinate(int32_t* x, int32_t* y) {
 
 void via_shift_error() { err_box(111, 0, 0); }
 
-int32_t net_pick_by_point(int32_t prompt, uint32_t* net) {
+int32_t net_pick_by_point(int32_t prompt, int32_t* net) {
   int32_t x = 0, y = 0;
   if (input_point(prompt, &x, &y) == 1) return 1;
   const int32_t layer = trc_cur_layer();
-  auto pad_net = [&](uint32_t* out) {
+  auto pad_net = [&](int32_t* out) {
     PadHandle* p = pad_find_at(x, y, pick_distance(), layer);
     if (!p) return false;
-    *out = p->rec->net;
+    *out = static_cast<int32_t>(p->rec->net);
     pad_handle_free(p);
     return true;
   };
@@ -226,7 +226,7 @@ int32_t net_pick_by_point(int32_t prompt, uint32_t* net) {
       seg_free(seg);
     }
     const int64_t half = (trc_code_width(e->rec->code & 63) + 1) >> 1;
-    const uint32_t found = e->rec->net;
+    const int32_t found = static_cast<int32_t>(e->rec->net);
     trc_handle_free(e);
     if (d2 <= half * half) {
       *net = found;

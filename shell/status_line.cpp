@@ -260,7 +260,10 @@ void stat_route_labels() {
 }
 
 void stat_route_count(int32_t done, int32_t added) {
-  rat_counts_routed(done, added);
+  RatCounts& c = rat_counts_edit();
+  c.unrouted -= done;
+  c.unrouted_rt2 -= done;
+  c.vias += added;
   stat_route_progress();
 }
 

@@ -21,6 +21,8 @@
 #include "shared/cust_toolbar.h"
 #include "shell/app/input_pump.h"
 #include "shell/app/menu_resource.h"
+#include "shell/app/swap_command.h"
+#include "shell/app/trace_bar.h"
 #include "shell/display_colours.h"
 #include "shell/status_panes.h"
 #include "shell/view/birds_eye.h"
@@ -101,10 +103,8 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 
   trace_ = new QDockWidget("Trace", this);
   ui::set_id(trace_, 59331);
-  auto* trace_body = new QWidget(trace_);
-  ui::set_id(trace_body, 106);
-  trace_body->setMinimumSize(180, 300);
-  trace_->setWidget(trace_body);
+  trace_body_ = new CTraceBar(trace_);
+  trace_->setWidget(trace_body_);
   trace_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   addDockWidget(Qt::LeftDockWidgetArea, trace_);
   splitDockWidget(birdseye_, trace_, Qt::Vertical);
@@ -138,6 +138,11 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
   birdseye_body_->viewer()->SetView(view_);
   view_->window_changed = [this] { birdseye_body_->viewer()->UpdateViewRect(0); };
   status_panes_set_writer([this](int32_t pane, const std::string& t) { SetPaneTextNow(pane, t); });
+  status_panes_set_bar_refresh([this](int32_t force, bool layers) {
+    if (!trace_->isVisible()) return;
+    trace_body_->Refresh(force);
+    if (layers) trace_body_->UpdateLayers();
+  });
   status_panes_reset();  // this frame's panes are new
   // The idle work: the core's status line back in pane 0.
   idle_timer_ = startTimer(250);
@@ -154,6 +159,7 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 
 CMainFrame::~CMainFrame() {
   status_panes_set_writer(nullptr);
+  status_panes_set_bar_refresh(nullptr);
   if (g_frame == this) g_frame = nullptr;
 }
 
@@ -250,10 +256,8 @@ void CMainFrame::BindCommands() {
                              {32979, 32920}, {32980, 32921}, {32955, 32773}, {32960, 32774},
                              {33079, 32775}, {33002, 33068}, {32956, 57600}, {32957, 57601},
                              {32958, 57603}, {32959, 57607}};
-  for (const auto& a : kAliases) {
-    const int to = a[1];
-    OnButton(a[0], [this, to] { PostCommand(to); });
-  }
+  for (const auto& a : kAliases) Alias(a[0], a[1]);
+  BindFrameCommands();
   Toggle(59392, standard_);
   Toggle(32788, shape_edit_);
   Toggle(32787, display_);
@@ -279,6 +283,7 @@ void CMainFrame::BindCommands() {
     });
   }
   OnMenu(32909, [this] { LeaveShapeEditor(); });
+  OnMenu(32795, swap_command);
   OnMenu(33029, [this] { PostCommand(57669); });
   for (int id : {32987, 32988}) {
     OnMenu(id, [id] { board_unit_set(id == 32987 ? 1 : 0); });
@@ -396,7 +401,7 @@ void CMainFrame::LeaveShapeEditor() {
   shp_edit_commit();
   shp_edit_close();
   edit_mode_set_end(nullptr);
-  view_zoom(6);
+  RestoreViewWindow();
   RedrawNow();
 }
 
@@ -415,7 +420,7 @@ void CMainFrame::RestoreBars() {
   for (const auto& [bar, section] : bar_sections_) bar->LoadState(section, FALSE);
 }
 
-void CMainFrame::InitDialogBars() {}
+void CMainFrame::InitDialogBars() { trace_body_->InitControls(); }
 
 void CMainFrame::OnUpdateFrameTitle() {
   if (!document_title) return;
@@ -434,6 +439,9 @@ void CMainFrame::SetPaneTextNow(int pane, const std::string& text) {
 }
 
 void CMainFrame::ZoomToDesign() {
+  // A new design may bring another technology and layer pair.
+  trace_body_->Refresh(1);
+  trace_body_->UpdateLayers();
   birdseye_body_->viewer()->RefreshPicture();
   view_->Zoom(0);
   birdseye_body_->viewer()->update();

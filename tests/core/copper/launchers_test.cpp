@@ -34,13 +34,7 @@ class Launchers : public AreaTest {
     AreaTest::TearDown();
   }
   TrcHandle* square(uint32_t net = 1) {
-    PntNode* list = nullptr;
-    for (auto [x, y] : {std::pair{0, 0}, {10 * MM, 0}, {10 * MM, 10 * MM}, {0, 10 * MM}})
-      pnt_list_append(&list, x, y);
-    GeoPoly* poly = poly_new_from_list(list);
-    pnt_list_free(&list);
-    TrcHandle* h = trc_area_add(poly, nullptr, 1, net, PEN, 0, 0, 0, 250000, 1);
-    areas.push_back(trc_handle_copy(trc_handle_alloc(), h));
+    areas.push_back(add_area(0, 0, 10 * MM, 10 * MM, 1, net));
     return areas.back();
   }
   std::vector<TrcHandle*> areas;
@@ -92,10 +86,10 @@ TEST_F(Launchers, EveryCopperAreaActionMarksTheDesignAndEndsTheEdit) {
 }
 
 TEST_F(Launchers, PickersReportAMissOnTheStatusLine) {
-  uint32_t net = 5;
+  int32_t net = 5;
   shell.point(-40 * MM, -40 * MM);
   EXPECT_EQ(net_pick_by_point(0, &net), -1);
-  EXPECT_EQ(net, 0xFFFFu);
+  EXPECT_EQ(net, 0xFFFF);
   EXPECT_NE(shell.status.back().find(err_get_text(70)), std::string::npos) << shell.status.back();
   PadHandle* pad = nullptr;
   shell.point(-40 * MM, -40 * MM);
@@ -108,6 +102,6 @@ TEST_F(Launchers, PickersReportAMissOnTheStatusLine) {
   square(9);
   shell.point(0, 5 * MM);
   EXPECT_EQ(net_pick_by_point(0, &net), 0);
-  EXPECT_EQ(net, 9u);
+  EXPECT_EQ(net, 9);
 }
 }  // namespace
