@@ -146,7 +146,10 @@ void dlg_edit_component(CompRec* comp) {
     if (!cmp_text_move_component(comp) || input_get_abort()) break;
   cmp_highlight_off(comp, 1);
 }
-void dlg_pad_info(PadHandle*) { run_plain(271); }
+// "&Edit code..." (1999) opens the pad sizes page on the pad's code.
+void dlg_pad_info(PadHandle* pad) {
+  if (run_plain(271) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
+}
 
 // ints: [title message, index, kind]; index back on OK.
 int32_t dlg_select_code(int32_t title_msg, int32_t* index, int32_t kind) {
@@ -185,7 +188,10 @@ int32_t dlg_text(char* text, int32_t max_len, int32_t* height, int32_t* width, i
 }
 
 void dlg_trace_info(TrcHandle*) { run_plain(269); }
-void dlg_via_info(PadHandle*) { run_plain(272); }
+// Button 2000 opens the via sizes page on the via's code (counted from 240).
+void dlg_via_info(PadHandle* via) {
+  if (run_plain(272) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
+}
 
 // ints: [x, y]
 int32_t dlg_coordinate(int32_t* x, int32_t* y) {

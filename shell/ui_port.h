@@ -73,6 +73,11 @@ class UiPort {
   virtual void frame_redraw() {}
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
+  // The preferences sheet on a page (index), with a code preselected (-1 none).
+  virtual void show_preferences(int32_t page, int32_t code) {
+    (void)page;
+    (void)code;
+  }
   // The view's mouse mode (2 the zoom window), the cross-hair hidden meanwhile.
   virtual void view_mouse_mode(int32_t mode) { (void)mode; }
   // The frame's auto save: its period in seconds (time) or its switch.

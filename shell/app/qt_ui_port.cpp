@@ -224,3 +224,7 @@ void QtUiPort::autosave_set(bool time, int32_t value) {
   if (time) f->SetAutoSaveTime(value);
   else f->SetAutoSaveOn(value);
 }
+
+void QtUiPort::show_preferences(int32_t page, int32_t code) {
+  if (CMainFrame* f = main_frame()) f->ShowPreferences(page, code);
+}

@@ -51,6 +51,7 @@ class QtUiPort : public UiPort {
   void wait_cursor(int32_t depth) override;
   void frame_redraw() override;
   void view_mouse_mode(int32_t mode) override;
+  void show_preferences(int32_t page, int32_t code) override;
   int32_t autosave_get(bool time) override;
   void autosave_set(bool time, int32_t value) override;
   // With wait set the window's events run in steps of 250 ms until the

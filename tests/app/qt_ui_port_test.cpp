@@ -194,6 +194,25 @@ TEST_F(QtPort, BreakPollingInsideALongLoopNeverWaitsForInput) {
   EXPECT_TRUE(port.poll());
 }
 
+TEST_F(QtPort, AnEscapeBreaksALongLoopAndOtherInputIsDropped) {
+  QPushButton button("Other");
+  button.show();
+  bool clicked = false;
+  QObject::connect(&button, &QPushButton::clicked, [&] { clicked = true; });
+  QTimer::singleShot(0, [&] {
+    QTest::keyClick(&window, Qt::Key_A);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  int32_t broke = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!broke && clock.elapsed() < 2000) broke = user_break();
+  EXPECT_EQ(broke, 1);
+  EXPECT_FALSE(clicked);
+  EXPECT_EQ(user_break(), 0);  // the A was dropped, not queued
+}
+
 TEST_F(QtPort, TheWaitCursorNests) {
   wait_cursor_begin();
   wait_cursor_begin();

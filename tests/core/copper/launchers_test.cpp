@@ -85,6 +85,18 @@ TEST_F(Launchers, EveryCopperAreaActionMarksTheDesignAndEndsTheEdit) {
   EXPECT_EQ(area_edit_current(), nullptr);
 }
 
+TEST_F(Launchers, InfoButtonsOpenThePreferencesOnTheCode) {
+  PadHandle* via = pad_insert(20 * MM, 0, nullptr, 1, 241, 0, 0, 0, 0xF, PAD_PIN_VIA);
+  ASSERT_NE(via, nullptr);
+  shell.answer_dialog(2000);
+  dlg_via_info(via);
+  shell.answer_dialog(1999);
+  dlg_pad_info(via);
+  shell.answer_dialog(1);
+  dlg_pad_info(via);
+  EXPECT_EQ(shell.preferences, (std::vector<std::pair<int32_t, int32_t>>{{13, 1}, {12, 241}}));
+}
+
 TEST_F(Launchers, PickersReportAMissOnTheStatusLine) {
   int32_t net = 5;
   shell.point(-40 * MM, -40 * MM);
