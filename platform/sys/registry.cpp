@@ -556,6 +556,20 @@ int32_t reg_read_string(HKEY root, std::string_view path, std::string_view name,
   return REG_OK;
 }
 
+int32_t reg_read_number(HKEY root, std::string_view path, std::string_view name, uint32_t* n) {
+  RegKey k;
+  int32_t rc = reg_open_key(root, path, k.out());
+  if (rc != REG_OK) return rc;
+  uint32_t type = 0;
+  std::string data;
+  rc = reg_get_value(k.get(), name, &type, &data);
+  if (rc != REG_OK) return rc;
+  if (type != REG_DWORD || data.size() != 4) return REG_INVALID;
+  *n = 0;
+  for (int i = 0; i < 4; ++i) *n |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  return REG_OK;
+}
+
 std::string reg_dump(HKEY root) {
   std::string out;
   if (!root) return out;
