@@ -73,10 +73,13 @@ void normalise(UnitValue* v, const std::vector<CUnitEntry>& units, double lower,
   for (int i = 0; i <= last; ++i) {
     double m = x / units[static_cast<size_t>(i)].factor;
     if (m >= 0.001 * kEdge && m < 1000 * kEdge) {
-      // Held to twelve digits, so the shown mantissa is the one kept.
+      // Held to the six digits that are shown, so that what the page writes
+      // reads back as it was written; 999.9995 is shown as 1 in the next unit.
       char buf[32];
-      auto r = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::general, 12);
-      *v = {number_of(std::string(buf, r.ptr)), i};
+      auto r = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::general, 6);
+      m = number_of(std::string(buf, r.ptr));
+      if (m >= 1000 && i < last) *v = {m / 1000, i + 1};
+      else *v = {m, i};
       return;
     }
   }

@@ -283,6 +283,7 @@ CPowerCurrentSettings::CPowerCurrentSettings() : CPropertyPage(131, "Power/Curre
 }
 
 CPowerCurrentSettings::~CPowerCurrentSettings() {
+  list_->blockSignals(true);  // the sheet is going: no selection change reaches it
   list_->clear();
   for (std::string* s : items_) delete s;
 }

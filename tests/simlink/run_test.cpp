@@ -165,3 +165,50 @@ TEST_F(SimlinkRun, AnUnstartableSimulatorIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string saved_symbol(const std::string& design, const std::string& ref) {
+  size_t at = design.find("symbol \"" + ref + "\"");
+  if (at == std::string::npos) return {};
+  size_t end = design.find("\n  symbol ", at + 1);
+  return design.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+TEST_F(SimlinkRun, EditingLeavesHiddenAttributesOnTheInstrument) {
+  std::string design = kData + "edit.txt", out;
+  // A current probe: the Power/Current page first, with R1 and R2 to choose.
+  ASSERT_EQ(Run(design, {"--data", "1", "--select", "SC1", "--ui", "1025=R2;1026=Power (P);1",
+                         "--save", home.file("sc1.txt")},
+                &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result 0"), std::string::npos) << out;
+  std::string sc1 = saved_symbol(home.read("sc1.txt"), "SC1");
+  EXPECT_NE(sc1.find("attribute \"SIMLINKPROBETYPE\" \"P\""), std::string::npos) << sc1;
+  EXPECT_NE(sc1.find("attribute \"SIMLINKPROBEREFDES\" \"RX R2\" visible 0"), std::string::npos)
+      << sc1;
+  // A voltage scope: time and frequency pages; OK applies the page shown.
+  ASSERT_EQ(Run(design, {"--data", "1", "--select", "SC2", "--ui", "1", "--save",
+                         home.file("sc2.txt")},
+                &out),
+            0)
+      << out;
+  std::string sc2 = saved_symbol(home.read("sc2.txt"), "SC2");
+  EXPECT_NE(sc2.find("attribute \"SIMLINKTIME\" \".TIME 0 1 1m  P- E- O- A- \" visible 0"),
+            std::string::npos)
+      << sc2;
+  EXPECT_EQ(sc2.find("SIMLINKFREQUENCY"), std::string::npos) << sc2;
+  // No probe type, no instrument: the messages, nothing changed.
+  ASSERT_EQ(Run(design, {"--data", "1", "--select", "SC3"}, &out), 0) << out;
+  EXPECT_NE(out.find("The value for SIMLINKPROBETYPE is not valid"), std::string::npos) << out;
+  ASSERT_EQ(Run(design, {"--data", "1", "--select", "R3"}, &out), 0) << out;
+  EXPECT_NE(out.find("The current symbol part is not supported bij the simlink addin"),
+            std::string::npos)
+      << out;
+  // Nothing selected: nothing shown.
+  ASSERT_EQ(Run(design, {"--data", "1"}, &out), 0) << out;
+  EXPECT_EQ(out.find("message box"), std::string::npos) << out;
+}
+
+}  // namespace
