@@ -79,12 +79,13 @@ CAnalysisPage::CAnalysisPage(int id, const char* caption) : CPropertyPage(id, ca
 void CAnalysisPage::AddValueRow(const char* label, int edit, int spin, int unit_box, int row,
                                 const std::vector<CUnitEntry>& units) {
   int y = 10 + 18 * row;
-  place(this, new QLabel(label), -1, 10, y + 2, 40, 9);
+  auto* text = place(this, new QLabel(label), -1, 10, y + 2, 40, 9);
   auto* e = place(this, new QLineEdit, edit, 52, y, 60, 13);
+  text->setBuddy(e);
   connect(e, &QLineEdit::editingFinished, this, [this] { UpdateData(true); });
   place(this, new SpinButtons(this, spin), spin, 113, y, 10, 13);
   if (unit_box < 0) return;
-  auto* box = place(this, new QComboBox, unit_box, 128, y, 50, 60);
+  auto* box = place(this, new QComboBox, unit_box, 128, y, 50, 13);
   for (const CUnitEntry& u : units) box->addItem(u.name);
   connect(box, &QComboBox::activated, this, [this] { UpdateData(true); });
 }
@@ -274,8 +275,9 @@ bool CTimeSettings::OnApply() {
 CPowerCurrentSettings::CPowerCurrentSettings() : CPropertyPage(131, "Power/Current", 230, 160) {
   place(this, new QGroupBox("Select part for current or power"), -1, 7, 7, 120, 140);
   list_ = place(this, new QListWidget, 1025, 14, 20, 106, 120);
-  place(this, new QLabel("&Measurement :"), -1, 135, 10, 80, 9);
-  kind_ = place(this, new QComboBox, 1026, 135, 22, 85, 40);
+  auto* label = place(this, new QLabel("&Measurement :"), -1, 135, 10, 80, 9);
+  kind_ = place(this, new QComboBox, 1026, 135, 22, 85, 13);
+  label->setBuddy(kind_);
   kind_->addItems({"Current (I)", "Power (P)"});
   connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelectionChange(); });
   connect(kind_, &QComboBox::activated, this, [this] { OnSelectionChange(); });

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -218,6 +219,7 @@ struct State {
   DWORD next_inst = 1;
   int depth = 0;                    // waits and call-backs in progress
   std::vector<DdeConv*> retired;    // deleted when depth returns to 0
+  std::set<const DdeConv*> live;    // conversations whose handles are valid
   DdeIdleHook idle;
 };
 
@@ -256,6 +258,7 @@ struct DepthGuard {
 void retire(DdeConv* c) {
   if (c->closed) return;
   c->closed = true;
+  state().live.erase(c);
   if (c->fd >= 0) ::close(c->fd);
   c->fd = -1;
   if (Instance* in = find(c->inst)) std::erase(in->convs, c);
@@ -327,6 +330,7 @@ void accept_on(Instance* in, const Service& svc) {
   c->client = false;
   c->service = svc.name;
   in->convs.push_back(c);
+  state().live.insert(c);
 }
 
 // Reads and handles what is waiting on a server conversation.
@@ -561,6 +565,7 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, const void*) {
     in->last_error = DMLERR_INVALIDPARAMETER;
     return nullptr;
   }
+  DepthGuard guard;
   int fd = connect_to(socket_path(service->text));
   if (fd < 0) {
     in->last_error = DMLERR_NO_CONV_ESTABLISHED;
@@ -572,6 +577,7 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, const void*) {
   c->service = service->text;
   c->topic = topic->text;
   in->convs.push_back(c);
+  state().live.insert(c);
   Frame f;
   f.op = kConnect;
   f.tx = c->next_tx++;
@@ -584,13 +590,12 @@ HCONV DdeConnect(DWORD inst, HSZ service, HSZ topic, const void*) {
       answer.op == kConnectOk)
     return c;
   retire(c);
-  purge();
   if (Instance* still = find(inst)) still->last_error = DMLERR_NO_CONV_ESTABLISHED;
   return nullptr;
 }
 
 BOOL DdeDisconnect(HCONV conv) {
-  if (!conv || conv->closed) return FALSE;
+  if (!state().live.count(conv)) return FALSE;
   retire(conv);
   purge();
   return TRUE;
@@ -599,7 +604,8 @@ BOOL DdeDisconnect(HCONV conv) {
 HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conv, HSZ item, UINT fmt,
                               UINT type, DWORD timeout, DWORD* result) {
   if (result) *result = 0;
-  if (!conv || conv->closed || !conv->client) return nullptr;
+  DepthGuard guard;  // conv stays allocated until the call returns
+  if (!state().live.count(conv) || !conv->client) return nullptr;
   Instance* in = find(conv->inst);
   if (!in) return nullptr;
   DWORD inst = conv->inst;

@@ -273,3 +273,49 @@ TEST(Bridge, PeersOfAnotherUserAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sink that ends the control from inside an event, as a container that
+// goes away in the middle of a call does.
+class EndingSink : public EventSink {
+ public:
+  IDispatch* control = nullptr;
+  IControlWindow* window = nullptr;
+  bool server_during_call = false;
+
+ protected:
+  HRESULT InvokeMember(DISPID id, uint16_t flags, DISPPARAMS* params, VARIANT* result) override {
+    EventSink::InvokeMember(id, flags, params, result);
+    if (window) {
+      std::exchange(window, nullptr)->DestroyControlWindow();
+      server_during_call = dde_server_running("DDEPEER");
+    }
+    return S_OK;
+  }
+};
+
+TEST(Bridge, DestructionDuringACallWaitsForItsEnd) {
+  TempHome home;
+  Simulator sim({"--callback", "[Wait]", "[INCBUSY]", "--callback", "[Wait]", "[DECBUSY]"});
+  Bridge b;
+  auto* sink = new EndingSink;
+  sink->AddRef();
+  IConnectionPointContainer* cpc = nullptr;
+  b.disp()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+  IConnectionPoint* cp = nullptr;
+  cpc->FindConnectionPoint(guid_literal(kEventsIid), &cp);
+  DWORD cookie = 0;
+  cp->Advise(sink, &cookie);
+  sink->window = b.window();
+  EXPECT_TRUE(b.method(kWait));
+  EXPECT_TRUE(sink->server_during_call);  // still served until the call returned
+  EXPECT_FALSE(dde_server_running("DDEPEER"));
+  EXPECT_EQ(sink->events.size(), 2u);
+  cp->Unadvise(cookie);
+  cp->Release();
+  cpc->Release();
+  sink->Release();
+}
+
+}  // namespace
