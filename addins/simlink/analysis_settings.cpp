@@ -174,6 +174,8 @@ void FrequencyFields::Normalize() {
   normalise(&start, u, 1e-18, 1e15);
   normalise(&stop, u, 1e-18, 1e18);
   normalise(&spot, u, 1e-18, 1e18);
+  // A start below the range is raised to 1 aHz: the stop follows it.
+  if (stop.base(u) < start.base(u)) stop = start;
   steps = std::min<int32_t>(std::max<int32_t>(steps, 1), 2048);
 }
 

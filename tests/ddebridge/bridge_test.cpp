@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "ddebridge/ddebridge_ids.h"
 #include "gtest/gtest.h"
@@ -237,11 +239,21 @@ TEST(Bridge, RegistrationWritesAndRemovesItsKeys) {
   EXPECT_EQ(value, "DDEBRIDGELib");
   ASSERT_TRUE(read(std::string("CLSID\\") + kPageClsid));
   EXPECT_EQ(value, "Ddebridge Property Page");
+  // The whole of what registration writes, the module's place aside.
+  std::string dump = sys::reg_dump(HKEY_CLASSES_ROOT);
+  for (size_t at; (at = dump.find(bin_dir())) != std::string::npos;)
+    dump.replace(at, bin_dir().size(), "<bin>");
+  std::ifstream golden(std::string(SV_SOURCE_DIR) + "/tests/data/ddebridge/registry.txt",
+                       std::ios::binary);
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  EXPECT_EQ(dump, expected.str()) << dump;
   CLSID id;
   ASSERT_EQ(com_clsid_from_progid(kControlProgId, &id), S_OK);
   EXPECT_EQ(guid_to_string(id), kControlClsid);
 
   ASSERT_EQ(com_register_module(module, true), S_OK);
+  EXPECT_EQ(sys::reg_dump(HKEY_CLASSES_ROOT), "key \"TypeLib\"\nkey \"Interface\"\nkey \"CLSID\"\n");
   EXPECT_FALSE(read(cls));
   EXPECT_FALSE(read(std::string("TypeLib\\") + kLibId + "\\1.2"));
   EXPECT_FALSE(read(kControlProgId));
