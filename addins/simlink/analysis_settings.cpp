@@ -78,8 +78,8 @@ void normalise(UnitValue* v, const std::vector<CUnitEntry>& units, double lower,
       char buf[32];
       auto r = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::general, 6);
       m = number_of(std::string(buf, r.ptr));
-      if (m >= 1000 && i < last) *v = {m / 1000, i + 1};
-      else *v = {m, i};
+      if (m < 1000) *v = {m, i};
+      else *v = {i < last ? m / 1000 : 1, i < last ? i + 1 : last};  // no unit holds it: 1 in the largest
       return;
     }
   }
