@@ -3,7 +3,7 @@
 # arguments name further packages (tools/fuzz.sh adds its compiler).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev gerbv qt6-base-dev fonts-dejavu-core chromium
-      python3-ezdxf "$@")
+      python3-ezdxf python3-matplotlib libdxflib-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -219,9 +219,8 @@ void CDxfJob::ExportSymbol(IHostSymbol* symbol) {
   ComPtr<IHostShape> shape;
   part->GetShapeDefinition(shape.out());
   if (!shape) return;
-  shape->SelectSubShape(s, &status);
-  ComPtr<IHostSubShape> section;
-  shape->GetSubShape(section.out());
+  LONG subShape = 0;
+  ComPtr<IHostSubShape> section = SubShapeOfSection(shape.get(), s, &subShape);
   if (!section) return;
   shape->HasReference(&hasReference);
   CPoint at{x, y};

@@ -1,6 +1,26 @@
 #include "addins/framework/host_walk.h"
 
+#include <algorithm>
 #include <cstdio>
+
+ComPtr<IHostSubShape> SubShapeOfSection(IHostShape* shape, LONG section, LONG* index) {
+  LONG n = 0, status = 0;
+  shape->GetSubShapeCount(&n);
+  for (LONG i = 0; i < n && section >= 0; ++i) {
+    shape->SelectSubShape(i, &status);
+    ComPtr<IHostSubShape> sub;
+    shape->GetSubShape(sub.out());
+    if (!sub) continue;
+    LONG copies = 1;
+    sub->GetCopyCount(&copies);
+    if (section < std::max<LONG>(copies, 1)) {
+      *index = i;
+      return sub;
+    }
+    section -= std::max<LONG>(copies, 1);
+  }
+  return {};
+}
 
 std::vector<CPoint> ReadHostPoints(const VARIANT& list) {
   std::vector<CPoint> points;

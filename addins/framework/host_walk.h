@@ -48,6 +48,12 @@ void ForEachAttribute(Holder* holder, F f) {
   }
 }
 
+// The sub-shape that shows section `section` of a part of shape. The host
+// counts sections over the copies of the sub-shapes in order (one with four
+// copies holds sections 0 to 3); *index gets the sub-shape's index. None
+// when the shape has fewer sections.
+ComPtr<IHostSubShape> SubShapeOfSection(IHostShape* shape, LONG section, LONG* index);
+
 // The points of a host point list: a VARIANT holding 32-bit integers x0,
 // y0, x1, y1, ...; an odd last element is ignored, no array gives none.
 std::vector<CPoint> ReadHostPoints(const VARIANT& list);

@@ -665,9 +665,8 @@ void CSchFileWriter::WritePlacedSymbols(IHostSheet* sheet) {
     part->GetShapeDefinition(shape.out());
     if (!shape) continue;
     shape->GetSubShapeCount(&sections);
-    shape->SelectSubShape(index, &status);
-    ComPtr<IHostSubShape> section;
-    shape->GetSubShape(section.out());
+    LONG subShape = 0;
+    ComPtr<IHostSubShape> section = SubShapeOfSection(shape.get(), index, &subShape);
     if (!section) continue;
     CPoint h = half_extent(section.get());
     int o = static_cast<int>(orientation) & 7;
@@ -675,7 +674,7 @@ void CSchFileWriter::WritePlacedSymbols(IHostSheet* sheet) {
     shape->GetName(shapeName.out());
     OldPlacement placement;
     placement.x = x, placement.y = y, placement.orientation = static_cast<int16_t>(orientation);
-    placement.name = old_section_name(text_of(shapeName), index + 1, sections);
+    placement.name = old_section_name(text_of(shapeName), subShape + 1, sections);
     Line(old_placement_line(placement));
 
     LONG has = 0;

@@ -592,7 +592,13 @@ class ShapeObject : public HostObject<IHostShape> {
   ShapeObject(const DesignRef& d, Shape* s, const LogRef& log)
       : HostObject(d, log, IID_IHostShape, "Shape"), s_(s) {}
   HRESULT GetName(BSTR* v) override { return put_text(s_->name, v); }
-  HRESULT GetReferencePrefix(BSTR* v) override { return put_text(s_->prefix, v); }
+  // A shape made by an import has no prefix of its own: its shown name
+  // ("R?") holds the prefix before the number's "?".
+  HRESULT GetReferencePrefix(BSTR* v) override {
+    if (!s_->prefix.empty()) return put_text(s_->prefix, v);
+    const std::string& shown = s_->name_attr.value;
+    return put_text(shown.substr(0, shown.find('?')), v);
+  }
   HRESULT HasReference(LONG* v) override { return put_long(s_->has_reference, v); }
   HRESULT GetSubShapeCount(LONG* c) override { return put_count(s_->subs.size(), c); }
   HRESULT GetSubShape(IHostSubShape** p) override {

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "outside/host/host_model.h"
 #include "tests/addins/fixture.h"
 
 namespace {
@@ -33,6 +34,70 @@ size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t p = 0; (p = text.find(part, p)) != std::string::npos; ++p) ++n;
   return n;
+}
+
+// The reader puts the frame's centre near the origin on a grid point; read
+// back, the writer's frame (400 around the extents, against the reader's 425
+// and 375) moves a sheet's contents by this much along one axis.
+int32_t reread_shift(int32_t lo, int32_t hi, int32_t grid) {
+  int32_t o = -(lo + 25) - (hi - lo) / 2;
+  return grid * ((o + grid / 2) / grid);
+}
+
+void move(host::Attribute& a, int32_t dx, int32_t dy) { a.x += dx, a.y += dy; }
+
+// Moves what a sheet holds (not its sub-sheets, nor a top sheet's own
+// symbol, which stands apart from the drawing).
+void move_contents(host::Sheet& s, int32_t dx, int32_t dy) {
+  for (host::Symbol& sym : s.symbols) {
+    sym.x += dx, sym.y += dy;
+    move(sym.section_attr, dx, dy);
+    for (host::Attribute& a : sym.attributes) move(a, dx, dy);
+    for (host::Pin& p : sym.pins) {
+      move(p.number, dx, dy);
+      for (host::Attribute& a : p.attributes) move(a, dx, dy);
+    }
+  }
+  for (auto* list : {&s.wires, &s.buses})
+    for (host::Wire& w : *list) {
+      w.x1 += dx, w.y1 += dy, w.x2 += dx, w.y2 += dy;
+      for (host::Attribute& a : w.labels) move(a, dx, dy);
+    }
+  for (host::Junction& j : s.junctions) j.x += dx, j.y += dy;
+  for (host::Graphic& g : s.graphics)
+    for (size_t i = 0; i + 1 < g.points.size(); i += 2) g.points[i] += dx, g.points[i + 1] += dy;
+  for (host::Attribute& a : s.attributes) move(a, dx, dy);
+}
+
+// One sheet without its sub-sheets, as the host's file writes it.
+std::string sheet_text(host::Sheet s) {
+  s.subsheets.clear();
+  host::Design d;
+  d.sheets.push_back(std::move(s));
+  return host::format_design(d);
+}
+
+// The re-imported sheet `again` equals `first` once its contents are moved
+// back by the reader's shift and its frame by 25 more; the host names a
+// sub-sheet's part anew in the same design, so those names are mapped.
+void expect_same_sheet(const host::Sheet& first, host::Sheet again, const std::string& where) {
+  int32_t dx = reread_shift(first.x1, first.x2, first.grid);
+  int32_t dy = reread_shift(first.y1, first.y2, first.grid);
+  EXPECT_TRUE(dx != 0 || dy != 0) << where;
+  EXPECT_EQ(again.x1, first.x1 + 25 + dx) << where;
+  EXPECT_EQ(again.y2, first.y2 + 25 + dy) << where;
+  again.x1 = first.x1, again.y1 = first.y1, again.x2 = first.x2, again.y2 = first.y2;
+  move_contents(again, -dx, -dy);
+  ASSERT_EQ(again.subsheets.size(), first.subsheets.size()) << where;
+  for (size_t i = 0; i < first.subsheets.size(); ++i) {
+    std::string& renamed = again.subsheets[i].symbol_part;
+    for (host::Symbol& sym : again.symbols)
+      if (sym.part == renamed) sym.part = first.subsheets[i].symbol_part;
+    renamed = first.subsheets[i].symbol_part;
+  }
+  EXPECT_EQ(sheet_text(again), sheet_text(first)) << where;
+  for (size_t i = 0; i < first.subsheets.size(); ++i)
+    expect_same_sheet(first.subsheets[i], again.subsheets[i], where + "/" + first.subsheets[i].name);
 }
 
 class OldExport : public ConfigDirTest {
@@ -182,6 +247,95 @@ TEST_F(OldExport, ExportedFilesImportAgain) {
   EXPECT_NE(out.find("result 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("FindShape(\"SHEET\")"), std::string::npos) << out;
   EXPECT_EQ(out.find("could not be found"), std::string::npos) << out;
+}
+
+// A fixture made for the round trip (even text sizes, full circles only,
+// narrow strokes, every shape with its reference, device, package and value;
+// two sub-sheets, one on a grid of 10; gates of a four-gate package, one
+// mirrored; hidden supply pins, a rotated shown text, a dashed line): import
+// it, export it, import the files into the same design. Every shape is found
+// again and every sheet comes back as it was, moved by the reader's frame.
+TEST_F(OldExport, ImportExportImportGivesTheSameSheets) {
+  std::string out;
+  ASSERT_EQ(run_import(kData + "roundtrip/TOP.SCH", {"--save", dir_ + "/first.txt"}, &out), 0)
+      << out;
+  ASSERT_NE(out.find("result 0\n"), std::string::npos) << out;
+  fs::create_directory(dir_ + "/x");
+  ASSERT_EQ(run_export(dir_ + "/first.txt", dir_ + "/x/TOP.SCH", &out), 0) << out;
+  EXPECT_EQ(names_in(dir_ + "/x"), (std::set<std::string>{"TOP.SCH", "POWER.SCH", "LOGIC.SCH"}));
+  EXPECT_EQ(out.find("message box"), std::string::npos) << out;
+  ASSERT_EQ(run_import(dir_ + "/x/TOP.SCH",
+                       {"--schematic", dir_ + "/first.txt", "--save", dir_ + "/second.txt"}, &out),
+            0)
+      << out;
+  ASSERT_NE(out.find("result 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CreateShape"), std::string::npos) << out;
+  EXPECT_EQ(out.find("AddSubShape"), std::string::npos) << out;
+
+  host::Design first, second;
+  std::string error;
+  ASSERT_TRUE(host::load_design(dir_ + "/first.txt", &first, &error)) << error;
+  ASSERT_TRUE(host::load_design(dir_ + "/second.txt", &second, &error)) << error;
+  host::Design shapes_first, shapes_second;
+  shapes_first.shapes = first.shapes, shapes_second.shapes = second.shapes;
+  EXPECT_EQ(host::format_design(shapes_second), host::format_design(shapes_first));
+  ASSERT_EQ(first.sheets.size(), 1u);
+  ASSERT_EQ(second.sheets.size(), 2u);
+  ASSERT_EQ(first.sheets[0].subsheets.size(), 2u);
+  expect_same_sheet(first.sheets[0], second.sheets[1], "TOP");
+}
+
+// What the format cannot carry back, written as the format has it: a font
+// height of 40 is size 26, read as 39; a quarter arc from (60, 20) to
+// (50, 30) is written as start minus end (-90 degrees) and read as start
+// plus sweep, so it comes back mirrored, from (50, 10) to (60, 20).
+TEST_F(OldExport, OddSizesAndPartialArcsDoNotReadBackExactly) {
+  std::string design = write("loss.txt",
+                             "schematic 1\npart \"X1\" shape \"ARC\"\n"
+                             "shape \"ARC\" {\n  name \"\" \"X?\"\n"
+                             "  subshape \"ARC\" copies 1 extents 0 0 100 40 {\n"
+                             "    reference \"\" \"$\"\n"
+                             "    graphic 2 width 4 color 255 points 60 20 50 30 50 20\n"
+                             "    attribute \"KT_VALUE\" \"V\" font 40 0 0 0 400 0 0 0 0 0 16 2 48 "
+                             "\"Arial\"\n  }\n}\n"
+                             "sheet \"S\" grid 25 extents 0 0 1000 800 {\n  uses \"ARC\"\n"
+                             "  symbol \"X1\" section 0 at 500 400 orientation 0 {\n"
+                             "    section \"\" \"A\"\n  }\n}\n");
+  std::string out;
+  ASSERT_EQ(run_export(design, dir_ + "/L.SCH", &out), 0) << out;
+  std::string text = slurp(dir_ + "/L.SCH");
+  EXPECT_NE(text.find("\r\n50,20,10,0,-5760,12,0,0;\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 26 0 134 VALUE=V\r\n"), std::string::npos) << text;
+  // The shape's prefix is its shown name before the "?".
+  EXPECT_NE(text.find(" REFDES=X\r\n"), std::string::npos) << text;
+  ASSERT_EQ(run_import(dir_ + "/L.SCH", {"--save", dir_ + "/back.txt"}, &out), 0) << out;
+  std::string back = slurp(dir_ + "/back.txt");
+  EXPECT_NE(back.find("graphic 2 width 4 color 255 points 50 10 60 20 50 20\r\n"),
+            std::string::npos)
+      << back;
+  EXPECT_NE(back.find("attribute \"KT_VALUE\" \"V\" font 39 "), std::string::npos) << back;
+  EXPECT_NE(back.find("name \"\" \"X?\""), std::string::npos) << back;
+}
+
+// The demonstration design: its two variants go through the dialog (the
+// sorted list preselects "Low cost", the host's variant 1); its parts have
+// no shape definitions here, so each sheet file holds only its frame.
+TEST_F(OldExport, TheDemonstrationExports) {
+  fs::create_directory(dir_ + "/demo");
+  std::string out;
+  ASSERT_EQ(run_export(std::string(SV_SOURCE_DIR) + "/examples/demo.txt", dir_ + "/demo/DEMO.SCH",
+                       &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("SelectVariant(1", out.find("EnableModeless(-1)")), std::string::npos) << out;
+  EXPECT_EQ(names_in(dir_ + "/demo"), (std::set<std::string>{"DEMO.SCH", "LED.SCH"}));
+  EXPECT_EQ(slurp(dir_ + "/demo/DEMO.SCH"),
+            "*P MRV\r\n4 60 00000000\r\n-400, -400, 1400, 1200, 10;\r\n*R DEMO.SCH\r\n"
+            "\r\n\r\n**\r\n");
+  EXPECT_EQ(slurp(dir_ + "/demo/LED.SCH"),
+            "*P MRV\r\n4 60 00000000\r\n-400, -400, 900, 800, 10;\r\n*R Timer\r\n"
+            "\r\n\r\n**\r\n");
 }
 
 // Graphics lines break after a point or pen marker once 40 characters are
