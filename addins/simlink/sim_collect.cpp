@@ -9,13 +9,6 @@
 
 namespace {
 
-template <class T>
-std::string text_of(T* object, HRESULT (T::*getter)(BSTR*)) {
-  BStr b;
-  if (!object || FAILED((object->*getter)(b.out()))) return "";
-  return ansi_from_bstr(b.get());
-}
-
 std::string ltrim(std::string s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -70,7 +63,7 @@ CSimJob::CSimJob(IHostApplication* app) : host(app) {
   if (FAILED(host->GetActiveDesign(design.out())) || !design) return;
   LONG status = 0;
   design->SelectVariant(-2, &status);
-  design_path = text_of(design.get(), &IHostDesign::GetPath);
+  design_path = HostText(design.get(), &IHostDesign::GetPath);
 }
 
 CSimJob::~CSimJob() {
@@ -89,61 +82,42 @@ BOOL CSimJob::CollectDesign() {
   if (!host) return FALSE;
   ComPtr<IHostDesign> design;
   if (FAILED(host->GetActiveDesign(design.out())) || !design) return FALSE;
-  LONG n = 0, status = 0;
-  design->GetTopSheetCount(&n);
   bool walked = false;
-  for (LONG i = 0; i < n; ++i) {
-    design->SelectTopSheet(i, &status);
-    ComPtr<IHostSheet> sheet;
-    design->GetTopSheet(sheet.out());
-    if (!sheet) continue;
+  bool ok = ForEachTopSheet(design.get(), [&](IHostSheet* sheet) {
     walked = true;
-    if (!CollectSheet(sheet.get())) return FALSE;
-  }
-  return walked;
+    return CollectSheet(sheet) != FALSE;
+  });
+  return ok && walked;
 }
 
 BOOL CSimJob::CollectSheet(IHostSheet* sheet) {
-  LONG n = 0, status = 0;
-  sheet->GetSymbolCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectSymbol(i, &status);
-    ComPtr<IHostSymbol> symbol;
-    sheet->GetSymbol(symbol.out());
-    if (symbol && !CollectPart(symbol.get())) return FALSE;
-  }
+  if (!ForEachSymbol(sheet, [&](IHostSymbol* s) { return CollectPart(s) != FALSE; }))
+    return FALSE;
   std::vector<CNumberedLine> lines;
   ForEachAttribute(sheet, [&](IHostAttribute* a) {
-    std::string name = text_of(a, &IHostAttribute::GetName);
+    std::string name = HostText(a, &IHostAttribute::GetName);
     if (starts_name(name, "SIMLINKLINE"))
-      InsertNumberedLine(lines, {NumberedLineNumber(name), text_of(a, &IHostAttribute::GetValue)});
+      InsertNumberedLine(lines, {NumberedLineNumber(name), HostText(a, &IHostAttribute::GetValue)});
   });
   for (CNumberedLine& l : lines) sheet_lines.push_back(std::move(l.text));
-  sheet->GetSubSheetCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    sheet->SelectSubSheet(i, &status);
-    ComPtr<IHostSheet> sub;
-    sheet->GetSubSheet(sub.out());
-    if (sub && !CollectSheet(sub.get())) return FALSE;
-  }
-  return TRUE;
+  return ForEachSubSheet(sheet, [&](IHostSheet* sub) { return CollectSheet(sub) != FALSE; });
 }
 
 BOOL CSimJob::CollectPart(IHostSymbol* symbol) {
   ComPtr<IHostPart> part;
   if (FAILED(symbol->GetPart(part.out())) || !part) return FALSE;
   auto rec = std::make_unique<CSimPart>();
-  rec->refdes = text_of(part.get(), &IHostPart::GetReference);
+  rec->refdes = HostText(part.get(), &IHostPart::GetReference);
   ComPtr<IHostAttribute> section;
   if (FAILED(symbol->GetSection(section.out())) || !section) return FALSE;
   LONG sections = 0;
   part->GetSectionCount(&sections);
-  if (sections > 1) rec->refdes += text_of(section.get(), &IHostAttribute::GetValue);
+  if (sections > 1) rec->refdes += HostText(section.get(), &IHostAttribute::GetValue);
 
   std::vector<CNumberedLine> lines;
   ForEachAttribute(symbol, [&](IHostAttribute* a) {
-    std::string name = text_of(a, &IHostAttribute::GetName);
-    std::string value = text_of(a, &IHostAttribute::GetSecondValue);
+    std::string name = HostText(a, &IHostAttribute::GetName);
+    std::string value = HostText(a, &IHostAttribute::GetSecondValue);
     if (same_name(name, "SIMLINKPARAMS") && rec->params.empty()) {
       rec->params = value;
     } else if (same_name(name, "SIMLINKDEVICE") && rec->device.empty()) {
@@ -169,29 +143,24 @@ BOOL CSimJob::CollectPart(IHostSymbol* symbol) {
       !same_name(rec->device, "MULTISCOPE"))
     rec->kind = CSimPart::kDevice;
 
-  LONG n = 0, status = 0;
-  symbol->GetPinCount(&n);
-  for (LONG i = 0; i < n; ++i) {
-    symbol->SelectPin(i, &status);
-    ComPtr<IHostPin> pin;
-    symbol->GetPin(pin.out());
-    if (!pin) continue;
+  ForEachPin(symbol, [&](IHostPin* pin) {
     ComPtr<IHostNet> net;
-    if (FAILED(pin->GetNet(net.out())) || !net) continue;
-    std::string net_name = text_of(net.get(), &IHostNet::GetName);
-    if (same_name(net_name, "NONET") || same_name(net_name, "BUSNET")) continue;
+    if (FAILED(pin->GetNet(net.out())) || !net) return true;
+    std::string net_name = HostText(net.get(), &IHostNet::GetName);
+    if (same_name(net_name, "NONET") || same_name(net_name, "BUSNET")) return true;
     auto p = std::make_unique<CSimPin>();
     p->net = net_name;
-    ForEachAttribute(pin.get(), [&](IHostAttribute* a) {
-      std::string name = text_of(a, &IHostAttribute::GetName);
-      std::string value = text_of(a, &IHostAttribute::GetSecondValue);
+    ForEachAttribute(pin, [&](IHostAttribute* a) {
+      std::string name = HostText(a, &IHostAttribute::GetName);
+      std::string value = HostText(a, &IHostAttribute::GetSecondValue);
       if (same_name(name, "SIMLINKPIN")) p->name = value;
       else if (!name.empty() && !value.empty()) rec->pairs.push_back({name, value});
     });
-    if (p->name.empty()) continue;
+    if (p->name.empty()) return true;
     p->order = rec->pins.size();
     rec->pins.push_back(std::move(p));
-  }
+    return true;
+  });
   for (CNumberedLine& l : lines) rec->extra_lines.push_back(std::move(l.text));
   if (rec->kind != CSimPart::kNone) parts.push_back(std::move(rec));
   return TRUE;

@@ -23,10 +23,7 @@ LONG EditInstrument(CCommandHandler& handler, CSimJob& job) {
   if (!symbol) return 0;
   std::vector<CNameValue> pairs;
   ForEachAttribute(symbol.get(), [&](IHostAttribute* a) {
-    BStr name, value;
-    a->GetName(name.out());
-    a->GetValue(value.out());
-    pairs.push_back({name.ansi(), value.ansi()});
+    pairs.push_back({HostText(a, &IHostAttribute::GetName), HostText(a, &IHostAttribute::GetValue)});
   });
   std::string instrument = FindPairValue(pairs, "SIMLINKINSTRUMENT");
   std::string type = FindPairValue(pairs, "SIMLINKPROBETYPE");

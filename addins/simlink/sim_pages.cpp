@@ -18,13 +18,6 @@ using ui::place;
 
 namespace {
 
-template <class T>
-std::string text_of(T* object, HRESULT (T::*getter)(BSTR*)) {
-  BStr b;
-  if (!object || FAILED((object->*getter)(b.out()))) return "";
-  return b.ansi();
-}
-
 // The number a value edit holds: its longest decimal beginning, else 0.
 double edit_number(const std::string& s) {
   size_t i = 0;
@@ -40,7 +33,7 @@ double edit_number(const std::string& s) {
 // Up and down buttons with the spin's id; up notifies a delta of -1.
 class SpinButtons : public QWidget {
  public:
-  SpinButtons(CAnalysisPage* page, int id) {
+  SpinButtons(CAnalysisPageBase* page, int id) {
     auto* up = new QToolButton(this);
     up->setObjectName("up");
     up->setArrowType(Qt::UpArrow);
@@ -74,9 +67,31 @@ double clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi 
 
 }  // namespace
 
-CAnalysisPage::CAnalysisPage(int id, const char* caption) : CPropertyPage(id, caption, 230, 160) {}
+CAnalysisPageBase::CAnalysisPageBase(int id, const char* caption)
+    : CPropertyPage(id, caption, 230, 160) {}
 
-void CAnalysisPage::AddValueRow(const char* label, int edit, int spin, int unit_box, int row,
+void CAnalysisPageBase::AddOptions(const int* ids, const char* const* captions, int count,
+                                   int y) {
+  for (int i = 0; i < count; ++i) {
+    auto* box = place(this, new QCheckBox(captions[i]), ids[i], 10 + 105 * (i % 2),
+                      y + 12 * (i / 2), 100, 10);
+    connect(box, &QCheckBox::clicked, this, [this] {
+      UpdateData(true);
+      SetModified(IsChanged());
+    });
+  }
+}
+
+void CAnalysisPageBase::ExchangeOptions(ui::DataExchange& dx, const int* ids, bool* options,
+                                        int count) {
+  for (int i = 0; i < count; ++i) {
+    int32_t on = options[i];
+    dx.check(ids[i], on);
+    options[i] = on != 0;
+  }
+}
+
+void CAnalysisPageBase::AddValueRow(const char* label, int edit, int spin, int unit_box, int row,
                                 const std::vector<CUnitEntry>& units) {
   int y = 10 + 18 * row;
   auto* text = place(this, new QLabel(label), -1, 10, y + 2, 40, 9);
@@ -90,7 +105,7 @@ void CAnalysisPage::AddValueRow(const char* label, int edit, int spin, int unit_
   connect(box, &QComboBox::activated, this, [this] { UpdateData(true); });
 }
 
-void CAnalysisPage::ExchangeValue(ui::DataExchange& dx, int edit, int unit_box, UnitValue& v) {
+void CAnalysisPageBase::ExchangeValue(ui::DataExchange& dx, int edit, int unit_box, UnitValue& v) {
   auto* e = findChild<QLineEdit*>(QString::number(edit));
   auto* box = findChild<QComboBox*>(QString::number(unit_box));
   if (dx.save()) {
@@ -102,12 +117,12 @@ void CAnalysisPage::ExchangeValue(ui::DataExchange& dx, int edit, int unit_box, 
   }
 }
 
-std::string CAnalysisPage::ReadAttribute(const char* name) const {
+std::string CAnalysisPageBase::ReadAttribute(const char* name) const {
   std::string value;
   bool found = false;
   ForEachAttribute(symbol, [&](IHostAttribute* a) {
-    if (!found && same_name(text_of(a, &IHostAttribute::GetName), name)) {
-      value = text_of(a, &IHostAttribute::GetValue);
+    if (!found && same_name(HostText(a, &IHostAttribute::GetName), name)) {
+      value = HostText(a, &IHostAttribute::GetValue);
       found = true;
     }
   });
@@ -120,7 +135,7 @@ static void write_attribute(IHostSymbol* symbol, const char* name, const std::st
   bool found = false;
   BStr text(value);
   ForEachAttribute(symbol, [&](IHostAttribute* a) {
-    if (same_name(text_of(a, &IHostAttribute::GetName), name)) {
+    if (same_name(HostText(a, &IHostAttribute::GetName), name)) {
       a->SetValue(text.get());
       found = true;
     }
@@ -136,24 +151,18 @@ static void write_attribute(IHostSymbol* symbol, const char* name, const std::st
   a->SetVisible(0);
 }
 
-void CAnalysisPage::WriteAttribute(const char* name, const std::string& value) {
+void CAnalysisPageBase::WriteAttribute(const char* name, const std::string& value) {
   write_attribute(symbol, name, value);
 }
 
-CFrequencySettings::CFrequencySettings() : CAnalysisPage(130, "Frequency") {
+CFrequencySettings::CFrequencySettings()
+    : CAnalysisPage(130, "Frequency", "SIMLINKFREQUENCY") {
   const auto& u = frequency_units();
   AddValueRow("&Start :", 1008, 1021, 1027, 0, u);
   AddValueRow("S&top :", 1009, 1022, 1028, 1, u);
   AddValueRow("Sp&ot  :", 1010, 1023, 1030, 2, u);
   AddValueRow("St&eps :", 1006, 1007, -1, 3, u);
-  for (int i = 0; i < 9; ++i) {
-    auto* box = place(this, new QCheckBox(kFreqCaptions[i]), kFreqChecks[i], 10 + 105 * (i % 2),
-                      86 + 12 * (i / 2), 100, 10);
-    connect(box, &QCheckBox::clicked, this, [this] {
-      UpdateData(true);
-      SetModified(IsChanged());
-    });
-  }
+  AddOptions(kFreqChecks, kFreqCaptions, 9, 86);
 }
 
 void CFrequencySettings::DoDataExchange(ui::DataExchange& dx) {
@@ -162,31 +171,7 @@ void CFrequencySettings::DoDataExchange(ui::DataExchange& dx) {
   ExchangeValue(dx, 1010, 1030, fields.spot);
   dx.integer(1006, fields.steps);
   dx.range(1006, fields.steps, 1, 2048);
-  for (int i = 0; i < 9; ++i) {
-    int32_t on = fields.options[i];
-    dx.check(kFreqChecks[i], on);
-    fields.options[i] = on != 0;
-  }
-}
-
-bool CFrequencySettings::OnInitDialog() {
-  std::string text = symbol ? ReadAttribute("SIMLINKFREQUENCY") : std::string();
-  if (!text.empty()) fields.Parse(text);
-  NormalizeValues();
-  return true;
-}
-
-bool CFrequencySettings::OnSetActive() {
-  bool first = !initialised();
-  CPropertyPage::OnSetActive();
-  if (!first) NormalizeValues();
-  return true;
-}
-
-void CFrequencySettings::NormalizeValues() {
-  fields.Normalize();
-  UpdateData(false);
-  SetModified(IsChanged());
+  ExchangeOptions(dx, kFreqChecks, fields.options, 9);
 }
 
 void CFrequencySettings::OnDeltaposSpin(int spin_id, int delta) {
@@ -200,59 +185,19 @@ void CFrequencySettings::OnDeltaposSpin(int spin_id, int delta) {
   UpdateData(false);
 }
 
-bool CFrequencySettings::OnApply() {
-  if (!UpdateData(true)) return false;
-  NormalizeValues();
-  if (symbol) WriteAttribute("SIMLINKFREQUENCY", fields.Text());
-  fields.Store();
-  SetModified(false);
-  return true;
-}
-
-CTimeSettings::CTimeSettings() : CAnalysisPage(102, "Time") {
+CTimeSettings::CTimeSettings() : CAnalysisPage(102, "Time", "SIMLINKTIME") {
   const auto& u = time_units();
   AddValueRow("&Start :", 1000, 1001, 1027, 0, u);
   AddValueRow("S&top :", 1002, 1003, 1028, 1, u);
   AddValueRow("St&ep size :", 1004, 1005, 1029, 2, u);
-  for (int i = 0; i < 4; ++i) {
-    auto* box = place(this, new QCheckBox(kTimeCaptions[i]), kTimeChecks[i], 10 + 105 * (i % 2),
-                      70 + 12 * (i / 2), 100, 10);
-    connect(box, &QCheckBox::clicked, this, [this] {
-      UpdateData(true);
-      SetModified(IsChanged());
-    });
-  }
+  AddOptions(kTimeChecks, kTimeCaptions, 4, 70);
 }
 
 void CTimeSettings::DoDataExchange(ui::DataExchange& dx) {
   ExchangeValue(dx, 1000, 1027, fields.start);
   ExchangeValue(dx, 1002, 1028, fields.stop);
   ExchangeValue(dx, 1004, 1029, fields.step);
-  for (int i = 0; i < 4; ++i) {
-    int32_t on = fields.options[i];
-    dx.check(kTimeChecks[i], on);
-    fields.options[i] = on != 0;
-  }
-}
-
-bool CTimeSettings::OnInitDialog() {
-  std::string text = symbol ? ReadAttribute("SIMLINKTIME") : std::string();
-  if (!text.empty()) fields.Parse(text);
-  NormalizeValues();
-  return true;
-}
-
-bool CTimeSettings::OnSetActive() {
-  bool first = !initialised();
-  CPropertyPage::OnSetActive();
-  if (!first) NormalizeValues();
-  return true;
-}
-
-void CTimeSettings::NormalizeValues() {
-  fields.Normalize();
-  UpdateData(false);
-  SetModified(IsChanged());
+  ExchangeOptions(dx, kTimeChecks, fields.options, 4);
 }
 
 void CTimeSettings::OnDeltaposSpin(int spin_id, int delta) {
@@ -261,15 +206,6 @@ void CTimeSettings::OnDeltaposSpin(int spin_id, int delta) {
   double m = v->mantissa - delta;
   v->mantissa = m < 1e-15 ? 0 : m > 1e15 ? 1e15 : m;
   UpdateData(false);
-}
-
-bool CTimeSettings::OnApply() {
-  if (!UpdateData(true)) return false;
-  NormalizeValues();
-  if (symbol) WriteAttribute("SIMLINKTIME", fields.Text());
-  fields.Store();
-  SetModified(false);
-  return true;
 }
 
 CPowerCurrentSettings::CPowerCurrentSettings() : CPropertyPage(131, "Power/Current", 230, 160) {
@@ -309,47 +245,42 @@ bool CPowerCurrentSettings::OnInitDialog() {
     if (SUCCEEDED(host->GetActiveDesign(design.out())) && design) design->SelectVariant(-2, &status);
   }
   if (sheet) {
-    LONG n = 0, status = 0;
-    sheet->GetSymbolCount(&n);
-    for (LONG i = 0; i < n; ++i) {
-      sheet->SelectSymbol(i, &status);
-      ComPtr<IHostSymbol> s;
-      sheet->GetSymbol(s.out());
-      if (!s) continue;
+    ForEachSymbol(sheet, [&](IHostSymbol* s) {
       ComPtr<IHostPart> part;
-      if (FAILED(s->GetPart(part.out())) || !part) continue;
+      if (FAILED(s->GetPart(part.out())) || !part) return true;
       ComPtr<IHostAttribute> section;
       s->GetSection(section.out());
-      std::string ref = text_of(part.get(), &IHostPart::GetReference);
+      std::string ref = HostText(part.get(), &IHostPart::GetReference);
       LONG include = 0, sections = 0;
       part->GetIncludeFlag(&include);
       part->GetSectionCount(&sections);
       if (sections > 1) {
-        if (!section) continue;
-        ref += text_of(section.get(), &IHostAttribute::GetValue);
+        if (!section) return true;
+        ref += HostText(section.get(), &IHostAttribute::GetValue);
       }
       std::string device;
       bool found = false;
-      ForEachAttribute(s.get(), [&](IHostAttribute* a) {
-        if (!found && same_name(text_of(a, &IHostAttribute::GetName), "SIMLINKDEVICE")) {
-          device = text_of(a, &IHostAttribute::GetValue);
+      ForEachAttribute(s, [&](IHostAttribute* a) {
+        if (!found && same_name(HostText(a, &IHostAttribute::GetName), "SIMLINKDEVICE")) {
+          device = HostText(a, &IHostAttribute::GetValue);
           found = true;
         }
       });
-      if (device.empty() || include == 0) continue;
+      if (device.empty() || include == 0) return true;
       auto* text = new std::string(device + " " + ref);
       items_.push_back(text);
       auto* item = new QListWidgetItem(ui::to_qstring(ref));
       item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(text)));
       list_->addItem(item);
-    }
+      return true;
+    });
   }
   measurement = "Current (I)";
   int selected = 0;
   if (symbol) {
     ForEachAttribute(symbol, [&](IHostAttribute* a) {
-      std::string name = text_of(a, &IHostAttribute::GetName);
-      std::string value = text_of(a, &IHostAttribute::GetValue);
+      std::string name = HostText(a, &IHostAttribute::GetName);
+      std::string value = HostText(a, &IHostAttribute::GetValue);
       if (same_name(name, "SIMLINKPROBETYPE")) {
         measurement = same_name(value, "P") ? "Power (P)" : "Current (I)";
         stored_measurement = measurement;
@@ -414,22 +345,17 @@ bool CVoltImpedanceDlg::OnInitDialog() {
   radio = v_flag ? 0 : 1;
   findChild<QRadioButton*>(QString::number(radio == 0 ? 1037 : 1040))->setChecked(true);
   if (symbol) {
-    LONG n = 0, status = 0;
-    symbol->GetPinCount(&n);
-    for (LONG i = 0; i < n; ++i) {
-      symbol->SelectPin(i, &status);
-      ComPtr<IHostPin> pin;
-      symbol->GetPin(pin.out());
-      if (!pin) continue;
-      ForEachAttribute(pin.get(), [&](IHostAttribute* a) {
-        if (!same_name(text_of(a, &IHostAttribute::GetName), "SIMLINKPIN")) return;
-        std::string value = text_of(a, &IHostAttribute::GetValue);
+    ForEachPin(symbol, [&](IHostPin* pin) {
+      ForEachAttribute(pin, [&](IHostAttribute* a) {
+        if (!same_name(HostText(a, &IHostAttribute::GetName), "SIMLINKPIN")) return;
+        std::string value = HostText(a, &IHostAttribute::GetValue);
         ComPtr<IHostNet> net;
         if (FAILED(pin->GetNet(net.out())) || !net) return;
-        if (value == "+") plus_net = text_of(net.get(), &IHostNet::GetName);
-        else if (value == "-") minus_net = text_of(net.get(), &IHostNet::GetName);
+        if (value == "+") plus_net = HostText(net.get(), &IHostNet::GetName);
+        else if (value == "-") minus_net = HostText(net.get(), &IHostNet::GetName);
       });
-    }
+      return true;
+    });
   }
   // No result of the simulator comes back to the add-in: the values stay empty.
   voltage.clear();

@@ -12,50 +12,83 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 
-// Analysis page behaviour shared by the frequency and time pages: value
-// edits with spins and unit boxes, option check boxes.
-class CAnalysisPage : public ui::CPropertyPage {
+// What the frequency and time pages share: value edits with spins and unit
+// boxes, option check boxes, the attribute they edit.
+class CAnalysisPageBase : public ui::CPropertyPage {
  public:
   IHostSymbol* symbol = nullptr;  // the instrument, not owned
   // A spin notification: the field's mantissa minus delta (up is -1).
   virtual void OnDeltaposSpin(int spin_id, int delta) = 0;
+  virtual void NormalizeValues() = 0;
+  virtual bool IsChanged() const = 0;
 
  protected:
-  CAnalysisPage(int id, const char* caption);
+  CAnalysisPageBase(int id, const char* caption);
   void AddValueRow(const char* label, int edit, int spin, int unit_box, int row,
                    const std::vector<CUnitEntry>& units);
+  void AddOptions(const int* ids, const char* const* captions, int count, int y);
   void ExchangeValue(ui::DataExchange& dx, int edit, int unit_box, UnitValue& v);
+  void ExchangeOptions(ui::DataExchange& dx, const int* ids, bool* options, int count);
   // The first attribute of that name, "" when none; sets the value on every
   // attribute of that name, or adds a hidden one.
   std::string ReadAttribute(const char* name) const;
   void WriteAttribute(const char* name, const std::string& value);
 };
 
-class CFrequencySettings : public CAnalysisPage {
+// The page's life over its fields (FrequencyFields or TimeFields) and the
+// attribute that carries their text.
+template <class Fields>
+class CAnalysisPage : public CAnalysisPageBase {
+ public:
+  Fields fields;
+  bool OnInitDialog() override {
+    std::string text = symbol ? ReadAttribute(attribute_) : std::string();
+    if (!text.empty()) fields.Parse(text);
+    NormalizeValues();
+    return true;
+  }
+  bool OnSetActive() override {
+    bool first = !initialised();
+    CPropertyPage::OnSetActive();
+    if (!first) NormalizeValues();
+    return true;
+  }
+  bool OnApply() override {
+    if (!UpdateData(true)) return false;
+    NormalizeValues();
+    if (symbol) WriteAttribute(attribute_, fields.Text());
+    fields.Store();
+    SetModified(false);
+    return true;
+  }
+  void NormalizeValues() override {
+    fields.Normalize();
+    UpdateData(false);
+    SetModified(IsChanged());
+  }
+  bool IsChanged() const override { return fields.IsChanged(); }
+
+ protected:
+  CAnalysisPage(int id, const char* caption, const char* attribute)
+      : CAnalysisPageBase(id, caption), attribute_(attribute) {}
+
+ private:
+  const char* attribute_;
+};
+
+class CFrequencySettings : public CAnalysisPage<FrequencyFields> {
  public:
   CFrequencySettings();
-  FrequencyFields fields;
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnApply() override;
   void OnDeltaposSpin(int spin_id, int delta) override;
-  void NormalizeValues();
-  bool IsChanged() const { return fields.IsChanged(); }
 
  protected:
   void DoDataExchange(ui::DataExchange& dx) override;
 };
 
-class CTimeSettings : public CAnalysisPage {
+class CTimeSettings : public CAnalysisPage<TimeFields> {
  public:
   CTimeSettings();
-  TimeFields fields;
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
-  bool OnApply() override;
   void OnDeltaposSpin(int spin_id, int delta) override;
-  void NormalizeValues();
-  bool IsChanged() const { return fields.IsChanged(); }
 
  protected:
   void DoDataExchange(ui::DataExchange& dx) override;
