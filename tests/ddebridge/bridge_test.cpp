@@ -1,10 +1,12 @@
 // The bridge control against the stand-in simulator: commands, property
 // reads and writes, the busy retry, the failure words, the call-backs and
 // their events, one live control, registration, and the peer check.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "platform/com/creation.h"
 #include "platform/dde/dde.h"
+#include "platform/sys/profile.h"
 #include "platform/sys/registry.h"
 #include "tests/ddebridge/bridge_fixture.h"
 
@@ -328,6 +331,26 @@ TEST(Bridge, DestructionDuringACallWaitsForItsEnd) {
   cp->Release();
   cpc->Release();
   sink->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bridge, StartsTheSimulatorFromWinIni) {
+  TempHome home;
+  // "SIMLINK.EXE" in the ExeDir directory names the stand-in simlink.exe.
+  sys::profile_write_string("win.ini", "SIMLINK", "ExeDir", bin_dir());
+  Bridge b;
+  b.method(kFreqResp);  // started; it may not accept the connection yet
+  for (int i = 0; i < 500 && !dde_server_running("SIMLINK"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(dde_server_running("SIMLINK"));
+  EXPECT_TRUE(b.method(kFreqResp));
+  EXPECT_EQ(transcript(home).back(), "EXECUTE [FrequencyResponse]");
+  std::string pid = home.read("simulator.pid");
+  ASSERT_FALSE(pid.empty());
+  ::kill(std::stoi(pid), SIGTERM);
 }
 
 }  // namespace
