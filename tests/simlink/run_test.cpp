@@ -148,6 +148,24 @@ TEST_F(SimlinkRun, CancelAndMissingPieces) {
   EXPECT_NE(out.find("result -1"), std::string::npos) << out;
 }
 
+TEST_F(SimlinkRun, NoInstrumentsNoListAndTheTicksAreNotKept) {
+  std::string out;
+  ASSERT_EQ(Simulate("noscope", "1034=1", &out), 0) << out;
+  EXPECT_NE(out.find("No instruments found in the sheet, so no simlink list is created"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("result 0"), std::string::npos) << out;
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{"EXECUTE [ClearEditor]", "EXECUTE [ClearLogging]"}));
+  EXPECT_FALSE(home.exists("simlink.lst"));
+  uint32_t n = 7;
+  ASSERT_EQ(sys::reg_read_number(HKEY_CURRENT_USER,
+                                 "Software\\Korvanti Technology BV\\simlinkAddIn\\Settings",
+                                 "FreqResp", &n),
+            sys::REG_OK);
+  EXPECT_EQ(n, 0u);
+}
+
 TEST_F(SimlinkRun, AnUnstartableSimulatorIsReported) {
   sys::profile_write_string("win.ini", "SIMLINK", "ExeDir", home.file("no where"));
   // The wait for the simulator, shortened from 10 s.
