@@ -1,7 +1,9 @@
 #include "shell/dialog_state.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/route/swap.h"
 #include "core/services.h"
 #include "shell/ui_port.h"
 
@@ -45,5 +47,16 @@ int32_t CChamferCornersDlg::DoModal() {
   int32_t entry = v.ints.empty() ? 1 : v.ints[0];
   if (entry < 0 || entry > 5) entry = 1;
   g_dlg.chamfer_grid = grid_get() * (entry + 1);
+  return 1;
+}
+
+int32_t pin_gate_swap_dialog(int32_t* method) {
+  DialogValues v{{swap_level_get(), 2, swap_gate_iter_get(), swap_pin_iter_get()}, {}};
+  if (ui_port().run_dialog(113, v) != 1) return 0;
+  v.ints.resize(4, 0);
+  swap_level_set(std::clamp(v.ints[0], 0, 4));
+  swap_pin_iter_set(std::max(v.ints[3], 0));
+  swap_gate_iter_set(std::max(v.ints[2], 0));
+  *method = std::clamp(v.ints[1], 0, 2);
   return 1;
 }
