@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,7 @@
 #include "core/board/layers.h"
 #include "core/copper/copper_areas.h"
 #include "core/copper/trace_cmds.h"
+#include "core/copper/trace_store.h"
 #include "libs/graph/geo_objects.h"
 #include "shell/status_panes.h"
 #include "core/services.h"
@@ -332,6 +334,25 @@ TEST_F(WindowInput, AutoSaveAndTheMouseModeReachTheFrameAndTheView) {
   EXPECT_EQ(view->mouse_mode(), 2);
   EXPECT_EQ(view_set_mouse_mode(0), 2);
   EXPECT_EQ(view->mouse_mode(), 0);
+}
+
+TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
+  for (int32_t i = 0; i < 120000; ++i) {
+    const int32_t y = -20000000 + (i % 400) * 100000, x = -20000000 + (i / 400) * 400000;
+    trc_insert(x, y, x + 300000, y, 1 + i % 2, 1, 1, 0);
+  }
+  auto redraw = [this] {
+    QElapsedTimer clock;
+    clock.start();
+    view->RequestRedraw(0);
+    return clock.elapsed();
+  };
+  const int64_t full = redraw();
+  ASSERT_GT(full, 100) << "the board is not large enough to break into";
+  QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
+  const int64_t broken = redraw();
+  // The break is looked at between layers: the layer being drawn ends first.
+  EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
 }
 
 TEST_F(WindowInput, EachRowOfTheKeyTablePostsItsCode) {
