@@ -60,6 +60,9 @@ class CMainFrame : public MainWindow, public SettingsHost {
   // The Options sheet on page (code: the pad or via code pages 12 and 13
   // preselect, or -1); OK remembers the page it closed on.
   void ShowPreferences(int page, int code);
+  // The route preparation before a design is routed: 0 go on, 1 class
+  // dialog cancelled, 2 placement not accepted, 3 rule errors not accepted.
+  int PrepareRouting(int message);
 
   // The document's part of the title: its name and modified flag.
   std::function<QString()> document_title;
