@@ -67,6 +67,12 @@ class FramePort : public ScriptedShell {
   QWidget* frame_;
 };
 
+int marked_nets() {
+  int marked = 0;
+  for (uint16_t n = 0; Fndnnet(n); ++n) marked += (Fndnnet(n)->net_class & RT_NET_SELECTED) != 0;
+  return marked;
+}
+
 class RouteCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -193,6 +199,25 @@ TEST_F(RouteCommands, RuleErrorsAskAndShowTheReportWithClassTechnologyLoaded) {
   EXPECT_EQ(Open(), open);
 }
 
+TEST_F(RouteCommands, TheCallersQuestionAnsweredYesGoesOn) {
+  Load("prepare.ddf");
+  for (int yes : {0, 1}) {
+    shell->boxes.clear();
+    AnswerClass(1);
+    answers.press(1);
+    shell->answer_box(7);  // the report is not shown
+    shell->answer_box(yes ? 6 : 7);
+    EXPECT_EQ(frame->PrepareRouting(33097), yes ? 0 : 3);
+    ASSERT_EQ(shell->boxes.size(), 2u);
+    EXPECT_EQ(shell->boxes[1].text,
+              "The design contains design rule errors.\n\nPlease choose another production class or "
+              "fix the DRC errors.\n\n Do you want to continu routing the design?");
+    EXPECT_EQ(shell->boxes[1].style, 2);  // No is the default
+    EXPECT_TRUE(shell->launches.empty());
+  }
+  EXPECT_EQ(grid_get(), 508000);  // class 4's grid stays after the Yes
+}
+
 TEST_F(RouteCommands, APassingBoardLosesItsReportAndIsRouted) {
   Load("route2.ddf");
   AnswerClass(0);
@@ -269,11 +294,18 @@ TEST_F(RouteCommands, ViaReductionRefusesWindowAndComponent) {
   EXPECT_EQ(Open(), 2);
 }
 
-TEST_F(RouteCommands, TransferWithoutADesignIsError49) {
+TEST_F(RouteCommands, TransferWithoutADesignIsError49AndTheOtherRouterStaysOff) {
   dsg_set_path("");
-  frame->OnCommand(33012);
-  frame->OnCommand(33013);
+  for (int id : {33012, 33013, 33014, 33015}) frame->OnCommand(id);
   EXPECT_EQ(shell->boxes.size(), 2u);
+  QApplication::processEvents();  // the aliases' posted commands
+  ASSERT_EQ(shell->boxes.size(), 4u);
+  EXPECT_EQ(shell->boxes[3].text, shell->boxes[0].text);
+  Load("route2.ddf");
+  frame->OnCommand(33012);
+  EXPECT_EQ(shell->boxes.size(), 4u);
+  frame->commands().update();
+  for (int id : {32965, 32966}) EXPECT_FALSE(frame->commands().action(id)->isEnabled()) << id;
 }
 
 // ---- option sheets ----
@@ -370,6 +402,34 @@ TEST_F(RouteCommands, LayerPageOkWithoutAChangeStoresNothing) {
   EXPECT_EQ(design_modified(), 0);
 }
 
+TEST_F(RouteCommands, CancelLeavesTheDesignByteIdentical) {
+  Load("route2.ddf");
+  route_set_direction(1, 0);
+  const std::string before = SavedDesign();
+  design_modified_set(0);
+  answers.then([](QWidget* s) {
+    qt_test::click(1667, s);
+    qt_test::click(1668, s);
+    qt_test::click(1669, s);
+    qt_test::find<QLineEdit>(1735, s)->setText("45");
+    qt_test::click(2, s);
+  });
+  answers.then([](QWidget* s) {
+    qt_test::click(1591, s);
+    qt_test::click(1683, s);
+    qt_test::click(2, s);
+  });
+  answers.then([](QWidget* d) {
+    qt_test::find<QListWidget>(1538, d)->item(0)->setSelected(true);
+    qt_test::click(2, d);
+  });
+  for (int id : {33100, 32904, 32894}) frame->OnCommand(id);
+  EXPECT_EQ(answers.seen.size(), 3u);
+  EXPECT_EQ(design_modified(), 0);
+  EXPECT_EQ(marked_nets(), 0);
+  EXPECT_EQ(SavedDesign(), before);
+}
+
 TEST_F(RouteCommands, LayerDirectionAccessors) {
   Load("route4.ddf");
   char name[64] = "";
@@ -386,12 +446,6 @@ TEST_F(RouteCommands, LayerDirectionAccessors) {
 }
 
 // ---- route net ----
-
-int marked_nets() {
-  int marked = 0;
-  for (uint16_t n = 0; Fndnnet(n); ++n) marked += (Fndnnet(n)->net_class & RT_NET_SELECTED) != 0;
-  return marked;
-}
 
 TEST_F(RouteCommands, RouteNetExcludeWithNothingSelectedRoutesEveryNet) {
   Load("route4.ddf");
