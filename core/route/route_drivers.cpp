@@ -133,13 +133,14 @@ int32_t route_cmd_window() {
     if (input_point(118, &x2, &y2) != 1) {
       route_window[0] = std::min(x1, x2), route_window[1] = std::min(y1, y2);
       route_window[2] = std::max(x1, x2), route_window[3] = std::max(y1, y2);
-      crsh_off();
+      const int crosshair = crsh_off();
       const int32_t* w = route_window;
       draw_box(w[0], w[1], w[2], w[3], disp_get_mark_color(), 0, 0, 1);
       scr_update();
       route_mode = 4;
       route_run();
       draw_box(w[0], w[1], w[2], w[3], disp_get_mark_color(), 0, 0, 3);
+      if (crosshair) crsh_on();
     }
     crsh_box_end();
   }
@@ -174,7 +175,7 @@ int32_t route_cmd_bus() {
 void route_run() {
   wait_cursor_begin();
   user_break_peek();
-  crsh_off();
+  const int crosshair = crsh_off();  // on again after the run, as the command found it
   stat_route_labels();
   route_via_levels_k = route_via_levels();
   const int32_t saved_shift = via_get_shift();
@@ -205,6 +206,7 @@ void route_run() {
   via_set_shift(saved_shift);
   rt_set_active(0);
   route_strategy_show(route_letter);
+  if (crosshair) crsh_on();
   wait_cursor_end();
 }
 

@@ -18,7 +18,6 @@ struct RouteState {
   int32_t search_margin = 0;                 // nm
   int32_t direction[32] = {};                // routing direction per layer
   bool active = false;                       // the internal router runs
-  bool after_phase = false;                  // an after-route phase runs
 } g_rt;
 
 int slot_of(uint32_t bit) {

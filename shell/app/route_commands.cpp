@@ -19,6 +19,7 @@
 #include "core/services.h"
 #include "libs/base/format.h"
 #include "platform/ui/data_exchange.h"
+#include "shell/app/frame_commands.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/placement_check_dlg.h"
 #include "shell/dialogs/prop_sheet.h"
@@ -46,17 +47,6 @@ int clear_mark(NetRec* net, uint16_t, void*) {
 
 // Every net's mark, also of nets numbered above the net count.
 void clear_route_marks() { net_walk(clear_mark); }
-
-// The net under a point asked with prompt: 1 cancelled, 0 found, -1 none
-// (0xFFFF and error 70 on the status line).
-int32_t pick_net(int32_t prompt, uint32_t* net) {
-  int32_t x = 0, y = 0;
-  if (input_point(prompt, &x, &y) == 1) return 1;
-  if (net_at_point(x, y, net)) return 0;
-  *net = 0xFFFF;
-  err_status(70, 0, 0);
-  return -1;
-}
 
 // One router page alone in the "Parameters" sheet, opened on the frame's
 // remembered page.
@@ -140,21 +130,15 @@ void route_net_command() {
       return;
     }
     if (r != CRouteNetDlg::kFromScreen) return;
-    cur_layer_refresh();
-    layer_keys_install();
-    bool routed = false;
-    uint32_t net = 0xFFFF;
-    for (int32_t p; (p = pick_net(167, &net)) != 1;) {
-      NetRec* rec = p == 0 ? Fndnnet(static_cast<int32_t>(net)) : nullptr;
-      if (!rec) continue;
-      rec->net_class |= RT_NET_SELECTED;
+    // Each picked net with what the list marked: the marks are cleared after
+    // every route, so later picks route alone.
+    const bool routed = net_pick(167, true, [](uint32_t, NetRec* rec) {
+      if (rec) rec->net_class |= RT_NET_SELECTED;
       route_mode = 2;
       route_run();
       clear_route_marks();
       edit_mode_end();
-      routed = true;
-    }
-    layer_keys_remove();
+    });
     if (!routed) return;
   }
 }

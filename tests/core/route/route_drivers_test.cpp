@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/board/components.h"
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
 #include "core/route/route_order.h"
@@ -211,6 +212,35 @@ TEST_F(RouteDrivers, ViaReductionDoneMarks) {
   EXPECT_FALSE(Fndnnet(a)->net_class & RT_NET_DONE);
   EXPECT_FALSE(Fndnnet(b)->net_class & RT_NET_DONE);
   EXPECT_EQ(open_after(), 0);
+  EXPECT_TRUE(copper_clean());
+}
+
+// The bus command routes only the bus-like connections (here the short row,
+// not in a pin row of its part, so both its ends are marked) and ends the
+// pass at the first ordinary one; no all-direction pass follows. The
+// via-reduction method starts its rip-up without computing the ratsnest.
+TEST_F(RouteDrivers, BusCommandAndViaReductionMethodSkipTheirPasses) {
+  static CompRec part{};  // a part without a shape: no pin row
+  const uint16_t a = net_create("A", kTrack), b = net_create("B", kTrack);
+  th(-10 * kGrid, -6 * kGrid, a);
+  th(10 * kGrid, 6 * kGrid, a);
+  pad_insert(-10 * kGrid, 10 * kGrid, &part, b, kThPad, 0, 0, 0, 0xFFFFFFFF, 0);
+  pad_insert(10 * kGrid, 10 * kGrid, &part, b, kThPad, 0, 0, 0, 0xFFFFFFFF, 1);
+  route_set_reduce_after(0);
+  rat_set_stale();
+  EXPECT_EQ(route_cmd_bus(), 1);
+  auto e = elements();
+  ASSERT_FALSE(e.empty());
+  for (const Element& x : e) EXPECT_EQ(x.net, b);
+  EXPECT_NE(shown(msg_get_text(660)), std::string::npos);
+  EXPECT_EQ(shown(msg_get_text(661)), std::string::npos);
+  shell.status.clear();
+  route_letter = 'N';
+  rat_set_stale();
+  EXPECT_EQ(route_cmd_all(), 1);
+  EXPECT_EQ(shown(msg_get_text(664)), std::string::npos);
+  EXPECT_NE(shown(msg_get_text(662)), std::string::npos);
+  EXPECT_EQ(open_after(), 0);  // each net's own rebuild found its connections
   EXPECT_TRUE(copper_clean());
 }
 
