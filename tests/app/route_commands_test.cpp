@@ -290,6 +290,8 @@ TEST_F(RouteCommands, ViaReductionRefusesWindowAndComponent) {
   route_letter = 'N';
   for (int id : {32867, 32868}) frame->OnCommand(id);
   ASSERT_EQ(shell->boxes.size(), 2u);
+  EXPECT_EQ(shell->boxes[0].text, "Error: Window routing is not possible with via reduction");
+  EXPECT_EQ(shell->boxes[1].text, "Error: Component routing is not possible with via reduction");
   EXPECT_EQ(shell->beeps, 2);  // the mode ends with its beep also after the refusal
   EXPECT_EQ(Open(), 2);
 }
@@ -297,7 +299,8 @@ TEST_F(RouteCommands, ViaReductionRefusesWindowAndComponent) {
 TEST_F(RouteCommands, TransferWithoutADesignIsError49AndTheOtherRouterStaysOff) {
   dsg_set_path("");
   for (int id : {33012, 33013, 33014, 33015}) frame->OnCommand(id);
-  EXPECT_EQ(shell->boxes.size(), 2u);
+  ASSERT_EQ(shell->boxes.size(), 2u);
+  EXPECT_EQ(shell->boxes[0].text, "Error: No design loaded");
   QApplication::processEvents();  // the aliases' posted commands
   ASSERT_EQ(shell->boxes.size(), 4u);
   EXPECT_EQ(shell->boxes[3].text, shell->boxes[0].text);
