@@ -1,10 +1,9 @@
-// Least forms of services that the input-loop and preferences work replace
+// Least forms of services that the input-loop work replaces
 // (see pending_services.h): the same contracts without the window behind.
 #include "shell/app/pending_services.h"
 
 #include "core/copper/pad_store.h"
 #include "core/services.h"
-#include "shell/app/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
 
@@ -50,11 +49,4 @@ int32_t measure_toggle() {
   }
   scr_flush();
   return 0;
-}
-
-// The sheet by its caption string; ints [page, preselected code]. OK
-// remembers the page it ended on.
-void CMainFrame::ShowPreferences(int page, int code) {
-  DialogValues v{{page, code}, {}};
-  if (ui_port().run_dialog(61206, v) == 1 && !v.ints.empty()) SetLastPreferencePage(v.ints[0]);
 }

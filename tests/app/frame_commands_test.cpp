@@ -581,8 +581,7 @@ TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
       {32799, 167}, {33023, 310}, {32786, 192}, {32974, 277}, {33000, 289}, {32971, 275},
       {32982, 280}, {32794, 112}, {32808, 115}, {32792, 110}, {32793, 111}, {32973, 278},
       {32970, 274}, {32969, 265}, {32814, 295}, {33001, 296}, {32811, 249}, {32816, 283},
-      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {32859, 61206}, {33068, 61206},
-      {33004, 298}, {32782, 314}};
+      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {33004, 298}, {32782, 314}};
   for (const auto& [id, dialog] : kBoard) {
     shell.dialogs.clear();
     run(id);
@@ -630,4 +629,15 @@ TEST_F(FrameCommands, ImportsAskTheirFilesAndTheIpfExportNeedsADesign) {
     EXPECT_EQ(shell.file_filters.size(), 1u) << id;
   }
   EXPECT_NE(cmp_find_by_ref("U1"), nullptr);
+}
+
+TEST_F(FrameCommands, GroupSettingsAndOptionsOpenTheOptionsSheet) {
+  qt_test::ModalAnswers answers;
+  answers.press(2);
+  answers.press(2);
+  run(32859);
+  run(33068);
+  ASSERT_EQ(answers.titles.size(), 2u);
+  EXPECT_EQ(answers.titles[0], "Options");
+  EXPECT_EQ(answers.titles[1], "Options");
 }
