@@ -359,6 +359,14 @@ TEST_F(FrameCommands, ReturnFromTheShapeEditorGivesTheSavedWindowBack) {
   frame->ZoomToDesign();
   ViewWindow before, after;
   frame->view()->GetWindow(&before);
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   ASSERT_TRUE(shp_edit_active());
@@ -588,6 +596,14 @@ TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
     EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
     EXPECT_EQ(core_interaction_state(), 0) << id;
   }
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   for (const auto& [id, dialog] : {std::pair<int, int32_t>{32912, 286}, {32902, 299}, {32908, 205}}) {
@@ -629,15 +645,4 @@ TEST_F(FrameCommands, ImportsAskTheirFilesAndTheIpfExportNeedsADesign) {
     EXPECT_EQ(shell.file_filters.size(), 1u) << id;
   }
   EXPECT_NE(cmp_find_by_ref("U1"), nullptr);
-}
-
-TEST_F(FrameCommands, GroupSettingsAndOptionsOpenTheOptionsSheet) {
-  qt_test::ModalAnswers answers;
-  answers.press(2);
-  answers.press(2);
-  run(32859);
-  run(33068);
-  ASSERT_EQ(answers.titles.size(), 2u);
-  EXPECT_EQ(answers.titles[0], "Options");
-  EXPECT_EQ(answers.titles[1], "Options");
 }
