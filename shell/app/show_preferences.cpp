@@ -1,8 +1,7 @@
-// CMainFrame::ShowPreferences: the Options sheet over the frame, run through
-// the port as dialog 61206 (its caption), so a scripted port answers it too.
+// CMainFrame::ShowPreferences: the Options sheet over the frame.
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/preferences.h"
 #include "shell/dialogs/prop_sheet.h"
-#include "shell/ui_port.h"
 #include "shell/view/vexon_view.h"
 #include "shell/view_styles.h"
 
@@ -15,8 +14,9 @@ void CMainFrame::ShowPreferences(int page, int code) {
   f.auto_save_time = [this] { return GetAutoSaveTime(); };
   f.set_auto_save_on = [this](int32_t on) { SetAutoSaveOn(on); };
   f.set_auto_save_time = [this](int32_t s) { SetAutoSaveTime(s); };
-  DialogValues v{{page, code, last_page_}, {}};
-  if (ui_port().run_dialog(61206, v) == 1 && v.ints.size() > 2) last_page_ = v.ints[2];
+  int32_t remembered = last_page_;
+  show_preferences(this, page, code, remembered);
+  last_page_ = remembered;
   view()->SetPanStep(view_pan_step());
   f = PrefFrame{};
 }

@@ -5,7 +5,6 @@
 #include "platform/ui/data_exchange.h"
 #include "platform/ui/control_ids.h"
 #include "shell/dialogs/code_lists.h"
-#include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/color_pages.h"
 #include "shell/dialogs/library_pages.h"
 #include "shell/dialogs/pad_pages.h"
@@ -52,10 +51,6 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
 }
 
 void register_preference_dialogs() {
-  dialog_register(61206, [](QWidget* parent, DialogValues& v) -> int32_t {
-    if (v.ints.size() < 3) return 0;
-    return show_preferences(parent, v.ints[0], v.ints[1], v.ints[2]) == ui::IDOK ? 1 : 0;
-  });
   register_code_dialogs();
   register_production_class_dialog();
   register_tech_file_dialogs();

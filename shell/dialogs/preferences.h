@@ -16,8 +16,5 @@ inline constexpr int kPreferencePages = 14;
 // Cancel leaves it. Returns the sheet's result, 1 OK or 2 Cancel.
 int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& remembered);
 
-// Registers the dialogs the core and the frame open by id: the Options sheet
-// 61206 (ints [page, code, remembered page], the last one updated on OK),
-// code selection 258, production class 331, Import Design Rules 167,
-// Edit padstack 278.
+// Registers the dialogs the core opens by id (code selection 258, ...).
 void register_preference_dialogs();
