@@ -29,6 +29,7 @@
 #include "shell/view/vexon_view.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
+#include "shell/dialogs/component_dlgs.h"
 #include "shell/logs/ktgen_logs.h"
 
 namespace {
@@ -189,6 +190,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   frame_ = std::make_unique<CMainFrame>();
   port_ = std::make_unique<VexonUiPort>(frame_.get(), frame_->pane0(), frame_->edit_bar());
   ui_port_set(port_.get());
+  register_component_dialogs();
   CMainFrame* f = frame_.get();
   CVexonDoc* d = doc_.get();
   f->document_title = [d] { return ui::to_qstring(d->GetTitle()); };
