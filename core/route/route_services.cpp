@@ -17,7 +17,6 @@ struct RouteState {
   int32_t direction[32] = {};                // routing direction per layer
   bool active = false;                       // the internal router runs
   bool after_phase = false;                  // an after-route phase runs
-  SwapPackage* swap = nullptr;               // package data of the swap mode
 } g_rt;
 
 int slot_of(uint32_t bit) {
@@ -93,10 +92,3 @@ int32_t rt_key_zoom_full() {
 int32_t rt_key_zoom_in() { return view_zoom_in_cursor(); }
 int32_t rt_key_zoom_out() { return view_zoom_out_cursor(); }
 int32_t rt_key_pan() { return view_pan_cursor(); }
-
-// Package records arrive with the swap data loader; there is nothing to free
-// before then.
-void swap_data_free(SwapPackage*) {}
-
-SwapPackage* swap_mode_data() { return g_rt.swap; }
-void swap_mode_data_set(SwapPackage* list) { g_rt.swap = list; }

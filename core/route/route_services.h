@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-struct SwapPackage;  // package record of the pin and gate swap
-
 // Option word bits: 0x01 "Allow shift", 0x02 long connections first, 0x04
 // "Reduce after initial", 0x08 "Hugging", 0x10 and 0x40 two further options,
 // 0x20 "No vias". Each bit is also kept as a single value, which the router
@@ -64,7 +62,3 @@ int32_t rt_key_zoom_full();
 int32_t rt_key_zoom_in();
 int32_t rt_key_zoom_out();
 int32_t rt_key_pan();
-
-void swap_data_free(SwapPackage* list);
-SwapPackage* swap_mode_data();               // the package data the swap mode holds
-void swap_mode_data_set(SwapPackage* list);
