@@ -172,6 +172,8 @@ int32_t CBoardReferencePointDlg::DoModal() {
     scr_flush();
   }
   return r;
+}
+
 int32_t pin_gate_swap_dialog(int32_t* method) {
   DialogValues v{{swap_level_get(), 2, swap_gate_iter_get(), swap_pin_iter_get()}, {}};
   if (ui_port().run_dialog(113, v) != 1) return 0;
