@@ -52,9 +52,3 @@ int32_t measure_toggle() {
   return 0;
 }
 
-// The sheet by its caption string; ints [page, preselected code]. OK
-// remembers the page it ended on.
-void CMainFrame::ShowPreferences(int page, int code) {
-  DialogValues v{{page, code}, {}};
-  if (ui_port().run_dialog(61206, v) == 1 && !v.ints.empty()) SetLastPreferencePage(v.ints[0]);
-}

@@ -27,6 +27,7 @@
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
 #include "shell/dialogs/component_dlgs.h"
+#include "shell/dialogs/copper_area_dlgs.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
@@ -160,6 +161,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   port_ = std::make_unique<VexonUiPort>(frame_.get(), frame_->pane0(), frame_->edit_bar());
   ui_port_set(port_.get());
   register_component_dialogs();
+  register_copper_area_dialogs();
   register_preference_dialogs();
   CMainFrame* f = frame_.get();
   CVexonDoc* d = doc_.get();
