@@ -51,4 +51,3 @@ int32_t measure_toggle() {
   scr_flush();
   return 0;
 }
-
