@@ -22,6 +22,8 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 #include "shell/dialog_state.h"
+#include "shell/dialogs/component_attributes.h"
+#include "shell/dialogs/component_search_dlgs.h"
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/view/coord_edit.h"
 
@@ -544,6 +546,8 @@ void CEditComponentDlg::OnTextPosition() {
 }  // namespace dlg
 
 void register_component_dialogs() {
+  register_component_attributes_dialog();
+  register_component_search_dialogs();
   dialog_register(235, [](QWidget* parent, DialogValues& v) -> int32_t {
     dlg::CPlaceComponentDlg d(parent);
     d.Load(v);

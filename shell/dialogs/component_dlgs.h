@@ -111,5 +111,6 @@ class CEditComponentDlg : public CComponentFormDlg {
 
 }  // namespace dlg
 
-// Registers 235 and 124.
+// Registers 235 and 124, "Component attributes" (265) and the search, list,
+// renumber and text size dialogs (277, 289, 112, 310).
 void register_component_dialogs();

@@ -115,6 +115,12 @@ class BoardDialogs : public ::testing::Test {
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
   }
+  static QStringList Items(QWidget* d, int id) {
+    QStringList out;
+    auto* combo = Control<QComboBox>(d, id);
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+  }
   static void Press(QWidget* d, int id) { EXPECT_TRUE(qt_test::click(id, d)) << id; }
   // Saved as screenshots/dialogs/<id>.png beside the suites' folders.
   static void Screenshot(QWidget* d, int id) {
