@@ -30,6 +30,7 @@
 #include "shell/dialogs/copper_area_dlgs.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/dialogs/preferences.h"
+#include "shell/dialogs/shape_dlgs.h"
 #include "shell/logs/ktgen_logs.h"
 
 namespace {
@@ -162,6 +163,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   ui_port_set(port_.get());
   register_component_dialogs();
   register_copper_area_dialogs();
+  register_shape_dialogs();
   register_preference_dialogs();
   CMainFrame* f = frame_.get();
   CVexonDoc* d = doc_.get();
