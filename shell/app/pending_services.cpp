@@ -1,19 +1,19 @@
-// Least forms of services that the input-loop and preferences work replace
+// Least forms of services that the input-loop work replaces
 // (see pending_services.h): the same contracts without the window behind.
 #include "shell/app/pending_services.h"
 
+#include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/services.h"
-#include "shell/app/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
 
 int32_t net_pick_by_point(int32_t prompt, int32_t* net) {
   int32_t x, y;
   if (input_point(prompt, &x, &y) == 1) return 1;
-  if (PadHandle* h = pad_find_at(x, y, pad_search_margin(), core_display_state().current_layer)) {
-    *net = static_cast<int32_t>(h->rec->net);
-    pad_handle_free(h);
+  uint32_t found = 0xFFFF;
+  if (net_at_point(x, y, &found)) {
+    *net = static_cast<int32_t>(found);
     return 0;
   }
   *net = 0xFFFF;

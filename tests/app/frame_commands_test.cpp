@@ -155,12 +155,12 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   }
   const std::map<std::string, std::vector<int>> golden = {
       {"left out", {32800, 32802, 32804, 32805, 32861, 32862, 33073, 33084, 33093, 33102, 33108}},
-      {"router", {32864, 32867, 32868, 32869, 32894, 32904, 32949, 32950, 33100, 33105, 33106, 33107}},
+      {"router", {32949, 32950, 33105, 33106, 33107}},
       {"application", {32926, 57600, 57601, 57603, 57604}},
       {"not built", {57606, 57667, 57668}},
   };
   for (const auto& [state, list] : golden) EXPECT_EQ(by_state[state], list) << state;
-  EXPECT_EQ(by_state["frame"].size(), 101u);
+  EXPECT_EQ(by_state["frame"].size(), 108u);  // with the built-in router's seven
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.
@@ -359,6 +359,14 @@ TEST_F(FrameCommands, ReturnFromTheShapeEditorGivesTheSavedWindowBack) {
   frame->ZoomToDesign();
   ViewWindow before, after;
   frame->view()->GetWindow(&before);
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   ASSERT_TRUE(shp_edit_active());
@@ -564,13 +572,13 @@ TEST_F(FrameCommands, OutlineByPolygonAnsweredNoKeepsTheOutline) {
   EXPECT_EQ(outline->x_max, x_max);
 }
 
-TEST_F(FrameCommands, ProductionClassEndsWithoutAChange) {
+TEST_F(FrameCommands, ProductionClassCancelledEndsWithoutAChange) {
   LoadDemo();
   design_modified_set(0);
   run(33091);
   EXPECT_FALSE(design_modified());
   EXPECT_EQ(grid_get(), 508000);  // the grid of the class chosen last (Class4)
-  EXPECT_TRUE(shell.dialogs.empty());
+  EXPECT_EQ(shell.dialogs, std::vector<int32_t>{331});
 }
 
 // Dialog commands: the template each one runs first; every dialog cancelled
@@ -581,12 +589,19 @@ TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
       {32799, 167}, {33023, 310}, {32786, 192}, {32974, 277}, {33000, 289}, {32971, 275},
       {32982, 280}, {32794, 112}, {32808, 115}, {32792, 110}, {32793, 111}, {32973, 278},
       {32970, 274}, {32969, 265}, {32814, 295}, {33001, 296}, {32811, 249}, {32816, 283},
-      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {32859, 61206}, {33068, 61206},
-      {33004, 298}, {32782, 314}};
+      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {33004, 298}, {32782, 314}};
   for (const auto& [id, dialog] : kBoard) {
     shell.dialogs.clear();
     run(id);
     EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
     EXPECT_EQ(core_interaction_state(), 0) << id;
   }
   run(32990);
