@@ -11,6 +11,7 @@
 #include "core/board/renumber.h"
 #include "core/copper/drc.h"
 #include "core/copper/reports.h"
+#include "libs/base/name_numbers.h"
 #include "core/route/swap.h"
 #include "core/services.h"
 #include "shell/ui_port.h"
@@ -82,23 +83,23 @@ CShapeVertexInfoDlg::CShapeVertexInfoDlg(void* element, int32_t x, int32_t y)
   values_.ints = {x, y};
 }
 
+PlaceRemembered& place_remembered() {
+  static PlaceRemembered r;
+  return r;
+}
+
 CPlaceComponentDlg::CPlaceComponentDlg() : CLeastDialog(235) {
-  values_.texts = {"", "", ""};
-  values_.ints = {0, 0, 0, 0};
+  const PlaceRemembered& r = place_remembered();
+  values_.texts = {r.refdes, r.value, r.shape};
+  values_.ints = {r.rotation, 0, 0, 0};
 }
 
 void CPlaceComponentDlg::IncrementRefdes() {
-  std::string ref = Reference();
-  size_t digits = ref.size();
-  while (digits > 0 && ref[digits - 1] >= '0' && ref[digits - 1] <= '9') --digits;
-  std::string number = ref.substr(digits);
-  if (number.empty()) number = "0";
-  // Decimal increment in place, keeping leading zeros; a carry widens it.
-  size_t i = number.size();
-  while (i > 0 && number[i - 1] == '9') number[--i] = '0';
-  if (i == 0) number.insert(number.begin(), '1');
-  else ++number[i - 1];
-  set_text(0, ref.substr(0, digits) + number);
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "%s", Reference().substr(0, CMP_NAME_LEN).c_str());
+  if (string_name_increment(ref) != 0 || std::strlen(ref) > static_cast<size_t>(CMP_NAME_LEN)) return;
+  set_text(0, ref);
+  place_remembered().refdes = ref;
 }
 
 void CComponentAttributesDlg::SetComponent(CompRec* comp) { set_text(0, comp ? comp->refdes : ""); }

@@ -91,8 +91,18 @@ struct CShapeNameInfoDlg : CLeastDialog {
   int32_t name;
 };
 
+// What "Place component" remembers for the whole program run: the next
+// showing and the next run of the command start from it.
+struct PlaceRemembered {
+  std::string refdes, value, shape, lib_entry;
+  std::string lib_pattern, ddf_pattern;   // "" until the dialog first runs
+  int32_t rotation = 0;                   // degrees, negative on the bottom (-360 bottom at 0)
+};
+PlaceRemembered& place_remembered();
+
 // "Place component" (235). texts: [reference, value, shape]; ints:
-// [rotation in degrees, typed position, x, y]. OK per placement.
+// [rotation in degrees, typed position, x, y]. OK per placement. It opens
+// with the remembered values.
 class CPlaceComponentDlg : public CLeastDialog {
  public:
   CPlaceComponentDlg();
@@ -103,8 +113,9 @@ class CPlaceComponentDlg : public CLeastDialog {
   bool AtTypedPosition() const { return int_at(1) != 0; }
   int32_t X() const { return int_at(2); }
   int32_t Y() const { return int_at(3); }
-  // The next reference: its trailing number one up ("R9" -> "R10",
-  // "C09" -> "C10", "U" -> "U1").
+  // The next reference, here and in the remembered values: its number one
+  // up ("R9" -> "R10", "C09" -> "C10", "U" -> "U1"); unchanged when it would
+  // grow past 20 characters.
   void IncrementRefdes();
 };
 

@@ -1,5 +1,6 @@
 #include "core/board/attributes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -232,18 +233,26 @@ int cmp_update_placement(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy)
   return 0;
 }
 
+int cmp_update_placement_nudged(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy) {
+  // Nudge by 1 nm, alternately in y and in x, until no new pin lands on a
+  // pin or via; a shape that never fits leaves the component as it was.
+  int32_t i = 0, j = 0;
+  bool grow_y = true;
+  for (int32_t tries = 0; tries < CMP_NUDGE_TRIES; ++tries, grow_y = !grow_y) {
+    if (cmp_update_placement(comp, shape, dx + i, dy + j) == 0) return 0;
+    (grow_y ? j : i) += 1;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "The pads of component %s do not fit on shape %s; it keeps its shape.",
+                comp->refdes, shape ? shape->name : "");
+  mbox_error(text, nullptr);
+  return -1;
+}
+
 int cmp_shape_replace_cb(CompRec* comp) {
   const ShapeEditBuffers& ed = shp_edit_buffers();
   if (!comp->shape || std::strcmp(comp->shape->name, ed.source_name) != 0) return 1;
   char name[SHP_NAME_LEN + 1];
   string_copy(name, ed.name, sizeof name);
-  ShapeRec* shape = shp_get(name);
-  int32_t i = 0, j = 0;
-  int r;
-  // Nudge by 1 nm, alternately in y and in x, until no new pin lands on a
-  // pin or via.
-  for (bool grow_y = true; (r = cmp_update_placement(comp, shape, ed.shift_x + i, ed.shift_y + j)) == -1;
-       grow_y = !grow_y)
-    (grow_y ? j : i) += 1;
-  return r;
+  return cmp_update_placement_nudged(comp, shp_get(name), ed.shift_x, ed.shift_y);
 }

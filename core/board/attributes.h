@@ -84,8 +84,13 @@ void cmp_text_defaults_apply(CompRec* comp);
 // new pin would stand on an existing pin or via, with pins, place, shape and
 // texts unchanged. A change of shape name adds back-annotation entry 6.
 int cmp_update_placement(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy);
+// cmp_update_placement at (dx, dy), then nudged by 1 nm, alternately in y
+// and in x ((0, 1), (1, 1), (1, 2), ...), until the pins fit: 0, or -1 after
+// CMP_NUDGE_TRIES offsets, the component unchanged and named in an error box.
+inline constexpr int32_t CMP_NUDGE_TRIES = 1000;
+int cmp_update_placement_nudged(CompRec* comp, ShapeRec* shape, int32_t dx, int32_t dy);
 // The cmp_walk callback that moves every component of the shape editor's
-// source shape to its edit shape, nudged by 1 nm steps until its pins fit;
+// source shape to its edit shape, nudged as above until its pins fit;
 // non-zero without action for the components of other shapes.
 int cmp_shape_replace_cb(CompRec* comp);
 // Text defaults back to their start values (tests).

@@ -123,11 +123,16 @@ static int32_t pad_margin(uint8_t code) {
   return m;
 }
 
+int32_t& shp_extents_with_labels() {
+  static int32_t with_labels = 0;
+  return with_labels;
+}
+
 void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   const ShapeEditBuffers& b = shp_edit_buffers();
   bool editor = shp_edit_active() != 0;
   Extent e;
-  if (editor) {
+  if (editor || shp_extents_with_labels()) {
     for (const ShapeLabel* l : {&b.name_label, &b.alias_label}) {
       int32_t bx1, by1, bx2, by2;
       shp_label_box(*l, l == &b.name_label ? shp_name_label_text() : shp_alias_label_text(), &bx1, &by1, &bx2, &by2);

@@ -34,3 +34,6 @@ ShapeRec* shp_edit_store(const char* name);
 // largest extent over the pad rows and the result is widened by 211,667 on
 // every side; an empty shape there gives the label boxes alone.
 void shp_edit_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+// While set, shp_edit_extents also holds the two label boxes outside the
+// shape editor (the shape preview); 0 at start.
+int32_t& shp_extents_with_labels();

@@ -27,8 +27,11 @@
 #include "shell/view/vexon_view.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
+#include "shell/dialogs/component_dlgs.h"
+#include "shell/dialogs/copper_area_dlgs.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/dialogs/preferences.h"
+#include "shell/dialogs/shape_dlgs.h"
 #include "shell/logs/ktgen_logs.h"
 
 namespace {
@@ -160,6 +163,9 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   frame_ = std::make_unique<CMainFrame>();
   port_ = std::make_unique<VexonUiPort>(frame_.get(), frame_->pane0(), frame_->edit_bar());
   ui_port_set(port_.get());
+  register_component_dialogs();
+  register_copper_area_dialogs();
+  register_shape_dialogs();
   register_preference_dialogs();
   CMainFrame* f = frame_.get();
   CVexonDoc* d = doc_.get();

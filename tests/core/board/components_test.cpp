@@ -297,6 +297,26 @@ TEST_F(Components, ShapeReplaceMovesEveryComponentOfTheSource) {
   ed.source_name[0] = '\0';
 }
 
+// A new shape whose pin lands on a via at each of the 1,000 nudges leaves
+// the component on its old shape and place, named in an error box.
+TEST_F(Components, ShapeReplaceGivesUpAfterAThousandNudges) {
+  ShapeRec* old = two_pin("OLD");
+  CompRec* a = place("R1", old, 0, 0);
+  ShapeRec* fresh = make_shape("NEW", {{"1", 50000, 0}});
+  int32_t i = 0, j = 0;
+  for (int32_t t = 0; t < CMP_NUDGE_TRIES; ++t) {
+    ASSERT_NE(pad_insert(50000 + i, j, nullptr, NET_NONE, 240, 0, 0, 0, 1, 0), nullptr);
+    (t % 2 == 0 ? j : i) += 1;
+  }
+  EXPECT_EQ(cmp_update_placement_nudged(a, fresh, 0, 0), -1);
+  EXPECT_EQ(a->shape, old);
+  EXPECT_EQ(std::vector<int32_t>({a->x, a->y}), std::vector<int32_t>({0, 0}));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("R1"), std::string::npos);
+  // One more free step: the next offset (500, 500) fits.
+  EXPECT_EQ(cmp_update_placement(a, fresh, i, j), 0);
+}
+
 class ShapeReload : public Components {
  protected:
   int read_record(const std::string& text) {

@@ -1,0 +1,67 @@
+// "Shape list" (192) and "Shape preview" (307) with its viewer: the shapes
+// of memory, a library or a design file, one of them drawn to fit.
+//
+// Values: 192 none. 307 texts [shape name]; the shape is in the shape-editor
+// buffers (ShowShapePreview loads it).
+#pragma once
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/dialog.h"
+#include "shell/dialogs/shape_source.h"
+#include "shell/view/draw_context.h"
+
+namespace dlg {
+
+// The child window "viewer" (1975) that draws the shape of the buffers.
+class CShapeViewer : public QWidget {
+ public:
+  explicit CShapeViewer(std::string name, QWidget* parent = nullptr);
+  // The zoom divisor that fits W by H (1/1200 inch) into w by h pixels at
+  // the given dots per inch: one inch of the shape is 100 / divisor inches
+  // on the screen; at least 1, at most 5000.
+  static int32_t Divisor(int32_t W, int32_t H, int32_t w, int32_t h, int32_t dpi_x, int32_t dpi_y);
+  // The view of the buffers' shape: window origin and size in 1/1200 inch;
+  // false for a shape without anything to draw.
+  bool ComputeView(int32_t* ox, int32_t* oy, int32_t* W, int32_t* H) const;
+  int32_t divisor() const { return divisor_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  std::string name_;
+  CDrawContext dc_;
+  int32_t divisor_ = 1;
+};
+
+class CShapePreviewDlg : public ui::Dialog {
+ public:
+  explicit CShapePreviewDlg(const std::string& name, QWidget* parent = nullptr);
+  CShapeViewer* viewer() const { return viewer_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  CShapeViewer* viewer_;
+};
+
+class CShapeListDlg : public ui::Dialog, public CShapeSourceList {
+ public:
+  explicit CShapeListDlg(QWidget* parent = nullptr);
+  void SetSourceKind(int32_t kind) override;
+  void OnShapeSelectionChanged() override;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void Preview();
+};
+
+}  // namespace dlg
+
+// Registers 192 and 307.
+void register_shape_dialogs();
