@@ -5,6 +5,8 @@
 // bit 3 copy, bit 1 clear, none of them OR.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct TrcHandle;   // found trace element (core/copper)
 struct PadHandle;   // found pin or via (core/copper)
@@ -85,6 +87,10 @@ int32_t ask_yn_msg(int32_t msg, char* answer);
 int32_t proc_launch(const char* program, const char* dir, const char* work_dir, const char* params);
 int32_t proc_launch_wait(const char* program, const char* dir, const char* work_dir,
                          const char* params, int32_t wait);
+// Runs argv as given, one argument each, in work_dir (the current directory
+// when null or empty); argv[0] is found as proc_launch finds a program. 1
+// started (and ended, with wait); 0 after the same box as proc_launch.
+int32_t proc_launch_argv(const std::vector<std::string>& argv, const char* work_dir, int32_t wait);
 void wait_cursor_begin();
 void wait_cursor_end();
 void frame_redraw();

@@ -91,6 +91,18 @@ int32_t proc_launch_wait(const char* program, const char* dir, const char*, cons
   return launch(program, dir, params, wait != 0);
 }
 
+int32_t proc_launch_argv(const std::vector<std::string>& argv, const char* work_dir, int32_t wait) {
+  int32_t err = argv.empty() ? -1 : ui_port().launch_in(argv, work_dir ? work_dir : "", wait != 0);
+  if (err == 0) return 1;
+  std::string params;
+  for (size_t i = 1; i < argv.size(); ++i) params += (i > 1 ? " " : "") + argv[i];
+  char text[1024];
+  std::snprintf(text, sizeof text, "Failed to execute : %s \n\nParameters : %s\nError code %d",
+                argv.empty() ? "" : argv[0].c_str(), params.c_str(), err);
+  mbox_error(text, nullptr);
+  return 0;
+}
+
 void wait_cursor_begin() { ui_port().wait_cursor(++g_svc.wait_depth); }
 
 void wait_cursor_end() {

@@ -50,9 +50,11 @@ int32_t UiPort::prompt_value(const char*, std::string&, int32_t) { return 1; }
 
 void UiPort::status_pane(const char*) {}
 
-int32_t UiPort::launch(const std::vector<std::string>& argv, bool wait) {
+int32_t UiPort::launch(const std::vector<std::string>& argv, bool wait) { return launch_in(argv, std::string(), wait); }
+
+int32_t UiPort::launch_in(const std::vector<std::string>& argv, const std::string& work_dir, bool wait) {
   int error = 0;
-  pid_t pid = sys::spawn(argv, &error);
+  pid_t pid = sys::spawn_in(argv, work_dir, &error);
   if (pid < 0) return error ? error : -1;
   if (wait) sys::wait_exit(pid);
   else sys::reap_in_background(pid);

@@ -89,6 +89,8 @@ class UiPort {
   // Starts argv (argv[0] the program) without a shell and reaps it: at once
   // when wait is set, else in the background. 0 started, else an errno.
   virtual int32_t launch(const std::vector<std::string>& argv, bool wait);
+  // As launch, in the working directory work_dir (the current one when empty).
+  virtual int32_t launch_in(const std::vector<std::string>& argv, const std::string& work_dir, bool wait);
   // Monotonic milliseconds.
   virtual int64_t clock_ms();
   // Free bytes of the file system holding path; -1 when unknown.

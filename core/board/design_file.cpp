@@ -29,6 +29,7 @@
 #include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
+#include "core/copper/trace_select.h"
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/base/format.h"
@@ -348,6 +349,19 @@ int32_t ddf_write_old(const char* path) {
   return 1;
 }
 
+int32_t ddf_write_exchange(const char* path) {
+  std::string target = existing_name(path);
+  bool created;
+  std::string tmp = write_beside(target, 0, &created);
+  if (!created) return 0;  // no file: the caller's command just ends
+  if (tmp.empty() || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (!tmp.empty()) std::remove(tmp.c_str());
+    err_box(62, 0, 0);
+    return 0;
+  }
+  return 1;
+}
+
 // ---- load and save ----
 int32_t ddf_load_converted() { return g_ddf.converted; }
 
@@ -465,6 +479,10 @@ void ddf_section_progress(int32_t letter) {
 }
 
 int32_t ddf_import_route_result(const char* path) {
+  // The file is opened first: an unreadable result must not cost the board
+  // its routing.
+  ScanStream* s = scan_open_mode(path, 0);
+  if (!s) return 1;
   int32_t xmin, ymin, xmax, ymax;
   brd_extents_get(&xmin, &ymin, &xmax, &ymax);
   auto centre = [](int32_t lo, int32_t hi) {
@@ -472,32 +490,26 @@ int32_t ddf_import_route_result(const char* path) {
     return static_cast<int32_t>(-(c - c % 2540000));
   };
   int32_t ox = centre(xmin, xmax), oy = centre(ymin, ymax);
-  for (int32_t layer = 1; layer <= LAY_MAX; ++layer)
-    trc_walk_layer_plain(layer, TRC_ALL, [](TrcHandle* h) {
-      if (!(h->rec->flags & TRC_FLAG_VARIABLE)) return 0;
-      trc_unlink(h);
-      return -1;
-    });
-  if (ScanStream* s = scan_open_mode(path, 0)) {
-    ddf_old_divisor_set(1);
-    for (;;) {
-      int c;
-      do c = scan_getc(s);
-      while (c >= 0 && c != '*');
-      if (c < 0) break;
-      int letter = std::toupper(scan_getc(s));
-      ddf_section_progress(letter);
-      int32_t r = 0;
-      if (letter == 'L') r = trc_record_read_routed(s, 4, 80, ox, oy);
-      else if (letter == 'V') r = via_record_read_routed(s, 4, 80, ox, oy);
-      if (r != 0) {
-        err_box(62, 0, 0);
-        stat_reset();
-        break;
-      }
+  // the variable traces of every net, and the vias they leave unused
+  trc_delete_filtered(SEL_ANY_NET, SEL_ANY, TRC_FLAG_VARIABLE, 0xFFFFFFFFu, SEL_NO_WINDOW, 0, 0, 0, 0);
+  ddf_old_divisor_set(1);
+  for (;;) {
+    int c;
+    do c = scan_getc(s);
+    while (c >= 0 && c != '*');
+    if (c < 0) break;
+    int letter = std::toupper(scan_getc(s));
+    ddf_section_progress(letter);
+    int32_t r = 0;
+    if (letter == 'L') r = trc_record_read_routed(s, 4, 80, ox, oy);
+    else if (letter == 'V') r = via_record_read_routed(s, 4, 80, ox, oy);
+    if (r != 0) {
+      err_box(62, 0, 0);
+      stat_reset();
+      break;
     }
-    scan_close(s);
   }
+  scan_close(s);
   view_zoom_full();
   return 0;
 }

@@ -61,6 +61,10 @@ int32_t ddf_write(FILE* file, int32_t form);
 // Writes the design in the old form to path; 1 done, 0 (error 62) when the
 // file could not be created or a write failed (nothing is left at path).
 int32_t ddf_write_old(const char* path);
+// The design in the router exchange form (the old form) at path: 1 done;
+// 0 without a message when the file cannot be created, 0 after error 62
+// when a write fails.
+int32_t ddf_write_exchange(const char* path);
 
 // ---- records ----
 // A record reader: the stream after the record letter, the version and the
@@ -81,8 +85,9 @@ int32_t ddf_load_converted();
 int32_t ddf_save(int32_t interactive);
 void ddf_default_path();
 void ddf_section_progress(int32_t letter);
-// Reads the routed exchange file: variable traces are replaced by the
-// file's. 0.
+// Reads the routed exchange file: variable traces (and the vias they leave
+// unused) are replaced by the file's. 0; 1 with the board untouched when the
+// file cannot be opened.
 int32_t ddf_import_route_result(const char* path);
 
 // ---- design path and companions ----

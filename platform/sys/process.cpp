@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 
@@ -83,7 +84,9 @@ std::string find_program(std::string_view name) {
   return std::string();
 }
 
-pid_t spawn(const std::vector<std::string>& argv, int* error) {
+pid_t spawn(const std::vector<std::string>& argv, int* error) { return spawn_in(argv, std::string(), error); }
+
+pid_t spawn_in(const std::vector<std::string>& argv, const std::string& work_dir, int* error) {
   int dummy;
   if (!error) error = &dummy;
   *error = 0;
@@ -99,8 +102,17 @@ pid_t spawn(const std::vector<std::string>& argv, int* error) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // a relative program name means the caller's directory, not work_dir
+  if (!work_dir.empty() && prog[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) prog = std::string(cwd) + "/" + prog;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!work_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, prog.c_str(), nullptr, nullptr, args.data(), environ);
+  int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *error = rc;
     return -1;

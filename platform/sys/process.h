@@ -28,6 +28,8 @@ std::string find_program(std::string_view name);
 // environment and current directory. The pid, or -1 with *error set to the
 // errno (ENOENT when the program is not found).
 pid_t spawn(const std::vector<std::string>& argv, int* error);
+// As spawn, in the directory work_dir (the caller's when empty).
+pid_t spawn_in(const std::vector<std::string>& argv, const std::string& work_dir, int* error);
 // Waits for pid to end and reaps it: the exit status, 128 + the signal
 // number when it was killed, -1 when pid is not a child of ours.
 int wait_exit(pid_t pid);

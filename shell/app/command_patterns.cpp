@@ -6,6 +6,7 @@
 #include "core/copper/trace_cmds.h"
 #include "core/services.h"
 #include "shell/app/frame_commands.h"
+#include "shell/app/extroute_commands.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/pending_services.h"
 #include "shell/view/vexon_view.h"
@@ -66,6 +67,7 @@ void CMainFrame::BindFrameCommands() {
   bind_copper_commands(*this);
   bind_net_commands(*this);
   bind_tool_commands(*this);
+  bind_extroute_commands(*this);
 }
 
 const std::vector<int>& frame_left_out_commands() {
@@ -75,8 +77,7 @@ const std::vector<int>& frame_left_out_commands() {
 }
 
 const std::vector<int>& frame_router_commands() {
-  static const std::vector<int> kIds = {32949, 32950, 33107, 33106, 33105,
-                                        33019, 33020, 32965, 32966, 33085};
+  static const std::vector<int> kIds = {32965, 32966};
   return kIds;
 }
 

@@ -133,6 +133,8 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   const std::set<int> not_built = {57606, 57667, 57668};
   // The update handlers disable these while no group has objects.
   const std::set<int> need_group = {32858, 32860};
+  // The batch router's commands, disabled without "zomek.exe" beside the program.
+  const std::set<int> batch = {33105, 33106, 33107};
   frame->commands().update();
   std::map<std::string, std::vector<int>> by_state;
   for (int id : ids) {
@@ -141,6 +143,7 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
     std::string state;
     if (in(frame_left_out_commands(), id)) state = "left out";
     else if (in(frame_router_commands(), id)) state = "router";
+    else if (batch.count(id)) state = "batch";
     else if (application.count(id)) state = "application";
     else if (not_built.count(id)) state = "not built";
     else state = "frame";
@@ -155,12 +158,12 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   }
   const std::map<std::string, std::vector<int>> golden = {
       {"left out", {32800, 32802, 32804, 32805, 32861, 32862, 33073, 33084, 33093, 33102, 33108}},
-      {"router", {32949, 32950, 33105, 33106, 33107}},
+      {"batch", {33105, 33106, 33107}},
       {"application", {32926, 57600, 57601, 57603, 57604}},
       {"not built", {57606, 57667, 57668}},
   };
   for (const auto& [state, list] : golden) EXPECT_EQ(by_state[state], list) << state;
-  EXPECT_EQ(by_state["frame"].size(), 108u);  // with the built-in router's seven
+  EXPECT_EQ(by_state["frame"].size(), 110u);  // with the router's and the batch links'
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.

@@ -179,6 +179,13 @@ void ScriptedShell::backanno_entry(int32_t code, const std::vector<std::string>&
   backanno.push_back(line);
 }
 
+int32_t ScriptedShell::launch_in(const std::vector<std::string>& argv, const std::string& work_dir, bool wait) {
+  launch_dirs.push_back(work_dir);
+  if (!real_launches_) return launch(argv, wait);
+  launches.push_back(argv);
+  return UiPort::launch_in(argv, work_dir, wait);
+}
+
 int32_t ScriptedShell::launch(const std::vector<std::string>& argv, bool) {
   launches.push_back(argv);
   return launch_error_;

@@ -100,6 +100,10 @@ class ScriptedShell : public UiPort {
   void view_zoom(int32_t type) override { zooms.push_back(type); }
   DrawTarget* draw_view() override { return view_; }
   int32_t launch(const std::vector<std::string>& argv, bool wait) override;
+  // Recorded in launches and launch_dirs; run for real after run_launches(true).
+  int32_t launch_in(const std::vector<std::string>& argv, const std::string& work_dir, bool wait) override;
+  void run_launches(bool real) { real_launches_ = real; }
+  std::vector<std::string> launch_dirs;
   int64_t clock_ms() override { return now_ms_; }
   int64_t free_bytes(const char*) override { return free_bytes_; }
   void backanno_entry(int32_t code, const std::vector<std::string>& texts) override;
@@ -117,6 +121,7 @@ class ScriptedShell : public UiPort {
   std::deque<DialogAnswer> dialog_answers_;
   DrawTarget* view_ = nullptr;
   int32_t launch_error_ = 0;
+  bool real_launches_ = false;
   int64_t free_bytes_ = int64_t(1) << 32;
   int64_t now_ms_ = 1000000;
   UiPort* previous_ = nullptr;

@@ -155,6 +155,12 @@ TEST_F(DesignCopperTest, RoutedResultReplacesTheVariableTraces) {
   // Areas come back as in a load; vias already there are not doubled.
   EXPECT_EQ(count_traces(TRC_ALL), all + 1);
   EXPECT_EQ(count_vias(), vias);
+  // an unreadable result leaves the routing as it was
+  all = count_traces(TRC_ALL);
+  EXPECT_EQ(ddf_import_route_result(home.file("missing.ddo").c_str()), 1);
+  EXPECT_EQ(count_variable(), variable);
+  EXPECT_EQ(count_traces(TRC_ALL), all);
+  EXPECT_EQ(count_vias(), vias);
 }
 
 TEST_F(DesignCopperTest, EveryPrefixOfTheBoardLoadsOrFailsCleanly) {
