@@ -217,7 +217,9 @@ int32_t route_all() {
       int32_t go_on = r == 0;
       if (r == 0) {
         route_cleanup(0);
+        trc_solv_keep(c);
         go_on = trc_merge_pass();
+        trc_solv_keep(nullptr);
         if (go_on) route_cleanup(1);
       }
       stat_route_count(1, route_vias_made);
