@@ -18,7 +18,7 @@ void bind_file_commands(CMainFrame& f) {
   });
   for (int id : {32798, 32809}) f.OnMenu(id, [] { net_import_cmd(1); });
   f.OnMenu(32799, [] {
-    CMainFrame::RunDialog<CImportDesignRulesDlg>();
+    CLeastDialog(167).DoModal();  // "Import design rules" imports them itself
     status_panes_update(1);
   });
   f.OnMenu(32803, [] { netlist_export_cmd(); });

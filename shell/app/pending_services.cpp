@@ -1,10 +1,9 @@
-// Least forms of services that the input-loop and preferences work replace
+// Least forms of services that the input-loop work replaces
 // (see pending_services.h): the same contracts without the window behind.
 #include "shell/app/pending_services.h"
 
 #include "core/copper/pad_store.h"
 #include "core/services.h"
-#include "shell/app/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
 

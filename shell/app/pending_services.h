@@ -1,7 +1,7 @@
 // Shell services the frame's commands call whose window-backed forms come
-// with the input-loop and preferences work: the board pickers, the status
-// dialogs and the measuring switch. pending_services.cpp holds their least
-// forms; each goes when its real one lands.
+// with the input-loop work: the board pickers, the status dialogs and the
+// measuring switch. pending_services.cpp holds their least forms; each goes
+// when its real one lands.
 #pragma once
 #include <cstdint>
 
