@@ -9,6 +9,7 @@
 #include "core/copper/trace_drag.h"
 #include "core/copper/trace_store.h"
 #include "core/route/route_state.h"
+#include "core/route/trace_solve.h"
 #include "core/services.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/geo_objects.h"
@@ -75,7 +76,7 @@ int32_t route_pin_side_ok(int32_t layer, int32_t kind, const PadHandle* pin) {
 }
 
 int32_t route_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t layer) {
-  if (trc_drag_point(x1, y1, x2, y2, layer)) return 1;
+  if (trc_solv_drag(x1, y1, x2, y2, layer)) return 1;
   // One grid step shorter in the coordinate that moves by more than a step.
   const int32_t g = grid_get();
   if (g <= 0) return 0;
@@ -85,7 +86,7 @@ int32_t route_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int3
     y2 = y2 > y1 ? y2 - g : y2 + g;
   else
     return 0;
-  return trc_drag_point(x1, y1, x2, y2, layer);
+  return trc_solv_drag(x1, y1, x2, y2, layer);
 }
 
 int32_t route_move_elem(TrcHandle* t, int32_t a, int32_t b, int32_t direction) {

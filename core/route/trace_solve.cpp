@@ -70,19 +70,26 @@ void point_on(TrcKind kind, int32_t row, int32_t s, int32_t* x, int32_t* y) {
 }
 
 
-// The drag lays connecting legs and pushes pieces in its way; every piece
-// near the move must still keep its clearances.
+// The drag lays connecting legs, pushes pieces in its way and takes vias
+// along: every piece and via near the move, on every layer, must still keep
+// its clearances.
 int g_unclean;
-bool near_clean(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
+bool near_clean(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   g_unclean = 0;
   const int64_t m = kShort * 2;
-  trc_sweep(static_cast<int32_t>(std::min(ax, bx) - m), static_cast<int32_t>(std::min(ay, by) - m),
-            static_cast<int32_t>(std::max(ax, bx) + m), static_cast<int32_t>(std::max(ay, by) + m), SWEEP_WINDOW, 0,
-            layer, TRC_STRAIGHT, [](TrcHandle* h) {
-              if (trc_check_others(h) == 1) return 0;
-              g_unclean = 1;
-              return 1;
-            });
+  const auto x1 = static_cast<int32_t>(std::min(ax, bx) - m), y1 = static_cast<int32_t>(std::min(ay, by) - m);
+  const auto x2 = static_cast<int32_t>(std::max(ax, bx) + m), y2 = static_cast<int32_t>(std::max(ay, by) + m);
+  trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, TRC_TRACES, [](TrcHandle* h) {
+    if (trc_check_others(h) == 1) return 0;
+    g_unclean = 1;
+    return 1;
+  });
+  if (!g_unclean)
+    pad_search_window(x1, y1, x2, y2, 1, 0, 0, [](PadHandle* p) {
+      if (p->rec->comp || pad_check_others(p, 0) == 1) return 0;
+      g_unclean = 1;
+      return 1;
+    });
   drc_marks_clear();
   return !g_unclean;
 }
@@ -156,13 +163,20 @@ void copper_restore() {
       pad_insert(v.x, v.y, nullptr, v.net, v.code, v.rotation, v.shift, v.span, v.layers, PAD_PIN_VIA);
 }
 
-// A drag that is taken back when it left copper too close.
-int32_t checked_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
+}  // namespace
+
+int32_t trc_solv_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
   copper_save();
   if (!trc_drag_point(ax, ay, bx, by, layer)) return 0;
-  if (near_clean(ax, ay, bx, by, layer) && (!g_keep || rat_conn_routed(g_keep, 0))) return 1;
+  if (near_clean(ax, ay, bx, by) && (!g_keep || rat_conn_routed(g_keep, 0))) return 1;
   copper_restore();
   return 0;
+}
+
+namespace {
+
+int32_t checked_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
+  return trc_solv_drag(ax, ay, bx, by, layer);
 }
 
 int32_t drag_and_check(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
