@@ -15,6 +15,7 @@
 #include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_store.h"
+#include "core/route/route_cleanup.h"
 #include "core/route/route_cost.h"
 #include "core/route/route_lines.h"
 #include "core/route/route_search.h"
@@ -255,8 +256,6 @@ void route_trace_starts(const TrcHandle* t, int side) {
   for (int32_t i = 1; i <= lay_count(); ++i) route_start_line(x, y, side, i, t->layer, 0, nullptr);
 }
 
-int32_t route_clear_at_pin(const PadHandle*, int32_t) { return 0; }
-
 void route_start_line(int32_t a, int32_t b, int side, int32_t layer, int32_t from_layer, int use_pad_box,
                       const PadHandle* pad) {
   const int with_nodes = route_option_get(RT_OPT_0X40) || !g_first_line || route_get_no_vias();
@@ -284,7 +283,7 @@ void route_start_line(int32_t a, int32_t b, int side, int32_t layer, int32_t fro
       route_line_limits(kind, layer, rt_key_of(kind, a, b), rt_run_of(kind, a, b), &il, &iu);
       lower = std::min(lower, il), upper = std::max(upper, iu);
     }
-    if (!g_first_line) route_clear_at_pin(pad, layer);
+    if (!g_first_line) route_clear_at_pin(pad, layer, kind);
   } else {
     route_line_limits(kind, layer, rt_key_of(kind, a, b), rt_run_of(kind, a, b), &lower, &upper);
   }
@@ -300,7 +299,7 @@ void route_start_line(int32_t a, int32_t b, int side, int32_t layer, int32_t fro
     if (!route_line_room(stub.rec.origin, stub.rec.key, &lo, &hi, kind, layer, 0, &stub)) {
       if (g_first_line || use_pad_box || !pad_exists_at(a, b)) return;
       PadHandle* at = pad_get_at(a, b);
-      route_clear_at_pin(at, layer);
+      route_clear_at_pin(at, layer, kind);
       pad_handle_free(at);
       lo = lower, hi = upper;
       if (!route_line_room(stub.rec.origin, stub.rec.key, &lo, &hi, kind, layer, 0, &stub)) return;

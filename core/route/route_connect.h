@@ -41,9 +41,6 @@ void route_trace_starts(const TrcHandle* t, int side);
 void route_pad_starts(const PadHandle* p, int side);
 void route_start_line(int32_t a, int32_t b, int side, int32_t layer, int32_t from_layer, int use_pad_box,
                       const PadHandle* pad);
-// Pushes the trace elements around a pin clear (written with the clean-up;
-// moves nothing yet).
-int32_t route_clear_at_pin(const PadHandle* pad, int32_t layer);
 
 RtPnt* route_pnt_new(int32_t x, int32_t y);
 void route_pnt_free(RtPnt* node);

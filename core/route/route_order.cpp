@@ -216,9 +216,11 @@ int32_t route_all() {
     if (r == 0 || r == 7) {
       int32_t go_on = r == 0;
       if (r == 0) {
+        trc_solv_keep(c);  // no tidying move may leave it unjoined
         route_cleanup(0);
         go_on = trc_merge_pass();
         if (go_on) route_cleanup(1);
+        trc_solv_keep(nullptr);
       }
       stat_route_count(1, route_vias_made);
       route_vias_made = 0;

@@ -1,8 +1,23 @@
-// Trace solve after a routed connection.
+// Trace solve after a routed connection: router-made straight pieces of one
+// net on nearby rows are merged onto one row and short jogs slid away, each
+// move through the trace store's sideways drag.
 #pragma once
 #include <cstdint>
 
-// 1 done, 0 broken off by the user between passes.
+struct RatConn;
+struct TrcHandle;
+
+// Up to 25 passes over the board; 1 done, 0 broken off by the user between
+// passes.
 int32_t trc_merge_pass();
+// Merges one horizontal or vertical element with a same-net neighbour; 1
+// when a merge (or a jog slide) was made.
+int32_t trc_solv(TrcHandle* h);
+// The connection just routed: a move that would leave it unjoined is put
+// back (null: none is watched).
+void trc_solv_keep(RatConn* c);
+// trc_drag_point, taken back (from a copy of the copper) when it left copper
+// near the move too close or the kept connection unjoined. 1 when done.
+int32_t trc_solv_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer);
 // 1 while the solve drags a segment (its new pieces are not the router's).
 int32_t trc_solv_is_dragging();

@@ -1,0 +1,110 @@
+// What the router does after each connection: the clean-up that moves
+// router-made elements off pin centre lines, and the trace solve that
+// merges same-net pieces on nearby rows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/route/route_cleanup.h"
+#include "core/route/trace_solve.h"
+#include "tests/core/route/route_fixture.h"
+
+namespace {
+
+constexpr uint8_t kMade = TRC_FLAG_VARIABLE | TRC_FLAG_ROUTED;
+
+class RouteTidy : public RouteTest {
+ protected:
+  // A router-made straight element.
+  static void made(TrcKind kind, int32_t key, int32_t s1, int32_t s2, uint32_t net, uint8_t flags = kMade) {
+    ASSERT_NE(trc_insert_line(kind, key, s1, s2, 1, net, kTrack, flags), nullptr);
+  }
+  // Rows (key) of the horizontal elements of layer 1 covering x.
+  static std::vector<int32_t> rows_at(int32_t x) {
+    std::vector<int32_t> rows;
+    for (const Element& e : elements())
+      if (e.layer == 1 && e.y1 == e.y2 && e.x1 <= x && x <= e.x2) rows.push_back(e.y1);
+    return rows;
+  }
+};
+
+TEST_F(RouteTidy, SameNetPiecesOnNearbyRowsAreMergedAtTheOverlap) {
+  made(TRC_HORZ, 0, 0, 20 * kMm, 1);
+  made(TRC_HORZ, 1 * kMm, 5 * kMm, 9 * kMm, 1);
+  EXPECT_EQ(trc_merge_pass(), 1);
+  EXPECT_EQ(rows_at(7 * kMm), std::vector<int32_t>{0});
+  EXPECT_TRUE(copper_clean());
+}
+
+TEST_F(RouteTidy, OtherNetsAndUnflaggedPiecesAreLeftAlone) {
+  struct Case {
+    uint32_t net2;
+    uint8_t flags1, flags2;
+  };
+  for (const Case& c : {Case{2, kMade, kMade}, Case{1, TRC_FLAG_VARIABLE, TRC_FLAG_VARIABLE}}) {
+    trc_clear_all();
+    made(TRC_HORZ, 0, 0, 20 * kMm, 1, c.flags1);
+    made(TRC_HORZ, 1 * kMm, 5 * kMm, 9 * kMm, c.net2, c.flags2);
+    const std::vector<Element> before = elements();
+    EXPECT_EQ(trc_merge_pass(), 1);
+    EXPECT_EQ(elements().size(), before.size());
+    EXPECT_EQ((std::vector<int32_t>{0, 1 * kMm}), rows_at(7 * kMm)) << "net " << c.net2;
+  }
+}
+
+TEST_F(RouteTidy, ABreakBetweenPassesEndsTheSolveWithZero) {
+  made(TRC_HORZ, 0, 0, 20 * kMm, 1);
+  made(TRC_HORZ, 1 * kMm, 5 * kMm, 9 * kMm, 1);
+  shell.key(27);  // Escape
+  EXPECT_EQ(trc_merge_pass(), 0);
+  EXPECT_EQ((std::vector<int32_t>{0, 1 * kMm}), rows_at(7 * kMm));
+}
+
+TEST_F(RouteTidy, AnElementOnAPinLineMovesOnlyOverALongEnoughLeg) {
+  // A horizontal piece on the row y = 0 ending in a corner with a vertical
+  // leg going up; the leg of 2,540,000 is an elbow that is not dragged.
+  for (const int32_t leg : {2540000, 2540001 + 2 * kGrid}) {
+    trc_clear_all();
+    made(TRC_HORZ, 0, -10 * kMm, 0, 1);
+    made(TRC_VERT, 0, 0, leg, 1, TRC_FLAG_ROUTED);
+    TrcHandle* t = trc_find_at(-5 * kMm, 0, 0, 1, TRC_HORZ);
+    ASSERT_NE(t, nullptr);
+    const int32_t moved = route_move_elem(t, 0, 0, 2);
+    trc_handle_free(t);
+    EXPECT_EQ(moved, leg > 2540000 ? 1 : 0) << leg;
+    const std::vector<int32_t> rows = rows_at(-1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0] > 0, leg > 2540000) << leg;
+  }
+}
+
+TEST_F(RouteTidy, ViasAreNeverThePinsMovedFrom) {
+  made(TRC_HORZ, 0, -10 * kMm, 0, 1);
+  PadHandle* v = via(2 * kMm, 0, 1);
+  TrcHandle* t = trc_find_at(-5 * kMm, 0, 0, 1, TRC_HORZ);
+  ASSERT_NE(t, nullptr);
+  // The pin search's visitor skips the via whatever the element.
+  EXPECT_EQ(route_cleanup_elem(t), -1);
+  trc_handle_free(t);
+  pad_handle_free(v);
+  EXPECT_EQ(rows_at(-1), std::vector<int32_t>{0});
+}
+
+TEST_F(RouteTidy, PinSideTable) {
+  PadHandle* drilled = th(0, 0, 1);
+  PadHandle* surface = pin(5 * kMm, 0, 2, kSmdPad, 0, 0x1);
+  // Layer 1 is vertical, layer 2 horizontal (the fixture's directions).
+  struct Case {
+    int32_t layer, kind;
+    const PadHandle* pin;
+    int32_t ok;
+  };
+  for (const Case& c : {Case{1, TRC_DIAG_UP, drilled, 1}, Case{1, TRC_HORZ, drilled, 1},
+                        Case{1, TRC_VERT, drilled, 0}, Case{1, TRC_VERT, surface, 1},
+                        Case{2, TRC_HORZ, surface, 0}, Case{2, TRC_VERT, drilled, 1}})
+    EXPECT_EQ(route_pin_side_ok(c.layer, c.kind, c.pin), c.ok) << c.layer << " " << c.kind;
+  pad_handle_free(drilled);
+  pad_handle_free(surface);
+}
+
+}  // namespace
