@@ -133,9 +133,11 @@ int call_visitor(TrcVisitor visitor, TrcKind kind, int32_t layer, int32_t key, i
 // that pass test, up to the record that was last when the walk began.
 template <class Test, class Visit>
 void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
-  walk_begin(layer, kind);
+  // An empty list has nothing to visit, and its walk counter nothing to flush.
   TrcListRec* last = trc_list_last(layer, kind);
-  for (TrcListRec* r = last ? trc_list_first(layer, kind) : nullptr; r; r = r->next) {
+  if (!last) return;
+  walk_begin(layer, kind);
+  for (TrcListRec* r = trc_list_first(layer, kind); r; r = r->next) {
     if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
     if (r == last) break;
   }
@@ -149,16 +151,15 @@ template <class Test, class Visit>
 void walk_vectors_near(int32_t layer, int64_t lo, int64_t hi, Test test, Visit visit) {
   static std::deque<std::vector<TrcListRec*>> buffers;  // one per nesting depth
   static size_t depth = 0;
+  if (!trc_list_last(layer, TRC_VECTOR)) return;
   walk_begin(layer, TRC_VECTOR);
-  if (trc_list_last(layer, TRC_VECTOR)) {
-    if (buffers.size() <= depth) buffers.emplace_back();
-    std::vector<TrcListRec*>& near = buffers[depth++];
-    near.clear();
-    trc_vectors_near(layer, lo, hi, &near);
-    for (TrcListRec* r : near)
-      if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
-    --depth;
-  }
+  if (buffers.size() <= depth) buffers.emplace_back();
+  std::vector<TrcListRec*>& near = buffers[depth++];
+  near.clear();
+  trc_vectors_near(layer, lo, hi, &near);
+  for (TrcListRec* r : near)
+    if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
+  --depth;
   walk_end(layer, TRC_VECTOR);
 }
 
@@ -234,8 +235,10 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   if (c.stop || !(kinds & kind)) return;
   c.kind = kind;
   c.test = test;
+  CNODE** root = trc_tree_root(c.layer, kind);
+  if (!root || !*root) return;
   const int64_t start = max64(-lim, end_min - trc_tree_max_extent(c.layer, kind));
-  walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
+  walk2d_window(root, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
                 tree_visit);
 }
 

@@ -648,7 +648,11 @@ void trc_line_point(TrcKind kind, int32_t key, int32_t s, int32_t* x, int32_t* y
 void trc_get_ends(const TrcHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   TrcKind kind = base_kind(h);
   int32_t ax, ay, bx, by;
-  if (trc_straight_index(kind) >= 0) {
+  if (kind == TRC_HORZ) {  // the common kinds without the calls
+    ax = h->start, ay = h->key, bx = static_cast<const TrcLineRec*>(h->rec)->end, by = h->key;
+  } else if (kind == TRC_VERT) {
+    ax = h->key, ay = h->start, bx = h->key, by = static_cast<const TrcLineRec*>(h->rec)->end;
+  } else if (trc_straight_index(kind) >= 0) {
     trc_line_point(kind, h->key, h->start, &ax, &ay);
     trc_line_point(kind, h->key, static_cast<const TrcLineRec*>(h->rec)->end, &bx, &by);
   } else if (kind == TRC_VECTOR) {

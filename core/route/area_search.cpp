@@ -142,12 +142,12 @@ bool pad_passes(const PadRec* rec, uint32_t layers) {
   return (static_cast<uint32_t>(via_span_layer_mask(rec->span & PAD_SPAN_MASK)) & layers) != 0;
 }
 
-// Visits the points of column cx from y in direction dir (+1 up, -1 down)
-// until beyond(y, rec) holds. 1 when a visitor stopped the scan.
+// Visits the points of column cx (its node col, null when it has none)
+// from y in direction dir (+1 up, -1 down) until beyond(y, rec) holds.
+// 1 when a visitor stopped the scan.
 template <class Beyond>
-int column_run(int32_t cx, int64_t y, int dir, Beyond beyond, uint32_t layers, PadVisitor visit) {
+int column_run(CNODE* col, int32_t cx, int64_t y, int dir, Beyond beyond, uint32_t layers, PadVisitor visit) {
   CNODE** root = pad_tree_root();
-  CNODE* col = avl_find(*root, cx);
   AvlCursor cells;
   cells.depth = 0;
   while (col) {
@@ -170,7 +170,9 @@ int column_run(int32_t cx, int64_t y, int dir, Beyond beyond, uint32_t layers, P
 }
 
 // Columns from x1 (ascending for plus, descending for minus) while within
-// x2 +- w; run(cx) scans one column and returns 1 to stop.
+// x2 +- w; run(cx, node) scans one column and returns 1 to stop. node()
+// gives the column's node: the one stepped onto while the trees stay
+// unchanged, else searched again.
 template <class Run>
 void columns(bool plus, int32_t x1, int64_t limit, Run run) {
   CNODE** root = pad_tree_root();
@@ -178,7 +180,10 @@ void columns(bool plus, int32_t x1, int64_t limit, Run run) {
   CNODE* col = plus ? ceil_at_cursor(&cols, *root, x1) : floor_at_cursor(&cols, *root, x1);
   while (col && (plus ? col->key < limit : col->key > limit)) {
     const int32_t cx = col->key;
-    if (run(cx)) return;
+    const uint64_t changes = avl_changes();
+    CNODE* const found = col;
+    auto node = [&] { return avl_changes() == changes ? found : avl_find(*root, cx); };
+    if (run(cx, node)) return;
     if (avl_cursor_valid(&cols, *root))
       col = plus ? avl_cursor_next(&cols) : avl_cursor_prev(&cols);
     else
@@ -188,20 +193,22 @@ void columns(bool plus, int32_t x1, int64_t limit, Run run) {
 
 void pad_scan_horz(bool plus, int32_t x1, int32_t x2, int32_t y2, int32_t w, uint32_t layers, PadVisitor visit) {
   const int64_t up = int64_t{y2} + w, down = int64_t{y2} - w;
-  columns(plus, x1, plus ? int64_t{x2} + w : int64_t{x2} - w, [&](int32_t cx) {
-    return column_run(cx, y2, 1, [&](int64_t y, const PadRec*) { return y >= up; }, layers, visit) ||
-           column_run(cx, int64_t{y2} - 1, -1, [&](int64_t y, const PadRec*) { return y <= down; }, layers, visit);
+  columns(plus, x1, plus ? int64_t{x2} + w : int64_t{x2} - w, [&](int32_t cx, auto node) {
+    return column_run(node(), cx, y2, 1, [&](int64_t y, const PadRec*) { return y >= up; }, layers, visit) ||
+           column_run(node(), cx, int64_t{y2} - 1, -1, [&](int64_t y, const PadRec*) { return y <= down; }, layers,
+                      visit);
   });
 }
 
 void pad_scan_diag(bool plus, int32_t kind, int32_t x1, int32_t x2, int32_t y2, int32_t w, uint32_t layers,
                    PadVisitor visit) {
   const int64_t wide = (int64_t{w} * 14142 + 5000) / 10000;
-  columns(plus, x1, plus ? int64_t{x2} + w : int64_t{x2} - w, [&](int32_t cx) {
+  columns(plus, x1, plus ? int64_t{x2} + w : int64_t{x2} - w, [&](int32_t cx, auto node) {
     const int64_t yc = kind == TRC_DIAG_UP ? int64_t{y2} + (int64_t{cx} - x2) : int64_t{y2} - (int64_t{cx} - x2);
     auto above = [&](int64_t y, const PadRec* rec) { return y >= yc + wide + pad_half_size(rec, layers); };
     auto below = [&](int64_t y, const PadRec* rec) { return y <= yc - wide - pad_half_size(rec, layers); };
-    return column_run(cx, yc, 1, above, layers, visit) || column_run(cx, yc - 1, -1, below, layers, visit);
+    return column_run(node(), cx, yc, 1, above, layers, visit) ||
+           column_run(node(), cx, yc - 1, -1, below, layers, visit);
   });
 }
 
@@ -387,6 +394,8 @@ void tree_defer_end() {
 }
 
 int walk2d_window(CNODE** tree, int32_t lo, int32_t hi, int32_t start, int32_t end, Walk2dVisitor visit) {
+  // An empty tree has nothing to visit, and outside a walk nothing waits to be freed.
+  if (!*tree) return 1;
   int result = 1;
   tree_defer_begin();
   // The cursors step from row to row and cell to cell; after a change of the

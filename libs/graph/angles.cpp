@@ -161,6 +161,7 @@ int64_t geo_sqrt100(int64_t v) {
 }
 
 void geo_rotate(int32_t& x, int32_t& y, int32_t angle) {
+  if (angle == 0) return;  // most pads are not turned
   int32_t m = angle < 0 ? -angle : angle;
   int64_t X = x, Y = y;
   int32_t nx = x, ny = y;

@@ -1,6 +1,7 @@
 #include "libs/records/record_pool.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -11,6 +12,7 @@ struct BlkIndex {
   std::map<uintptr_t, BlkBlock*> by_addr;                 // every block by start address
   std::map<uint64_t, BlkBlock*, std::greater<>> open;     // blocks with a free record, head-most first
   uint64_t next_serial = 0;                               // serial of the next new block
+  BlkBlock* spare = nullptr;                              // the last emptied block, kept for the next new one
 };
 
 namespace {
@@ -30,8 +32,16 @@ unsigned char* records_of(const BlkPool* pool, BlkBlock* b) {
 }
 
 BlkBlock* new_block(BlkPool* pool) {
-  auto* b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, block_size(pool)));
-  if (!b) mem_fatal("out of memory for a record block");
+  // A get and release at a block's edge would otherwise take and free a
+  // block from the heap each time; the spare comes back as if fresh.
+  auto* b = pool->index->spare;
+  if (b) {
+    pool->index->spare = nullptr;
+    std::memset(b, 0, block_size(pool));
+  } else {
+    b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, block_size(pool)));
+    if (!b) mem_fatal("out of memory for a record block");
+  }
   int n = pool->per_block;
   for (int i = 0; i < n - 1; ++i) b->links[i] = static_cast<uint8_t>(i + 1);
   b->links[n - 1] = BLK_END;
@@ -53,7 +63,8 @@ void free_block(BlkPool* pool, BlkBlock* b) {
   if (b->next) b->next->prev = b->prev;
   pool->index->by_addr.erase(reinterpret_cast<uintptr_t>(b));
   pool->index->open.erase(b->serial);
-  mem_free(b);
+  if (pool->index->spare) mem_free(b);
+  else pool->index->spare = b;
 }
 
 }  // namespace
@@ -119,6 +130,7 @@ int blk_destroy(BlkPool* pool) {
     mem_free(b);
     b = next;
   }
+  if (pool->index->spare) mem_free(pool->index->spare);
   delete pool->index;
   pool->tag = 0;
   mem_free(pool);

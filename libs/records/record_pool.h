@@ -3,7 +3,9 @@
 //
 // Invariants:
 //  (1) a block is on the pool's list only while at least one of its records
-//      is in use; a block whose records are all free is released at once;
+//      is in use; a block whose records are all free leaves it at once
+//      (the pool keeps the last one aside, zeroed again when it serves as
+//      the next new block, and frees any other);
 //  (2) new blocks go to the head of the list;
 //  (3) a block's free list links exactly its free records (link 255 ends it,
 //      254 marks a record in use);
