@@ -1,7 +1,15 @@
 #include "shell/dialog_state.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "core/board/components.h"
+#include "core/board/core_start.h"
+#include "core/board/net_edit.h"
+#include "core/board/net_table.h"
+#include "core/board/renumber.h"
+#include "core/copper/drc.h"
+#include "core/copper/reports.h"
 #include "core/services.h"
 #include "shell/ui_port.h"
 
@@ -46,4 +54,119 @@ int32_t CChamferCornersDlg::DoModal() {
   if (entry < 0 || entry > 5) entry = 1;
   g_dlg.chamfer_grid = grid_get() * (entry + 1);
   return 1;
+}
+
+void CLeastDialog::set_int(size_t i, int32_t v) {
+  if (values_.ints.size() <= i) values_.ints.resize(i + 1);
+  values_.ints[i] = v;
+}
+
+void CLeastDialog::set_text(size_t i, const std::string& s) {
+  if (values_.texts.size() <= i) values_.texts.resize(i + 1);
+  values_.texts[i] = s;
+}
+
+namespace {
+// The number of the net named name, 0xFFFF for none.
+uint32_t net_of_name(const std::string& name) {
+  char buf[NET_NAME_LEN + 1];
+  std::snprintf(buf, sizeof buf, "%s", name.c_str());
+  return name.empty() ? 0xFFFF : net_number_by_name(buf);
+}
+}  // namespace
+
+CShapeVertexInfoDlg::CShapeVertexInfoDlg(void* element, int32_t x, int32_t y)
+    : CLeastDialog(292), element(element) {
+  values_.ints = {x, y};
+}
+
+CPlaceComponentDlg::CPlaceComponentDlg() : CLeastDialog(235) {
+  values_.texts = {"", "", ""};
+  values_.ints = {0, 0, 0, 0};
+}
+
+void CPlaceComponentDlg::IncrementRefdes() {
+  std::string ref = Reference();
+  size_t digits = ref.size();
+  while (digits > 0 && ref[digits - 1] >= '0' && ref[digits - 1] <= '9') --digits;
+  std::string number = ref.substr(digits);
+  if (number.empty()) number = "0";
+  // Decimal increment in place, keeping leading zeros; a carry widens it.
+  size_t i = number.size();
+  while (i > 0 && number[i - 1] == '9') number[--i] = '0';
+  if (i == 0) number.insert(number.begin(), '1');
+  else ++number[i - 1];
+  set_text(0, ref.substr(0, digits) + number);
+}
+
+void CComponentAttributesDlg::SetComponent(CompRec* comp) { set_text(0, comp ? comp->refdes : ""); }
+void CNetlistListsDlg::SetComponent(CompRec* comp) { set_text(0, comp ? comp->refdes : ""); }
+
+void CNetPropertiesDlg::SetNet(NetRec* net) { set_text(0, net ? net->name : ""); }
+
+int32_t CCreateNewNetDlg::DoModal() {
+  int32_t r = CLeastDialog::DoModal();
+  if (r == 1916 && !text_at(0).empty() && !net_edit_set_current(text_at(0).c_str()))
+    net_create_named(text_at(0).c_str(), 0);
+  return r;
+}
+
+int32_t CEditNetDlg::DoModal() {
+  int32_t r = CLeastDialog::DoModal();
+  if ((r == 1918 || r == 1919) && !NetName().empty()) net_edit_set_current(NetName().c_str());
+  return r;
+}
+
+CCreateCopperAreaDlg::CCreateCopperAreaDlg() : CNetNameDlg(239) {
+  values_.texts = {""};
+  values_.ints = {1, 254000, 0, 0, 0};
+}
+
+uint32_t CCreateCopperAreaDlg::Net() const { return net_of_name(NetName()); }
+
+void CConnectivityCheckDlg::CheckNet(NetRec* net) {
+  if (net) SetNetName(net->name);
+  const int32_t scope = int_at(0) || net ? 1 : 0;
+  conncheck_set(scope, scope ? static_cast<int32_t>(net_of_name(NetName())) : 0xFFFF);
+  wait_cursor_begin();
+  conn_check_report();
+  wait_cursor_end();
+  sys_beep();
+}
+
+int32_t CNetCheckDlg::DoModal() {
+  int32_t r = CLeastDialog::DoModal();
+  if (r == 1 && !PickNets()) CheckNet(nullptr);
+  return r;
+}
+
+void CDesignRuleCheckDlg::CheckNet(NetRec* net) {
+  if (net) SetNetName(net->name);
+  wait_cursor_begin();
+  if (int_at(0) || net) drc_run_net(net_of_name(NetName()));
+  else drc_run_all();
+  wait_cursor_end();
+  sys_beep();
+}
+
+int32_t CComponentRenumberDlg::DoModal() {
+  int32_t r = CLeastDialog::DoModal();
+  if (r == 1)
+    cmp_renumber(text_at(0).c_str(), int_at(0), int_at(1));
+  return r;
+}
+
+int32_t CBoardReferencePointDlg::DoModal() {
+  int32_t x, y;
+  brd_ref_point_get(&x, &y);
+  set_int(0, x);
+  set_int(1, y);
+  int32_t r = CLeastDialog::DoModal();
+  if (r == 1 && !ByMouse()) {
+    disp_erase_ref_cross();
+    brd_ref_point_set(int_at(0), int_at(1));
+    disp_draw_ref_cross();
+    scr_flush();
+  }
+  return r;
 }

@@ -1,7 +1,11 @@
-// State the core reads from the dialogs: the connectivity-check choice and
-// the chamfer grid.
+// State the core reads from the dialogs (the connectivity-check choice and
+// the chamfer grid), and the least forms of the dialogs core commands and
+// the frame's commands construct.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "shell/ui_port.h"
 
 int32_t conncheck_get_net();             // net of a single-net check
 int32_t conncheck_get_scope();           // 0 entire board, 1 one net
@@ -19,4 +23,195 @@ void chamfer_choice_text(int32_t n, char* buffer, int32_t size);
 class CChamferCornersDlg {
  public:
   int32_t DoModal();
+};
+
+// ---- the least forms of the dialogs the frame's commands construct ----
+// Each runs its template through the port with the values listed beside
+// it (ints and texts by position) and returns the port's result: 1 OK,
+// 0 Cancel, or the id of a pick button. The real dialogs fill and read the
+// same values.
+struct CompRec;
+struct NetRec;
+struct ShpPad;
+struct ShapeArc;
+
+class CLeastDialog {
+ public:
+  explicit CLeastDialog(int32_t id) : id_(id) {}
+  int32_t DoModal() { return ui_port().run_dialog(id_, values_); }
+  int32_t template_id() const { return id_; }
+  DialogValues& values() { return values_; }
+
+ protected:
+  int32_t int_at(size_t i) const { return i < values_.ints.size() ? values_.ints[i] : 0; }
+  std::string text_at(size_t i) const { return i < values_.texts.size() ? values_.texts[i] : ""; }
+  void set_int(size_t i, int32_t v);
+  void set_text(size_t i, const std::string& s);
+  int32_t id_;
+  DialogValues values_;
+};
+
+// Dialogs that do their own work; nothing comes back but the result.
+struct CImportDesignRulesDlg : CLeastDialog { CImportDesignRulesDlg() : CLeastDialog(167) {} };
+struct CComponentTextSizeDlg : CLeastDialog { CComponentTextSizeDlg() : CLeastDialog(310) {} };
+struct CShapeListDlg : CLeastDialog { CShapeListDlg() : CLeastDialog(192) {} };
+struct CSearchComponentDlg : CLeastDialog { CSearchComponentDlg() : CLeastDialog(277) {} };
+struct CComponentListDlg : CLeastDialog { CComponentListDlg() : CLeastDialog(289) {} };
+struct CHighlightNetDlg : CLeastDialog { CHighlightNetDlg() : CLeastDialog(275) {} };
+struct CSetActiveLayersDlg : CLeastDialog { CSetActiveLayersDlg() : CLeastDialog(280) {} };
+struct CPlacePadsDlg : CLeastDialog { CPlacePadsDlg() : CLeastDialog(286) {} };
+struct CShapeAttributesDlg : CLeastDialog { CShapeAttributesDlg() : CLeastDialog(299) {} };
+// 1892: set the shape origin.
+struct CShapePreferencesDlg : CLeastDialog { CShapePreferencesDlg() : CLeastDialog(205) {} };
+// 1849: pick pads.
+struct CEditPadstackDlg : CLeastDialog { CEditPadstackDlg() : CLeastDialog(278) {} };
+// 1916: add pins to the net (texts: [name]; a new name is created first).
+class CCreateNewNetDlg : public CLeastDialog {
+ public:
+  CCreateNewNetDlg() : CLeastDialog(295) {}
+  int32_t DoModal();
+};
+
+// Shape-editor information dialogs; ints of the vertex dialog: [x, y].
+struct CShapePadInfoDlg : CLeastDialog {
+  explicit CShapePadInfoDlg(ShpPad* pad) : CLeastDialog(291), pad(pad) {}
+  ShpPad* pad;
+};
+struct CShapeArcInfoDlg : CLeastDialog {
+  explicit CShapeArcInfoDlg(ShapeArc* arc) : CLeastDialog(313), arc(arc) {}
+  ShapeArc* arc;
+};
+struct CShapeVertexInfoDlg : CLeastDialog {
+  CShapeVertexInfoDlg(void* element, int32_t x, int32_t y);
+  void* element;
+};
+// Template 293 with flag 1 for the name label, 294 with flag 0 for the alias.
+struct CShapeNameInfoDlg : CLeastDialog {
+  CShapeNameInfoDlg(int32_t id, int32_t name) : CLeastDialog(id), name(name) {}
+  int32_t name;
+};
+
+// "Place component" (235). texts: [reference, value, shape]; ints:
+// [rotation in degrees, typed position, x, y]. OK per placement.
+class CPlaceComponentDlg : public CLeastDialog {
+ public:
+  CPlaceComponentDlg();
+  std::string Reference() const { return text_at(0); }
+  std::string Value() const { return text_at(1); }
+  std::string ShapeName() const { return text_at(2); }
+  int32_t Rotation() const { return int_at(0); }
+  bool AtTypedPosition() const { return int_at(1) != 0; }
+  int32_t X() const { return int_at(2); }
+  int32_t Y() const { return int_at(3); }
+  // The next reference: its trailing number one up ("R9" -> "R10",
+  // "C09" -> "C10", "U" -> "U1").
+  void IncrementRefdes();
+};
+
+// Dialogs with a component: texts [reference]; the pick buttons 1774, 1831.
+class CComponentAttributesDlg : public CLeastDialog {
+ public:
+  CComponentAttributesDlg() : CLeastDialog(265) {}
+  void SetComponent(CompRec* comp);
+};
+class CNetlistListsDlg : public CLeastDialog {
+ public:
+  CNetlistListsDlg() : CLeastDialog(199) {}
+  void SetComponent(CompRec* comp);
+};
+
+// "Copy shape" (314). texts: [source shape, new name]; 2005 picks the source.
+class CShapeCopyDlg : public CLeastDialog {
+ public:
+  CShapeCopyDlg() : CLeastDialog(314) {}
+  void SetSourceShape(const char* name) { set_text(0, name); }
+  std::string GetNewShapeName() const { return text_at(1); }
+};
+
+// Dialogs with a net name: texts [net name]. Pick buttons: 1928 edit traces,
+// 1853 net properties, 1869 power planes, 1838 selective net view; the net
+// editor ends with 1918 (add pins), 1919 (edit the net) or 1921 (pick).
+class CNetNameDlg : public CLeastDialog {
+ public:
+  using CLeastDialog::CLeastDialog;
+  void SetNetName(const char* name) { set_text(0, name); }
+  std::string NetName() const { return text_at(0); }
+};
+struct CEditTracesDlg : CNetNameDlg { CEditTracesDlg() : CNetNameDlg(298) {} };
+struct CPowerplanesDlg : CNetNameDlg { CPowerplanesDlg() : CNetNameDlg(283) {} };
+struct CViewSelectiveNetDlg : CNetNameDlg { CViewSelectiveNetDlg() : CNetNameDlg(276) {} };
+// The net is made current when the dialog ends with 1918 or 1919.
+class CEditNetDlg : public CNetNameDlg {
+ public:
+  CEditNetDlg() : CNetNameDlg(296) {}
+  int32_t DoModal();
+};
+class CNetPropertiesDlg : public CNetNameDlg {
+ public:
+  CNetPropertiesDlg() : CNetNameDlg(249) {}
+  void SetNet(NetRec* net);
+};
+
+// "Create copper area" (239). texts: [net name]; ints: [trace code,
+// clearance, fill pattern, fill distance, thermal options]; 1830 picks the
+// net.
+class CCreateCopperAreaDlg : public CNetNameDlg {
+ public:
+  CCreateCopperAreaDlg();
+  uint32_t Net() const;   // 0xFFFF for no net
+  int32_t Code() const { return int_at(0); }
+  int32_t Clearance() const { return int_at(1); }
+  int32_t Pattern() const { return int_at(2); }
+  int32_t Spacing() const { return int_at(3); }
+  int32_t Thermal() const { return int_at(4); }
+};
+
+// "Connectivity Check" (110) and "Design Rule Check" (111). texts: [net
+// name]; ints: [scope 0 entire board / 1 one net, pick nets]. OK without
+// the pick choice runs the check.
+class CNetCheckDlg : public CNetNameDlg {
+ public:
+  explicit CNetCheckDlg(int32_t id) : CNetNameDlg(id) { values_.ints = {0, 0}; }
+  virtual ~CNetCheckDlg() = default;
+  int32_t DoModal();
+  bool PickNets() const { return int_at(1) != 0; }
+  // The check for one net (null: by the dialog's scope and net name).
+  virtual void CheckNet(NetRec* net) = 0;
+};
+struct CConnectivityCheckDlg : CNetCheckDlg {
+  CConnectivityCheckDlg() : CNetCheckDlg(110) {}
+  void CheckNet(NetRec* net) override;
+};
+struct CDesignRuleCheckDlg : CNetCheckDlg {
+  CDesignRuleCheckDlg() : CNetCheckDlg(111) {}
+  void CheckNet(NetRec* net) override;
+};
+
+// "Renumber components" (112). texts: [pattern]; ints: [columns, corner].
+// OK renumbers.
+class CComponentRenumberDlg : public CLeastDialog {
+ public:
+  CComponentRenumberDlg() : CLeastDialog(112) {
+    values_.texts = {"*"};
+    values_.ints = {0, 0};
+  }
+  int32_t DoModal();
+};
+
+// "Select layers" (300). ints: [layer mask].
+class CSelectLayersDlg : public CLeastDialog {
+ public:
+  explicit CSelectLayersDlg(uint32_t mask) : CLeastDialog(300) {
+    values_.ints = {static_cast<int32_t>(mask)};
+  }
+  uint32_t GetLayerMask() const { return static_cast<uint32_t>(int_at(0)); }
+};
+
+// "Board reference point" (274). ints: [x, y, set by mouse]; OK without
+// the mouse choice moves the point to (x, y).
+class CBoardReferencePointDlg : public CLeastDialog {
+ public:
+  CBoardReferencePointDlg() : CLeastDialog(274) { values_.ints = {0, 0, 0}; }
+  int32_t DoModal();
+  bool ByMouse() const { return int_at(2) != 0; }
 };

@@ -752,7 +752,7 @@ void grp_highlight_components() {
 int32_t grp_get_kind_mask() { return g_grp.kind_mask; }
 void grp_set_kind_mask(int32_t mask) { g_grp.kind_mask = mask; }
 
-int32_t grp_lock_component(GroupEntry* entry) {
+int grp_entry_lock(GroupEntry* entry) {
   if (!entry || entry->kind != GRP_KIND_COMPONENT) return 1;
   CompRec* c = comp_entry(entry)->comp;
   cmp_erase(c);
@@ -761,7 +761,7 @@ int32_t grp_lock_component(GroupEntry* entry) {
   return 1;
 }
 
-int32_t grp_unlock_component(GroupEntry* entry) {
+int grp_entry_unlock(GroupEntry* entry) {
   if (!entry || entry->kind != GRP_KIND_COMPONENT) return 1;
   CompRec* c = comp_entry(entry)->comp;
   cmp_erase(c);

@@ -43,8 +43,10 @@ void grp_draw();
 void grp_highlight_components();
 int32_t grp_get_kind_mask();
 void grp_set_kind_mask(int32_t mask);
-int32_t grp_lock_component(GroupEntry* entry);
-int32_t grp_unlock_component(GroupEntry* entry);
+// Walk callbacks of group lock and unlock: a component entry is erased, its
+// locked bit set or cleared, and drawn again; other entries stay. 1.
+int grp_entry_lock(GroupEntry* entry);
+int grp_entry_unlock(GroupEntry* entry);
 
 // ---- selection ----
 // The outline's points (a list of at least three), or 0 when none.

@@ -220,10 +220,8 @@ void CMainFrame::BindCommands() {
                              {32979, 32920}, {32980, 32921}, {32955, 32773}, {32960, 32774},
                              {33079, 32775}, {33002, 33068}, {32956, 57600}, {32957, 57601},
                              {32958, 57603}, {32959, 57607}};
-  for (const auto& a : kAliases) {
-    const int to = a[1];
-    OnButton(a[0], [this, to] { PostCommand(to); });
-  }
+  for (const auto& a : kAliases) Alias(a[0], a[1]);
+  BindFrameCommands();
   Toggle(59392, standard_);
   Toggle(32788, shape_edit_);
   Toggle(32787, display_);
@@ -366,7 +364,7 @@ void CMainFrame::LeaveShapeEditor() {
   shp_edit_commit();
   shp_edit_close();
   edit_mode_set_end(nullptr);
-  view_zoom(6);
+  RestoreViewWindow();
   RedrawNow();
 }
 

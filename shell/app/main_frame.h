@@ -57,6 +57,34 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void RedrawView(int flag);
   void RedrawNow();
 
+  // The handler patterns of the frame's commands (command_patterns.cpp).
+  using CoreEntry = int32_t (*)();
+  using CoreEnd = void (*)();
+  // Alias: the button posts the menu command, which then passes the gate.
+  void Alias(int button, int command);
+  // Mode loop: a refused begin does nothing; otherwise the entry once, or
+  // while it returns non-zero, a repaint after each success, then the end.
+  void ModeLoop(CoreEntry begin, CoreEntry entry, CoreEnd end, bool repeat);
+  // Dialog: constructed, run modally, destroyed.
+  template <class Dialog>
+  static int32_t RunDialog() {
+    Dialog d;
+    return d.DoModal();
+  }
+  // Pick and reopen: while run() ends with pick_id and pick() chose
+  // something, run again; the last result.
+  static int32_t PickAndReopen(const std::function<int32_t()>& run, int32_t pick_id,
+                               const std::function<bool()>& pick);
+  // The route preparation before a design is routed: 0 go on, 1 class
+  // dialog cancelled, 2 placement not accepted, 3 rule errors not accepted.
+  int PrepareRouting(int message);
+  // The preferences sheet on a page, code preselected (-1 none).
+  void ShowPreferences(int page, int code);
+  // The view's world window, saved on entering the shape editor and given
+  // back when it is left.
+  void SaveViewWindow();
+  void RestoreViewWindow();  // and rescales the view to it
+
   // The document's part of the title: its name and modified flag.
   std::function<QString()> document_title;
   std::function<bool()> document_modified;
@@ -96,6 +124,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void BuildAccelerators(int id);
   void BindCommands();
   void Toggle(int id, QWidget* bar);
+  void BindFrameCommands();  // the menu families (frame_commands.h)
 
   ui::CommandTable* commands_;
   CVexonView* view_;
@@ -116,6 +145,8 @@ class CMainFrame : public MainWindow, public SettingsHost {
   int auto_save_timer_ = 0;
   bool trace_was_visible_ = true, standard_was_visible_ = true, shape_bar_was_visible_ = true;
   bool exiting_ = false;  // Exit closes also from the shape editor
+  int32_t saved_window_[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  bool window_saved_ = false;
 };
 
 // The one frame while it lives.

@@ -35,6 +35,7 @@ class CVexonView : public QAbstractScrollArea {
   void ZoomBox() { Zoom(1); }
   void RequestRedraw(int32_t repaint_frame);
   void GetWindow(ViewWindow* w) const { *w = window_; }
+  void SetWindow(const ViewWindow& w) { window_ = w; }  // Zoom(6) then rescales to it
   void ApplyWindow();
   void UpdateScrollBars();
   void RedrawForEditor();

@@ -35,12 +35,14 @@ void TempHome::write(const std::string& name, const std::string& text) const {
   std::ofstream(file(name), std::ios::binary) << text;
 }
 
-std::string TempHome::read(const std::string& name) const {
-  std::ifstream in(file(name), std::ios::binary);
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string TempHome::read(const std::string& name) const { return read_file(file(name)); }
 
 bool TempHome::exists(const std::string& name) const {
   return std::filesystem::exists(file(name));

@@ -4,6 +4,9 @@
 #pragma once
 #include <string>
 
+// The whole file at path, or "" when it cannot be read.
+std::string read_file(const std::string& path);
+
 class TempHome {
  public:
   TempHome();
