@@ -29,6 +29,7 @@
 #include "shell/view/vexon_view.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
+#include "shell/dialogs/check_dlgs.h"
 #include "shell/logs/ktgen_logs.h"
 
 namespace {
@@ -182,6 +183,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   // 11: the core.
   core_set_data_dir(app_program_dir().c_str());
   ktgen_logs_install();
+  register_check_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
   app_starting = 1;
