@@ -28,7 +28,8 @@ CPropertyPage::CPropertyPage(int template_id, const QString& caption, int cx, in
 }
 
 void CPropertyPage::SetModified(bool changed) {
-  if (sheet_) sheet_->SetModified(changed);
+  modified_ = changed;
+  if (sheet_) sheet_->UpdateApply();
 }
 
 bool CPropertyPage::OnSetActive() {
@@ -105,10 +106,11 @@ void CPropertySheet::Build() {
     });
     connect(buttons_[1], &QPushButton::clicked, this, [this] { reject(); });
     connect(buttons_[2], &QPushButton::clicked, this, [this] {
-      if (Apply()) buttons_[2]->setEnabled(false);
+      if (Apply()) UpdateApply();
     });
-    connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
-      if (index != active_) SetActivePage(index);
+    // A page that refuses to be left puts its tab back.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+      if (active_ >= 0 && index != active_) SetActivePage(index);
     });
     for (int i = 0; i < 3; ++i) row->addWidget(buttons_[i]);
   }
@@ -146,8 +148,11 @@ void CPropertySheet::SetWizardButtons(int flags) {
   (flags & PSWIZB_FINISH ? buttons_[2] : buttons_[1])->setDefault(true);
 }
 
-void CPropertySheet::SetModified(bool changed) {
-  if (!wizard_ && built_) buttons_[2]->setEnabled(changed);
+void CPropertySheet::UpdateApply() {
+  if (wizard_ || !built_) return;
+  bool any = false;
+  for (CPropertyPage* p : pages_) any = any || p->IsModified();
+  buttons_[2]->setEnabled(any);
 }
 
 bool CPropertySheet::Apply() {

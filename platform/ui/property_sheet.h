@@ -46,8 +46,10 @@ class CPropertyPage : public PropertyPage {
   CPropertyPage(int template_id, const QString& caption, int cx, int cy);
   const QString& Caption() const { return caption_; }
   CPropertySheet* GetSheet() const { return sheet_; }
-  // Enables the sheet's Apply button.
+  // Marks the page changed; the sheet's Apply button is enabled while any
+  // page is.
   void SetModified(bool changed = true);
+  bool IsModified() const { return modified_; }
 
   bool OnSetActive() override;
   virtual bool OnInitDialog();
@@ -63,6 +65,7 @@ class CPropertyPage : public PropertyPage {
   CPropertySheet* sheet_ = nullptr;
   QString caption_;
   bool initialised_ = false;
+  bool modified_ = false;
 };
 
 class CPropertySheet : public QDialog {
@@ -80,8 +83,11 @@ class CPropertySheet : public QDialog {
   int GetPageCount() const { return static_cast<int>(pages_.size()); }
   // Where a script looks for controls first.
   QWidget* VisiblePage() const { return GetActivePage(); }
-  void SetModified(bool changed);
+  // Apply follows the pages' modified marks.
+  void UpdateApply();
   bool SetActivePage(int index);
+  // The page DoModal starts on.
+  void SetFirstPage(int index) { first_ = index; }
 
  protected:
   void reject() override;

@@ -56,6 +56,9 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void ZoomToDesign();
   void RedrawView(int flag);
   void RedrawNow();
+  // The Options sheet on page (code: the pad or via code pages 12 and 13
+  // preselect, or -1); OK remembers the page it closed on.
+  void ShowPreferences(int page, int code);
 
   // The handler patterns of the frame's commands (command_patterns.cpp).
   using CoreEntry = int32_t (*)();

@@ -14,10 +14,9 @@
 #include "shared/registry.h"
 #include "shell/app/app_paths.h"
 #include "shell/display_colours.h"
+#include "shell/view_styles.h"
 
 namespace {
-int32_t g_pan_step = 4;
-int32_t g_auto_display = 3;
 
 // One "name", byte and bit of a flag word.
 struct FlagBit {
@@ -152,8 +151,8 @@ void run(Pass& p, SettingsHost& host) {
   for (int32_t n = 1; n <= 30; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "Lib%d", n);
-    std::string v = p.text("Libraries", name, p.load() ? "" : shp_lib_slot(n), SHP_LIB_NAME_LEN);
-    if (p.load()) shp_lib_slot_set(n, v.c_str());
+    std::string v = p.text("Libraries", name, p.load() ? "" : shp_lib_slot(n - 1), SHP_LIB_NAME_LEN);
+    if (p.load()) shp_lib_slot_set(n - 1, v.c_str());
   }
   TecFileSettings* tec = tec_file_settings();
   tec->load_at_defaults = p.number("Technology files", "Use custom data", tec->load_at_defaults);
@@ -244,8 +243,8 @@ void run(Pass& p, SettingsHost& host) {
   disp_drill_marks() = p.number(kModes, "Drill marks", disp_drill_marks());
   disp_fill_style() = p.number(kModes, "Polygon fill style", disp_fill_style());
   disp_pin_marks() = p.number(kModes, "Pin marks", disp_pin_marks());
-  g_pan_step = p.number(kModes, "Pan step", g_pan_step);
-  g_auto_display = p.number(kModes, "Auto display", g_auto_display);
+  view_pan_step() = p.number(kModes, "Pan step", view_pan_step());
+  view_auto_display() = p.number(kModes, "Auto display", view_auto_display());
   for (const NumberRow& r : kTraceValues) p.row(r);
   // Stored as the 1-based position, 0 "Calculated"; read back as n - 1.
   const char* kTraces = "Settings\\Traces and vias";
@@ -258,8 +257,8 @@ void run(Pass& p, SettingsHost& host) {
 }
 }  // namespace
 
-int32_t& settings_pan_step() { return g_pan_step; }
-int32_t& settings_auto_display() { return g_auto_display; }
+int32_t& settings_pan_step() { return view_pan_step(); }
+int32_t& settings_auto_display() { return view_auto_display(); }
 
 void LoadSettings(SettingsHost& host) {
   CRegistry reg(kAppKey);

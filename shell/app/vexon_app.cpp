@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QRadioButton>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +27,7 @@
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
 #include "shell/dialogs/check_dlgs.h"
+#include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
 
 namespace {
@@ -43,29 +41,6 @@ std::string exe_dir() {
   return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
 }
 
-// The production-class dialog in its least form: four classes, one checked.
-class CProductionClassDlg : public ui::Dialog {
- public:
-  CProductionClassDlg(int32_t choice, QWidget* parent) : ui::Dialog(331, parent), choice_(choice) {
-    setWindowTitle("Select a production class to use");
-    auto* col = new QVBoxLayout(this);
-    for (int i = 0; i < 4; ++i) {
-      auto* r = new QRadioButton(QString("Production class %1M").arg(i + 3), this);
-      ui::set_id(r, 1401 + i);
-      col->addWidget(r);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui::name_buttons(buttons);
-    col->addWidget(buttons);
-  }
-  int32_t choice() const { return choice_; }
-
- protected:
-  void DoDataExchange(ui::DataExchange& dx) override { dx.radio(1401, choice_); }
-
- private:
-  int32_t choice_;
-};
 }  // namespace
 
 void CVexonCommandLineInfo::ParseParam(const char* param, bool flag, bool) {
@@ -121,14 +96,6 @@ int32_t VexonUiPort::doc_set_modified() {
     return 0;
   app->doc()->SetModifiedFlag(1);
   return 1;
-}
-
-int32_t VexonUiPort::run_dialog(int32_t id, DialogValues& values) {
-  if (id != 331) return QtUiPort::run_dialog(id, values);
-  CProductionClassDlg dlg(values.ints.empty() ? 1 : values.ints[0], main_frame());
-  int r = dlg.DoModal();
-  if (r == 1) values.ints = {dlg.choice()};
-  return r == 1 ? 1 : 0;
 }
 
 int32_t VexonUiPort::save_file_dialog(const char* title, const char* filter, const char* initial_dir,
@@ -191,6 +158,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   frame_ = std::make_unique<CMainFrame>();
   port_ = std::make_unique<VexonUiPort>(frame_.get(), frame_->pane0(), frame_->edit_bar());
   ui_port_set(port_.get());
+  register_preference_dialogs();
   CMainFrame* f = frame_.get();
   CVexonDoc* d = doc_.get();
   f->document_title = [d] { return ui::to_qstring(d->GetTitle()); };

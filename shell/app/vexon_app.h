@@ -31,7 +31,6 @@ class VexonUiPort : public QtUiPort {
  public:
   using QtUiPort::QtUiPort;
   int32_t doc_set_modified() override;
-  int32_t run_dialog(int32_t id, DialogValues& values) override;
   int32_t save_file_dialog(const char* title, const char* filter, const char* initial_dir,
                            const char* initial_name, std::string& path) override;
   void view_invalidate() override;

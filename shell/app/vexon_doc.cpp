@@ -78,7 +78,7 @@ bool CVexonDoc::OnNewDocument() {
   title_.clear();
   if (!tec_file_settings()->load_at_defaults && !app_starting) {
     DialogValues v;
-    v.ints = {1};  // class 4 preselected
+    v.ints = {0};  // no preselection: class 4M first
     if (ui_port().run_dialog(331, v) == 1 && !v.ints.empty()) {
       static const char* const kFiles[4] = {"Class3.tec", "Class4.tec", "Class5.tec", "Class6.tec"};
       const int32_t choice = v.ints[0];

@@ -139,7 +139,7 @@ TEST_F(VexonAppTest, OpensSavesAndLogsTheDesign) {
   // A later New asks the class: Class4 gives a 508,000 nm grid.
   expected_windows = 1;
   answers.then([](QWidget* dlg) {
-    qt_test::find<QRadioButton>(1402, dlg)->setChecked(true);
+    qt_test::find<QRadioButton>(2018, dlg)->setChecked(true);
     qt_test::click(1, dlg);
   });
   app.frame()->OnCommand(57600);
@@ -155,7 +155,7 @@ TEST_F(VexonAppTest, DiscardingDeletesOnlyTheIntermediatePlotFile) {
   design_mark_modified(0);
   expected_windows = 2;
   answers.press(7);   // do not save
-  answers.press(2);   // no class
+  answers.close();   // no class
   app.frame()->OnCommand(57600);
   EXPECT_FALSE(exists(ipf));
   EXPECT_TRUE(exists(designs + "/demo_board.ddf"));

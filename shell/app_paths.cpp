@@ -1,4 +1,4 @@
-#include "shell/app/app_paths.h"
+#include "shell/app_paths.h"
 
 #include <array>
 
