@@ -81,8 +81,6 @@ class CMainFrame : public MainWindow, public SettingsHost {
   // The route preparation before a design is routed: 0 go on, 1 class
   // dialog cancelled, 2 placement not accepted, 3 rule errors not accepted.
   int PrepareRouting(int message);
-  // The preferences sheet on a page, code preselected (-1 none).
-  void ShowPreferences(int page, int code);
   // The view's world window, saved on entering the shape editor and given
   // back when it is left.
   void SaveViewWindow();

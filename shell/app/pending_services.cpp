@@ -4,7 +4,6 @@
 
 #include "core/copper/pad_store.h"
 #include "core/services.h"
-#include "shell/app/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
 
@@ -50,11 +49,4 @@ int32_t measure_toggle() {
   }
   scr_flush();
   return 0;
-}
-
-// The sheet by its caption string; ints [page, preselected code]. OK
-// remembers the page it ended on.
-void CMainFrame::ShowPreferences(int page, int code) {
-  DialogValues v{{page, code}, {}};
-  if (ui_port().run_dialog(61206, v) == 1 && !v.ints.empty()) SetLastPreferencePage(v.ints[0]);
 }
