@@ -27,6 +27,7 @@
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
 #include "shell/dialogs/check_dlgs.h"
+#include "shell/dialogs/net_dlgs.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
 
@@ -151,6 +152,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   core_set_data_dir(app_program_dir().c_str());
   ktgen_logs_install();
   register_check_dialogs();
+  register_net_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
   app_starting = 1;

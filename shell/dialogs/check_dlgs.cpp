@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/board/net_table.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 #include "shell/dialog_state.h"
 #include "shell/dialogs/dialog_registry.h"
+#include "shell/dialogs/net_dlgs.h"
 
 namespace dlg {
 
 namespace {
 constexpr int kApply = 1553;
-constexpr int kNoNets = 61539;  // "No nets available"
 }  // namespace
 
 CNetCheckDlg::CNetCheckDlg(int template_id, const Ids& ids, QWidget* parent)
@@ -38,25 +37,11 @@ CNetCheckDlg::CNetCheckDlg(int template_id, const Ids& ids, QWidget* parent)
 }
 
 bool CNetCheckDlg::OnInitDialog() {
-  std::vector<std::string> names;
-  net_walk(
-      [](NetRec* n, uint16_t, void* ctx) {
-        if (n->name[0]) static_cast<std::vector<std::string>*>(ctx)->emplace_back(n->name);
-        return 0;
-      },
-      &names);
-  std::sort(names.begin(), names.end());
-  auto* combo = ui::control<QComboBox>(this, ids_.combo);
-  combo->clear();
-  has_nets_ = !names.empty();
-  if (has_nets_) {
-    for (const std::string& n : names) combo->addItem(ui::to_qstring(n));
-    if (std::find(names.begin(), names.end(), net_name) == names.end()) net_name = names.front();
-  } else {
-    combo->addItem(ui::to_qstring(ui::load_string(kNoNets)));
-    scope = 0;
-  }
-  for (int id : {ids_.combo, ids_.select, ids_.selective}) ui::find_control(this, id)->setEnabled(has_nets_);
+  const std::vector<std::string> names = net_names_sorted();
+  has_nets_ = fill_net_combo(ui::control<QComboBox>(this, ids_.combo), names);
+  if (!has_nets_) scope = 0;
+  else if (std::find(names.begin(), names.end(), net_name) == names.end()) net_name = names.front();
+  for (int id : {ids_.select, ids_.selective}) ui::find_control(this, id)->setEnabled(has_nets_);
   return ui::Dialog::OnInitDialog();
 }
 
