@@ -51,6 +51,13 @@ void sys_beep();
 int32_t user_break_peek();                                    // 1 for Escape or Ctrl+Break; consumes one key
 int32_t user_break();
 int32_t disk_space_low(const char* path);                     // 1 when 256 KB or less free, or unknown
+// Router progress line: the labels of the route mode, the counts of the
+// ratsnest (done lowers the open ones, added raises the vias), the line
+// itself, and the elapsed routing time at the end of a run.
+void stat_route_labels();
+void stat_route_count(int32_t done, int32_t added);
+void stat_route_progress();
+void stat_route_time();
 
 // ---- message boxes, questions, files, processes (shell/message_boxes.cpp) ----
 // Button results: 1 OK, 2 Cancel, 6 Yes, 7 No; 0 closed without a button.

@@ -1,6 +1,7 @@
 #include "shared/undo.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 SV_IMPLEMENT_SERIAL(CUndoableObject, CObject, VERSIONABLE_SCHEMA | 100)
 SV_IMPLEMENT_SERIAL(CUndoInfo, CObject, VERSIONABLE_SCHEMA | 100)
@@ -292,6 +293,85 @@ void CUndoStorArray::RemoveAll() {
   m_arrObjects.clear();
 }
 
+namespace {
+// A store as read from an archive, before the store takes it.
+struct ReadStore {
+  const std::vector<CUndoableObject*>& objects;
+  const std::vector<CActionArray*>& ring;  // empty without the history
+  int top, buf;
+  bool can_undo;
+  const CActionArray* current;  // the step being filled
+  const CObject* owner;
+};
+
+// Whether what was read can be taken: the steps are walked as the store
+// walks them (redo forward from the current step to the top, undo back from
+// it), each add and remove fits the list as it was at its step, and every
+// object read (loaded) has exactly one owner: the list, the ring (steps), a
+// step (entries), an entry whose object is out of the list at that point (a
+// remove to undo, an add to redo), or a change entry (its old copy). The
+// count of an object's owners then stays the same through any undo or redo,
+// so nothing leaks and nothing is destroyed twice.
+bool read_store_holds(const ReadStore& r, const std::vector<CObject*>& loaded) {
+  const std::unordered_set<const CObject*> fresh(loaded.begin(), loaded.end());
+  std::unordered_set<const CObject*> owned;
+  auto own = [&](const CObject* o) { return fresh.count(o) && owned.insert(o).second; };
+  if (r.owner && fresh.count(r.owner)) return false;  // the owner is a reference, owned elsewhere
+  for (const CUndoableObject* o : r.objects)
+    if (!o || !own(o)) return false;
+
+  const int n = static_cast<int>(r.ring.size());
+  std::vector<int> redo, undo;
+  std::vector<char> walked(n, 0);
+  if (n && r.ring[r.top] && !(r.top == r.buf && r.can_undo)) {
+    for (int slot = r.buf;;) {
+      slot = slot + 1 == n ? 0 : slot + 1;
+      if (!r.ring[slot]) return false;  // redo would step into an empty slot
+      redo.push_back(slot);
+      walked[slot] = 1;
+      if (slot == r.top) break;
+    }
+  }
+  if (n && r.can_undo)
+    for (int slot = r.buf; r.ring[slot] && !walked[slot]; slot = slot == 0 ? n - 1 : slot - 1) {
+      undo.push_back(slot);
+      walked[slot] = 1;
+    }
+  for (int slot = 0; slot < n; ++slot)
+    if (r.ring[slot] && !walked[slot]) return false;  // a step neither walk reaches
+  if (r.current && (!n || r.current != r.ring[r.top])) return false;
+
+  // One side of the history from the present list: undone (back) or redone.
+  auto side = [&](const std::vector<int>& slots, bool undoing) {
+    std::unordered_set<const CUndoableObject*> list(r.objects.begin(), r.objects.end());
+    for (int slot : slots) {
+      const CActionArray* step = r.ring[slot];
+      if (!own(step)) return false;
+      const size_t count = step->GetSize();
+      for (size_t k = 0; k < count; ++k) {
+        const CUndoInfo* info = step->GetAt(undoing ? count - 1 - k : k);
+        if (!info || !own(info)) return false;
+        const CUndoableObject* object = info->GetObjectA();
+        const BYTE action = info->GetAction();
+        if (!object || action < 1 || action > 3) return false;
+        const bool present = list.count(object) != 0;
+        if (action == 3) {
+          if (!present || (info->GetOldObject() && !own(info->GetOldObject()))) return false;
+        } else if ((action == 1) == undoing) {  // leaves the list: undoing an add, redoing a remove
+          if (!present) return false;
+          list.erase(object);
+        } else {  // comes back: the entry owns the object while it is out
+          if (present || !own(object)) return false;
+          list.insert(object);
+        }
+      }
+    }
+    return true;
+  };
+  return side(undo, true) && side(redo, false) && owned.size() == fresh.size();
+}
+}  // namespace
+
 void CUndoStorArray::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << m_bAllowSerialize;
@@ -310,7 +390,9 @@ void CUndoStorArray::Serialize(CArchive& ar) {
   if (!m_bAllowSerialize) return;
   RemoveAll();
   // The store, its steps and their entries hold plain pointers: on a damaged
-  // archive the store drops them and every object read here is deleted once.
+  // archive, or one whose objects are not each owned once (the objects read
+  // here own no other objects), the store drops them and every object read
+  // here is deleted once.
   size_t mark = ar.LoadMark();
   try {
     m_pUndoOwner = ar.ReadObject(nullptr);
@@ -321,12 +403,17 @@ void CUndoStorArray::Serialize(CArchive& ar) {
       m_pCurAction = static_cast<CActionArray*>(ar.ReadObject(&CActionArray::classCActionArray));
     }
     ar.ReadObjectArray(m_arrObjects, &CUndoableObject::classCUndoableObject);
+    std::vector<CActionArray*> ring;
     if (m_bSerializeUndo) {
-      std::vector<CActionArray*> ring;
       ar.ReadObjectArray(ring, &CActionArray::classCActionArray);
       if (ring.empty() || top < 0 || buf < 0 || top >= static_cast<int>(ring.size()) ||
           buf >= static_cast<int>(ring.size()))
         throw ArchiveError("bad undo history");  // no history rather than a broken one
+    }
+    if (!read_store_holds({m_arrObjects, ring, top, buf, can_undo != 0, m_pCurAction, m_pUndoOwner},
+                          ar.LoadedSince(mark)))
+      throw ArchiveError("bad undo history");
+    if (m_bSerializeUndo) {
       m_arrBuffer = std::move(ring);
       m_nTopIndex = top;
       m_nBufIndex = buf;

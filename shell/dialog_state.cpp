@@ -1,5 +1,6 @@
 #include "shell/dialog_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "core/board/renumber.h"
 #include "core/copper/drc.h"
 #include "core/copper/reports.h"
+#include "core/route/swap.h"
 #include "core/services.h"
 #include "platform/sys/process.h"
 #include "shell/ui_port.h"
@@ -212,4 +214,15 @@ int32_t CBoardReferencePointDlg::DoModal() {
     scr_flush();
   }
   return r;
+}
+
+int32_t pin_gate_swap_dialog(int32_t* method) {
+  DialogValues v{{swap_level_get(), 2, swap_gate_iter_get(), swap_pin_iter_get()}, {}};
+  if (ui_port().run_dialog(113, v) != 1) return 0;
+  v.ints.resize(4, 0);
+  swap_level_set(std::clamp(v.ints[0], 0, 4));
+  swap_pin_iter_set(std::max(v.ints[3], 0));
+  swap_gate_iter_set(std::max(v.ints[2], 0));
+  *method = std::clamp(v.ints[1], 0, 2);
+  return 1;
 }

@@ -223,3 +223,9 @@ class CBoardReferencePointDlg : public CLeastDialog {
   int32_t DoModal();
   bool ByMouse() const { return int_at(2) != 0; }
 };
+
+// "Pin & Gate swap" (dialog 113): swap level, method (0 manual gates, 1
+// manual pins, 2 automatic, preset) and the gate and pin iteration counts,
+// as ints {level, method, gate iterations, pin iterations}. 1 on OK (level
+// and both counts stored, *method the choice), 0 on Cancel.
+int32_t pin_gate_swap_dialog(int32_t* method);

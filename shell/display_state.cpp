@@ -84,7 +84,6 @@ struct DisplayState {
   int32_t via_list[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t default_via = 0;             // default via code
   bool default_via_set = false;        // off: "Calculated"
-  char customer[21] = "";              // customer name of the design
   int32_t pads_filled = 1;             // pads drawn filled, before the layers
   int32_t fill_style = 1;              // "Polygon fill style"
   int32_t drill_marks = 2;             // "Drill marks": 0 none, 1 cross, 2 punched
@@ -703,13 +702,19 @@ void pad_table_set(int32_t code, int32_t row, int32_t item, int32_t value) {
   }
 }
 
-const char* design_get_customer() { return g_disp.customer; }
+const char* design_get_customer() {
+  static char name[32];
+  if (!dsg_get_name(name, static_cast<int32_t>(sizeof name) - 1)) name[0] = 0;
+  return name;
+}
 
+// The customer is the design's name, saved with it.
 void design_set_customer(const char* name) {
-  if (std::strcmp(name, g_disp.customer) == 0 || std::strlen(name) > 20) return;
+  if (std::strlen(name) > 20) return;
   char text[21];
   std::snprintf(text, sizeof text, "%s", name);
   string_normalize_name(text);
-  std::snprintf(g_disp.customer, sizeof g_disp.customer, "%s", text);
+  if (std::strcmp(text, design_get_customer()) == 0) return;
+  dsg_set_name(text);
   design_mark_modified(0);
 }

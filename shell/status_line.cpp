@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/copper/ratsnest.h"
+#include "core/route/route_state.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -211,4 +213,63 @@ int32_t disk_space_low(const char* path) {
   for (char& c : root) if (c == '\\') c = '/';
   int64_t free_bytes = ui_port().free_bytes(root.c_str());
   return free_bytes < 0 || free_bytes <= 262144 ? 1 : 0;
+}
+
+// ---- router progress line ----
+namespace {
+int32_t g_route_cols[3];  // value columns after the three labels
+
+const char* route_mode_text() {
+  switch (route_mode & 0xF) {
+    case 2: return msg_get_text(449);
+    case 4: return msg_get_text(450);
+    case 8: return msg_get_text(451);
+    default: return msg_get_text(246);
+  }
+}
+
+int32_t text_len(const char* t) { return static_cast<int32_t>(std::strlen(t)); }
+}  // namespace
+
+void stat_route_labels() {
+  stat_print(0, "");
+  const char* mode = route_mode_text();
+  stat_print(0, mode);
+  g_route_cols[0] = text_len(mode) + 1;
+  stat_print(19, msg_get_text(244));
+  g_route_cols[1] = 19 + text_len(msg_get_text(244)) + 1;
+  stat_print(37, msg_get_text(245));
+  g_route_cols[2] = 37 + text_len(msg_get_text(245)) + 1;
+  timer_status_start(50);
+}
+
+void stat_route_count(int32_t done, int32_t added) {
+  RatCounts& c = rat_counts_edit();
+  c.unrouted -= done;
+  c.unrouted_rt2 -= done;
+  c.vias += added;
+  stat_route_progress();
+}
+
+void stat_route_progress() {
+  const RatCounts& c = rat_counts();
+  stat_print(0, "");
+  stat_print(0, route_mode_text());
+  if ((route_mode & 0xF) == 1) {
+    const int64_t p = c.connections ? (int64_t{c.connections} - c.unrouted) * 10000 / c.connections : 10000;
+    stat_printf_at(0, g_route_cols[0], "%3d.%02d%%", static_cast<int>(p / 100), static_cast<int>(p % 100));
+  }
+  stat_print(19, msg_get_text(244));
+  stat_printf_at(0, g_route_cols[1], "%5d", (route_mode & 0xF) == 2 ? c.unrouted_rt2 : c.unrouted);
+  stat_print(37, msg_get_text(245));
+  stat_printf_at(0, g_route_cols[2], "%4d", c.vias);
+  stat_print(50, msg_get_text(247));
+  timer_status_show();
+}
+
+void stat_route_time() {
+  stat_print(0, "");
+  const int32_t s = timer_status_stop();
+  stat_print(0, msg_get_text(259));
+  stat_append(" %2d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }

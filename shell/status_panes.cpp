@@ -18,6 +18,7 @@ struct Shown {
 
 struct Panes {
   PaneWriter writer;
+  BarRefresh bar;
   Shown shown;
   int32_t measuring = 0;
   uint32_t nets[33];
@@ -51,6 +52,7 @@ const char* mode_text(int32_t state) {
 }  // namespace
 
 void status_panes_set_writer(PaneWriter writer) { g_panes.writer = std::move(writer); }
+void status_panes_set_bar_refresh(BarRefresh refresh) { g_panes.bar = std::move(refresh); }
 void status_panes_reset() { g_panes.shown = Shown{}; }
 int32_t& measure_mode() { return g_panes.measuring; }
 uint32_t& layer_current_net(int32_t index) { return g_panes.nets[index >= 0 && index <= 32 ? index : 0]; }
@@ -75,10 +77,12 @@ void status_panes_update(int32_t force) {
     const int32_t other = d.current_layer == l1 ? l2 : l1;
     layer_text = std::string(layer_name_of_index(d.current_layer)) + " (" + layer_name_of_index(other) + ")";
   }
-  if (layer_text != s.layer_text || force) {
+  const bool layers = layer_text != s.layer_text || force;
+  if (layers) {
     s.layer_text = layer_text;
     write(5, layer_text);
   }
+  if (g_panes.bar) g_panes.bar(force, layers);
 
   const int32_t measuring = g_panes.measuring ? 1 : 0;
   if (changed(s.measuring, measuring)) write(1, measuring ? "R" : " ");

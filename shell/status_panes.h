@@ -13,6 +13,10 @@ void status_panes_set_writer(PaneWriter writer);
 void status_panes_update(int32_t force);
 // Every last-shown value back to unknown, so the next call writes all panes.
 void status_panes_reset();
+// The trace bar's part of the update, called by each update: force, and
+// whether the layer pane was rewritten (the bar's layer list follows it).
+using BarRefresh = std::function<void(int32_t force, bool layers)>;
+void status_panes_set_bar_refresh(BarRefresh refresh);
 
 // The measuring mode: the cursor's offset from the last point and its
 // distance are shown while it is on.

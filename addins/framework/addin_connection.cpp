@@ -48,6 +48,7 @@ HRESULT CAddInConnection::ConnectAddIn(IDispatch* application, LONG cookie, LONG
                                  cookie);
     else
       host->RegisterAddIn(addin_module_instance(), dispatch, cookie, 0);
+    if (id.connected) id.connected(*commands);
     if (ok) *ok = VARIANT_TRUE;
   } catch (...) {
   }

@@ -55,6 +55,12 @@ struct AddInIdentity {
   bool notify_disconnect;      // DisconnectAddIn tells the command object first
   Availability availability;
   void (*attach)() = nullptr;  // run first by InitInstance: the libraries the add-in attaches
+  void (*detach)() = nullptr;  // run last by ExitInstance
+  // Run when the host has connected the add-in, and when the command object goes.
+  void (*connected)(CCommandHandler&) = nullptr;
+  void (*released)(CCommandHandler&) = nullptr;
+  // Availability::Simulator: whether the command's control is there.
+  bool (*ready)(CCommandHandler&) = nullptr;
 };
 
 // Defined by each add-in module.

@@ -86,6 +86,7 @@ void CAddInApp::InitInstance() {
 }
 
 void CAddInApp::ExitInstance() {
+  if (addin_identity().detach) addin_identity().detach();
   ModuleState& s = module_state();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.factory) std::exchange(s.factory, nullptr)->Release();

@@ -31,6 +31,7 @@ CCommandHandler::CCommandHandler() {
 }
 
 CCommandHandler::~CCommandHandler() {
+  if (addin_identity().released) addin_identity().released(*this);
   sys::set_message_box_handler(previous_handler_);
   if (window_ && addin_app().main_window == window_) addin_app().main_window = nullptr;
   if (window_) delete window_->widget;
@@ -104,9 +105,9 @@ HRESULT CCommandHandler::UpdateCommandMethod(LONG* data) {
         available = SUCCEEDED(host_->GetActiveDesign(design.out())) && design;
       } else if (a == Availability::HasParts || a == Availability::HasNets) {
         available = design_has(host_, a == Availability::HasParts);
+      } else if (a == Availability::Simulator) {
+        available = addin_identity().ready && addin_identity().ready(*this);
       }
-      // The simulator's control container does not exist yet, so the
-      // simulation command stays unavailable.
     }
     if (available) *data = 0;
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "outside/host/host_interfaces.h"
+#include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 #include "platform/sys/win_types.h"
 
@@ -53,6 +54,52 @@ void ForEachAttribute(Holder* holder, F f) {
 // copies holds sections 0 to 3); *index gets the sub-shape's index. None
 // when the shape has fewer sections.
 ComPtr<IHostSubShape> SubShapeOfSection(IHostShape* shape, LONG section, LONG* index);
+
+// The text a host getter gives, as ANSI text; "" when it gives none.
+template <class T>
+std::string HostText(T* object, HRESULT (T::*getter)(BSTR*)) {
+  BStr b;
+  if (!object || FAILED((object->*getter)(b.out()))) return "";
+  return b.ansi();
+}
+
+// Walks a counted list of the host (count, select, get) in host order, each
+// object held while f runs; an object the host does not give is skipped. f
+// answers false to end the walk, and the walk then answers false.
+template <class Owner, class Item, class F>
+bool ForEachItem(Owner* owner, HRESULT (Owner::*count)(LONG*),
+                 HRESULT (Owner::*select)(LONG, LONG*), HRESULT (Owner::*get)(Item**), F f) {
+  LONG n = 0, status = 0;
+  (owner->*count)(&n);
+  for (LONG i = 0; i < n; ++i) {
+    (owner->*select)(i, &status);
+    ComPtr<Item> item;
+    (owner->*get)(item.out());
+    if (item && !f(item.get())) return false;
+  }
+  return true;
+}
+
+template <class F>
+bool ForEachTopSheet(IHostDesign* design, F f) {
+  return ForEachItem(design, &IHostDesign::GetTopSheetCount, &IHostDesign::SelectTopSheet,
+                     &IHostDesign::GetTopSheet, f);
+}
+template <class F>
+bool ForEachSymbol(IHostSheet* sheet, F f) {
+  return ForEachItem(sheet, &IHostSheet::GetSymbolCount, &IHostSheet::SelectSymbol,
+                     &IHostSheet::GetSymbol, f);
+}
+template <class F>
+bool ForEachSubSheet(IHostSheet* sheet, F f) {
+  return ForEachItem(sheet, &IHostSheet::GetSubSheetCount, &IHostSheet::SelectSubSheet,
+                     &IHostSheet::GetSubSheet, f);
+}
+template <class F>
+bool ForEachPin(IHostSymbol* symbol, F f) {
+  return ForEachItem(symbol, &IHostSymbol::GetPinCount, &IHostSymbol::SelectPin,
+                     &IHostSymbol::GetPin, f);
+}
 
 // The points of a host point list: a VARIANT holding 32-bit integers x0,
 // y0, x1, y1, ...; an odd last element is ignored, no array gives none.

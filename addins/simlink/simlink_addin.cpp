@@ -1,5 +1,17 @@
 // The simlink add-in module: its identity and its command method.
 #include "addins/framework/command_handler.h"
+#include "addins/simlink/sim_container.h"
+#include "addins/simlink/sim_run.h"
+
+namespace {
+
+void connected(CCommandHandler&) { CreateContainer(); }
+void released(CCommandHandler&) { DestroyContainer(); }
+bool ready(CCommandHandler& handler) {
+  return handler.host() && sim_container() && sim_container()->GetControl();
+}
+
+}  // namespace
 
 const AddInIdentity& addin_identity() {
   static const AddInIdentity id = {
@@ -26,10 +38,13 @@ const AddInIdentity& addin_identity() {
       nullptr,
       true,
       Availability::Simulator,
+      LoadSettings,
+      SaveSettings,
+      connected,
+      released,
+      ready,
   };
   return id;
 }
 
-void addin_command(CCommandHandler&, LONG* data) {
-  addin_not_built(data, -1);
-}
+void addin_command(CCommandHandler& handler, LONG* data) { SimlinkCommand(handler, data); }

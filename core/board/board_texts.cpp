@@ -9,6 +9,7 @@
 #include "core/board/core_start.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_file.h"
+#include "core/board/edit_mode.h"
 #include "core/board/layers.h"
 #include "core/copper/spatial_search.h"
 #include "core/services.h"
@@ -388,6 +389,14 @@ int32_t txt_layer_prev(int32_t layer) {
 int32_t txt_cmd_layer() { return g_tc.layer; }
 void txt_cmd_layer_set(int32_t layer) { g_tc.layer = layer; }
 
+namespace {
+// The mode's end handler, as edit_mode_end calls it.
+int32_t txt_end_handler() {
+  txt_cmd_end();
+  return 0;
+}
+}  // namespace
+
 int32_t txt_cmd_begin() {
   int32_t state = core_interaction_state();
   if (state == 4) return 1;
@@ -398,6 +407,7 @@ int32_t txt_cmd_begin() {
   g_tc.height = 2540000, g_tc.width = 1905000, g_tc.thickness = 100;
   g_tc.text[0] = '\0';
   g_tc.current = nullptr;
+  edit_mode_set_end(txt_end_handler);
   return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "core/copper/ratsnest.h"
 #include "core/copper/trace_store.h"
 #include "core/route/route_services.h"
+#include "core/route/swap_data.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/stroke_font.h"

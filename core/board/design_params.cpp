@@ -209,6 +209,12 @@ void dsg_params_defaults() {
   for (int i = 0; i < 32; ++i) route_set_direction(i, i % 2 == 0 ? 2 : 1);
   for (uint32_t& net : g_par.power_net) net = DSG_NO_PLANE;
   g_par.converted = 0;
+  dsg_wave_solder() = WaveSolder{};
+}
+
+WaveSolder& dsg_wave_solder() {
+  static WaveSolder wave;
+  return wave;
 }
 
 uint32_t dsg_swap_level() { return g_par.swap_level; }

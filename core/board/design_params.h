@@ -38,5 +38,13 @@ void dsg_via_rotation_set(int32_t rotation);
 // Power-plane net of internal layer 1..32; DSG_NO_PLANE outside.
 uint32_t dsg_power_net(int32_t layer);
 void dsg_power_net_set(int32_t layer, uint32_t net);
+// Wave soldering of the design: direction 'H' or 'V' and the oversizes of
+// the top and bottom sides (nm). Session state: the file has no field for
+// them. 'H' and 0 for a new design.
+struct WaveSolder {
+  char direction = 'H';
+  int32_t oversize_top = 0, oversize_bottom = 0;
+};
+WaveSolder& dsg_wave_solder();
 // 1 after reading a file older than 5.50.
 int32_t dsg_converted();

@@ -110,3 +110,5 @@ void net_extent_show_change() {
   stat_print(col < 0 ? 0 : col, text);
   g_next.previous = total;
 }
+
+void net_extent_set_reference() { g_next.previous = net_extent_total(); }

@@ -23,3 +23,5 @@ int64_t net_extent_total();
 // hundredths of a percent, at the right of the status line; the total then
 // becomes the one compared with next.
 void net_extent_show_change();
+// Makes the current total the one the next change display compares with.
+void net_extent_set_reference();

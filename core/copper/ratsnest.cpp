@@ -2,6 +2,7 @@
 // elapsed-time display of long operations.
 #include "core/copper/ratsnest.h"
 
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Candidate {
   int32_t x, y;     // its position
   int32_t score;    // score against the other end
   int32_t length;   // Manhattan length to the other end
+  int32_t layer;    // a trace element's layer; 0 at a pin or via
 };
 
 struct RatState {
@@ -163,9 +165,9 @@ void queue_trc(Search&, const TrcHandle* t) {
   g_rat.queue.push_back(q);
 }
 
-void offer(Search& s, int32_t x, int32_t y) {
+void offer(Search& s, int32_t x, int32_t y, int32_t layer = 0) {
   const int32_t sc = g_rat.base + bonus(x, y, s.ox, s.oy), len = manhattan(x, y, s.ox, s.oy);
-  if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len};
+  if (!s.best.found || better(sc, len, s.best.score, s.best.length)) s.best = Candidate{1, x, y, sc, len, layer};
 }
 
 // Contacts are gathered into one reused ConnFound; its vectors keep their
@@ -235,7 +237,7 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     int32_t x = s.ox < x1 ? x1 : (s.ox > x2 ? x2 : s.ox);
     int32_t y = s.oy < y1 ? y1 : (s.oy > y2 ? y2 : s.oy);
     const int32_t len = manhattan(x, y, s.ox, s.oy);
-    if (!s.best.found || len < s.best.length) offer(s, x, y);
+    if (!s.best.found || len < s.best.length) offer(s, x, y, t->layer);
   }
   ConnFound& f = found_begin();
   conn_pads_at_trace_into(t, &f);
@@ -345,7 +347,7 @@ int seed_visit(PadHandle* p) {
   }
   NetRec* n = r->net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(r->net));
   bool left_out = !n || (g_build.net < NET_ALL && r->net != g_build.net);
-  if (!left_out && g_build.net == NET_ALL) left_out = !rt_is_active();  // the router selects its pins
+  if (!left_out && g_build.net == NET_ALL) left_out = !rt_pin_taken(p->x, p->y, r->comp, n->net_class);
   if (left_out) {
     ++g_rat.counts.pins_left_out;
     return 0;
@@ -355,6 +357,30 @@ int seed_visit(PadHandle* p) {
   c->next = n->connections;
   n->connections = c;
   return 0;
+}
+
+// The nearest other pin or via of the net (Manhattan distance, another
+// point), as a seed; null when there is none.
+struct Nearest {
+  uint32_t net;
+  int32_t x, y;
+  int64_t best;
+  int32_t bx, by;
+};
+Nearest g_nearest;
+
+RatConn* nearest_seed(int32_t x, int32_t y, uint32_t net) {
+  g_nearest = Nearest{net, x, y, -1, 0, 0};
+  walk_pads(
+      [](PadHandle* p) {
+        Nearest& w = g_nearest;
+        if (p->rec->net != w.net || (p->x == w.x && p->y == w.y)) return 0;
+        const int64_t d = std::abs(int64_t{p->x} - w.x) + std::abs(int64_t{p->y} - w.y);
+        if (w.best < 0 || d < w.best) w.best = d, w.bx = p->x, w.by = p->y;
+        return 0;
+      },
+      0, 0);
+  return g_nearest.best < 0 ? nullptr : conn_new(g_nearest.bx, g_nearest.by);
 }
 
 int32_t lowest_layer(uint32_t mask) {
@@ -478,7 +504,7 @@ RatConn* net_connect(RatConn* seeds, uint32_t net) {
     } else {
       insert_sorted(&result, c);
       accept(c);
-      ++g_rat.counts.unrouted;
+      ++(rt_filter_mode() == 2 ? g_rat.counts.unrouted_rt2 : g_rat.counts.unrouted);
     }
     // connections whose two end pins the search reached are joined already
     for (RatConn** p = &todo; *p;) {
@@ -521,6 +547,7 @@ int32_t rat_is_building() { return g_rat.building; }
 int32_t rat_is_stale() { return g_rat.stale || ratsnest_stale(); }
 void rat_set_stale() { g_rat.stale = 1; }
 const RatCounts& rat_counts() { return g_rat.counts; }
+RatCounts& rat_counts_edit() { return g_rat.counts; }
 
 int32_t rat_score(uint8_t net_class, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return class_base(net_class) + bonus(x1, y1, x2, y2);
@@ -532,6 +559,7 @@ void rat_conn_free(RatConn* conn) {
 
 namespace {
 int free_net_list(NetRec* n, uint16_t, void*) {
+  if (rt_filter_mode() == 2 && !(n->net_class & RT_NET_SELECTED)) return 0;
   list_free(n->connections);
   n->connections = nullptr;
   return 0;
@@ -569,7 +597,12 @@ int32_t rat_build(uint32_t net) {
     ratsnest_stale_clear();
   }
   rat_free(net);
-  g_rat.counts = RatCounts{};
+  if (rt_filter_mode() == 2) {
+    g_rat.counts.unrouted_rt2 = 0;
+  } else {
+    g_rat.counts.connections = g_rat.counts.unrouted = 0;
+  }
+  g_rat.counts.pins_left_out = g_rat.counts.pins_taken = g_rat.counts.vias = 0;
   if (net == NET_ALL) g_rat.stale = 1;
   g_build.net = net;
   walk_pads(seed_visit, 0, 0);
@@ -587,8 +620,11 @@ int32_t rat_build(uint32_t net) {
     }
     NetRec* rec = Fndnnet(static_cast<int32_t>(n));
     if (!rec || !rec->connections) continue;
+    if (rt_filter_mode() == 2 && !(rec->net_class & RT_NET_SELECTED)) continue;
     RatConn* seeds = rec->connections;
     rec->connections = nullptr;
+    // a component's lone pin of a net is joined to the nearest copper of the net
+    if (!seeds->next && rt_filter_mode() == 8) seeds->next = nearest_seed(seeds->x1, seeds->y1, n);
     if (!seeds->next) {
       rat_conn_free(seeds);
       continue;
@@ -624,6 +660,7 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
     if (!reached) {
       if (s.best.found && better(s.best.score, s.best.length, c->score, c->length)) {
         c->x1 = s.best.x, c->y1 = s.best.y;
+        c->layer1 = static_cast<uint16_t>((c->layer1 & ~RAT_LAYER_MASK) | s.best.layer);
         c->score = s.best.score, c->length = s.best.length;
       }
       Search t = search_new(c, net, rescore);
@@ -631,6 +668,7 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
       reached = search_from_pad(t, b);
       if (!reached && t.best.found && better(t.best.score, t.best.length, c->score, c->length)) {
         c->x2 = t.best.x, c->y2 = t.best.y;
+        c->layer2 = static_cast<uint16_t>((c->layer2 & ~RAT_LAYER_MASK) | t.best.layer);
         c->score = t.best.score, c->length = t.best.length;
       }
     }
@@ -666,7 +704,10 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
   }
   if (a) pad_handle_free(a);
   if (b) pad_handle_free(b);
-  if (rescore) clear_marks();
+  // Only a build reads the marks after the check (and clears them itself);
+  // any other caller gets none back, so no list points at records that a
+  // later change of the design may free.
+  if (rescore || !g_rat.building) clear_marks();
   return reached;
 }
 

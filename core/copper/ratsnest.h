@@ -42,7 +42,8 @@ void rat_pools_destroy();
 int32_t rat_build(uint32_t net);
 int32_t rat_conn_rescore(RatConn* conn, uint32_t net);
 // 1 when the connection's ends are joined by copper (or by connections
-// accepted before it in its net's result list).
+// accepted before it in its net's result list). Leaves no visit mark set,
+// except inside a build, which reads and clears them.
 int32_t rat_conn_routed(RatConn* conn, int32_t rescore);
 void rat_conn_free(RatConn* conn);
 void rat_free(uint32_t net);
@@ -64,6 +65,8 @@ struct RatCounts {
   int32_t unrouted_rt2;   // unrouted, counted while the router runs in mode 2
 };
 const RatCounts& rat_counts();
+// The same counters for the router's progress line, which counts them down.
+RatCounts& rat_counts_edit();
 
 // Walks over every pin and via (temporary handle; fn 1 stops).
 using RatPadFn = int (*)(PadHandle* pad);

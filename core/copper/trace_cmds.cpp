@@ -743,6 +743,7 @@ int32_t trc_mode_end() {
 
 int32_t trc_cur_layer() { return g_tc.cur_layer; }
 void trc_set_cur_layer(int32_t layer) { g_tc.cur_layer = layer; }
+void trc_make_layer_current(int32_t layer) { set_current_layer(layer); }
 
 void layer_keys_install() {
   keypre_set(774, key_pick_plus);

@@ -25,6 +25,9 @@ int32_t trc_mode_end();    // 0
 // ---- layers ----
 int32_t trc_cur_layer();
 void trc_set_cur_layer(int32_t layer);
+// Makes layer the current one of the trace commands and of the display
+// (status panes, rubber band), as the layer keys do.
+void trc_make_layer_current(int32_t layer);
 void layer_keys_install();
 void layer_keys_remove();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "core/board/core_start.h"
 #include "core/board/layers.h"
@@ -26,6 +27,17 @@ RtTarget* g_list[2] = {};  // anchors of list A (first end) and list B (second e
 int32_t g_bus_above[2] = {}, g_bus_below[2] = {};
 int g_first_line = 0;      // a start line of the current flood side exists
 bool g_made[2] = {};       // the flood of a side made a start line
+// Records the flood marked; cleared after it, so a connection costs the
+// copper it floods, not the size of the board.
+std::vector<TrcRec*> g_marked_trcs;
+std::vector<PadRec*> g_marked_pads;
+
+void clear_flood_marks() {
+  for (TrcRec* r : g_marked_trcs) r->flags &= static_cast<uint8_t>(~RAT_TRC_VISIT);
+  for (PadRec* r : g_marked_pads) r->shift &= static_cast<uint8_t>(~RAT_PAD_VISIT);
+  g_marked_trcs.clear();
+  g_marked_pads.clear();
+}
 
 uint32_t layer_bit(int32_t layer) { return layer >= 1 && layer <= 32 ? uint32_t{1} << (layer - 1) : 0; }
 
@@ -183,6 +195,7 @@ void route_flood_trace(const TrcHandle* t, int side) {
   if (!t || (t->rec->flags & RAT_TRC_VISIT)) return;
   route_trace_starts(t, side);
   t->rec->flags |= RAT_TRC_VISIT;
+  g_marked_trcs.push_back(t->rec);
   ConnNode* pads = conn_pads_at_trace(t);
   for (ConnNode* n = pads; n; n = n->next) route_flood_pad(n->pad, side);
   conn_pad_list_free(pads);
@@ -196,6 +209,7 @@ void route_flood_pad(const PadHandle* p, int side) {
   route_pad_starts(p, side);
   if (route_bus_layer) return;
   p->rec->shift |= RAT_PAD_VISIT;
+  g_marked_pads.push_back(p->rec);
   for (int32_t i = 1; i <= lay_count(); ++i) {
     if (!(p->rec->layers & layer_bit(i))) continue;
     ConnNode* traces = conn_traces_at_pad(p, TRC_ALL, i);
@@ -329,7 +343,7 @@ int32_t route_connection(RatConn* c, int32_t trace_class) {
     g_first_line = 0;
     flood_end(pad_a, trc_a, 1);
   }
-  rat_clear_visit_marks();
+  clear_flood_marks();
   if (pad_a) pad_handle_free(pad_a);
   if (pad_b) pad_handle_free(pad_b);
   if (trc_a) trc_handle_free(trc_a);

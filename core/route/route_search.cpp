@@ -365,13 +365,16 @@ int route_backtrack(RtNode* node, int side) {
   }
   const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.x, j.y, 1 - side);
   const std::vector<Piece> path = path_of(mine, theirs);
+  // The ends lie apart (one point is routed by a via in place): a path
+  // without a piece joins nothing.
+  if (path.empty()) return 0;
   for (const Piece& p : path)
     if (!insert_piece(p)) return 0;
   for (size_t i = 1; i < path.size(); ++i)
     if (path[i].layer != path[i - 1].layer &&
         !route_via_insert(path[i].x1, path[i].y1, path[i - 1].layer, path[i].layer))
       return 0;
-  if (!path.empty()) {
+  {
     const Piece &first = path.front(), &last = path.back();
     if (mine.from_layer && mine.from_layer != first.layer &&
         !route_via_insert(first.x1, first.y1, mine.from_layer, first.layer))
@@ -411,6 +414,10 @@ int route_via_insert(int32_t x, int32_t y, int32_t layer_a, int32_t layer_b) {
   // A refused place is retried a few nanometres on, never past half a grid.
   const int32_t tries = std::max(1, std::min(4, route_grid() / 2));
   for (int32_t i = 0; i < tries; ++i) {
+    // A place the clearance tests refuse is no place for the via either.
+    if (!pad_check_at(x + dx + i, y + dy, route_net, code, static_cast<int16_t>(dsg_via_rotation()), mask & board_mask(),
+                      static_cast<uint8_t>(span), 0))
+      continue;
     PadHandle* h = pad_insert(x + dx + i, y + dy, nullptr, route_net, static_cast<uint8_t>(code | 0x40),
                               static_cast<int16_t>(dsg_via_rotation()), static_cast<uint8_t>(shift),
                               static_cast<uint8_t>(span), 0xFFFFFFFFu, PAD_PIN_VIA);

@@ -1,6 +1,8 @@
 #include "core/route/route_services.h"
 
+#include "core/board/edit_mode.h"
 #include "core/copper/net_highlight.h"
+#include "core/route/trace_solve.h"
 #include "core/route/route_state.h"
 #include "core/services.h"
 
@@ -16,8 +18,6 @@ struct RouteState {
   int32_t search_margin = 0;                 // nm
   int32_t direction[32] = {};                // routing direction per layer
   bool active = false;                       // the internal router runs
-  bool after_phase = false;                  // an after-route phase runs
-  SwapPackage* swap = nullptr;               // package data of the swap mode
 } g_rt;
 
 int slot_of(uint32_t bit) {
@@ -74,29 +74,45 @@ void route_state_reset() { g_rt = RouteState{}; }
 
 int32_t rt_is_active() { return g_rt.active ? 1 : 0; }
 void rt_set_active(int32_t on) { g_rt.active = on != 0; }
-int32_t rt_flags_new_traces() { return g_rt.active && !g_rt.after_phase && route_bus_layer == 0 ? 1 : 0; }
-void rt_set_after_phase(int32_t on) { g_rt.after_phase = on != 0; }
+int32_t rt_flags_new_traces() { return g_rt.active && route_bus_layer == 0 && !trc_solv_is_dragging() ? 1 : 0; }
+
+int32_t rt_filter_mode() { return g_rt.active ? route_mode & 0xF : 0; }
+
+int32_t rt_pin_taken(int32_t x, int32_t y, const CompRec* comp, uint8_t net_class) {
+  switch (rt_filter_mode()) {
+    case 1: return 1;  // every pin; the bus pass chooses among the connections
+    case 2: return net_class & RT_NET_SELECTED ? 1 : 0;
+    case 4:
+      return x >= route_window[0] && x <= route_window[2] && y >= route_window[1] && y <= route_window[3] ? 1 : 0;
+    case 8: return comp && comp == route_component ? 1 : 0;
+    default: return 0;
+  }
+}
+
+int32_t route_mode_end() {
+  key_reset_defaults();
+  stat_print(0, "");
+  scr_flush();
+  return 0;
+}
+
+void route_keys_bind() {
+  key_bind(519, [](int32_t) { return rt_key_zoom_full(); });
+  key_bind(520, [](int32_t) { return rt_key_zoom_in(); });
+  key_bind(521, [](int32_t) { return rt_key_zoom_out(); });
+  key_bind(522, [](int32_t) { return rt_key_pan(); });
+}
 
 int32_t route_mode_begin() {
   highl_show_net(0xFFFF);
-  g_rt.active = false;
-  g_rt.after_phase = false;
-  stat_printf("%s", msg_get_text(246));
+  route_keys_bind();
+  edit_mode_set_end(route_mode_end);
+  route_strategy_show(route_letter);
   return 1;
 }
 
-int32_t rt_key_zoom_full() {
-  view_zoom_full();
-  return 0;
-}
+int32_t rt_key_zoom_full() { return view_key_zoom_full(); }
 
 int32_t rt_key_zoom_in() { return view_zoom_in_cursor(); }
 int32_t rt_key_zoom_out() { return view_zoom_out_cursor(); }
 int32_t rt_key_pan() { return view_pan_cursor(); }
-
-// Package records arrive with the swap data loader; there is nothing to free
-// before then.
-void swap_data_free(SwapPackage*) {}
-
-SwapPackage* swap_mode_data() { return g_rt.swap; }
-void swap_mode_data_set(SwapPackage* list) { g_rt.swap = list; }

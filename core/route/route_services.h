@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-struct SwapPackage;  // package record of the pin and gate swap
+struct CompRec;
 
 // Option word bits: 0x01 "Allow shift", 0x02 long connections first, 0x04
 // "Reduce after initial", 0x08 "Hugging", 0x10 and 0x40 two further options,
@@ -51,20 +51,26 @@ void route_state_reset();
 
 int32_t rt_is_active();                      // the internal router is running
 void rt_set_active(int32_t on);              // the route driver's switch
-int32_t rt_flags_new_traces();               // running, no bus layer, no after-route phase
-void rt_set_after_phase(int32_t on);         // the trace solve or the further phase
+int32_t rt_flags_new_traces();               // running, no bus layer, the trace solve not dragging
+// Net class byte bits of the router: selected for "Route nets", and done by
+// the via reduction (kept between runs).
+inline constexpr uint8_t RT_NET_SELECTED = 0x80;
+inline constexpr uint8_t RT_NET_DONE = 0x40;
+// While the router runs: the low four bits of its mode word, else 0.
+int32_t rt_filter_mode();
+// The router's pin filter of a ratsnest build of the pins it selects.
+int32_t rt_pin_taken(int32_t x, int32_t y, const CompRec* comp, uint8_t net_class);
 // The router's four pools (route_state.cpp).
 void rt_init_modules();
 void rt_line_pool_destroy();
 void rt_tree_pool_destroy();
 void rt_flood_pool_destroy();
 void rt_flood_pool2_destroy();
+// The routing mode: keys F7 to F10, the end handler, the method's text.
 int32_t route_mode_begin();
+int32_t route_mode_end();
+void route_keys_bind();
 int32_t rt_key_zoom_full();
 int32_t rt_key_zoom_in();
 int32_t rt_key_zoom_out();
 int32_t rt_key_pan();
-
-void swap_data_free(SwapPackage* list);
-SwapPackage* swap_mode_data();               // the package data the swap mode holds
-void swap_mode_data_set(SwapPackage* list);

@@ -170,6 +170,7 @@ int32_t route_break_check(int32_t* stop_asked, int32_t* result) {
     *result = 2;
     return 0;
   }
+  stat_route_progress();
   route_strategy_show(route_strategy_shown);
   if (route_reducing)
     route_more_nets = 0;

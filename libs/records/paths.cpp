@@ -1,5 +1,6 @@
 #include "libs/records/paths.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +146,16 @@ int file_size(const char* path, int64_t* size_out) {
   auto n = std::filesystem::file_size(actual, ec);
   if (ec) return -1;
   *size_out = static_cast<int64_t>(n);
+  return 0;
+}
+
+int file_mtime(const char* path, int64_t* time_out) {
+  std::string actual;
+  if (!file_resolve(path, &actual)) return -1;
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(actual, ec);
+  if (ec) return -1;
+  *time_out = static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
   return 0;
 }
 

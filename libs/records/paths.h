@@ -51,6 +51,9 @@ int path_make(char* dst, size_t size, const char* dir, const char* name);
 bool file_exists(const char* path);
 // 0 and the size in bytes, or -1 when the file does not exist.
 int file_size(const char* path, int64_t* size_out);
+// 0 and the modification time (nanoseconds of the file clock; only their
+// order means anything), or -1 with nothing stored when the file is missing.
+int file_mtime(const char* path, int64_t* time_out);
 
 // Opens name as given; else in each directory of the PATH environment list
 // (':' separated, entries trimmed, an empty entry meaning the bare name).

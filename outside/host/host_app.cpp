@@ -318,18 +318,48 @@ HRESULT HostApp::GetImportFileName(BSTR* name) {
   return S_OK;
 }
 
+namespace {
+
+// The first symbol of the part reference, depth first, with its sheet.
+bool find_selected(std::deque<Sheet>& sheets, const std::string& ref, Sheet** sheet,
+                   Symbol** symbol) {
+  for (Sheet& s : sheets) {
+    for (Symbol& sym : s.symbols)
+      if (sym.part == ref) {
+        *sheet = &s;
+        *symbol = &sym;
+        return true;
+      }
+    if (find_selected(s.subsheets, ref, sheet, symbol)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 HRESULT HostApp::GetSelectedSymbol(IHostSymbol** symbol) {
   log->add("GetSelectedSymbol()");
   if (!symbol) return E_POINTER;
   *symbol = nullptr;
+  Sheet* sh = nullptr;
+  Symbol* sym = nullptr;
+  if (design && !selected.empty() && find_selected(design->sheets, selected, &sh, &sym))
+    *symbol = make_symbol(design, sym, log);
   return S_OK;
 }
 
+// The sheet of the selection, else the first top sheet.
 HRESULT HostApp::GetActiveSheet(IHostSheet** sheet) {
   log->add("GetActiveSheet()");
   if (!sheet) return E_POINTER;
-  *sheet = design && !design->sheets.empty() ? make_sheet(design, &design->sheets[0], log)
-                                             : nullptr;
+  *sheet = nullptr;
+  if (!design) return S_OK;
+  Sheet* sh = nullptr;
+  Symbol* sym = nullptr;
+  if (!selected.empty() && find_selected(design->sheets, selected, &sh, &sym))
+    *sheet = make_sheet(design, sh, log);
+  else if (!design->sheets.empty())
+    *sheet = make_sheet(design, &design->sheets[0], log);
   return S_OK;
 }
 

@@ -81,6 +81,7 @@ class HostApp : public DispatchObject<IHostApplication> {
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<Design> design;     // the active design; null when none is open
   std::string import_file;            // answer of GetImportFileName
+  std::string selected;               // reference of the selected symbol's part; "" none
   std::deque<LONG> box_answers;       // answers of message boxes; IDOK when empty
   std::ostream* out = nullptr;        // message boxes and progress are shown here
   std::vector<MenuItem> menu = default_menu();

@@ -2,7 +2,7 @@
 //
 //   hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...
 //           [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...
-//           [--ui STEPS]... [--show] [--save FILE] [--log]
+//           [--ui STEPS]... [--show] [--save FILE] [--log] [--data N] [--select REF]
 //
 // Registers the modules, opens the schematic, creates and connects each
 // add-in by ProgID (cookies 1, 2, ...) and lets it register its commands,
@@ -12,7 +12,9 @@
 // windows that open in the order of --dialog (a file dialog: FILE taken,
 // "" cancels) and --ui (a dialog script), cancelling those left without an
 // answer, prints boxes, dialogs and progress, saves the design, and
-// disconnects.
+// disconnects. --data gives the command its input (default 0); --select
+// makes the first symbol of part REF the selected one and its sheet the
+// active sheet.
 // Windows are off-screen unless --show is given. At start the host class is
 // registered as the host's installation does (its LocalServer32 names this
 // program). Exit status: 0, 1 when the command is unavailable or reports
@@ -50,6 +52,8 @@ struct Options {
   // Answers of the modal windows in command-line order: a --dialog file
   // (true) or a --ui script (false).
   std::vector<std::pair<bool, std::string>> modals;
+  LONG data = 0;
+  std::string select;
   bool show = false;
   bool list = false;
   bool log = false;
@@ -58,7 +62,7 @@ struct Options {
 const char kUsage[] =
     "usage: hostrun [--register MODULE]... [--schematic FILE] [--addin PROGID]...\n"
     "               [--list] [--run METHOD [--file NAME]] [--answer N]... [--dialog FILE]...\n"
-    "               [--ui STEPS]... [--show] [--save FILE] [--log]\n";
+    "               [--ui STEPS]... [--show] [--save FILE] [--log] [--data N] [--select REF]\n";
 
 bool parse(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -85,15 +89,18 @@ bool parse(int argc, char** argv, Options* o, std::string* error) {
     } else if (a == "--addin") {
       if (!value(&v)) return false;
       o->prog_ids.push_back(v);
-    } else if (a == "--answer") {
+    } else if (a == "--answer" || a == "--data") {
       if (!value(&v)) return false;
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end) {
-        *error = "--answer needs a number, not " + v;
+        *error = a + " needs a number, not " + v;
         return false;
       }
-      o->answers.push_back(static_cast<LONG>(n));
+      if (a == "--data") o->data = static_cast<LONG>(n);
+      else o->answers.push_back(static_cast<LONG>(n));
+    } else if (a == "--select") {
+      if (!value(&o->select)) return false;
     } else if (a == "--dialog") {
       if (!value(&v)) return false;
       o->modals.emplace_back(true, v);
@@ -180,7 +187,7 @@ int run(const Options& o, host::HostApp& app) {
       return 1;
     }
   }
-  LONG data = 0;
+  LONG data = o.data;
   HRESULT hr = app.run_method(cookie, o.run, &data);
   if (FAILED(hr)) {
     std::cerr << "hostrun: " << o.run << " failed: " << hex(hr) << "\n";
@@ -210,6 +217,7 @@ int host_main(const Options& o) {
   ComPtr<host::HostApp> app = ComPtr<host::HostApp>::adopt(host::host_app_create());
   app->out = &std::cout;
   app->import_file = o.file;
+  app->selected = o.select;
   app->box_answers.assign(o.answers.begin(), o.answers.end());
   if (!o.schematic.empty()) {
     auto d = std::make_shared<host::Design>();

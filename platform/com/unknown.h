@@ -29,6 +29,7 @@ class IUnknown {
 
 constexpr uint16_t DISPATCH_METHOD = 1;
 constexpr uint16_t DISPATCH_PROPERTYGET = 2;
+constexpr uint16_t DISPATCH_PROPERTYPUT = 4;
 
 struct DISPPARAMS {
   VARIANT* rgvarg;             // arguments, last one first

@@ -193,6 +193,13 @@ void CArchive::DeleteLoadedSince(size_t mark) {
   }
 }
 
+std::vector<CObject*> CArchive::LoadedSince(size_t mark) const {
+  std::vector<CObject*> out;
+  for (size_t i = mark; i < loaded_.size(); ++i)
+    if (loaded_[i].obj) out.push_back(loaded_[i].obj);
+  return out;
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
   uint16_t tag;
   *this >> tag;

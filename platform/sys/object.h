@@ -104,6 +104,8 @@ class CArchive {
   // since the mark (the caller drops its pointers to them first).
   size_t LoadMark() const { return loaded_.size(); }
   void DeleteLoadedSince(size_t mark);
+  // The objects read since mark (those still alive), in reading order.
+  std::vector<CObject*> LoadedSince(size_t mark) const;
   // While a versionable object reads itself: the schema it was stored with.
   uint32_t GetObjectSchema() const { return schema_; }
 

@@ -542,17 +542,37 @@ int32_t reg_write_number(HKEY root, std::string_view path, std::string_view name
   return reg_set_value(k.get(), name, REG_DWORD, bytes, 4);
 }
 
-int32_t reg_read_string(HKEY root, std::string_view path, std::string_view name,
-                        std::string* text) {
+namespace {
+
+// Value name of key path below root, when it is of type `want`.
+int32_t read_typed(HKEY root, std::string_view path, std::string_view name, uint32_t want,
+                   std::string* data) {
   RegKey k;
   int32_t rc = reg_open_key(root, path, k.out());
   if (rc != REG_OK) return rc;
   uint32_t type = 0;
-  std::string data;
-  rc = reg_get_value(k.get(), name, &type, &data);
+  rc = reg_get_value(k.get(), name, &type, data);
   if (rc != REG_OK) return rc;
-  if (type != REG_SZ) return REG_INVALID;
-  *text = data.substr(0, data.find('\0'));
+  return type == want ? REG_OK : REG_INVALID;
+}
+
+}  // namespace
+
+int32_t reg_read_string(HKEY root, std::string_view path, std::string_view name,
+                        std::string* text) {
+  std::string data;
+  int32_t rc = read_typed(root, path, name, REG_SZ, &data);
+  if (rc == REG_OK) *text = data.substr(0, data.find('\0'));
+  return rc;
+}
+
+int32_t reg_read_number(HKEY root, std::string_view path, std::string_view name, uint32_t* n) {
+  std::string data;
+  int32_t rc = read_typed(root, path, name, REG_DWORD, &data);
+  if (rc != REG_OK) return rc;
+  if (data.size() != 4) return REG_INVALID;
+  *n = 0;
+  for (int i = 0; i < 4; ++i) *n |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
   return REG_OK;
 }
 

@@ -81,6 +81,8 @@ int32_t reg_write_number(HKEY root, std::string_view path, std::string_view name
 // text ends at the first zero byte.
 int32_t reg_read_string(HKEY root, std::string_view path, std::string_view name,
                         std::string* text);
+// REG_NOT_FOUND when missing, REG_INVALID when the value is not REG_DWORD.
+int32_t reg_read_number(HKEY root, std::string_view path, std::string_view name, uint32_t* n);
 
 // The hive of root as text, for tests: one line per key, in creation order,
 // each followed by its values indented by two spaces:

@@ -8,7 +8,6 @@
 #include "core/board/component_cmds.h"
 #include "shell/app/main_frame.h"
 
-class CMainFrame;
 struct NetRec;
 
 void bind_file_commands(CMainFrame& frame);       // file_commands.cpp

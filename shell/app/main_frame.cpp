@@ -20,6 +20,8 @@
 #include "platform/ui/control_ids.h"
 #include "shared/cust_toolbar.h"
 #include "shell/app/menu_resource.h"
+#include "shell/app/swap_command.h"
+#include "shell/app/trace_bar.h"
 #include "shell/display_colours.h"
 #include "shell/status_panes.h"
 #include "shell/view/birds_eye.h"
@@ -100,10 +102,8 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 
   trace_ = new QDockWidget("Trace", this);
   ui::set_id(trace_, 59331);
-  auto* trace_body = new QWidget(trace_);
-  ui::set_id(trace_body, 106);
-  trace_body->setMinimumSize(180, 300);
-  trace_->setWidget(trace_body);
+  trace_body_ = new CTraceBar(trace_);
+  trace_->setWidget(trace_body_);
   trace_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   addDockWidget(Qt::LeftDockWidgetArea, trace_);
   splitDockWidget(birdseye_, trace_, Qt::Vertical);
@@ -137,6 +137,11 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
   birdseye_body_->viewer()->SetView(view_);
   view_->window_changed = [this] { birdseye_body_->viewer()->UpdateViewRect(0); };
   status_panes_set_writer([this](int32_t pane, const std::string& t) { SetPaneTextNow(pane, t); });
+  status_panes_set_bar_refresh([this](int32_t force, bool layers) {
+    if (!trace_->isVisible()) return;
+    trace_body_->Refresh(force);
+    if (layers) trace_body_->UpdateLayers();
+  });
   status_panes_reset();  // this frame's panes are new
   // The idle work: the core's status line back in pane 0.
   idle_timer_ = startTimer(250);
@@ -153,6 +158,7 @@ CMainFrame::CMainFrame() : commands_(new ui::CommandTable(this)) {
 
 CMainFrame::~CMainFrame() {
   status_panes_set_writer(nullptr);
+  status_panes_set_bar_refresh(nullptr);
   if (g_frame == this) g_frame = nullptr;
 }
 
@@ -247,6 +253,7 @@ void CMainFrame::BindCommands() {
     });
   }
   OnMenu(32909, [this] { LeaveShapeEditor(); });
+  OnMenu(32795, swap_command);
   OnMenu(33029, [this] { PostCommand(57669); });
   for (int id : {32987, 32988}) {
     OnMenu(id, [id] { board_unit_set(id == 32987 ? 1 : 0); });
@@ -383,7 +390,7 @@ void CMainFrame::RestoreBars() {
   for (const auto& [bar, section] : bar_sections_) bar->LoadState(section, FALSE);
 }
 
-void CMainFrame::InitDialogBars() {}
+void CMainFrame::InitDialogBars() { trace_body_->InitControls(); }
 
 void CMainFrame::OnUpdateFrameTitle() {
   if (!document_title) return;
@@ -402,6 +409,9 @@ void CMainFrame::SetPaneTextNow(int pane, const std::string& text) {
 }
 
 void CMainFrame::ZoomToDesign() {
+  // A new design may bring another technology and layer pair.
+  trace_body_->Refresh(1);
+  trace_body_->UpdateLayers();
   birdseye_body_->viewer()->RefreshPicture();
   view_->Zoom(0);
   birdseye_body_->viewer()->update();

@@ -22,6 +22,7 @@ struct MenuNode;
 class CVexonView;
 class CCustToolBar;
 class CBirdsEyeBar;
+class CTraceBar;
 
 class CMainFrame : public MainWindow, public SettingsHost {
  public:
@@ -109,6 +110,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   CCustToolBar* display_bar() const { return display_; }
   CCustToolBar* interface_bar() const { return interface_; }
   QDockWidget* trace_bar() const { return trace_; }
+  CTraceBar* trace_body() const { return trace_body_; }
   QDockWidget* birdseye_bar() const { return birdseye_; }
   QLabel* pane(int i) const { return panes_[i]; }
   QMenu* view_menu() const;
@@ -130,6 +132,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   ui::CommandTable* commands_;
   CVexonView* view_;
   CBirdsEyeBar* birdseye_body_ = nullptr;
+  CTraceBar* trace_body_ = nullptr;
   int idle_timer_ = 0;
   std::map<int, std::function<void()>> handlers_;
   CCustToolBar *standard_, *shape_edit_, *display_, *interface_;

@@ -4,6 +4,7 @@
 
 #include "core/copper/pad_store.h"
 #include "core/services.h"
+#include "shell/app/main_frame.h"
 #include "shell/status_panes.h"
 #include "shell/ui_port.h"
 

@@ -78,8 +78,7 @@ void bind_tool_commands(CMainFrame& f) {
   f.OnMenu(32794, [] {
     if (CMainFrame::RunDialog<CComponentRenumberDlg>() == 1) design_log_add(22);
   });
-  // 32795 "&Pin && Gate swap...": bound by the pin and gate swap's own
-  // commands; disabled until they come.
+  // 32795 "&Pin && Gate swap..." is the swap's own command (swap_command.cpp).
   f.OnMenu(32973, [] { pad_stack(); });
   f.OnMenu(32808, [] {
     if (CMainFrame::RunDialog<CChamferCornersDlg>() == 1) chamfer_corners();

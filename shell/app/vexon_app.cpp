@@ -28,6 +28,7 @@
 #include "shell/app/vexon_doc.h"
 #include "shell/dialogs/check_dlgs.h"
 #include "shell/dialogs/net_dlgs.h"
+#include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
 
@@ -153,6 +154,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   ktgen_logs_install();
   register_check_dialogs();
   register_net_dialogs();
+  register_swap_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
   app_starting = 1;

@@ -10,11 +10,6 @@
 #include "shell/view/color_palette.h"
 #include "shell/view_styles.h"
 
-std::function<void(COLORREF)>& pref_set_background() {
-  static std::function<void(COLORREF)> fn;
-  return fn;
-}
-
 // ---- Layers && Colors ----
 
 namespace {
@@ -152,8 +147,9 @@ bool CPrefColor::OnApply() {
     disp_set_silk_bottom_color(nearest(kSilk + 1));
     for (int i = 0; i < kItems - 1; ++i) kItemColours[i].set(nearest(kFirstItem + i));
     const COLORREF background = swatches_[kBackground]->colour;
-    if (pref_set_background()) {
-      pref_set_background()(background);
+    // Without a view only the stored colour changes.
+    if (pref_frame().set_background) {
+      pref_frame().set_background(background);
       frame_redraw();
     } else {
       scr_set_background_color(background);

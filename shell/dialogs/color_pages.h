@@ -10,10 +10,6 @@
 
 class CColorSwatch;
 
-// The view's canvas taking a new background (set by the frame); without it
-// only the stored colour changes.
-std::function<void(COLORREF)>& pref_set_background();
-
 class CPrefColor : public PrefPage {
  public:
   static constexpr int kLayers = 32, kItems = 11, kSwatches = kLayers + 2 + kItems;

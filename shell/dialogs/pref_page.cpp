@@ -7,7 +7,10 @@
 #include "platform/ui/control_ids.h"
 
 void PrefPage::DoDataExchange(ui::DataExchange& dx) {
+  const bool was = quiet_;
+  if (!dx.save()) quiet_ = true;
   Exchange(dx);
+  quiet_ = was;
   if (!dx.failed()) SetModified(IsChanged());
 }
 

@@ -26,7 +26,7 @@ class PrefPage : public ui::CPropertyPage {
       : ui::CPropertyPage(template_id, caption, kPrefPageCx, kPrefPageCy) {}
   // The controls into the members (and the modified mark); false when a
   // field failed.
-  bool OnChange() { return UpdateData(true); }
+  bool OnChange() { return quiet_ || UpdateData(true); }
 
  protected:
   virtual void Exchange(ui::DataExchange& dx) = 0;
@@ -44,6 +44,9 @@ class PrefPage : public ui::CPropertyPage {
   void watch(QAbstractButton* b);
   void watch(QComboBox* c);
   void watch(QLineEdit* e);
+  // Set while the page fills its own controls: their change signals are
+  // no user input.
+  bool quiet_ = false;
 
  private:
   std::map<int, QButtonGroup*> radio_sets_;

@@ -7,6 +7,10 @@
 #include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/color_pages.h"
 #include "shell/dialogs/library_pages.h"
+#include "shell/dialogs/pad_pages.h"
+#include "shell/dialogs/settings_pages.h"
+#include "shell/dialogs/tech_files.h"
+#include "shell/dialogs/trace_sizes.h"
 #include "shell/dialogs/production_class.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/switch_pages.h"
@@ -27,9 +31,20 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
   auto pending = std::make_shared<PendingLibraryDir>();
   sheet.AddPage(new CPrefLibraries(pending));
   sheet.AddPage(new CPrefFilePaths(pending));
+  sheet.AddPage(new CParmBoardSettings);
+  sheet.AddPage(new CParmSystemSettings);
+  sheet.AddPage(new CParmTechFiles);
+  sheet.AddPage(new CParmTraceSizes);
+  auto* pads = new CPadProperty(231, 0);
+  auto* vias = new CPadProperty(252, 1);
+  sheet.AddPage(pads);
+  sheet.AddPage(vias);
   const bool accepted = page > 0 && page < kPreferencePages;
   sheet.set_page_index(accepted ? page : 0);
-  (void)code;
+  if (accepted && code != -1) {
+    if (page == 12) pads->position = code;
+    if (page == 13) vias->position = code;
+  }
   const int32_t result = sheet.DoModal();
   if (result == ui::IDOK) remembered = sheet.page_index();
   return result;
@@ -38,4 +53,6 @@ int32_t show_preferences(QWidget* parent, int32_t page, int32_t code, int32_t& r
 void register_preference_dialogs() {
   register_code_dialogs();
   register_production_class_dialog();
+  register_tech_file_dialogs();
+  register_pad_dialogs();
 }

@@ -10,11 +10,11 @@ int CMyPropSheet::DoModal() {
   return result;
 }
 
-std::function<void(int flag)>& pref_redraw_view() {
-  static std::function<void(int)> fn;
-  return fn;
+PrefFrame& pref_frame() {
+  static PrefFrame frame;
+  return frame;
 }
 
 void pref_request_redraw() {
-  if (pref_redraw_view()) pref_redraw_view()(1);
+  if (pref_frame().redraw_view) pref_frame().redraw_view(1);
 }

@@ -22,8 +22,15 @@ class CMyPropSheet : public ui::CPropertySheet {
   int32_t page_index_;
 };
 
-// The frame's full redraw of the view (RedrawView), which pages that change
-// what is drawn ask for after applying. Set by the frame; empty in tests
-// that count the calls themselves.
-std::function<void(int flag)>& pref_redraw_view();
+// What the pages ask of the frame while the sheet is open; set by the frame
+// (tests set their own). An empty hook does nothing.
+struct PrefFrame {
+  std::function<void(int flag)> redraw_view;        // RedrawView
+  std::function<void(uint32_t colour)> set_background;  // the view's canvas background
+  std::function<void()> build_layer_menu;          // BuildLayerMenu
+  std::function<int32_t()> auto_save_on, auto_save_time;
+  std::function<void(int32_t)> set_auto_save_on, set_auto_save_time;
+};
+PrefFrame& pref_frame();
+// A full redraw of the view (RedrawView with 1).
 void pref_request_redraw();

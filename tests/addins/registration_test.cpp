@@ -248,8 +248,15 @@ TEST_F(Connected, EveryAddInLoadsThroughTheRegistryAndRegistersItsCommand) {
     EXPECT_TRUE(app->log->lines.empty());
     app->log->lines.clear();
     ASSERT_TRUE(connect());
-    ASSERT_EQ(app->log->lines.size(), 1u);
+    // simlink's container finds no bridge control registered and says so.
+    bool simlink = std::string(a.name) == "simlink";
+    ASSERT_EQ(app->log->lines.size(), simlink ? 2u : 1u);
     EXPECT_EQ(app->log->lines[0], a.announce);
+    if (simlink) {
+      EXPECT_EQ(app->log->lines[1],
+                "HostMessageBox(\"The ddebridge ActiveX was not registerd\", 0x1030)");
+    }
+    app->log->lines.resize(1);
     EXPECT_EQ(can_unload(), S_FALSE);
     EXPECT_EQ(register_commands(VARIANT_TRUE), VARIANT_TRUE);
     EXPECT_EQ(app->log->lines, expected_first_time(a.name));
@@ -384,16 +391,15 @@ TEST_F(Connected, HostInvokesUpdateMethodByName) {
   }
 }
 
-TEST_F(Connected, CommandTellsThroughTheHostThatTheJobIsNotBuilt) {
+TEST_F(Connected, SimlinkWithoutADesignAnswersFailureSilently) {
   load("simlink");
   ASSERT_TRUE(connect());
   app->log->lines.clear();
   LONG data = 0;
   EXPECT_EQ(app->run_method(7, "SIMLINKCOMMANDMETHOD", &data), S_OK);
   EXPECT_EQ(data, -1);
-  ASSERT_EQ(app->log->lines.size(), 1u);
-  EXPECT_EQ(app->log->lines[0],
-            "HostMessageBox(\"simlink: this command is not built yet.\", 0x1040)");
+  for (const std::string& line : app->log->lines)
+    EXPECT_EQ(line.find("HostMessageBox"), std::string::npos) << line;
   EXPECT_EQ(app->run_method(7, "simlinkNoSuchMethod", &data), DISP_E_UNKNOWNNAME);
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <algorithm>
 #include <sys/stat.h>
 #include <tuple>
@@ -43,6 +44,12 @@
 #include "tests/support/temp_home.h"
 
 namespace {
+// The scripted shell, counting the frame's full redraws.
+struct CountingShell : ScriptedShell {
+  void frame_redraw() override { ++frame_redraws; }
+  int frame_redraws = 0;
+};
+
 class FrameCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,7 +110,7 @@ class FrameCommands : public ::testing::Test {
     return n;
   }
   TempHome home;
-  ScriptedShell shell;
+  CountingShell shell;
   CMainFrame* frame = nullptr;
 };
 
@@ -118,7 +125,7 @@ bool in(const std::vector<int>& v, int id) { return std::find(v.begin(), v.end()
 }  // namespace
 
 // Every entry of both menus: handled by the frame, by the application, left
-// out, the router's, the swap's, or not built (help and printing).
+// out, the router's, or not built (help and printing).
 TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   std::set<int> ids;
   for (int menu : {128, 191}) collect_ids(vexon_menus().menus.at(menu), &ids);
@@ -134,7 +141,6 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
     std::string state;
     if (in(frame_left_out_commands(), id)) state = "left out";
     else if (in(frame_router_commands(), id)) state = "router";
-    else if (id == 32795) state = "swap";
     else if (application.count(id)) state = "application";
     else if (not_built.count(id)) state = "not built";
     else state = "frame";
@@ -150,12 +156,11 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   const std::map<std::string, std::vector<int>> golden = {
       {"left out", {32800, 32802, 32804, 32805, 32861, 32862, 33073, 33084, 33093, 33102, 33108}},
       {"router", {32864, 32867, 32868, 32869, 32894, 32904, 32949, 32950, 33100, 33105, 33106, 33107}},
-      {"swap", {32795}},
       {"application", {32926, 57600, 57601, 57603, 57604}},
       {"not built", {57606, 57667, 57668}},
   };
   for (const auto& [state, list] : golden) EXPECT_EQ(by_state[state], list) << state;
-  EXPECT_EQ(by_state["frame"].size(), 100u);
+  EXPECT_EQ(by_state["frame"].size(), 101u);
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.
@@ -412,12 +417,16 @@ TEST_F(FrameCommands, DeleteUnusedViasAnsweredNoDeletesNothing) {
 
 TEST_F(FrameCommands, DeleteAllTracesEmptiesTheLayersAndRedraws) {
   LoadDemo();
-  ASSERT_NE(trc_list_first(1, TRC_ARC) != nullptr || trc_list_first(2, TRC_ARC) != nullptr, false);
+  ASSERT_NE(trc_list_first(2, TRC_ARC), nullptr);  // the demonstration's arc
+  run(32839);  // the area choice cancelled: nothing deleted, no redraw
+  EXPECT_NE(trc_list_first(2, TRC_ARC), nullptr);
+  EXPECT_EQ(shell.frame_redraws, 0);
   shell.answer_dialog(1, {{0}, {}});  // the area choice: entire board
   shell.answer_box(6);
   run(32839);
   EXPECT_EQ(trc_list_first(2, TRC_ARC), nullptr);
   EXPECT_TRUE(design_modified());
+  EXPECT_EQ(shell.frame_redraws, 1);
 }
 
 TEST_F(FrameCommands, CopperAreaPlaceWithAClickedOutlinePlacesAnArea) {
@@ -491,6 +500,14 @@ TEST_F(FrameCommands, RelativeModeAsksAPointOnlyWhenSwitchingOn) {
   EXPECT_EQ(measure_mode(), 0);
   frame->commands().update();
   EXPECT_FALSE(action(32984)->isChecked());
+  // Ctrl+R measures from the cursor at once.
+  cursor_set_pos(3000000, 4000000);
+  frame->activateWindow();
+  QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(measure_mode(), 1);
+  input_get_last_point(&x, &y);
+  EXPECT_EQ(x, 3000000);
+  EXPECT_EQ(y, 4000000);
 }
 
 TEST_F(FrameCommands, PadStackChangesAViasSpanWithItsMaskAndAPinsMaskOnly) {
@@ -547,15 +564,70 @@ TEST_F(FrameCommands, OutlineByPolygonAnsweredNoKeepsTheOutline) {
   EXPECT_EQ(outline->x_max, x_max);
 }
 
-TEST_F(FrameCommands, ProductionClassAndPinGateSwapEndWithoutAChange) {
+TEST_F(FrameCommands, ProductionClassEndsWithoutAChange) {
   LoadDemo();
   design_modified_set(0);
   run(33091);
   EXPECT_FALSE(design_modified());
   EXPECT_EQ(grid_get(), 508000);  // the grid of the class chosen last (Class4)
   EXPECT_TRUE(shell.dialogs.empty());
-  frame->commands().update();
-  EXPECT_FALSE(action(32795)->isEnabled());
-  frame->OnCommand(32795);
-  EXPECT_FALSE(design_modified());
+}
+
+// Dialog commands: the template each one runs first; every dialog cancelled
+// ends the command.
+TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
+  LoadDemo();
+  const std::pair<int, int32_t> kBoard[] = {
+      {32799, 167}, {33023, 310}, {32786, 192}, {32974, 277}, {33000, 289}, {32971, 275},
+      {32982, 280}, {32794, 112}, {32808, 115}, {32792, 110}, {32793, 111}, {32973, 278},
+      {32970, 274}, {32969, 265}, {32814, 295}, {33001, 296}, {32811, 249}, {32816, 283},
+      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {32859, 61206}, {33068, 61206},
+      {33004, 298}, {32782, 314}};
+  for (const auto& [id, dialog] : kBoard) {
+    shell.dialogs.clear();
+    run(id);
+    EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
+  run(32990);
+  ASSERT_EQ(frame->MenuId(), 191);
+  for (const auto& [id, dialog] : {std::pair<int, int32_t>{32912, 286}, {32902, 299}, {32908, 205}}) {
+    shell.dialogs.clear();
+    run(id);
+    EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+  }
+  run(32909);
+}
+
+// The interactive commands with no input left: each ends back in the idle
+// state, so the next command's mode can begin (a text command used to leave
+// its state behind and lock out every other mode).
+TEST_F(FrameCommands, InteractiveCommandsEndWithTheirModeWhenInputEnds) {
+  LoadDemo();
+  const int kIds[] = {32822, 32823, 32824, 32825, 32991, 32827, 32828, 32900, 32784, 32829,
+                      32830, 32831, 32832, 32855, 32856, 32857, 32773, 32774, 32775, 32820,
+                      32836, 32837, 32838, 32981, 32807, 32834, 32841, 32892, 32951, 32952,
+                      32967, 32997, 32999, 32984, 32780};
+  for (int id : kIds) {
+    run(id);
+    // A group stays selected until the next command's gate ends it.
+    const bool group = id >= 32855 && id <= 32857;
+    EXPECT_EQ(core_interaction_state(), group ? 3 : 0) << id;
+    EXPECT_EQ(frame->MenuId(), 128) << id;
+  }
+}
+
+TEST_F(FrameCommands, ImportsAskTheirFilesAndTheIpfExportNeedsADesign) {
+  run(33101);  // untitled
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Error: No design loaded"});
+  LoadDemo();
+  shell.boxes.clear();
+  run(33101);
+  EXPECT_TRUE(shell.boxes.empty());
+  for (int id : {32798, 32809, 32797}) {
+    shell.file_filters.clear();
+    run(id);  // the file dialog cancelled
+    EXPECT_EQ(shell.file_filters.size(), 1u) << id;
+  }
+  EXPECT_NE(cmp_find_by_ref("U1"), nullptr);
 }

@@ -2,6 +2,7 @@
 // layer menu, the command gate, auto save and the close.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -73,6 +74,9 @@ TEST_F(MainFrameTest, MenusBarsAndFourteenPanes) {
                            "NONE", "", "00000", "", "[dbu]"};
   for (int i = 1; i < 14; ++i) EXPECT_EQ(frame->pane(i)->text(), texts[i]) << i;
   EXPECT_EQ(frame->GetDrawView(), frame->centralWidget());
+  frame->InitDialogBars();  // the trace bar's lists
+  ASSERT_NE(qt_test::find<QComboBox>(1455, frame->trace_bar()), nullptr);
+  EXPECT_EQ(qt_test::find<QComboBox>(1455, frame->trace_bar())->itemText(0), "Calculated");
   qt_test::screenshot(frame, "main_frame");
 }
 

@@ -57,10 +57,11 @@ class PrefsTest : public ::testing::Test {
     dsg_set_path("demo.ddf");
     ASSERT_EQ(ddf_load(), 0);
     register_preference_dialogs();
-    pref_redraw_view() = [this](int flag) { redraws.push_back(flag); };
+    pref_frame() = PrefFrame{};
+    pref_frame().redraw_view = [this](int flag) { redraws.push_back(flag); };
   }
   void TearDown() override {
-    pref_redraw_view() = nullptr;
+    pref_frame() = PrefFrame{};
     core_shutdown(0);
     lay_reset();
     disp_state_reset();

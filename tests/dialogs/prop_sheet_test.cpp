@@ -8,10 +8,12 @@ using PrefsSheet = PrefsTest;
 TEST_F(PrefsSheet, PagesInTheirOrderUnderTheCaptionOptions) {
   Open(1, -1, [](CMyPropSheet* s) {
     EXPECT_EQ(s->windowTitle(), "Options");
-    const char* titles[] = {"Rule level", "View Items", "Traces && Vias", "Group"};
-    const int templates[] = {153, 157, 155, 172};
-    ASSERT_GE(s->GetPageCount(), 4);
-    for (int i = 0; i < 4; ++i) {
+    const char* titles[] = {"Rule level",     "View Items",      "Traces && Vias", "Group",
+                            "Layers && Colors", "Draw Modes",    "Libraries",      "Files && paths",
+                            "Board settings", "System settings", "Design rules",   "Trace sizes"};
+    const int templates[] = {153, 157, 155, 172, 218, 220, 246, 251, 160, 309, 304, 162};
+    ASSERT_GE(s->GetPageCount(), 12);
+    for (int i = 0; i < 12; ++i) {
       EXPECT_EQ(s->GetPage(i)->Caption(), titles[i]);
       EXPECT_EQ(ui::id_of(s->GetPage(i)), templates[i]);
     }
@@ -20,7 +22,7 @@ TEST_F(PrefsSheet, PagesInTheirOrderUnderTheCaptionOptions) {
 }
 
 TEST_F(PrefsSheet, PageOutOfRangeOpensTheFirstAndACodeOnOtherPagesDoesNothing) {
-  struct Case { int page, code, shown; } cases[] = {{14, -1, 0}, {-5, -1, 0}, {0, -1, 0}, {3, 7, 3}, {2, -1, 2}};
+  struct Case { int page, code, shown; } cases[] = {{14, -1, 0}, {-5, -1, 0}, {0, -1, 0}, {3, 7, 3}, {11, -1, 11}};
   for (const Case& c : cases) {
     int shown = -1;
     Open(c.page, c.code, [&](CMyPropSheet* s) {
@@ -32,19 +34,18 @@ TEST_F(PrefsSheet, PageOutOfRangeOpensTheFirstAndACodeOnOtherPagesDoesNothing) {
 }
 
 TEST_F(PrefsSheet, OkRemembersThePageItClosedOnAndCancelKeepsTheOld) {
-  remembered = 1;
-  auto switch_to_3 = [](int end) {
+  remembered = 5;
+  auto switch_to_9 = [](int end) {
     return [end](CMyPropSheet* s) {
-      EXPECT_EQ(s->GetActiveIndex(), 1);
-      qt_test::find<QTabWidget>(-1, s);
-      s->SetActivePage(3);
+      EXPECT_EQ(s->GetActiveIndex(), 5);
+      s->SetActivePage(9);
       Press(s, end);
     };
   };
-  EXPECT_EQ(Open(remembered, -1, switch_to_3(ui::IDCANCEL)), ui::IDCANCEL);
-  EXPECT_EQ(remembered, 1);
-  EXPECT_EQ(Open(remembered, -1, switch_to_3(ui::IDOK)), ui::IDOK);
-  EXPECT_EQ(remembered, 3);
+  EXPECT_EQ(Open(remembered, -1, switch_to_9(ui::IDCANCEL)), ui::IDCANCEL);
+  EXPECT_EQ(remembered, 5);
+  EXPECT_EQ(Open(remembered, -1, switch_to_9(ui::IDOK)), ui::IDOK);
+  EXPECT_EQ(remembered, 9);
 }
 
 TEST_F(PrefsSheet, ApplyFollowsARealChangeAndAppliesOnlyPagesThatWereShown) {

@@ -1,6 +1,9 @@
 // The undo store: steps, the ring, ownership and the saved state.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,159 @@ TEST_F(Undo, SavedWithItsHistoryUndoesAsBefore) {
   CArchive out(&nothing, CArchive::store);
   off.Serialize(out);
   EXPECT_EQ(nothing, std::string(4, '\0'));
+}
+
+// A store whose members a test sets by hand, to save states the store never
+// makes itself; it forgets them before it goes.
+class Forged : public CUndoStorArray {
+ public:
+  using CUndoStorArray::m_arrBuffer;
+  using CUndoStorArray::m_arrObjects;
+  using CUndoStorArray::m_bCanUndo;
+  using CUndoStorArray::m_nBufIndex;
+  using CUndoStorArray::m_nTopIndex;
+  using CUndoStorArray::m_pCurAction;
+  using CUndoStorArray::m_pUndoOwner;
+  static CActionArray* Step(std::vector<std::pair<BYTE, CUndoableObject*>> entries) {
+    auto* step = new CActionArray;
+    for (auto [action, object] : entries) {
+      auto* info = new CUndoInfo;
+      info->SetInfo(object, 0, action, nullptr);
+      step->m_arr.push_back(info);
+    }
+    return step;
+  }
+  std::string Saved() {
+    std::string out;
+    CArchive ar(&out, CArchive::store);
+    Serialize(ar);
+    std::set<CObject*> all(m_arrObjects.begin(), m_arrObjects.end());
+    all.insert(m_pCurAction);
+    all.insert(m_pUndoOwner);
+    for (CActionArray* step : m_arrBuffer) {
+      all.insert(step);
+      for (size_t i = 0; step && i < step->GetSize(); ++i) {
+        all.insert(step->GetAt(i));
+        all.insert(step->GetAt(i)->GetObjectA());
+        all.insert(step->GetAt(i)->GetOldObject());
+      }
+    }
+    for (CObject* o : all) delete o;
+    m_arrObjects.clear();
+    m_arrBuffer.assign(1, nullptr);
+    m_pCurAction = nullptr;
+    m_pUndoOwner = nullptr;
+    m_nTopIndex = m_nBufIndex = m_bCanUndo = 0;
+    return out;
+  }
+};
+
+std::string read_fixture(const std::string& path) {
+  std::string s;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+// Loading gives "bad undo history" and leaves an empty store; the fixture
+// and the leak checker see that no object stays.
+void expect_bad_history(std::string bytes, const std::string& what) {
+  CUndoStorArray s;
+  CArchive in(&bytes, CArchive::load);
+  try {
+    s.Serialize(in);
+    ADD_FAILURE() << what << ": loaded";
+  } catch (const ArchiveError& e) {
+    EXPECT_STREQ(e.what(), "bad undo history") << what;
+  }
+  EXPECT_EQ(s.GetObjectCount(), 0) << what;
+  EXPECT_FALSE(s.CanUndo()) << what;
+  EXPECT_FALSE(s.CanRedo()) << what;
+}
+
+TEST_F(Undo, ArchiveWhoseObjectsAreNotEachOwnedOnceIsBadHistory) {
+  // Found by fuzzing: a step being filled that is no step of the ring.
+  expect_bad_history(read_fixture(SV_SOURCE_DIR "/tests/fuzz/regress/archive/step_being_filled_outside_the_ring"),
+                     "fixture");
+  struct Case {
+    const char* what;
+    std::function<void(Forged&, Item*, Item*)> forge;
+  };
+  const Case cases[] = {
+      {"an object listed twice", [](Forged& f, Item* a, Item* b) { f.m_arrObjects = {a, a, b}; }},
+      {"the owner read with the store",
+       [](Forged& f, Item* a, Item* b) { f.m_arrObjects = {a}, f.m_pUndoOwner = b; }},
+      {"the step being filled outside the ring",
+       [](Forged& f, Item* a, Item* b) { f.m_arrObjects = {a, b}, f.m_pCurAction = Forged::Step({}); }},
+      {"an added object out of the list",
+       [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {a};
+         f.m_arrBuffer = {Forged::Step({{1, a}, {1, b}})};
+         f.m_bCanUndo = 1;
+       }},
+      {"a removed object still listed",
+       [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {a, b};
+         f.m_arrBuffer = {Forged::Step({{2, a}})};
+         f.m_bCanUndo = 1;
+       }},
+      {"one object removed twice",
+       [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {b};
+         f.m_arrBuffer = {Forged::Step({{2, a}}), Forged::Step({{1, a}}), Forged::Step({{2, a}})};
+         f.m_nTopIndex = f.m_nBufIndex = 2;
+         f.m_bCanUndo = 1;
+       }},
+      {"a step neither undo nor redo reaches",
+       [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {a, b};
+         f.m_arrBuffer = {nullptr, Forged::Step({{3, a}})};
+       }},
+      {"redo through an empty slot",
+       [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {a, b};
+         f.m_arrBuffer = {nullptr, nullptr, Forged::Step({{3, a}})};
+         f.m_nTopIndex = 2;
+       }},
+      {"an entry of no action", [](Forged& f, Item* a, Item* b) {
+         f.m_arrObjects = {a, b};
+         f.m_arrBuffer = {Forged::Step({{7, a}})};
+         f.m_bCanUndo = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    Forged f;
+    c.forge(f, new Item(1), new Item(2));
+    expect_bad_history(f.Saved(), c.what);
+  }
+}
+
+// Every state the store makes, with a small ring that wraps, reads back
+// and then undoes and redoes to its ends.
+TEST_F(Undo, EveryStoreTheStoreMakesReadsBack) {
+  CUndoStorArray s;
+  s.SetUndoBufSize(3);
+  const char* script = "aacrauuRaarcuuuRRRauaaauuuucuR";
+  int nr = 0;
+  for (const char* p = script; *p; ++p) {
+    if (*p == 'a') s.Add(new Item(nr), nr), ++nr;
+    if (*p == 'r' && s.GetObjectCount()) s.Remove(s.GetObjectA(0), nr++);
+    if (*p == 'c' && s.GetObjectCount()) s.Change(s.GetObjectA(0), new Item(-1), nr++);
+    if (*p == 'u') s.Undo(nullptr, TRUE);
+    if (*p == 'R') s.Redo(nullptr);
+    std::string saved;
+    CArchive out(&saved, CArchive::store);
+    s.Serialize(out);
+    CUndoStorArray back;
+    CArchive in(&saved, CArchive::load);
+    ASSERT_NO_THROW(back.Serialize(in)) << (p - script);
+    EXPECT_EQ(values(back), values(s)) << (p - script);
+    while (back.CanUndo()) back.Undo(nullptr, TRUE);
+    while (back.CanRedo()) back.Redo(nullptr);
+  }
 }
 
 TEST_F(Undo, CutArchiveIsAnErrorAndLeavesNoObject) {

@@ -155,8 +155,9 @@ TEST_F(DisplayAccessors, LayerPositionsAndTheDefaultPadStack) {
 }
 
 TEST_F(DisplayAccessors, CustomerNameNormalisedAndMarkedOnce) {
+  const std::string before = design_get_customer();
   design_set_customer("abcdefghijklmnopqrstu");   // 21 characters
-  EXPECT_STREQ(design_get_customer(), "");
+  EXPECT_EQ(design_get_customer(), before);
   EXPECT_EQ(shell.modified, 0);
   design_set_customer(" acme, ltd ");
   EXPECT_STREQ(design_get_customer(), "ACME._LTD");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/board/edit_mode.h"
+
 #include "tests/core/board/design_file_fixture.h"
 
 namespace {
@@ -34,7 +36,8 @@ TEST_F(DesignFileTest, PlacedTextOnLayerMinusThreeIsKeptAsLayerZero) {
   EXPECT_EQ(txt_layer(t), -3);
   EXPECT_EQ(t->thickness, 250);
   EXPECT_EQ(design_modified(), 1);
-  txt_cmd_end();
+  // The begin registered the mode's end: ending the pending mode leaves it.
+  edit_mode_end();
   EXPECT_EQ(core_interaction_state(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
 #include "core/board/design_params.h"
@@ -107,9 +108,10 @@ class CheckTest : public ::testing::Test {
                                 clearance, 0);
     return h ? trc_handle_copy(trc_handle_alloc(), h) : nullptr;
   }
+  // A part without a shape: code that looks at its pins finds none.
   static CompRec* comp() {
-    static int owner;
-    return reinterpret_cast<CompRec*>(&owner);
+    static CompRec owner{};
+    return &owner;
   }
   // A kept copy of a placed pin (all layers) or via (comp null).
   static PadHandle* pin(int32_t x, int32_t y, uint32_t net, uint8_t code = kSquare, int16_t rotation = 0,

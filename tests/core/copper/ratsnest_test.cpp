@@ -121,4 +121,35 @@ TEST_F(Ratsnest, EscapeLeavesItStale) {
   EXPECT_EQ(conns(n).size(), 1u);
 }
 
+// A check outside a build leaves no mark, so nothing points at the records
+// once the copper is gone (the clearing would write into freed memory).
+TEST_F(Ratsnest, CheckOutsideABuildLeavesNoVisitMark) {
+  uint16_t n = net_create("N", kCode10);
+  pin(0, 0, n);
+  pin(10000, 0, n);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  RatConn* c = Fndnnet(n)->connections;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(rat_conn_routed(c, 0), 0);
+  trace(0, 0, 10000, 0, n);
+  EXPECT_EQ(rat_conn_routed(c, 0), 1);
+  int marks = 0;
+  static int* counter;
+  counter = &marks;
+  trc_walk(0, TRC_ALL, [](TrcHandle* h) {
+    *counter += h->rec->flags & RAT_TRC_VISIT ? 1 : 0;
+    return 0;
+  });
+  pad_walk_plain([](PadHandle* p) {
+    *counter += p->rec->shift & RAT_PAD_VISIT ? 1 : 0;
+    return 0;
+  });
+  EXPECT_EQ(marks, 0);
+  trc_clear_all();
+  trc_pools_destroy();
+  trc_pools_create();
+  rat_clear_visit_marks();
+}
+
 }  // namespace

@@ -7,14 +7,18 @@
 //   ddftool import-net DESIGN LIST OUT   imports a net list (trace code 1)
 //   ddftool import-cmp DESIGN LIST OUT   imports a component list
 //   ddftool compare DESIGN LIST          compares with a net list, result beside LIST
+//   ddftool route IN OUT [O|A|N]         routes all connections, saves OUT and prints
+//                                        "connections T, routed R, vias V, seconds S"
 //
-// The checks and the compare exit 0 when they ran, whatever they found.
+// The checks, the compare and the route exit 0 when they ran, whatever they
+// found or completed.
 //
 // The core starts headless with the data files of the program directory;
 // every question gets its default answer. Exit status 0 on success; else 1
 // with the error texts on standard error (2 for a wrong command line).
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +27,16 @@
 #include "core/board/core_start.h"
 #include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
+#include "core/board/edit_mode.h"
 #include "core/board/netlist_compare.h"
 #include "core/board/netlist_import.h"
 #include "core/copper/drc.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_cmds.h"
 #include "core/copper/reports.h"
+#include "core/route/route_drivers.h"
+#include "core/route/route_state.h"
 #include "libs/records/paths.h"
 #include "shell/logs/ktgen_logs.h"
 #include "tests/support/scripted_shell.h"
@@ -56,7 +66,7 @@ class DefaultAnswers : public ScriptedShell {
 int usage() {
   std::fprintf(stderr,
                "usage: ddftool save IN OUT | drc IN | conn IN | import-net DESIGN LIST OUT | "
-               "import-cmp DESIGN LIST OUT | compare DESIGN LIST\n");
+               "import-cmp DESIGN LIST OUT | compare DESIGN LIST | route IN OUT [O|A|N]\n");
   return 2;
 }
 
@@ -116,6 +126,43 @@ int compare(const char* list) {
   return 0;
 }
 
+int g_vias;
+const char* g_route_out = nullptr;  // the routed design: the run's reports go beside it
+
+int count_via(PadHandle* p) {
+  if (!p->rec->comp) ++g_vias;
+  return 0;
+}
+
+int vias_on_board() {
+  g_vias = 0;
+  pad_walk_plain(count_via);
+  return g_vias;
+}
+
+// Routes every connection with the method given, as the route command does.
+int route(const char* method) {
+  dsg_set_path(g_route_out);
+  const int vias_before = vias_on_board();
+  rat_set_stale();
+  rat_build(0xFFFF);
+  const int32_t total = rat_counts().connections;
+  const auto start = std::chrono::steady_clock::now();
+  route_letter = method[0];
+  route_cmd_begin();
+  route_cmd_all();
+  edit_mode_end();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // the routed share from the ratsnest as the routed board gives it
+  rat_set_stale();
+  rat_build(0xFFFF);
+  const int32_t open = rat_counts().unrouted;
+  std::printf("connections %d, routed %d, vias %d, seconds %.2f\n", total, total - open,
+              vias_on_board() - vias_before, seconds);
+  return 0;
+}
+
 // Loads IN and runs one check; 0 when its report was written beside IN.
 int check(const char* in, bool drc) {
   DefaultAnswers shell;
@@ -145,6 +192,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "conn") == 0) return check(argv[2], false);
   if (argc == 5 && std::strcmp(argv[1], "import-net") == 0) return load_step_save(argv[2], argv[3], argv[4], import_net);
   if (argc == 5 && std::strcmp(argv[1], "import-cmp") == 0) return load_step_save(argv[2], argv[3], argv[4], import_cmp);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "route") == 0) {
+    const char* method = argc == 5 ? argv[4] : "O";
+    if (std::strlen(method) != 1 || !std::strchr("OAN", method[0])) return usage();
+    g_route_out = argv[3];
+    return load_step_save(argv[2], method, argv[3], route);
+  }
   if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return load_step_save(argv[2], argv[3], nullptr, compare);
   return usage();
 }
