@@ -29,6 +29,9 @@
 #include "shell/dialogs/check_dlgs.h"
 #include "shell/dialogs/net_dlgs.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
+#include "shell/dialogs/text_dlgs.h"
+#include "shell/dialogs/trace_dlgs.h"
+#include "shell/dialogs/info_dlgs.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
 
@@ -154,6 +157,9 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   ktgen_logs_install();
   register_check_dialogs();
   register_net_dialogs();
+  register_text_dialogs();
+  register_trace_dialogs();
+  register_info_dialogs();
   register_swap_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
