@@ -359,6 +359,14 @@ TEST_F(FrameCommands, ReturnFromTheShapeEditorGivesTheSavedWindowBack) {
   frame->ZoomToDesign();
   ViewWindow before, after;
   frame->view()->GetWindow(&before);
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   ASSERT_TRUE(shp_edit_active());
@@ -581,12 +589,19 @@ TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
       {32799, 167}, {33023, 310}, {32786, 192}, {32974, 277}, {33000, 289}, {32971, 275},
       {32982, 280}, {32794, 112}, {32808, 115}, {32792, 110}, {32793, 111}, {32973, 278},
       {32970, 274}, {32969, 265}, {32814, 295}, {33001, 296}, {32811, 249}, {32816, 283},
-      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {32859, 61206}, {33068, 61206},
-      {33004, 298}, {32782, 314}};
+      {32813, 199}, {32972, 276}, {32833, 239}, {32996, 267}, {33004, 298}, {32782, 314}};
   for (const auto& [id, dialog] : kBoard) {
     shell.dialogs.clear();
     run(id);
     EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
+    EXPECT_EQ(core_interaction_state(), 0) << id;
+  }
+  // The Options sheet is the frame's own Qt dialog, not a core template.
+  for (int id : {32859, 33068}) {
+    qt_test::ModalAnswers answers;
+    answers.close();
+    run(id);
+    EXPECT_EQ(answers.seen.size(), 1u) << id;
     EXPECT_EQ(core_interaction_state(), 0) << id;
   }
   run(32990);

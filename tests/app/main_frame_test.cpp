@@ -118,8 +118,11 @@ TEST_F(MainFrameTest, TheGateEndsASelectedGroupUnlessExempt) {
   core_interaction_state_set(3);
   frame->OnCommand(32847);                    // Zoom In keeps the group
   EXPECT_EQ(core_interaction_state(), 3);
+  qt_test::ModalAnswers answers;
+  answers.close();                            // the Options sheet it opens
   frame->commands().run(33002);               // the options button: its own command
   QApplication::processEvents();              // posts 33068, which is exempt
+  EXPECT_EQ(answers.seen.size(), 1u);
   EXPECT_EQ(core_interaction_state(), 3);
   frame->commands().run(32955);               // the place-trace button posts 32773
   EXPECT_EQ(core_interaction_state(), 3);

@@ -213,7 +213,9 @@ int main(int argc, char** argv) {
   std::ostringstream o;
   o << "*P ROUTEGEN" << layers << "_" << nets << "\n5 50\n";
   o << half_w << ", " << half_h << ", " << -half_w << ", " << -half_h << ", " << kGrid << ", 0, " << layers << ";\n";
-  o << (layers == 2 ? "(|)" : "(||)") << "\n0, 0\n240 0 0 15 30 1\n";
+  // Router options 0x15 and the stored option 0x40, on in a new design:
+  // every start line of a connection gets its wave nodes.
+  o << (layers == 2 ? "(|)" : "(||)") << "\n0, 0\n240 0 0 55 30 1\n";
   for (int i = 0; i < 32; ++i) o << (i % 2 == 0 ? "2 " : "1 ");
   o << "\n";
   for (int i = 0; i < 5; ++i) o << "65535 65535 65535 65535 65535 65535 \n";
