@@ -114,7 +114,6 @@ TEST_F(MainFrameTest, LayerMenusGetTheKeyHints) {
 }
 
 TEST_F(MainFrameTest, TheGateEndsASelectedGroupUnlessExempt) {
-  qt_test::ModalAnswers answers;  // the Options sheet of 33068 is cancelled
   core_interaction_state_set(3);
   frame->OnCommand(32847);                    // Zoom In keeps the group
   EXPECT_EQ(core_interaction_state(), 3);
