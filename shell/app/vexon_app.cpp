@@ -32,6 +32,7 @@
 #include "shell/dialogs/text_dlgs.h"
 #include "shell/dialogs/trace_dlgs.h"
 #include "shell/dialogs/info_dlgs.h"
+#include "shell/dialogs/layer_dlgs.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/logs/ktgen_logs.h"
 
@@ -160,6 +161,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   register_text_dialogs();
   register_trace_dialogs();
   register_info_dialogs();
+  register_layer_dialogs();
   register_swap_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
