@@ -168,7 +168,8 @@ void CCoordPairDlg::DoDataExchange(ui::DataExchange& dx) {
 
 CBoardReferencePointDlg::CBoardReferencePointDlg(QWidget* parent) : CCoordPairDlg(274, 1825, 1827, parent) {
   setWindowTitle("Board reference point");
-  auto* mouse = ui::place(this, new QPushButton("&Set by mouse >>"), 1829, 106, 7, 40, 14);
+  setFixedSize(ui::dlu(0, 0, 186, 62).size());
+  auto* mouse = ui::place(this, new QPushButton("&Set by mouse >>"), 1829, 106, 7, 73, 14);
   connect(mouse, &QPushButton::clicked, this, [this] {
     by_mouse = 1;
     OnOK();
