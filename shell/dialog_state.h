@@ -35,6 +35,9 @@ struct NetRec;
 struct ShpPad;
 struct ShapeArc;
 
+// A dialog that the dialog issues have built already ("Import design
+// rules" 167, "Edit padstack" 278) runs by its template id, as
+// CLeastDialog(id), which reaches the registered window.
 class CLeastDialog {
  public:
   explicit CLeastDialog(int32_t id) : id_(id) {}
@@ -52,7 +55,6 @@ class CLeastDialog {
 };
 
 // Dialogs that do their own work; nothing comes back but the result.
-struct CImportDesignRulesDlg : CLeastDialog { CImportDesignRulesDlg() : CLeastDialog(167) {} };
 struct CComponentTextSizeDlg : CLeastDialog { CComponentTextSizeDlg() : CLeastDialog(310) {} };
 struct CShapeListDlg : CLeastDialog { CShapeListDlg() : CLeastDialog(192) {} };
 struct CSearchComponentDlg : CLeastDialog { CSearchComponentDlg() : CLeastDialog(277) {} };
@@ -63,8 +65,6 @@ struct CPlacePadsDlg : CLeastDialog { CPlacePadsDlg() : CLeastDialog(286) {} };
 struct CShapeAttributesDlg : CLeastDialog { CShapeAttributesDlg() : CLeastDialog(299) {} };
 // 1892: set the shape origin.
 struct CShapePreferencesDlg : CLeastDialog { CShapePreferencesDlg() : CLeastDialog(205) {} };
-// 1849: pick pads.
-struct CEditPadstackDlg : CLeastDialog { CEditPadstackDlg() : CLeastDialog(278) {} };
 // 1916: add pins to the net (texts: [name]; a new name is created first).
 class CCreateNewNetDlg : public CLeastDialog {
  public:

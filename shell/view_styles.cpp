@@ -4,8 +4,3 @@ int32_t& view_pan_step() {
   static int32_t step = 4;
   return step;
 }
-
-int32_t& view_auto_display() {
-  static int32_t mode = 3;
-  return mode;
-}

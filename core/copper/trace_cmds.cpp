@@ -57,7 +57,6 @@ struct TraceCmdState {
   int32_t via_shift = 0;          // via shift 0..4
   int16_t via_rotation = 0;       // via rotation
   int32_t online = 1;             // on-line check while drawing
-  int32_t violation_mode = 0;     // 2 accept, 1 ask, other refuse
   int32_t snap_to_pad = 1;        // start at the centre of a pad
   int32_t allow_all_angle = 0;    // "Allow all angle"
   int32_t entry_mode = 0;         // sections entered as lines (0) or arcs (1)
@@ -332,12 +331,16 @@ void keep_net_name() {
     std::snprintf(g_tc.net_name, sizeof g_tc.net_name, "%s", n->name);
 }
 
+}  // namespace
+
 int32_t pick_distance() {
   const TraceSizeTable* t = tec_trace_table();
   const int32_t half_width = t ? (t->max_width + 1) / 2 : 0;
   const int32_t grid = grid_get();
   return half_width > grid ? half_width : grid;
 }
+
+namespace {
 
 // ---- net taken over by new copper ----
 
@@ -758,7 +761,8 @@ void layer_keys_remove() {
 }
 
 void trc_online_check_set(int32_t on) { g_tc.online = on; }
-void trc_violation_mode_set(int32_t mode) { g_tc.violation_mode = mode; }
+// The violation mode is the design rule check's rule level of the Options.
+void trc_violation_mode_set(int32_t mode) { drc_set_rule_level(mode); }
 void trc_snap_to_pad_set(int32_t on) { g_tc.snap_to_pad = on; }
 
 int32_t trc_get_width_code() { return g_tc.code; }
@@ -827,12 +831,13 @@ void trc_start_point(int32_t x, int32_t y) {
 // ---- sections ----
 
 int32_t trc_check_report() {
-  if (g_tc.violation_mode == 2) return 1;
+  const int32_t mode = drc_get_rule_level();   // 2 accept, 1 ask, other refuse
+  if (mode == 2) return 1;
   drc_marks_draw();
   sys_beep();
   const char* err1 = err_get_text(1);
   stat_print(0, err1 ? err1 : "");
-  if (g_tc.violation_mode != 1) return 0;
+  if (mode != 1) return 0;
   std::string text = std::string(err1 ? err1 : "") + "; " + msg_get_text(316) + "?";
   char answer = 'N';
   const int32_t closed = ask_yn(text.c_str(), &answer);

@@ -244,7 +244,7 @@ void run(Pass& p, SettingsHost& host) {
   disp_fill_style() = p.number(kModes, "Polygon fill style", disp_fill_style());
   disp_pin_marks() = p.number(kModes, "Pin marks", disp_pin_marks());
   view_pan_step() = p.number(kModes, "Pan step", view_pan_step());
-  view_auto_display() = p.number(kModes, "Auto display", view_auto_display());
+  netimport_followup_set(p.number(kModes, "Auto display", netimport_followup()));
   for (const NumberRow& r : kTraceValues) p.row(r);
   // Stored as the 1-based position, 0 "Calculated"; read back as n - 1.
   const char* kTraces = "Settings\\Traces and vias";
@@ -258,7 +258,6 @@ void run(Pass& p, SettingsHost& host) {
 }  // namespace
 
 int32_t& settings_pan_step() { return view_pan_step(); }
-int32_t& settings_auto_display() { return view_auto_display(); }
 
 void LoadSettings(SettingsHost& host) {
   CRegistry reg(kAppKey);

@@ -45,7 +45,5 @@ void SaveSettings(SettingsHost& host);
 // saved bar layout (empty when none) may be applied.
 bool SettingsBarLayoutValid(std::string* state);
 
-// The pan step of the scroll bars and the display mode the net-list import
-// reads ("Pan step", "Auto display").
+// The pan step of the scroll bars ("Pan step").
 int32_t& settings_pan_step();
-int32_t& settings_auto_display();

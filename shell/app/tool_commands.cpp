@@ -41,8 +41,8 @@ void change_pad_layers(PadHandle* h) {
 }
 
 void pad_stack() {
-  CEditPadstackDlg dlg;
-  if (dlg.DoModal() != 1849) return;
+  // "Edit padstack" (278) ends with 1849 for picking on the board.
+  if (CLeastDialog(278).DoModal() != 1849) return;
   for (;;) {
     PadHandle* h = nullptr;
     const int32_t r = pad_pick_by_point(592, &h);

@@ -207,7 +207,7 @@ bool CPrefDrawModes::OnInitDialog() {
   v_[kPinMark] = disp_pin_marks();
   const int32_t step = view_pan_step();
   v_[kPan] = step >= 2 && step <= 10 ? step - 2 : 0;
-  v_[kAuto] = view_auto_display();
+  v_[kAuto] = netimport_followup();
   for (int b = 0; b < 13; ++b) v_[static_cast<size_t>(kFirstBit + b)] = (disp_draw_modes() >> b) & 1;
   snapshot_ = v_;
   UpdateData(false);
@@ -233,7 +233,7 @@ bool CPrefDrawModes::OnApply() {
     disp_fill_style() = v_[kArea];
     disp_pin_marks() = v_[kPinMark];
     view_pan_step() = v_[kPan] >= 0 && v_[kPan] <= 8 ? v_[kPan] + 2 : 2;
-    view_auto_display() = v_[kAuto];
+    netimport_followup_set(v_[kAuto]);
     snapshot_ = v_;
     pref_request_redraw();
   }

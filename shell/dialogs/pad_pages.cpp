@@ -316,6 +316,8 @@ void CApertureCodesDlg::OnOK() {
 
 // ---- Edit padstack ----
 
+namespace dialogs {
+
 CEditPadstackDlg::CEditPadstackDlg(QWidget* parent) : ui::Dialog(278, parent) {
   setWindowTitle("Edit padstack");
   setFixedSize(ui::dlu(0, 0, 222, 120).size());
@@ -354,9 +356,11 @@ void CEditPadstackDlg::Run(void (*command)()) {
   scr_flush();
 }
 
+}  // namespace dialogs
+
 void register_pad_dialogs() {
   dialog_register(278, [](QWidget* parent, DialogValues&) -> int32_t {
-    CEditPadstackDlg dlg(parent);
+    dialogs::CEditPadstackDlg dlg(parent);
     const int r = dlg.DoModal();
     return r == ui::IDCANCEL ? 0 : r;
   });

@@ -95,12 +95,16 @@ class CApertureCodesDlg : public ui::Dialog {
   std::array<int32_t, 4> codes_{};
 };
 
+// The frame's command reaches it by id through the port, whose Qt-free
+// stand-in in shell/dialog_state.h has the same name outside this namespace.
+namespace dialogs {
+
 // "Edit padstack" (278): switches sides of the pad stack of the selected
 // pads and vias. DoModal: 1 OK, 2 Cancel, or 1849 "&From screen >>" (the
 // opener lets the user pick pads, then shows it again).
 class CEditPadstackDlg : public ui::Dialog {
  public:
-  explicit CEditPadstackDlg(QWidget* parent);
+  explicit CEditPadstackDlg(QWidget* parent = nullptr);
 
  protected:
   bool OnInitDialog() override;
@@ -108,6 +112,8 @@ class CEditPadstackDlg : public ui::Dialog {
  private:
   void Run(void (*command)());
 };
+
+}  // namespace dialogs
 
 // Dialog 278 for the port: no values; the result as DoModal's (0 for Cancel).
 void register_pad_dialogs();

@@ -129,6 +129,8 @@ bool CParmTechFiles::OnApply() {
 
 // ---- Import Design Rules ----
 
+namespace dialogs {
+
 CImportDesignRulesDlg::CImportDesignRulesDlg(QWidget* parent) : ui::Dialog(167, parent) {
   setWindowTitle("Import Design Rules");
   setFixedSize(ui::dlu(0, 0, 180, 118).size());
@@ -140,6 +142,13 @@ CImportDesignRulesDlg::CImportDesignRulesDlg(QWidget* parent) : ui::Dialog(167, 
 }
 
 void CImportDesignRulesDlg::DoDataExchange(ui::DataExchange& dx) { dx.radio(1456, choice_); }
+
+void CImportDesignRulesDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(ui::IDOK);   // closed before the import asks for its file
+  Import(choice_);
+  disp_redraw();
+}
 
 int32_t CImportDesignRulesDlg::Import(int32_t choice) {
   switch (choice) {
@@ -153,16 +162,11 @@ int32_t CImportDesignRulesDlg::Import(int32_t choice) {
   }
 }
 
+}  // namespace dialogs
+
 void register_tech_file_dialogs() {
   dialog_register(167, [](QWidget* parent, DialogValues&) -> int32_t {
-    int32_t choice = -1;
-    {
-      CImportDesignRulesDlg dlg(parent);
-      if (dlg.DoModal() != ui::IDOK) return 0;
-      choice = dlg.choice();
-    }
-    CImportDesignRulesDlg::Import(choice);   // the dialog is closed first
-    disp_redraw();
-    return 1;
+    dialogs::CImportDesignRulesDlg dlg(parent);
+    return dlg.DoModal() == ui::IDOK ? 1 : 0;
   });
 }

@@ -27,20 +27,27 @@ class CParmTechFiles : public PrefPage {
   std::string files_[6];   // all data, top, bottom, inner, drill, trace
 };
 
+// The frame's command reaches it by id through the port, whose Qt-free
+// stand-in in shell/dialog_state.h has the same name outside this namespace.
+namespace dialogs {
+
+// OK closes the dialog, then runs the chosen import and redraws the view.
 class CImportDesignRulesDlg : public ui::Dialog {
  public:
-  explicit CImportDesignRulesDlg(QWidget* parent);
+  explicit CImportDesignRulesDlg(QWidget* parent = nullptr);
   int32_t choice() const { return choice_; }
   // The import of a choice (0 all data .. 5 inner pads); its result.
   static int32_t Import(int32_t choice);
 
  protected:
   void DoDataExchange(ui::DataExchange& dx) override;
+  void OnOK() override;
 
  private:
   int32_t choice_ = 0;
 };
 
-// Dialog 167 for the port: OK closes it, runs the chosen import and asks for
-// a full redraw.
+}  // namespace dialogs
+
+// Dialog 167 for the port.
 void register_tech_file_dialogs();

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <memory>
 
 #include "core/board/core_start.h"
 #include "core/board/layers.h"
@@ -13,6 +14,8 @@
 #include "platform/sys/registry.h"
 #include "platform/ui/control_ids.h"
 #include "shell/app/main_frame.h"
+#include "shell/app/qt_ui_port.h"
+#include "shell/dialogs/preferences.h"
 #include "shell/app/settings_tree.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "tests/support/qt/qt_harness.h"
@@ -25,9 +28,12 @@ class ShowPreferencesTest : public ::testing::Test {
     sys::app_module_state().set_own(&vexon_string_table());
     core_set_data_dir(sys::program_dir().c_str());
     core_start();
-    frame = new CMainFrame;
+    NewFrame();
+    register_preference_dialogs();
   }
   void TearDown() override {
+    ui_port_set(nullptr);
+    port.reset();
     delete frame;
     core_shutdown(0);
     lay_reset();
@@ -50,7 +56,17 @@ class ShowPreferencesTest : public ::testing::Test {
     QAbstractButton* b = qt_test::find<QAbstractButton>(id, s->GetActivePage());
     (b ? b : qt_test::find<QAbstractButton>(id, s))->click();
   }
+  // The frame with the window's port, which runs the registered sheet.
+  void NewFrame() {
+    ui_port_set(nullptr);
+    port.reset();
+    delete frame;
+    frame = new CMainFrame;
+    port = std::make_unique<QtUiPort>(frame, frame->pane0(), frame->edit_bar());
+    ui_port_set(port.get());
+  }
   CMainFrame* frame = nullptr;
+  std::unique_ptr<QtUiPort> port;
   qt_test::ModalAnswers answers;
 };
 }  // namespace
@@ -68,9 +84,8 @@ TEST_F(ShowPreferencesTest, OkIsSavedWithItsPageAndANewFrameShowsThem) {
   EXPECT_NE(saved.find("num \"Design rule check\" 2"), std::string::npos);
   EXPECT_NE(saved.find("num \"Block include\" 231"), std::string::npos);
   EXPECT_NE(saved.find("num \"Last Active Preference Page\" 3"), std::string::npos);
-  delete frame;
   disp_state_reset();
-  frame = new CMainFrame;
+  NewFrame();
   EXPECT_EQ(drc_get_rule_level(), 2);
   EXPECT_EQ(Open([](CMyPropSheet* s) {
     EXPECT_FALSE(qt_test::find<QAbstractButton>(1510, s->GetActivePage())->isChecked());

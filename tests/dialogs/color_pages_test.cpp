@@ -81,8 +81,8 @@ TEST_F(ColorPages, DrawModesTakeTheirBitsAndStyles) {
   EXPECT_EQ(disp_drill_marks(), 1);
   EXPECT_EQ(disp_fill_style(), 2);
   EXPECT_EQ(disp_pin_marks(), 0);
-  EXPECT_EQ(view_auto_display(), 1);
+  EXPECT_EQ(netimport_followup(), 1);   // the import's automatic display
   EXPECT_NE(disp_flags() & (1u << 16), 0u);
   view_pan_step() = 4;
-  view_auto_display() = 3;
+  netimport_followup_set(3);
 }
