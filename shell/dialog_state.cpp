@@ -14,6 +14,7 @@
 #include "libs/base/name_numbers.h"
 #include "core/route/swap.h"
 #include "core/services.h"
+#include "platform/sys/process.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -127,14 +128,57 @@ CCreateCopperAreaDlg::CCreateCopperAreaDlg() : CNetNameDlg(239) {
 
 uint32_t CCreateCopperAreaDlg::Net() const { return net_of_name(NetName()); }
 
-void CConnectivityCheckDlg::CheckNet(NetRec* net) {
-  if (net) SetNetName(net->name);
-  const int32_t scope = int_at(0) || net ? 1 : 0;
-  conncheck_set(scope, scope ? static_cast<int32_t>(net_of_name(NetName())) : 0xFFFF);
+namespace {
+// The report's path in a message holding one "%s"; the message text is
+// never taken as a format.
+std::string with_path(int32_t msg, const std::string& path) {
+  std::string text = msg_get_text(msg);
+  if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+  return text;
+}
+
+// The result box of a check: clean, or the errors with the offer to view
+// the report. Nothing when this run wrote no report (its error is shown).
+void check_result(int32_t clean, int32_t scope, const std::string& net_name, bool conn) {
+  if (report_last_failed()) return;
+  if (clean) {
+    if (scope == 1) {
+      mbox_message(((conn ? "--- Connectivity OK for net " : "--- No design rule errors in net ") +
+                    net_name + " ---").c_str(),
+                   nullptr);
+    } else {
+      mbox_message(msg_get_text(conn ? 297 : 295), nullptr);
+      design_log_add(conn ? 13 : 12);
+    }
+    return;
+  }
+  const std::string path = report_last_name();
+  std::string text = scope == 1 ? std::string(conn ? "Connectivity" : "Design rule") + " ERROR(S) in net " +
+                                      net_name + ",\nReport File : " + path + "\n\n"
+                                : with_path(conn ? 298 : 296, path) + "\n\n";
+  report_offer_view(text + "Do you want to view the error logfile ?", path);
+}
+}  // namespace
+
+void report_offer_view(const std::string& question, const std::string& path) {
+  if (mbox_yes_no(question.c_str(), nullptr) == 6)
+    proc_launch("Notepad", nullptr, nullptr, sys::quote_command_arg(path).c_str());
+}
+
+void net_check_run(int32_t id, int32_t scope, const std::string& net_name) {
+  const uint32_t net = scope == 1 ? net_of_name(net_name) : 0xFFFF;
   wait_cursor_begin();
-  conn_check_report();
+  int32_t clean;
+  if (id == 110) {
+    conncheck_set(scope, scope == 1 ? static_cast<int32_t>(net) : conncheck_get_net());
+    clean = conn_check_report();
+    disp_redraw_request();
+  } else {
+    clean = scope == 1 ? drc_run_net(net) : drc_run_all();
+  }
   wait_cursor_end();
-  sys_beep();
+  if (id == 110) sys_beep();
+  check_result(clean, scope, net_name, id == 110);
 }
 
 int32_t CNetCheckDlg::DoModal() {
@@ -143,13 +187,12 @@ int32_t CNetCheckDlg::DoModal() {
   return r;
 }
 
-void CDesignRuleCheckDlg::CheckNet(NetRec* net) {
-  if (net) SetNetName(net->name);
-  wait_cursor_begin();
-  if (int_at(0) || net) drc_run_net(net_of_name(NetName()));
-  else drc_run_all();
-  wait_cursor_end();
-  sys_beep();
+void CNetCheckDlg::CheckNet(NetRec* net) {
+  if (net) {
+    SetNetName(net->name);
+    set_int(0, 1);
+  }
+  net_check_run(id_, int_at(0), NetName());
 }
 
 int32_t CComponentRenumberDlg::DoModal() {

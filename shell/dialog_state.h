@@ -179,24 +179,32 @@ class CCreateCopperAreaDlg : public CNetNameDlg {
 
 // "Connectivity Check" (110) and "Design Rule Check" (111). texts: [net
 // name]; ints: [scope 0 entire board / 1 one net, pick nets]. OK without
-// the pick choice runs the check.
+// the pick choice runs the check; the dialog's "&Apply" runs it with the
+// dialog open (net_check_run).
 class CNetCheckDlg : public CNetNameDlg {
  public:
   explicit CNetCheckDlg(int32_t id) : CNetNameDlg(id) { values_.ints = {0, 0}; }
-  virtual ~CNetCheckDlg() = default;
   int32_t DoModal();
   bool PickNets() const { return int_at(1) != 0; }
-  // The check for one net (null: by the dialog's scope and net name).
-  virtual void CheckNet(NetRec* net) = 0;
+  // The check for one net, which becomes the dialog's (null: by the
+  // dialog's scope and net name).
+  void CheckNet(NetRec* net);
 };
 struct CConnectivityCheckDlg : CNetCheckDlg {
   CConnectivityCheckDlg() : CNetCheckDlg(110) {}
-  void CheckNet(NetRec* net) override;
 };
 struct CDesignRuleCheckDlg : CNetCheckDlg {
   CDesignRuleCheckDlg() : CNetCheckDlg(111) {}
-  void CheckNet(NetRec* net) override;
 };
+// The check of dialog id (110 connectivity, 111 design rules) for the
+// entire board (scope 0) or the named net (scope 1; a name no net has
+// checks net 0xFFFF): the check under the wait cursor, then its result box,
+// for the entire board with its design-manager entry (13, 12); errors offer
+// the report in the text viewer. A report that could not be written shows
+// only the core's error.
+void net_check_run(int32_t id, int32_t scope, const std::string& net_name);
+// Asks question (Yes/No); Yes opens path in the text viewer as one argument.
+void report_offer_view(const std::string& question, const std::string& path);
 
 // "Renumber components" (112). texts: [pattern]; ints: [columns, corner].
 // OK renumbers.

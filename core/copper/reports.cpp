@@ -27,9 +27,10 @@ struct ReportState {
   char last[kNameSize];   // last report opened
   FILE* file;             // the open connectivity report
   int32_t draw_mode;      // marker draw mode of the running walk
+  int32_t failed;         // the last open failed
 };
 
-ReportState g_rep = {{}, {}, nullptr, 0};
+ReportState g_rep = {{}, {}, nullptr, 0, 0};
 
 void copy_name(char* dst, const char* src) {
   size_t n = std::strlen(src);
@@ -124,6 +125,7 @@ void report_coord(int32_t value, int axis_y, char* buffer) {
 FILE* report_open(const char* ext_or_name, const char* title) {
   const char* design = dsg_path();
   if (!design || !*design) {
+    g_rep.failed = 1;
     err_box(49, 0, 0);
     return nullptr;
   }
@@ -135,6 +137,7 @@ FILE* report_open(const char* ext_or_name, const char* title) {
     if (path_set_ext(path, ext_or_name) != PATH_OK) path[0] = 0;
   }
   FILE* f = path[0] ? std::fopen(path, "wb") : nullptr;
+  g_rep.failed = f ? 0 : 1;
   if (!f) {
     std::string text;
     string_format(text, msg_get_text(199), title, path);
@@ -171,6 +174,7 @@ void report_end(FILE* file, const char* path) {
 }
 
 const char* report_last_name() { return g_rep.last; }
+int32_t report_last_failed() { return g_rep.failed; }
 
 FILE* log_fopen(const char* path, const char* mode, const char*) { return std::fopen(path, mode); }
 

@@ -25,6 +25,9 @@ void report_close(FILE* file);
 // disk, close.
 void report_end(FILE* file, const char* path);
 const char* report_last_name();
+// 1 when the last report_open could not open its file: that run wrote no
+// report, and report_last_name still names an older one.
+int32_t report_last_failed();
 FILE* log_fopen(const char* path, const char* mode, const char* title);
 void log_fclose(FILE* file, const char* path, const char* closing_text);
 // Component designator and pin name of a pin.

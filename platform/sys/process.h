@@ -17,6 +17,9 @@ namespace sys {
 // quote (2n backslashes + quote: n backslashes and the quote groups; 2n+1:
 // n backslashes and a literal quote). Nothing is expanded.
 std::vector<std::string> split_command_line(std::string_view line);
+// The argument as a command-line word that split_command_line gives back
+// whole: blanks, quotes and backslashes included.
+std::string quote_command_arg(std::string_view arg);
 
 // The file a program name stands for: a name with a separator is resolved
 // as a path (exact, then without case); a bare name is looked for in the

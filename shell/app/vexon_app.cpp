@@ -29,7 +29,13 @@
 #include "shell/app/vexon_doc.h"
 #include "shell/dialogs/component_dlgs.h"
 #include "shell/dialogs/copper_area_dlgs.h"
+#include "shell/dialogs/check_dlgs.h"
+#include "shell/dialogs/net_dlgs.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
+#include "shell/dialogs/text_dlgs.h"
+#include "shell/dialogs/trace_dlgs.h"
+#include "shell/dialogs/info_dlgs.h"
+#include "shell/dialogs/layer_dlgs.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/dialogs/shape_dlgs.h"
 #include "shell/logs/ktgen_logs.h"
@@ -154,6 +160,12 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   // 11: the core.
   core_set_data_dir(app_program_dir().c_str());
   ktgen_logs_install();
+  register_check_dialogs();
+  register_net_dialogs();
+  register_text_dialogs();
+  register_trace_dialogs();
+  register_info_dialogs();
+  register_layer_dialogs();
   register_swap_dialogs();
   register_route_dialogs();
   core_start();

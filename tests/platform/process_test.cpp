@@ -28,6 +28,15 @@ TEST(CommandLine, SplitsLikeTheOriginalPlatform) {
   for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.args) << c.line;
 }
 
+
+// A quoted word splits back into exactly the argument it came from.
+TEST(CommandLine, QuotedArgumentsSplitBackWhole) {
+  for (const char* arg : {"/tmp/a dir/board.con", "", "plain", "trail\\", "q\"uote", "a\\\"b",
+                          "two\\\\", "\\\\server\\share x", "tab\there"}) {
+    const std::string line = "viewer " + quote_command_arg(arg);
+    EXPECT_EQ(split_command_line(line), (std::vector<std::string>{"viewer", arg})) << line;
+  }
+}
 using Process = TempHome;
 
 TEST_F(Process, ArgumentsReachTheProgramUnchanged) {

@@ -1,0 +1,179 @@
+#include "shell/dialogs/info_dlgs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "core/board/design_params.h"
+#include "core/board/layers.h"
+#include "core/board/net_table.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/trace_select.h"
+#include "core/services.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/property_sheet.h"
+#include "shared/grid_list.h"
+#include "shell/dialogs/dialog_registry.h"
+
+std::string completion_text(int32_t connections, int32_t unrouted) {
+  // Above 214,748 connections the product no longer fits 32 bits.
+  const int64_t v = connections ? int64_t{connections - unrouted} * 10000 / connections : 10000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%3d.%02d %c", static_cast<int>(v / 100), static_cast<int>(v % 100), '%');
+  return text;
+}
+
+namespace dlg {
+
+namespace {
+constexpr int kLabelWidth = 110, kFieldWidth = 110;
+
+std::string length_text(int64_t nm) {
+  char b[40];
+  return trc_len_format(nm, b);
+}
+
+std::string net_name_of(uint32_t net) {
+  const NetRec* n = Fndnnet(static_cast<int32_t>(net));
+  return n ? n->name : "";
+}
+}  // namespace
+
+CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::Dialog(template_id, parent) {
+  setWindowTitle(caption);
+}
+
+void CInfoDlg::AddField(int id, const char* label) {
+  ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  auto* e = ui::place(this, new QLineEdit, id, 7 + kLabelWidth + 4, next_y_, kFieldWidth, 13);
+  e->setReadOnly(true);
+  next_y_ += 16;
+}
+
+void CInfoDlg::SetField(int id, const std::string& text) {
+  ui::control<QLineEdit>(this, id)->setText(ui::to_qstring(text));
+}
+
+void CInfoDlg::Finish(int extra_height) {
+  const int width = 7 + kLabelWidth + 4 + kFieldWidth + 7;
+  next_y_ += extra_height;
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, width / 2 - 25, next_y_ + 4, 50, 14);
+  ok->setDefault(true);
+  setFixedSize(ui::dlu(0, 0, width, next_y_ + 25).size());
+}
+
+// ---- Board status ----
+
+CBoardStatusDlg::CBoardStatusDlg(QWidget* parent) : CInfoDlg(267, "Board status", parent) {
+  AddField(1791, "Total number of pins:");
+  AddField(1001, "Pins in a net:");
+  AddField(1002, "Not connected pins:");
+  AddField(1003, "Total number of vias:");
+  AddField(1004, "Total number of connections:");
+  AddField(1005, "Unrouted connections:");
+  AddField(1006, "Completion (in %):");
+  ui::place(this, new QLabel("Statistics:"), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  next_y_ += 12;
+  grid_ = ui::place(this, new CGridList, 1886, 7, next_y_, 7 + kLabelWidth + 4 + kFieldWidth - 7, 110);
+  Finish(110);
+}
+
+bool CBoardStatusDlg::OnInitDialog() {
+  wait_cursor_begin();
+  timer_status_start(50);
+  const int32_t built = rat_build(0xFFFF);
+  timer_status_stop();
+  stat_clear_left();
+  wait_cursor_end();
+  const RatCounts c = built ? rat_counts() : RatCounts{};
+  SetField(1791, std::to_string(c.pins_left_out + c.pins_taken));
+  SetField(1001, std::to_string(c.pins_taken));
+  SetField(1002, std::to_string(c.pins_left_out));
+  SetField(1003, std::to_string(c.vias));
+  SetField(1004, std::to_string(c.connections));
+  SetField(1005, std::to_string(c.unrouted));
+  SetField(1006, built ? completion_text(c.connections, c.unrouted) : "");
+  FillStatistics();
+  return ui::Dialog::OnInitDialog();
+}
+
+void CBoardStatusDlg::FillStatistics() {
+  grid_->DeleteAllItems();
+  while (grid_->GetColumnCount() > 0) grid_->DeleteColumn(0);
+  grid_->InsertColumn(0, "Layer", 0, 55);
+  grid_->InsertColumn(1, "Traces", 0, 85);
+  grid_->InsertColumn(2, "Copper areas", 2, 78);
+  grid_->InsertColumn(3, "PowerPlane", 2, 70);
+  auto row = [this](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+    const int r = grid_->InsertItem(grid_->GetItemCount(), a);
+    grid_->SetItemText(r, 1, b);
+    grid_->SetItemText(r, 2, c);
+    grid_->SetItemText(r, 3, d);
+  };
+  int64_t total = 0;
+  int32_t areas_total = 0, planes = 0;
+  for (int32_t p = 0; p < lay_count(); ++p) {
+    char name[64] = "";
+    lay_pos_name(p, name, sizeof name);
+    const int32_t layer = layer_from_position(p);
+    const uint32_t plane = dsg_power_net(layer);
+    if (plane != DSG_NO_PLANE) {
+      ++planes;
+      row(name, "-", "0", net_name_of(plane));
+      continue;
+    }
+    int64_t length = 0;
+    int32_t areas = 0;
+    layer_trace_stats(layer, &length, &areas);
+    total += length;
+    areas_total += areas;
+    row(name, length_text(length), std::to_string(areas), "-");
+  }
+  row("", "", "", "");
+  row("Summary", length_text(total), std::to_string(areas_total), std::to_string(planes));
+}
+
+// ---- Net info ----
+
+CNetInfoDlg::CNetInfoDlg(int32_t net, QWidget* parent) : CInfoDlg(270, "Net info", parent), net_(net) {
+  AddField(1799, "Net name:");
+  AddField(1800, "Horizontal:");
+  AddField(1801, "Vertical:");
+  AddField(1802, "Diagonal:");
+  AddField(1804, "Vector:");
+  AddField(1805, "Arc:");
+  AddField(1803, "Total length:");
+  AddField(1806, "Copper Areas:");
+  Finish();
+}
+
+bool CNetInfoDlg::OnInitDialog() {
+  if (const NetRec* n = Fndnnet(net_)) {
+    int64_t h = 0, v = 0, d = 0, any = 0, arc = 0;
+    int32_t areas = 0;
+    net_lengths_get(static_cast<uint32_t>(net_), &h, &v, &d, &any, &arc, &areas);
+    SetField(1799, n->name);
+    SetField(1800, length_text(h));
+    SetField(1801, length_text(v));
+    SetField(1802, length_text(d));
+    SetField(1804, length_text(any));
+    SetField(1805, length_text(arc));
+    SetField(1803, length_text(h + v + d + any + arc));
+    SetField(1806, std::to_string(areas));
+  }
+  return ui::Dialog::OnInitDialog();
+}
+
+}  // namespace dlg
+
+void register_info_dialogs() {
+  dialog_register(267, [](QWidget* parent, DialogValues&) -> int32_t {
+    dlg::CBoardStatusDlg d(parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(270, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CNetInfoDlg d(v.ints.empty() ? 0xFFFF : v.ints[0], parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+}
