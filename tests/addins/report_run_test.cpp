@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -66,8 +67,9 @@ class ReportRun : public ConfigDirTest {
     // Viewer stand-ins that record their argument vectors.
     fs::create_directories(dir_ + "/bin");
     std::string recorder = dir_ + "/bin/NotePad.exe";
-    std::ofstream(recorder) << "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do "
-                               "printf '%s\\n' \"$a\"; done; printf '.\\n'; } >> \"" +
+    // One write per start, so viewers started together do not interleave.
+    std::ofstream(recorder) << "#!/bin/sh\nr=$(printf '%s\\n' \"$0\" \"$@\" .)\n"
+                               "printf '%s\\n' \"$r\" >> \"" +
                                    dir_ + "/viewers.txt\"\n";
     fs::permissions(recorder, fs::perms::owner_all);
     fs::copy_file(recorder, dir_ + "/bin/html-viewer");
@@ -145,8 +147,9 @@ TEST_F(ReportRun, CrossReferenceCases) {
   EXPECT_NE(reg.find("num \"Save\" 7"), std::string::npos) << reg;
   auto starts = viewers(12);
   ASSERT_EQ(starts.size(), 12u);
-  EXPECT_EQ(starts[0], (std::vector<std::string>{dir_ + "/bin/NotePad.exe",
-                                                 work_ + "run_xref_defaults.Ref"}));
+  // Viewers run beside each other, so their records arrive in any order.
+  const std::vector<std::string> first = {dir_ + "/bin/NotePad.exe", work_ + "run_xref_defaults.Ref"};
+  EXPECT_NE(std::find(starts.begin(), starts.end(), first), starts.end());
 }
 
 TEST_F(ReportRun, SecondRunWithAnotherDesignReusesTheDirectories) {
@@ -162,8 +165,9 @@ TEST_F(ReportRun, SecondRunWithAnotherDesignReusesTheDirectories) {
   expect_golden(work_ + "first.bom", work_, kData + "run_bom_defaults.bom");
   auto starts = viewers(6);
   ASSERT_EQ(starts.size(), 6u);
-  EXPECT_EQ(starts[5], (std::vector<std::string>{dir_ + "/bin/html-viewer", "-new",
-                                                 work_ + "other.html"}));
+  // The second run's three viewers, in any order among themselves.
+  const std::vector<std::string> html = {dir_ + "/bin/html-viewer", "-new", work_ + "other.html"};
+  EXPECT_NE(std::find(starts.begin() + 3, starts.end(), html), starts.end());
 }
 
 TEST_F(ReportRun, PinListOnTheDemonstration) {

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -347,11 +349,15 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  const int64_t full = redraw();
+  // An Escape waiting when the redraw starts: the first layer is drawn, the
+  // second is not. The best of two runs each keeps a busy machine's noise out.
+  auto broken_redraw = [&] {
+    QCoreApplication::postEvent(frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+    return redraw();
+  };
+  const int64_t full = std::min(redraw(), redraw());
   ASSERT_GT(full, 100) << "the board is not large enough to break into";
-  QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
-  const int64_t broken = redraw();
-  // The break is looked at between layers: the layer being drawn ends first.
+  const int64_t broken = std::min(broken_redraw(), broken_redraw());
   EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
 }
 
