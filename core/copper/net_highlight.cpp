@@ -182,9 +182,8 @@ std::vector<uint16_t> nets_by_name() {
   return v;
 }
 
-// ---- asking a net ----
+}  // namespace
 
-// The net of the copper under a clicked point, NET_NONE when none.
 bool net_at_point(int32_t x, int32_t y, uint32_t* net) {
   const TraceSizeTable* t = tec_trace_table();
   const int32_t reach = t ? t->max_width : 0;
@@ -212,8 +211,6 @@ bool net_at_point(int32_t x, int32_t y, uint32_t* net) {
   }
   return false;
 }
-
-}  // namespace
 
 int32_t drag_in_progress() { return g_hl.dragging; }
 void drag_set_in_progress(int32_t on) { g_hl.dragging = on ? 1 : 0; }

@@ -57,6 +57,9 @@ uint32_t highl_shown_net();
 void highl_memory_clear();
 
 // ---- asking a net ----
+// The net of the copper under a point on the current layer: a trace element
+// within half its width, else a pin or via; false when there is none.
+bool net_at_point(int32_t x, int32_t y, uint32_t* net);
 // Asks a net on the edit bar (prompt: a message number, 0 none): a name, or
 // a point clicked on copper. name: at least 41 characters, shown as the
 // preset and left holding the normalised text ("ESC" after Escape).

@@ -1,5 +1,5 @@
 // The handler patterns the frame's commands share, the net pick, and the
-// least form of the route preparation until the router's commands come.
+// router commands still waiting.
 #include <QTimer>
 
 #include "core/board/net_table.h"
@@ -59,13 +59,6 @@ void CMainFrame::RestoreViewWindow() {
   });
 }
 
-// Until the router's commands come the class dialog counts as cancelled:
-// nothing changes.
-int CMainFrame::PrepareRouting(int message) {
-  (void)message;
-  return 1;
-}
-
 void CMainFrame::BindFrameCommands() {
   bind_file_commands(*this);
   bind_component_commands(*this);
@@ -82,9 +75,8 @@ const std::vector<int>& frame_left_out_commands() {
 }
 
 const std::vector<int>& frame_router_commands() {
-  static const std::vector<int> kIds = {32904, 33100, 32864, 32894, 32867, 32868, 32869, 32949,
-                                        32950, 33107, 33106, 33105, 33019, 33020, 32965, 32966,
-                                        33085};
+  static const std::vector<int> kIds = {32949, 32950, 33107, 33106, 33105,
+                                        33019, 33020, 32965, 32966, 33085};
   return kIds;
 }
 

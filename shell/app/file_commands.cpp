@@ -2,14 +2,12 @@
 #include "core/board/cmplist_import.h"
 #include "core/board/design_file.h"
 #include "core/board/netlist_import.h"
+#include "core/route/route_prepare.h"
 #include "core/services.h"
 #include "shell/app/frame_commands.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialog_state.h"
 #include "shell/status_panes.h"
-
-// The production class chosen last (0..3 for classes 3 to 6).
-int32_t route_prod_class = 1;
 
 void bind_file_commands(CMainFrame& f) {
   f.OnMenu(32797, [] {
@@ -28,6 +26,6 @@ void bind_file_commands(CMainFrame& f) {
   f.OnMenu(33091, [&f] {
     f.PrepareRouting(0);
     status_panes_update(1);
-    grid_set(route_prod_class == 1 ? 508000 : 1270000);
+    grid_set(route_class_grid(route_prod_class));
   });
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/control_ids.h"
 #include "shared/cust_toolbar.h"
 #include "shell/app/menu_resource.h"
+#include "shell/app/route_commands.h"
 #include "shell/app/swap_command.h"
 #include "shell/app/trace_bar.h"
 #include "shell/display_colours.h"
@@ -254,6 +255,7 @@ void CMainFrame::BindCommands() {
   }
   OnMenu(32909, [this] { LeaveShapeEditor(); });
   OnMenu(32795, swap_command);
+  bind_route_commands(*this);
   OnMenu(33029, [this] { PostCommand(57669); });
   for (int id : {32987, 32988}) {
     OnMenu(id, [id] { board_unit_set(id == 32987 ? 1 : 0); });

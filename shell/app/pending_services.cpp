@@ -2,6 +2,7 @@
 // (see pending_services.h): the same contracts without the window behind.
 #include "shell/app/pending_services.h"
 
+#include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/services.h"
 #include "shell/status_panes.h"
@@ -10,9 +11,9 @@
 int32_t net_pick_by_point(int32_t prompt, int32_t* net) {
   int32_t x, y;
   if (input_point(prompt, &x, &y) == 1) return 1;
-  if (PadHandle* h = pad_find_at(x, y, pad_search_margin(), core_display_state().current_layer)) {
-    *net = static_cast<int32_t>(h->rec->net);
-    pad_handle_free(h);
+  uint32_t found = 0xFFFF;
+  if (net_at_point(x, y, &found)) {
+    *net = static_cast<int32_t>(found);
     return 0;
   }
   *net = 0xFFFF;

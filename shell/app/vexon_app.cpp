@@ -23,6 +23,7 @@
 #include "shell/app/close_on_signal.h"
 #include "shell/app/crash_log.h"
 #include "shell/app/main_frame.h"
+#include "shell/app/route_commands.h"
 #include "shell/view/vexon_view.h"
 #include "shell/app/single_instance.h"
 #include "shell/app/vexon_doc.h"
@@ -151,6 +152,7 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   core_set_data_dir(app_program_dir().c_str());
   ktgen_logs_install();
   register_swap_dialogs();
+  register_route_dialogs();
   core_start();
   // 12: the frame (settings loaded) and the first, untitled design.
   app_starting = 1;

@@ -155,12 +155,12 @@ TEST_F(FrameCommands, EveryMenuEntryIsHandledOrDisabledAsTheGoldenListSays) {
   }
   const std::map<std::string, std::vector<int>> golden = {
       {"left out", {32800, 32802, 32804, 32805, 32861, 32862, 33073, 33084, 33093, 33102, 33108}},
-      {"router", {32864, 32867, 32868, 32869, 32894, 32904, 32949, 32950, 33100, 33105, 33106, 33107}},
+      {"router", {32949, 32950, 33105, 33106, 33107}},
       {"application", {32926, 57600, 57601, 57603, 57604}},
       {"not built", {57606, 57667, 57668}},
   };
   for (const auto& [state, list] : golden) EXPECT_EQ(by_state[state], list) << state;
-  EXPECT_EQ(by_state["frame"].size(), 101u);
+  EXPECT_EQ(by_state["frame"].size(), 108u);  // with the built-in router's seven
   // The accelerators reach the frame's commands too.
   // The accelerators reach the frame's commands too, but help (F1,
   // Shift+F1) and the keypad '*', which the core takes as a key.
@@ -572,13 +572,13 @@ TEST_F(FrameCommands, OutlineByPolygonAnsweredNoKeepsTheOutline) {
   EXPECT_EQ(outline->x_max, x_max);
 }
 
-TEST_F(FrameCommands, ProductionClassEndsWithoutAChange) {
+TEST_F(FrameCommands, ProductionClassCancelledEndsWithoutAChange) {
   LoadDemo();
   design_modified_set(0);
   run(33091);
   EXPECT_FALSE(design_modified());
   EXPECT_EQ(grid_get(), 508000);  // the grid of the class chosen last (Class4)
-  EXPECT_TRUE(shell.dialogs.empty());
+  EXPECT_EQ(shell.dialogs, std::vector<int32_t>{331});
 }
 
 // Dialog commands: the template each one runs first; every dialog cancelled
