@@ -25,6 +25,13 @@ void stat_debug_enable(int32_t on);                            // switch /XP
 int32_t stat_debug_on();                                      // 1 while debug output is on
 // err non-zero: the text goes to the error box and the line stays as it is.
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) SV_PRINTF(3, 4);
+// The engine every writer uses; count and attr are passed along, not shown.
+void stat_output(int32_t err, int32_t col, int32_t count, int32_t attr, const char* fmt, ...)
+    SV_PRINTF(5, 6);
+void stat_print_at(int32_t err, int32_t col, int32_t attr, const char* fmt, ...) SV_PRINTF(4, 5);
+void stat_fill_at(int32_t err, int32_t col, int32_t n, int32_t attr, int32_t ch);  // n copies of ch
+void stat_fill(int32_t err, int32_t col, int32_t n, int32_t ch);
+void stat_clear(int32_t err);
 void stat_append(const char* fmt, ...) SV_PRINTF(1, 2);
 void stat_print(int32_t col, const char* text);               // unformatted; col > 254 means 0
 void stat_print_attr(int32_t col, int32_t attr, const char* text);
@@ -111,6 +118,12 @@ void dlg_change_copper_area(TrcHandle* area);
 int32_t dlg_change_pad(ShpPad* pad);
 void dlg_change_text(TextRec* text);
 void dlg_change_trace(TrcHandle* trace);
+void dlg_board_status();
+void dlg_net_info(int32_t net);
+// Point pickers: 1 cancelled, 0 found, -1 nothing there (error 70 or 33 on
+// the status line; the net is then 0xFFFF). The pad handle is the caller's.
+int32_t net_pick_by_point(int32_t prompt, int32_t* net);
+int32_t pad_pick_by_point(int32_t prompt, PadHandle** handle);
 int32_t dlg_choose_object(const char* first, const char* second);
 void dlg_component_info(CompRec* comp);
 void dlg_copper_area_info(TrcHandle* area);
@@ -212,6 +225,7 @@ void input_set_anchor(int32_t x, int32_t y, int32_t allow_all);
 int32_t input_set_angle_mode(int32_t index);
 int32_t input_get_angle_mode();
 void input_allow_layer_keys(int32_t on);
+int32_t input_layer_keys_allowed();
 void input_get_last_point(int32_t* x, int32_t* y);
 void input_set_last_point(int32_t x, int32_t y);
 // 2 element given, 1 cancelled; *element is the work segment or arc, valid
@@ -497,6 +511,11 @@ int32_t view_mark_reset();
 int32_t view_pan_cursor();
 int32_t view_redraw();
 int32_t view_set_mouse_mode(int32_t mode);
+// The frame's auto save (period in seconds, switch); the frame restarts its timer.
+void autosave_set_time(int32_t seconds);
+int32_t autosave_get_time();
+void autosave_set_on(int32_t on);
+int32_t autosave_get_on();
 void view_set_origin(int32_t x, int32_t y);
 void view_update_window();
 void view_zoom(int32_t type);

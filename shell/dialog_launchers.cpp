@@ -1,11 +1,27 @@
 // Launchers of the modal dialogs the core opens. Each runs its dialog through
 // the port by resource id; the values it hands in and takes back are listed
 // beside it. Dialogs that act on records (change trace, copper area, text,
-// component) only open here until those records' modules exist.
+// component) act on the records around the dialog.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
+#include "core/board/board_texts.h"
+#include "core/board/component_cmds.h"
+#include "core/board/component_draw.h"
+#include "core/board/component_texts.h"
+#include "core/board/edit_mode.h"
+#include "core/board/technology.h"
+#include "core/copper/clearance.h"
+#include "core/copper/copper_areas.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_cmds.h"
+#include "core/copper/trace_draw.h"
+#include "core/copper/trace_select.h"
 #include "core/services.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/point_queries.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -25,13 +41,87 @@ void dlg_area_select(int32_t* mode) {
   if (run(301, v) == 1 && !v.ints.empty()) *mode = v.ints[0];
 }
 
-void dlg_change_copper_area(TrcHandle*) { run_plain(240); }
+// ints: [action (0 apply, 1 delete islands, 2 edit vertices), net, code,
+// clearance, fill pattern, hatch spacing, thermal options, needs update]
+void dlg_change_copper_area(TrcHandle* area) {
+  if (!area_edit_begin(area)) return;
+  auto* rec = static_cast<TrcPolyRec*>(area->rec);
+  DialogValues v{{0, static_cast<int32_t>(rec->net), rec->code & 63, rec->clearance, rec->pattern, rec->spacing,
+                  rec->thermal, 0},
+                 {}};
+  if (run(240, v) == 1 && v.ints.size() >= 8) {
+    switch (v.ints[0]) {
+      case 0:
+        wait_cursor_begin();
+        trc_erase(area, 0);
+        rec->net = static_cast<uint32_t>(v.ints[1]);
+        rec->code = static_cast<uint8_t>((rec->code & 0xC0) | (v.ints[2] & 63));
+        rec->clearance = v.ints[3];
+        rec->pattern = static_cast<uint8_t>(v.ints[4]);
+        rec->spacing = v.ints[5];
+        rec->thermal = static_cast<uint8_t>(v.ints[6]);
+        if (v.ints[7]) area_update(area);
+        trc_draw(area, 0);
+        wait_cursor_end();
+        break;
+      case 1:
+        area_delete_islands();
+        break;
+      case 2:
+        area_vertex_edit_begin();
+        // Shown again until OK; a cancelled or closed one ends it too, so a
+        // window that has gone cannot keep it looping.
+        for (int32_t r = run_plain(282); r != 1 && r != 0;) r = run_plain(282);
+        edit_mode_end();
+        break;
+      default:
+        break;
+    }
+    design_mark_modified(0x100);
+    scr_flush();
+  }
+  area_edit_end();
+}
 
 int32_t dlg_change_pad(ShpPad*) { return run_plain(290) == 1 ? 1 : 0; }
 
-void dlg_change_text(TextRec*) { run_plain(241); }
+// As dlg_text: a text of layer -3 (negative rotation) shows as -3 with its
+// rotation turned back into 0..359 degrees.
+void dlg_change_text(TextRec* t) {
+  const int32_t layer = t->rotation < 0 ? -3 : t->layer;
+  const int32_t rotation = t->rotation < 0 ? t->rotation + 23040 : t->rotation;
+  DialogValues v{{t->height, t->width, t->thickness / 10, layer, rotation / 64, 0}, {t->text, "Change text"}};
+  if (run(241, v) != 1 || v.ints.size() < 5 || v.texts.empty()) return;
+  txt_erase(t);
+  std::snprintf(t->text, sizeof t->text, "%.26s", v.texts[0].c_str());
+  if (v.ints[3] == -3) {
+    t->layer = 0;
+    t->rotation = static_cast<int16_t>(degrees_to_angle(v.ints[4] - 360));
+  } else {
+    t->layer = static_cast<uint8_t>(v.ints[3]);
+    t->rotation = static_cast<int16_t>(degrees_to_angle(v.ints[4]));
+  }
+  t->height = v.ints[0];
+  t->width = v.ints[1];
+  t->thickness = static_cast<int16_t>(std::min(v.ints[2], 25) * 10);
+  txt_draw(t);
+  design_mark_modified(0x400);
+  scr_flush();
+}
 
-void dlg_change_trace(TrcHandle*) { run_plain(243); }
+void dlg_change_trace(TrcHandle*) {
+  if (!trc_mode_begin()) return;
+  run_plain(243);
+  trc_mode_end();
+}
+
+void dlg_board_status() { run_plain(267); }
+
+// ints: [net]
+void dlg_net_info(int32_t net) {
+  DialogValues v{{net}, {}};
+  run(270, v);
+}
 
 // texts: [first, second]; ints back: [choice 1 or 2]
 int32_t dlg_choose_object(const char* first, const char* second) {
@@ -40,12 +130,26 @@ int32_t dlg_choose_object(const char* first, const char* second) {
   return !v.ints.empty() && v.ints[0] == 2 ? 2 : 1;
 }
 
-void dlg_component_info(CompRec*) { run_plain(268); }
-void dlg_copper_area_info(TrcHandle*) { run_plain(273); }
-void dlg_edit_component(CompRec* comp) {
-  if (comp) run_plain(124);
+void dlg_component_info(CompRec* comp) {
+  if (comp) cmp_highlight_on(comp, 1);
+  run_plain(268);
+  if (comp) cmp_highlight_off(comp, 1);
 }
-void dlg_pad_info(PadHandle*) { run_plain(271); }
+void dlg_copper_area_info(TrcHandle*) { run_plain(273); }
+// "Text position>>" (1706) lets the user move the texts in the view, then
+// the dialog comes back unless that failed or the command was aborted.
+void dlg_edit_component(CompRec* comp) {
+  if (!comp) return;
+  cmp_highlight_on(comp, 1);
+  cmp_status_show(comp);
+  while (run_plain(124) == 1706)
+    if (!cmp_text_move_component(comp) || input_get_abort()) break;
+  cmp_highlight_off(comp, 1);
+}
+// "&Edit code..." (1999) opens the pad sizes page on the pad's code.
+void dlg_pad_info(PadHandle* pad) {
+  if (run_plain(271) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
+}
 
 // ints: [title message, index, kind]; index back on OK.
 int32_t dlg_select_code(int32_t title_msg, int32_t* index, int32_t kind) {
@@ -84,7 +188,10 @@ int32_t dlg_text(char* text, int32_t max_len, int32_t* height, int32_t* width, i
 }
 
 void dlg_trace_info(TrcHandle*) { run_plain(269); }
-void dlg_via_info(PadHandle*) { run_plain(272); }
+// Button 2000 opens the via sizes page on the via's code (counted from 240).
+void dlg_via_info(PadHandle* via) {
+  if (run_plain(272) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
+}
 
 // ints: [x, y]
 int32_t dlg_coordinate(int32_t* x, int32_t* y) {
@@ -96,3 +203,53 @@ int32_t dlg_coordinate(int32_t* x, int32_t* y) {
 }
 
 void via_shift_error() { err_box(111, 0, 0); }
+
+int32_t net_pick_by_point(int32_t prompt, int32_t* net) {
+  int32_t x = 0, y = 0;
+  if (input_point(prompt, &x, &y) == 1) return 1;
+  const int32_t layer = trc_cur_layer();
+  auto pad_net = [&](int32_t* out) {
+    PadHandle* p = pad_find_at(x, y, pick_distance(), layer);
+    if (!p) return false;
+    *out = static_cast<int32_t>(p->rec->net);
+    pad_handle_free(p);
+    return true;
+  };
+  const TraceSizeTable* table = tec_trace_table();
+  if (TrcHandle* e = trc_find_at(x, y, table ? table->max_width : 0, layer, 0x7F)) {
+    const uint8_t kind = e->kind & 0x7F;
+    int64_t d2 = 0;
+    if (kind == TRC_ARC) {
+      d2 = arc_pnt_dist2(x, y, static_cast<const TrcArcRec*>(e->rec)->arc);
+    } else if (kind == TRC_AREA) {
+      if (pad_net(net)) {
+        trc_handle_free(e);
+        return 0;
+      }
+      d2 = poly_pnt_dist2(x, y, static_cast<const TrcPolyRec*>(e->rec)->outline);
+    } else if (GeoSeg* seg = trc_to_segment(e)) {
+      d2 = seg_pnt_dist2(x, y, seg);
+      seg_free(seg);
+    }
+    const int64_t half = (trc_code_width(e->rec->code & 63) + 1) >> 1;
+    const int32_t found = static_cast<int32_t>(e->rec->net);
+    trc_handle_free(e);
+    if (d2 <= half * half) {
+      *net = found;
+      return 0;
+    }
+  }
+  if (pad_net(net)) return 0;
+  *net = 0xFFFF;
+  err_status(70, 0, 0);
+  return -1;
+}
+
+int32_t pad_pick_by_point(int32_t prompt, PadHandle** handle) {
+  int32_t x = 0, y = 0;
+  if (input_point(prompt, &x, &y) == 1) return 1;
+  *handle = pad_find_at(x, y, pick_distance(), 0);
+  if (*handle) return 0;
+  err_status(33, 0, 0);
+  return -1;
+}

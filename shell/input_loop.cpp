@@ -219,6 +219,7 @@ void input_set_closing(int32_t closing) { g_in.closing = closing != 0; }
 
 int32_t input_wait_key(int32_t prompt_mode) {
   int32_t key = 0;
+  ui_port().wait_begin(prompt_mode);
   while (!g_in.closing) {
     key = input_take_key();
     if (key) break;
@@ -227,9 +228,13 @@ int32_t input_wait_key(int32_t prompt_mode) {
     if (evq_peek(&ev) == 0 && !ui_port().pump(prompt_mode)) g_in.closing = true;
     evq_poll();
   }
-  if (g_in.closing) return -1;
+  if (g_in.closing) {
+    ui_port().wait_end();
+    return -1;
+  }
   int32_t code = input_translate(key);
   idle_hooks_run();
+  ui_port().wait_end();
   return g_in.closing ? -1 : code;
 }
 

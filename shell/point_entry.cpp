@@ -6,7 +6,10 @@
 #include <string>
 
 #include "core/board/core_start.h"
+#include "core/board/components.h"
 #include "core/board/layers.h"
+#include "core/board/net_table.h"
+#include "core/board/shapes.h"
 #include "core/services.h"
 #include "libs/graph/angles.h"
 #include "libs/graph/crosshair.h"
@@ -193,6 +196,7 @@ int32_t input_set_angle_mode(int32_t index) {
 
 int32_t input_get_angle_mode() { return g_pt.angle_mode; }
 void input_allow_layer_keys(int32_t on) { g_pt.layer_keys = on != 0; }
+int32_t input_layer_keys_allowed() { return g_pt.layer_keys ? 1 : 0; }
 
 void input_get_last_point(int32_t* x, int32_t* y) {
   *x = g_pt.last_x;
@@ -442,7 +446,7 @@ int32_t editbar_prompt(const char* prompt, void* value, int32_t type, int32_t ma
   }
   std::string text = value_text(value, type, max_len);
   if (text.size() > static_cast<size_t>(max_len)) text.resize(static_cast<size_t>(max_len));
-  int32_t r = ui_port().prompt_value(prompt ? prompt : "", text);
+  int32_t r = ui_port().prompt_value(prompt ? prompt : "", text, max_len);
   if (r != 1 && r != 2 && r != 513) r = 1;
   if (r != 1) {
     if (text.size() > static_cast<size_t>(max_len)) text.resize(static_cast<size_t>(max_len));
@@ -457,4 +461,37 @@ int32_t editbar_prompt(const char* prompt, void* value, int32_t type, int32_t ma
 }
 
 void prompt_set_list(int32_t kind) { g_pt.list_kind = kind; }
+
+namespace {
+std::vector<std::string>* g_entries = nullptr;  // the list being filled
+
+int add_refdes(CompRec* c) {
+  g_entries->emplace_back(c->refdes);
+  return 1;
+}
+int add_net(NetRec* n, uint16_t, void*) {
+  if (n->name[0]) g_entries->emplace_back(n->name);
+  return 1;
+}
+void add_shape(ShapeRec* s) {
+  if (std::strcmp(s->name, "BOARD") != 0) g_entries->emplace_back(s->name);
+}
+void add_unused_shape(ShapeRec* s) {
+  if (!shp_is_used(s)) add_shape(s);
+}
+}  // namespace
+
+std::vector<std::string> editbar_list_entries() {
+  std::vector<std::string> out;
+  g_entries = &out;
+  switch (g_pt.list_kind) {
+    case 1: cmp_walk(add_refdes); break;
+    case 2: net_walk(add_net); break;
+    case 3: shp_walk(add_shape); break;
+    case 4: shp_walk(add_unused_shape); break;
+    default: break;
+  }
+  g_entries = nullptr;
+  return out;
+}
 int32_t prompt_get_list() { return g_pt.list_kind; }

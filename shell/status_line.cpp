@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/services.h"
 #include "core/copper/ratsnest.h"
 #include "core/route/route_state.h"
+#include "core/services.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -60,17 +60,26 @@ void fill_at(int32_t col, int32_t n, char ch) {
 }
 }  // namespace
 
-// Formats once and places the result as plain text at col.
-static void vplace(int32_t col, const char* fmt, va_list ap) {
+// The engine of every writer: formats once, then shows the text in the
+// error box (err) or places it as plain text at col.
+static void vstat_output(int32_t err, int32_t col, const char* fmt, va_list ap) {
   char buf[kMax + 1];
   std::vsnprintf(buf, sizeof buf, fmt, ap);
-  place(col, buf);
+  if (err) mbox_error(buf, nullptr);
+  else place(col, buf);
+}
+
+void stat_output(int32_t err, int32_t col, int32_t, int32_t, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vstat_output(err, col, fmt, ap);
+  va_end(ap);
 }
 
 void stat_printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vplace(0, fmt, ap);
+  vstat_output(0, 0, fmt, ap);
   va_end(ap);
 }
 
@@ -78,7 +87,7 @@ void stat_debug_printf(const char* fmt, ...) {
   if (!g_status.debug) return;
   va_list ap;
   va_start(ap, fmt);
-  vplace(0, fmt, ap);
+  vstat_output(0, 0, fmt, ap);
   va_end(ap);
 }
 
@@ -89,30 +98,39 @@ int32_t stat_debug_on() { return g_status.debug ? 1 : 0; }
 void stat_printf_at(int32_t err, int32_t col, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  if (err) {
-    char buf[kMax + 1];
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    mbox_error(buf, nullptr);
-  } else {
-    vplace(col, fmt, ap);
-  }
+  vstat_output(err, col, fmt, ap);
+  va_end(ap);
+}
+
+void stat_print_at(int32_t err, int32_t col, int32_t, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vstat_output(err, col, fmt, ap);
   va_end(ap);
 }
 
 void stat_append(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vplace(-1, fmt, ap);
+  vstat_output(0, -1, fmt, ap);
   va_end(ap);
 }
 
-void stat_print(int32_t col, const char* text) { place(col, text ? text : ""); }
+void stat_print(int32_t col, const char* text) { stat_output(0, col, 0, g_status.attr, "%s", text ? text : ""); }
 
 void stat_print_attr(int32_t col, int32_t attr, const char* text) {
   int32_t old = stat_set_attr(attr);
   stat_print(col, text);
   stat_set_attr(old);
 }
+
+void stat_fill_at(int32_t err, int32_t col, int32_t n, int32_t, int32_t ch) {
+  if (!err) fill_at(col, n, static_cast<char>(ch));
+}
+
+void stat_fill(int32_t err, int32_t col, int32_t n, int32_t ch) { stat_fill_at(err, col, n, g_status.attr, ch); }
+
+void stat_clear(int32_t err) { stat_output(err, 0, 0, g_status.attr, "%s", ""); }
 
 int32_t stat_set_attr(int32_t attr) {
   int32_t old = g_status.attr;
@@ -123,41 +141,37 @@ int32_t stat_set_attr(int32_t attr) {
 void stat_text(const char* text) { stat_print(0, text); }
 
 void stat_alert(const char* text) {
-  char buf[kMax + 1];
-  std::snprintf(buf, sizeof buf, "+++ %s +++   ", text);
-  place(0, buf);
+  stat_output(0, 0, 0, g_status.attr, "+++ %s +++   ", text);
   scr_update();
 }
 
 void stat_notice(const char* text) {
-  char buf[kMax + 1];
-  std::snprintf(buf, sizeof buf, "^r %-40s ^r", text);
-  place(stat_line_len() - 62, buf);
+  stat_output(0, stat_line_len() - 62, 0, g_status.attr, "^r %-40s ^r", text);
   scr_update();
 }
 
 void stat_clear_line() {
   std::memset(held(0), ' ', 259);
   held(0)[0] = '\0';
-  place(0, "");
+  stat_print(0, "");
 }
 
 void stat_blank_line() {
   std::strcpy(held(1), " ");
-  place(0, held(1));
+  stat_print(0, held(1));
 }
 
 void stat_reset() {
-  place(0, "");
+  stat_print(0, "");
   std::strcpy(held(0), " ");
   std::strcpy(held(1), " ");
-  place(0, " ");
+  stat_print(0, " ");
 }
 
-void stat_show_blank() { place(0, " "); }
+void stat_show_blank() { stat_print(0, " "); }
 
 void stat_show_held() {
-  if (held(1)[0]) place(0, held(1));
+  if (held(1)[0]) stat_print(0, held(1));
 }
 
 int32_t stat_blank_prompt(int32_t n) {
@@ -215,31 +229,33 @@ int32_t disk_space_low(const char* path) {
   return free_bytes < 0 || free_bytes <= 262144 ? 1 : 0;
 }
 
-// ---- router progress line ----
+// ---- the router's progress line ----
 namespace {
-int32_t g_route_cols[3];  // value columns after the three labels
+int32_t g_route_cols[3] = {0, 0, 0};  // the columns after the three labels
 
 const char* route_mode_text() {
   switch (route_mode & 0xF) {
+    case 1: return msg_get_text(246);
     case 2: return msg_get_text(449);
     case 4: return msg_get_text(450);
     case 8: return msg_get_text(451);
-    default: return msg_get_text(246);
+    default: return "";
   }
 }
 
-int32_t text_len(const char* t) { return static_cast<int32_t>(std::strlen(t)); }
+int32_t label_at(int32_t col, const char* text) {
+  stat_print(col, text);
+  int32_t end;
+  stat_end_col(nullptr, &end);
+  return end + 1;
+}
 }  // namespace
 
 void stat_route_labels() {
-  stat_print(0, "");
-  const char* mode = route_mode_text();
-  stat_print(0, mode);
-  g_route_cols[0] = text_len(mode) + 1;
-  stat_print(19, msg_get_text(244));
-  g_route_cols[1] = 19 + text_len(msg_get_text(244)) + 1;
-  stat_print(37, msg_get_text(245));
-  g_route_cols[2] = 37 + text_len(msg_get_text(245)) + 1;
+  stat_clear_line();
+  g_route_cols[0] = label_at(0, route_mode_text());
+  g_route_cols[1] = label_at(19, msg_get_text(244));
+  g_route_cols[2] = label_at(37, msg_get_text(245));
   timer_status_start(50);
 }
 
@@ -253,14 +269,16 @@ void stat_route_count(int32_t done, int32_t added) {
 
 void stat_route_progress() {
   const RatCounts& c = rat_counts();
-  stat_print(0, "");
+  const int32_t mode = route_mode & 0xF;
+  stat_clear_line();
   stat_print(0, route_mode_text());
-  if ((route_mode & 0xF) == 1) {
-    const int64_t p = c.connections ? (int64_t{c.connections} - c.unrouted) * 10000 / c.connections : 10000;
+  if (mode == 1) {
+    const int64_t total = c.connections;
+    const int64_t p = total == 0 ? 10000 : (total - c.unrouted) * 10000 / total;
     stat_printf_at(0, g_route_cols[0], "%3d.%02d%%", static_cast<int>(p / 100), static_cast<int>(p % 100));
   }
   stat_print(19, msg_get_text(244));
-  stat_printf_at(0, g_route_cols[1], "%5d", (route_mode & 0xF) == 2 ? c.unrouted_rt2 : c.unrouted);
+  stat_printf_at(0, g_route_cols[1], "%5d", mode == 2 ? c.unrouted_rt2 : c.unrouted);
   stat_print(37, msg_get_text(245));
   stat_printf_at(0, g_route_cols[2], "%4d", c.vias);
   stat_print(50, msg_get_text(247));
@@ -268,7 +286,7 @@ void stat_route_progress() {
 }
 
 void stat_route_time() {
-  stat_print(0, "");
+  stat_clear_line();
   const int32_t s = timer_status_stop();
   stat_print(0, msg_get_text(259));
   stat_append(" %2d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);

@@ -46,7 +46,7 @@ int32_t UiPort::run_dialog(int32_t, DialogValues&) { return 0; }
 
 bool UiPort::pump(int32_t) { return false; }
 
-int32_t UiPort::prompt_value(const char*, std::string&) { return 1; }
+int32_t UiPort::prompt_value(const char*, std::string&, int32_t) { return 1; }
 
 void UiPort::status_pane(const char*) {}
 

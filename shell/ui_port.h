@@ -36,6 +36,8 @@ struct DialogValues {
 };
 
 class UiPort {
+  int32_t autosave_time_ = 300, autosave_on_ = 0;  // without a frame
+
  public:
   virtual ~UiPort() = default;
   virtual bool has_frame() { return false; }
@@ -59,15 +61,28 @@ class UiPort {
   // The same without waiting: what has arrived, if anything (break polling
   // inside long operations). The default is one pass of pump().
   virtual bool poll() { return pump(0); }
-  // Typed value on the edit bar: the text is preset and returned; 2 Enter,
-  // 1 Escape, 513 left click.
-  virtual int32_t prompt_value(const char* prompt, std::string& text);
+  // A wait for a key begins and ends (waits nest: a handler may prompt).
+  virtual void wait_begin(int32_t prompt_mode) { (void)prompt_mode; }
+  virtual void wait_end() {}
+  // Typed value on the edit bar: the text is preset and returned, at most
+  // max_len characters; 2 Enter, 1 Escape, 513 left click.
+  virtual int32_t prompt_value(const char* prompt, std::string& text, int32_t max_len);
   virtual void status_pane(const char* text);
   virtual void beep() {}
   virtual void wait_cursor(int32_t depth) { (void)depth; }
   virtual void frame_redraw() {}
   virtual void view_zoom(int32_t type) { (void)type; }
   virtual void view_invalidate() {}
+  // The preferences sheet on a page (index), with a code preselected (-1 none).
+  virtual void show_preferences(int32_t page, int32_t code) {
+    (void)page;
+    (void)code;
+  }
+  // The view's mouse mode (2 the zoom window), the cross-hair hidden meanwhile.
+  virtual void view_mouse_mode(int32_t mode) { (void)mode; }
+  // The frame's auto save: its period in seconds (time) or its switch.
+  virtual int32_t autosave_get(bool time) { return time ? autosave_time_ : autosave_on_; }
+  virtual void autosave_set(bool time, int32_t value) { (time ? autosave_time_ : autosave_on_) = value; }
   // The document is marked modified and the title refreshed; 0 without a frame.
   virtual int32_t doc_set_modified() { return 0; }
   virtual DrawTarget* draw_view() { return nullptr; }
@@ -88,6 +103,10 @@ class UiPort {
 UiPort& ui_port();
 // Installs port (null: the headless default) and returns the previous one.
 UiPort* ui_port_set(UiPort* port);
+
+// What the edit bar's list offers during the next prompt (prompt_set_list):
+// designators, net names or shape names.
+std::vector<std::string> editbar_list_entries();
 
 // The drawing bridge's target: t for the bird's-eye view or a preview while
 // they draw; null goes back to the view's canvas.

@@ -42,8 +42,14 @@ int32_t view_redraw() {
 int32_t view_set_mouse_mode(int32_t mode) {
   int32_t old = g_view.mouse_mode;
   g_view.mouse_mode = mode;
+  ui_port().view_mouse_mode(mode);
   return old;
 }
+
+void autosave_set_time(int32_t seconds) { ui_port().autosave_set(true, seconds); }
+int32_t autosave_get_time() { return ui_port().autosave_get(true); }
+void autosave_set_on(int32_t on) { ui_port().autosave_set(false, on); }
+int32_t autosave_get_on() { return ui_port().autosave_get(false); }
 
 void view_set_origin(int32_t x, int32_t y) {
   CoreDisplayState& d = core_display_state_edit();

@@ -331,12 +331,16 @@ void keep_net_name() {
     std::snprintf(g_tc.net_name, sizeof g_tc.net_name, "%s", n->name);
 }
 
+}  // namespace
+
 int32_t pick_distance() {
   const TraceSizeTable* t = tec_trace_table();
   const int32_t half_width = t ? (t->max_width + 1) / 2 : 0;
   const int32_t grid = grid_get();
   return half_width > grid ? half_width : grid;
 }
+
+namespace {
 
 // ---- net taken over by new copper ----
 

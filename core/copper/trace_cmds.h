@@ -61,6 +61,8 @@ int32_t route_cmd_begin();
 int32_t obj_info_cmd();
 // A double click: the edit dialog of the object at the point. 1.
 int32_t obj_edit_at_point(int32_t x, int32_t y);
+// Half the widest trace code, at least the grid: how near a click must be.
+int32_t pick_distance();
 
 // ---- steps ----
 // Start analysis at a picked point on the current layer.

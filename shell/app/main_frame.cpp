@@ -19,6 +19,7 @@
 #include "platform/sys/resources.h"
 #include "platform/ui/control_ids.h"
 #include "shared/cust_toolbar.h"
+#include "shell/app/input_pump.h"
 #include "shell/app/menu_resource.h"
 #include "shell/app/route_commands.h"
 #include "shell/app/swap_command.h"
@@ -199,6 +200,15 @@ void CMainFrame::OnButton(int id, std::function<void()> handler) {
 }
 
 void CMainFrame::OnCommand(int id) {
+  // A command while a core command waits ends the wait as Escape and runs
+  // once that command has returned; the function keys are the waiting
+  // command's own.
+  if (input_pump_waiting() && (id < 32927 || id > 32935)) {
+    input_pump_abort();
+    deferred_.push_back(id);
+    if (running_ == 0) RunDeferredLater();
+    return;
+  }
   if (!gate_exempt(id) && core_interaction_state() == 3) {
     grp_end();
     grp_free();
@@ -206,8 +216,28 @@ void CMainFrame::OnCommand(int id) {
   auto it = handlers_.find(id);
   if (it != handlers_.end() && it->second) {
     auto h = it->second;  // a handler may replace itself
+    ++running_;
     h();
+    --running_;
   }
+  while (running_ == 0 && !deferred_.empty()) {
+    const int next = deferred_.front();
+    deferred_.erase(deferred_.begin());
+    OnCommand(next);
+  }
+}
+
+// The wait was not a command's of this frame: the deferred commands run once
+// no wait is left.
+void CMainFrame::RunDeferredLater() {
+  QTimer::singleShot(50, this, [this] {
+    if (input_pump_waiting()) return RunDeferredLater();
+    while (running_ == 0 && !deferred_.empty()) {
+      const int next = deferred_.front();
+      deferred_.erase(deferred_.begin());
+      OnCommand(next);
+    }
+  });
 }
 
 void CMainFrame::PostCommand(int id) {

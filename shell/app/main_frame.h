@@ -127,6 +127,7 @@ class CMainFrame : public MainWindow, public SettingsHost {
   void BuildAccelerators(int id);
   void BindCommands();
   void Toggle(int id, QWidget* bar);
+  void RunDeferredLater();
   void BindFrameCommands();  // the menu families (frame_commands.h)
 
   ui::CommandTable* commands_;
@@ -149,6 +150,8 @@ class CMainFrame : public MainWindow, public SettingsHost {
   int auto_save_timer_ = 0;
   bool trace_was_visible_ = true, standard_was_visible_ = true, shape_bar_was_visible_ = true;
   bool exiting_ = false;  // Exit closes also from the shape editor
+  int running_ = 0;                // command handlers on the stack
+  std::vector<int> deferred_;      // commands chosen while a core command waited
   int32_t saved_window_[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool window_saved_ = false;
 };

@@ -1,12 +1,9 @@
 #include "shell/app/main_window.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QStatusBar>
-#include <QToolBar>
 
-#include "platform/ui/control_ids.h"
+#include "shell/app/edit_bar.h"
 
 MainWindow::MainWindow() {
   setWindowTitle("Stravelin");
@@ -15,25 +12,7 @@ MainWindow::MainWindow() {
   central->setAutoFillBackground(true);
   setCentralWidget(central);
 
-  auto* bar = new QToolBar(this);
-  bar->setObjectName("196");  // the edit bar's template
-  bar->setMovable(false);
-  auto* holder = new QWidget(bar);
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(4, 2, 4, 2);
-  auto* label = new QLabel(holder);
-  ui::set_id(label, 1518);
-  label->setTextFormat(Qt::PlainText);
-  label->setEnabled(false);
-  auto* combo = new QComboBox(holder);
-  ui::set_id(combo, 61204);
-  combo->setEditable(true);
-  combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setMinimumWidth(240);
-  combo->setEnabled(false);
-  row->addWidget(label);
-  row->addWidget(combo, 1);
-  bar->addWidget(holder);
+  auto* bar = new CEditBar(this);
   addToolBar(Qt::TopToolBarArea, bar);
   bar->hide();
   edit_bar_ = bar;

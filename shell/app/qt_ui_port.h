@@ -11,9 +11,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "shell/app/input_pump.h"
 #include "shell/ui_port.h"
-
-class QEventLoop;
 
 class QtUiPort : public UiPort {
  public:
@@ -34,24 +33,37 @@ class QtUiPort : public UiPort {
   // The Qt dialog registered for id (shell/dialogs), modal over the window;
   // ids with no Qt dialog get the headless answer.
   int32_t run_dialog(int32_t id, DialogValues& values) override;
-  // One pass of the event loop, waiting for an event when none is pending.
+  // One pass of the input pump (the keys and mouse of the board view become
+  // core codes), waiting for an event when none is pending.
   bool pump(int32_t prompt_mode) override;
+  void wait_begin(int32_t) override { pump_.Begin(); }
+  void wait_end() override { pump_.End(); }
   // The events that have arrived, without waiting.
   bool poll() override;
-  // The edit bar: the prompt in 1518, the text in 61204, a nested loop until
-  // Enter (2), Escape (1), a pick from the list (2) or the window closing (1).
-  int32_t prompt_value(const char* prompt, std::string& text) override;
+  // The edit bar: the prompt in 1518, the text in 61204 (at most max_len
+  // characters) with the list of the prompt's kind, waiting in prompt mode
+  // until Enter (2), Escape (1), a left click in the view (513), a pick from
+  // the list (2) or the window closing (1).
+  int32_t prompt_value(const char* prompt, std::string& text, int32_t max_len) override;
   // Pane 0 shows text, repainted at once (so it shows inside long loops).
   void status_pane(const char* text) override;
   void beep() override;
   void wait_cursor(int32_t depth) override;
   void frame_redraw() override;
+  void view_mouse_mode(int32_t mode) override;
+  void show_preferences(int32_t page, int32_t code) override;
+  int32_t autosave_get(bool time) override;
+  void autosave_set(bool time, int32_t value) override;
+  // With wait set the window's events run in steps of 250 ms until the
+  // program has ended.
+  int32_t launch(const std::vector<std::string>& argv, bool wait) override;
 
  private:
   QPointer<QMainWindow> window_;
   QPointer<QLabel> pane0_;
   QPointer<QWidget> edit_bar_;
-  QPointer<QEventLoop> prompt_loop_;  // the running prompt, if any
+  CInputPump pump_;
+  int64_t last_poll_ = -1000;         // clock of the last break poll
   int32_t cursors_ = 0;               // override cursors pushed
   bool closing_ = false;
 };

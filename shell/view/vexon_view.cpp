@@ -527,27 +527,43 @@ void CVexonView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void CVexonView::keyPressEvent(QKeyEvent* e) {
+  if (!PreTranslateKey(e)) QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool CVexonView::PreTranslateKey(QKeyEvent* e) {
+  if (e->type() != QEvent::KeyPress || (edit_field_focused && edit_field_focused())) return false;
   const int32_t step = cursor_get_step();
   if (e->modifiers() & Qt::ControlModifier) {
-    if (e->key() == Qt::Key_Q) key_reset_origin(0);
-    else QAbstractScrollArea::keyPressEvent(e);
-    return;
+    if (e->key() != Qt::Key_Q) return false;
+    key_reset_origin(0);
+    return true;
   }
   int32_t layer = 0;
   switch (e->key()) {
-    case Qt::Key_Left: MoveCursorBy(-step, 0); return;
-    case Qt::Key_Up: MoveCursorBy(0, step); return;
-    case Qt::Key_Right: MoveCursorBy(step, 0); return;
-    case Qt::Key_Down: MoveCursorBy(0, -step); return;
+    case Qt::Key_Left: MoveCursorBy(-step, 0); return true;
+    case Qt::Key_Up: MoveCursorBy(0, step); return true;
+    case Qt::Key_Right: MoveCursorBy(step, 0); return true;
+    case Qt::Key_Down: MoveCursorBy(0, -step); return true;
     case Qt::Key_T: layer = -1; break;
     case Qt::Key_B: layer = -2; break;
     case Qt::Key_0: layer = 10; break;
-    case Qt::Key_Shift: viewport()->grabMouse(); return;
+    case Qt::Key_Shift: viewport()->grabMouse(); return true;
     default:
       if (e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) layer = e->key() - Qt::Key_0;
-      else return QAbstractScrollArea::keyPressEvent(e);
+      else return false;
   }
   if (toggle_layer) toggle_layer(layer);
+  return true;
+}
+
+void CVexonView::HandleMouse(QMouseEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseMove: mouseMoveEvent(e); break;
+    case QEvent::MouseButtonPress: mousePressEvent(e); break;
+    case QEvent::MouseButtonRelease: mouseReleaseEvent(e); break;
+    case QEvent::MouseButtonDblClick: mouseDoubleClickEvent(e); break;
+    default: break;
+  }
 }
 
 void CVexonView::keyReleaseEvent(QKeyEvent* e) {

@@ -56,6 +56,11 @@ class CVexonView : public QAbstractScrollArea {
   void ToggleLayer(int32_t layer);
   // The function-key commands 32927 to 32935; nothing until the view is ready.
   void FunctionKey(int32_t command);
+  // Arrows, layer keys and Ctrl+Q, while the edit bar's value field does
+  // not have the focus: true when taken.
+  bool PreTranslateKey(QKeyEvent* e);
+  // The input pump hands the view its mouse messages: move, press, release.
+  void HandleMouse(QMouseEvent* e);
   // 0 normal, 2 the rubber-band zoom window; the secondary mode is cleared.
   void SetMouseMode(int32_t mode);
   void SetSecondaryMode(int32_t mode) { mode2_ = mode; }
@@ -70,6 +75,8 @@ class CVexonView : public QAbstractScrollArea {
   std::function<void()> end_zoom_window;
   std::function<int32_t(int32_t, int32_t)> edit_at_point;
   std::function<void(int32_t)> toggle_layer;
+  // The edit bar's value field has the focus (keys are left alone).
+  std::function<bool()> edit_field_focused;
   // Told when the window's origin or scale changed (the bird's-eye marker).
   std::function<void()> window_changed;
 

@@ -32,7 +32,10 @@ class QtPort : public ::testing::Test {
     ui_port_set(&port);
     window.show();
   }
-  ~QtPort() override { ui_port_set(nullptr); }
+  ~QtPort() override {
+    ui_port_set(nullptr);
+    evq_reset();  // the close posts an Escape nobody takes
+  }
   MainWindow window;
   QtUiPort port;
 };
@@ -189,6 +192,25 @@ TEST_F(QtPort, BreakPollingInsideALongLoopNeverWaitsForInput) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(user_break(), 0);
   EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_TRUE(port.poll());
+}
+
+TEST_F(QtPort, AnEscapeBreaksALongLoopAndOtherInputIsDropped) {
+  QPushButton button("Other");
+  button.show();
+  bool clicked = false;
+  QObject::connect(&button, &QPushButton::clicked, [&] { clicked = true; });
+  QTimer::singleShot(0, [&] {
+    QTest::keyClick(&window, Qt::Key_A);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&window, Qt::Key_Escape);
+  });
+  int32_t broke = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (!broke && clock.elapsed() < 2000) broke = user_break();
+  EXPECT_EQ(broke, 1);
+  EXPECT_FALSE(clicked);
+  EXPECT_EQ(user_break(), 0);  // the A was dropped, not queued
 }
 
 TEST_F(QtPort, TheWaitCursorNests) {

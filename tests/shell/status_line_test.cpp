@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/copper/ratsnest.h"
+#include "core/route/route_state.h"
 #include "core/services.h"
 #include "tests/support/scripted_shell.h"
 
@@ -75,5 +77,73 @@ TEST(DiskSpace, LowAtOrBelow256KiBOrUnknown) {
   EXPECT_EQ(disk_space_low("x.err"), 1);
   shell.set_free_bytes(-1);
   EXPECT_EQ(disk_space_low("x.err"), 1);
+}
+}  // namespace
+
+namespace {
+// The router's progress line over the message file's labels.
+class RouteProgress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
+    old_mode = route_mode;
+  }
+  void TearDown() override {
+    timer_status_stop();
+    route_mode = old_mode;
+    msg_file_close();
+  }
+  ScriptedShell shell;
+  int32_t old_mode = 0;
+};
+
+TEST_F(RouteProgress, LabelsCompletionAndCountsStandInTheirColumns) {
+  route_mode = 1;
+  stat_route_labels();
+  const std::string labels = stat_line_text();
+  EXPECT_EQ(labels.rfind("Route all", 0), 0u) << labels;
+  EXPECT_EQ(labels.substr(19, 4), "Open");
+  EXPECT_EQ(labels.substr(37, 4), "Vias");
+  EXPECT_EQ(labels.substr(50, 4), "Time");
+  // No connections at all: everything is routed.
+  stat_route_progress();
+  const std::string line = stat_line_text();
+  EXPECT_EQ(line.substr(11, 7), "100.00%") << line;  // two columns after "Route all"
+  EXPECT_EQ(line.substr(25, 5), "    0") << line;
+  EXPECT_EQ(line.substr(43, 4), "   0") << line;
+  stat_route_count(0, 3);  // three vias made
+  EXPECT_EQ(std::string(stat_line_text()).substr(43, 4), "   3");
+  EXPECT_EQ(shell.status.back(), stat_line_text());
+}
+
+TEST_F(RouteProgress, TheRoutingTimeIsHoursMinutesAndSeconds) {
+  route_mode = 2;
+  stat_route_labels();
+  EXPECT_EQ(std::string(stat_line_text()).rfind("Route nets", 0), 0u);
+  shell.advance_ms(3725 * 1000);
+  stat_route_time();
+  EXPECT_STREQ(stat_line_text(), "Routing time  1:02:05");
+}
+
+TEST(StatusLine, EveryWriterFormatsOnceOnTheSameEngine) {
+  ScriptedShell shell;
+  stat_output(0, 0, 3, 7, "%s=%d", "n", 5);
+  EXPECT_STREQ(stat_line_text(), "n=5");
+  stat_print_at(0, 4, 0, "%s", "100%");
+  EXPECT_STREQ(stat_line_text(), "n=5 100%");
+  stat_fill(0, 2, 3, '-');
+  EXPECT_STREQ(stat_line_text(), "n=---00%");
+  stat_fill_at(0, 12, 2, 0, '*');
+  EXPECT_STREQ(stat_line_text(), "n=---00%    **");
+  stat_clear(0);
+  EXPECT_STREQ(stat_line_text(), "");
+  // An error goes to the box and leaves the line alone.
+  stat_print(0, "kept");
+  stat_output(1, 0, 0, 0, "bad %d", 1);
+  stat_fill(1, 0, 4, 'x');
+  stat_clear(1);
+  EXPECT_STREQ(stat_line_text(), "kept");
+  ASSERT_GE(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[0].text, "bad 1");
 }
 }  // namespace

@@ -135,6 +135,7 @@ int32_t ScriptedShell::file_dialog(const char*, const char* filter, const char*,
 // Unanswered dialogs are cancelled.
 int32_t ScriptedShell::run_dialog(int32_t id, DialogValues& values) {
   dialogs.push_back(id);
+  shown.push_back(values);
   if (dialog_answers_.empty()) return 0;
   DialogAnswer a = dialog_answers_.front();
   dialog_answers_.pop_front();
@@ -162,7 +163,7 @@ bool ScriptedShell::pump(int32_t) {
   return true;
 }
 
-int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text) {
+int32_t ScriptedShell::prompt_value(const char* prompt, std::string& text, int32_t) {
   prompts.emplace_back(prompt);
   presets.push_back(text);
   if (typed_.empty()) return 1;

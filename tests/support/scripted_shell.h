@@ -69,6 +69,8 @@ class ScriptedShell : public UiPort {
 
   // ---- recordings ----
   std::vector<std::string> status;              // every text shown in pane 0
+  std::vector<DialogValues> shown;              // the values each dialog was shown with
+  std::vector<std::pair<int32_t, int32_t>> preferences;  // page and code of each sheet opened
   std::vector<BoxRecord> boxes;
   std::vector<std::vector<std::string>> launches;
   std::vector<std::string> file_filters;        // filter of every file dialog
@@ -90,9 +92,10 @@ class ScriptedShell : public UiPort {
                       const char* initial_name, std::string& path) override;
   int32_t run_dialog(int32_t id, DialogValues& values) override;
   bool pump(int32_t prompt_mode) override;
-  int32_t prompt_value(const char* prompt, std::string& text) override;
+  int32_t prompt_value(const char* prompt, std::string& text, int32_t max_len) override;
   void status_pane(const char* text) override { status.emplace_back(text); }
   void beep() override { ++beeps; }
+  void show_preferences(int32_t page, int32_t code) override { preferences.emplace_back(page, code); }
   void wait_cursor(int32_t depth) override { wait_depth = depth; }
   void view_zoom(int32_t type) override { zooms.push_back(type); }
   DrawTarget* draw_view() override { return view_; }
