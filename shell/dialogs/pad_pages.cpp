@@ -262,6 +262,7 @@ bool CPadProperty::OnApply() {
       list_.WriteBack();
       design_mark_modified(0);
       if (pref_frame().redraw_view) pref_frame().redraw_view(0);
+      if (via_ && pref_frame().update_via_codes) pref_frame().update_via_codes();
     } else {
       ok = false;
     }

@@ -30,6 +30,8 @@ struct PrefFrame {
   std::function<void()> build_layer_menu;          // BuildLayerMenu
   std::function<int32_t()> auto_save_on, auto_save_time;
   std::function<void(int32_t)> set_auto_save_on, set_auto_save_time;
+  // The trace bar's code lists, refilled after the codes changed.
+  std::function<void()> update_trace_codes, update_via_codes;
 };
 PrefFrame& pref_frame();
 // A full redraw of the view (RedrawView with 1).

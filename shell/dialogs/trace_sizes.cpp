@@ -6,6 +6,7 @@
 #include "core/board/technology.h"
 #include "core/services.h"
 #include "platform/ui/control_ids.h"
+#include "shell/dialogs/prop_sheet.h"
 #include "shell/view/coord_edit.h"
 #include "shell/view/small_controls.h"
 
@@ -163,6 +164,7 @@ bool CParmTraceSizes::OnApply() {
     if (!warning_suppressed) show_warning(ui::load_string(33090), this);
     if (list_.Store(position_, width_, clearance_, this)) {
       list_.WriteBack();
+      if (pref_frame().update_trace_codes) pref_frame().update_trace_codes();
       design_mark_modified(0);
     } else {
       ok = false;

@@ -1,6 +1,10 @@
 // "Pad sizes", "Via sizes" and the aperture codes dialog 306.
 #include <QLineEdit>
+#include <array>
+#include <vector>
 
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
 #include "shell/dialogs/pad_pages.h"
 #include "shell/view/coord_edit.h"
 #include "shell/view/small_controls.h"
@@ -134,4 +138,57 @@ TEST_F(PadPages, EditPadstackStartsWithBothKindsAndPicksFromTheScreen) {
   EXPECT_EQ(ui_port().run_dialog(278, v), 1849);
   answers.press(ui::IDCANCEL);
   EXPECT_EQ(ui_port().run_dialog(278, v), 0);
+}
+
+namespace {
+// Every point's layer mask, pins and vias apart, in walk order.
+std::vector<uint32_t> g_masks[2];
+int collect(PadHandle* p) {
+  g_masks[p->rec->comp == nullptr].push_back(p->rec->layers);
+  return 0;
+}
+std::array<std::vector<uint32_t>, 2> masks() {
+  g_masks[0].clear();
+  g_masks[1].clear();
+  pad_walk_plain(collect);
+  return {g_masks[0], g_masks[1]};
+}
+}  // namespace
+
+TEST_F(PadPages, EditPadstackChangesOnlyTheTickedKinds) {
+  const auto before = masks();
+  ASSERT_FALSE(before[0].empty());
+  ASSERT_EQ(before[1].size(), 3u);
+  struct Case { bool pins, vias; } cases[] = {{false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pins " << c.pins << " vias " << c.vias);
+    answers.then([&c](QWidget* d) {
+      if (!c.pins) qt_test::find<QAbstractButton>(1844, d)->click();
+      if (!c.vias) qt_test::find<QAbstractButton>(1845, d)->click();
+      qt_test::click(1850, d);   // "Disable top"
+      qt_test::click(ui::IDOK, d);
+    });
+    DialogValues v;
+    EXPECT_EQ(ui_port().run_dialog(278, v), ui::IDOK);
+    const auto after = masks();
+    for (int kind : {0, 1}) {
+      const bool ticked = kind ? c.vias : c.pins;
+      ASSERT_EQ(after[kind].size(), before[kind].size());
+      int changed = 0;
+      for (size_t i = 0; i < after[kind].size(); ++i) {
+        if (after[kind][i] == before[kind][i]) continue;
+        ++changed;
+        EXPECT_EQ(after[kind][i], before[kind][i] & ~lay_index_bit(1)) << "only the top side goes";
+      }
+      if (ticked) EXPECT_GT(changed, 0) << (kind ? "vias" : "pins");
+      else EXPECT_EQ(changed, 0) << (kind ? "vias" : "pins");
+    }
+    // Both kinds back on top for the next case.
+    answers.then([](QWidget* d) {
+      qt_test::click(1081, d);   // "Enable top"
+      qt_test::click(ui::IDOK, d);
+    });
+    ui_port().run_dialog(278, v);
+    EXPECT_EQ(masks(), before);
+  }
 }
