@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -337,15 +336,11 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  // An Escape waiting when the redraw starts: the first layer is drawn, the
-  // second is not. The best of two runs each keeps a busy machine's noise out.
-  auto broken_redraw = [&] {
-    QCoreApplication::postEvent(frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-    return redraw();
-  };
-  const int64_t full = std::min(redraw(), redraw());
+  const int64_t full = redraw();
   ASSERT_GT(full, 100) << "the board is not large enough to break into";
-  const int64_t broken = std::min(broken_redraw(), broken_redraw());
+  QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
+  const int64_t broken = redraw();
+  // The break is looked at between layers: the layer being drawn ends first.
   EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
 }
 
