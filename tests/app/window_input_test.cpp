@@ -43,17 +43,11 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/view/vexon_view.h"
 #include "tests/core/copper/store_check.h"
+#include "tests/app/demo_home.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Lines of b that a does not hold (both sorted line lists).
 std::vector<std::string> added(const std::string& a, const std::string& b) {
   std::vector<std::string> out;
@@ -67,13 +61,7 @@ class WindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
     app_data_names_reset();
-    designs = home.path() + "/Project";
-    ::mkdir(designs.c_str(), 0755);
-    std::ofstream(designs + "/demo_board.ddf", std::ios::binary)
-        << slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
-    sys::ensure_dir(sys::windows_dir());
-    std::ofstream(sys::windows_dir() + "/Korvanti.ini", std::ios::binary)
-        << "[DesignManager Windows]\r\nDesignManagerActive=0\r\n";
+    designs = demo_home(home, false);
     std::vector<std::string> args{"/D", home.path(), "demo_board.ddf"};
     std::vector<char*> argv{const_cast<char*>("vexon")};
     for (std::string& a : args) argv.push_back(a.data());
