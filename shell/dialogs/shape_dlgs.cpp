@@ -1,19 +1,26 @@
 #include "shell/dialogs/shape_dlgs.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/board/layers.h"
 #include "core/board/shape_build.h"
 #include "core/board/shape_editor.h"
 #include "core/board/shape_records.h"
 #include "core/services.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
+#include "shared/grid_list.h"
 #include "shell/dialogs/dialog_registry.h"
+#include "shell/dialogs/prop_sheet.h"
 #include "shell/display_colours.h"
 #include "shell/ui_port.h"
 
@@ -152,9 +159,162 @@ void CShapeListDlg::Preview() {
                    ui::to_bytes(shapes->currentItem()->text()));
 }
 
+// ---- "Preferences (Shape)" ----
+
+namespace {
+enum { kMouseGrid = 1557, kVisualOn = 1888, kVisualGrid = 1556, kMetric = 1912, kInches = 1911,
+       kPadCode = 1890, kPadLayers = 1891, kSetOrigin = 1892 };
+constexpr uint32_t kVisualFlag = 1u << 8;   // display flags byte 1 bit 0
+
+// The internal layer number of a row: rows run from the bottom layer up.
+int row_layer(int row) { return lay_num_to_index(lay_pos_to_num(lay_count() - 1 - row)); }
+}  // namespace
+
+CShapePreferencesDlg::CShapePreferencesDlg(DialogValues& values, QWidget* parent)
+    : ui::Dialog(205, parent), v_(values) {
+  setWindowTitle("Preferences (Shape)");
+  setFixedSize(ui::dlu(0, 0, 250, 176).size());
+  ui::place(this, new QGroupBox("Grid settings"), -1, 7, 4, 236, 56);
+  ui::place(this, new QLabel("Grid size:"), -1, 15, 19, 60, 8);
+  for (int id : {kMouseGrid, kVisualGrid}) {
+    auto* c = ui::place(this, new QComboBox, id, 90, id == kMouseGrid ? 17 : 37, 90, 12);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+  }
+  ui::place(this, new QCheckBox("Visual grid"), kVisualOn, 15, 39, 70, 10);
+  ui::place(this, new QGroupBox("Unit"), -1, 7, 63, 236, 26);
+  auto* metric = ui::place(this, new QRadioButton("Metric (mm)"), kMetric, 15, 74, 80, 10);
+  auto* inches = ui::place(this, new QRadioButton("Inches  (Mil)"), kInches, 110, 74, 80, 10);
+  for (QRadioButton* r : {metric, inches}) connect(r, &QRadioButton::clicked, this, [this] { OnUnit(); });
+  ui::place(this, new QGroupBox("Pad settings"), -1, 7, 92, 180, 78);
+  ui::place(this, new QLabel("Pad code:"), -1, 15, 105, 40, 8);
+  ui::place(this, new QComboBox, kPadCode, 60, 103, 120, 12);
+  ui::place(this, new QLabel("Pad layers:"), -1, 15, 121, 40, 8);
+  grid_ = ui::place(this, new CGridList, kPadLayers, 60, 119, 120, 46);
+  connect(grid_, &CGridList::notify, this, [this](int, int code) {
+    if (code == CGridList::kDblClick) ToggleLayer();
+  });
+  ui::place(this, new QPushButton("&OK"), ui::IDOK, 193, 98, 50, 14)->setDefault(true);
+  ui::place(this, new QPushButton("&Cancel"), ui::IDCANCEL, 193, 116, 50, 14);
+  auto* origin = ui::place(this, new QPushButton("Set origin >>"), kSetOrigin, 193, 156, 50, 14);
+  connect(origin, &QPushButton::clicked, this, [this] {
+    TakeControls();
+    mouse_ = mouse_list_.GetGrid(unit_);
+    visual_ = visual_list_.GetGrid(unit_);
+    Keep();
+    EndDialog(kSetOrigin);
+  });
+}
+
+bool CShapePreferencesDlg::OnInitDialog() {
+  mouse_list_.Load();
+  visual_list_.Load();
+  const auto at = [this](size_t i) { return i < v_.ints.size() ? v_.ints[i] : 0; };
+  if (!at(0)) {
+    unit_ = board_unit_get() == 1 ? 1 : 0;
+    pad_code_ = shp_edit_pad_code_get();
+    mouse_ = grid_get();
+    visual_ = disp_get_visual_grid();
+    visual_on_ = (disp_flags() & kVisualFlag) ? 1 : 0;
+    layers_ = shp_edit_pad_layers_get();
+  } else {
+    unit_ = at(1), mouse_ = at(2), visual_ = at(3), visual_on_ = at(4), pad_code_ = at(5);
+    layers_ = static_cast<uint32_t>(at(6));
+  }
+  ShowGrids();
+  auto* codes = ui::control<QComboBox>(this, kPadCode);
+  char text[128];
+  for (int32_t code = 0; code <= 239; ++code) {
+    text[0] = 0;
+    if (!pad_code_size_text(code, text, sizeof text) || !text[0]) break;
+    codes->addItem(ui::to_qstring(text));
+  }
+  codes->setCurrentIndex(pad_code_ < codes->count() ? pad_code_ : -1);
+  grid_->InsertColumn(0, "Layer", 0, 96);
+  grid_->InsertColumn(1, "State", 0, 72);
+  grid_->SetRasterMode(1, 1);
+  const std::string on = ui::load_string(61509), off = ui::load_string(61510);
+  for (int p = 0; p < lay_count(); ++p) {
+    char name[64] = "";
+    lay_pos_name(p, name, sizeof name);
+    grid_->InsertItem(0, name);
+    grid_->SetItemText(0, 1, (layers_ >> (row_layer(0) - 1)) & 1 ? on : off);
+  }
+  ui::control<QCheckBox>(this, kVisualOn)->setChecked(visual_on_ != 0);
+  ui::control<QRadioButton>(this, unit_ == 1 ? kInches : kMetric)->setChecked(true);
+  Keep();
+  v_.ints[0] = 1;
+  return true;
+}
+
+void CShapePreferencesDlg::ShowGrids() {
+  mouse_list_.FillCombo(ui::control<QComboBox>(this, kMouseGrid), unit_);
+  mouse_list_.SetGrid(mouse_, unit_);
+  visual_list_.FillCombo(ui::control<QComboBox>(this, kVisualGrid), unit_);
+  visual_list_.SetGrid(visual_, unit_);
+}
+
+void CShapePreferencesDlg::TakeControls() {
+  visual_on_ = ui::control<QCheckBox>(this, kVisualOn)->isChecked() ? 1 : 0;
+  unit_ = ui::control<QRadioButton>(this, kInches)->isChecked() ? 1 : 0;
+  pad_code_ = std::max(0, ui::control<QComboBox>(this, kPadCode)->currentIndex());
+}
+
+void CShapePreferencesDlg::OnUnit() {
+  const int32_t old = unit_;
+  TakeControls();
+  mouse_ = mouse_list_.GetGrid(old);
+  visual_ = visual_list_.GetGrid(old);
+  ShowGrids();
+}
+
+void CShapePreferencesDlg::ToggleLayer() {
+  const int row = grid_->GetFirstSelectedItem();
+  const int number = row >= 0 ? row_layer(row) : 0;
+  if (number < 1 || number > 32) return;
+  layers_ ^= 1u << (number - 1);
+  grid_->SetItemText(row, 1, ui::load_string((layers_ >> (number - 1)) & 1 ? 61509 : 61510));
+}
+
+void CShapePreferencesDlg::Keep() {
+  v_.ints.resize(std::max<size_t>(v_.ints.size(), 7));
+  v_.ints[1] = unit_, v_.ints[2] = mouse_, v_.ints[3] = visual_, v_.ints[4] = visual_on_;
+  v_.ints[5] = pad_code_, v_.ints[6] = static_cast<int32_t>(layers_);
+}
+
+void CShapePreferencesDlg::OnOK() {
+  TakeControls();
+  mouse_ = mouse_list_.GetGrid(unit_);
+  visual_ = visual_list_.GetGrid(unit_);
+  Keep();
+  int failed = 0;
+  if (mouse_ <= 0) failed = kMouseGrid;
+  if (visual_ <= 0) failed = kVisualGrid;
+  if (failed) {
+    mbox_message(ui::load_string(61544).c_str(), this);
+    auto* c = ui::control<QComboBox>(this, failed);
+    c->setFocus();
+    if (c->lineEdit()) c->lineEdit()->selectAll();
+    return;
+  }
+  disp_flags() = visual_on_ ? disp_flags() | kVisualFlag : disp_flags() & ~kVisualFlag;
+  grid_set(mouse_);
+  disp_set_visual_grid(visual_);
+  board_unit_set(unit_);
+  shp_edit_pad_code_set(pad_code_);
+  shp_edit_pad_layers_set(layers_);
+  if (pref_frame().redraw_view) pref_frame().redraw_view(0);
+  EndDialog(ui::IDOK);
+}
+
 }  // namespace dlg
 
 void register_shape_dialogs() {
+  dialog_register(205, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CShapePreferencesDlg d(v, parent);
+    const int r = d.DoModal();
+    return r == ui::IDOK ? 1 : r == 1892 ? 1892 : 0;
+  });
   dialog_register(192, [](QWidget* parent, DialogValues&) -> int32_t {
     dlg::CShapeListDlg d(parent);
     return d.DoModal() == ui::IDOK ? 1 : 0;

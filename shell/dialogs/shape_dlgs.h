@@ -1,8 +1,11 @@
 // "Shape list" (192) and "Shape preview" (307) with its viewer: the shapes
-// of memory, a library or a design file, one of them drawn to fit.
+// of memory, a library or a design file, one of them drawn to fit; the shape
+// editor's "Preferences (Shape)" (205).
 //
 // Values: 192 none. 307 texts [shape name]; the shape is in the shape-editor
-// buffers (ShowShapePreview loads it).
+// buffers (ShowShapePreview loads it). 205 ints [initialised, unit, mouse
+// grid, visual grid, visual grid flag, pad code, pad layer mask]: the
+// members, kept in the opener's values across its "Set origin >>" loop.
 #pragma once
 #include <QWidget>
 #include <cstdint>
@@ -10,7 +13,11 @@
 
 #include "platform/ui/dialog.h"
 #include "shell/dialogs/shape_source.h"
+#include "shell/ui_port.h"
+#include "shell/view/coord_edit.h"
 #include "shell/view/draw_context.h"
+
+class CGridList;
 
 namespace dlg {
 
@@ -61,7 +68,28 @@ class CShapeListDlg : public ui::Dialog, public CShapeSourceList {
   void Preview();
 };
 
+class CShapePreferencesDlg : public ui::Dialog {
+ public:
+  CShapePreferencesDlg(DialogValues& values, QWidget* parent = nullptr);
+  void ToggleLayer();   // the pad-layer grid's double click
+  void OnUnit();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void TakeControls();
+  void ShowGrids();
+  void Keep();   // the members into the values
+  DialogValues& v_;
+  CGridSizeList mouse_list_, visual_list_;
+  int32_t unit_ = 0, mouse_ = 0, visual_ = 0, visual_on_ = 0, pad_code_ = 1;
+  uint32_t layers_ = 0xFFFFFFFFu;
+  CGridList* grid_ = nullptr;
+};
+
 }  // namespace dlg
 
-// Registers 192 and 307.
+// Registers 192, 205 and 307.
 void register_shape_dialogs();
