@@ -67,13 +67,20 @@ void CInfoDlg::AddField(int id, const char* label) {
   next_y_ += 16;
 }
 
+CGridList* CInfoDlg::AddGrid(int id, const char* label, int height) {
+  ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  next_y_ += 12;
+  auto* grid = ui::place(this, new CGridList, id, 7, next_y_, kLabelWidth + 4 + kFieldWidth, height);
+  next_y_ += height;
+  return grid;
+}
+
 void CInfoDlg::SetField(int id, const std::string& text) {
   ui::control<QLineEdit>(this, id)->setText(ui::to_qstring(text));
 }
 
-void CInfoDlg::Finish(int extra_height) {
+void CInfoDlg::Finish() {
   const int width = 7 + kLabelWidth + 4 + kFieldWidth + 7;
-  next_y_ += extra_height;
   auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, width / 2 - 25, next_y_ + 4, 50, 14);
   ok->setDefault(true);
   setFixedSize(ui::dlu(0, 0, width, next_y_ + 25).size());
@@ -89,10 +96,8 @@ CBoardStatusDlg::CBoardStatusDlg(QWidget* parent) : CInfoDlg(267, "Board status"
   AddField(1004, "Total number of connections:");
   AddField(1005, "Unrouted connections:");
   AddField(1006, "Completion (in %):");
-  ui::place(this, new QLabel("Statistics:"), -1, 7, next_y_ + 2, kLabelWidth, 8);
-  next_y_ += 12;
-  grid_ = ui::place(this, new CGridList, 1886, 7, next_y_, 7 + kLabelWidth + 4 + kFieldWidth - 7, 110);
-  Finish(110);
+  grid_ = AddGrid(1886, "Statistics:", 110);
+  Finish();
 }
 
 bool CBoardStatusDlg::OnInitDialog() {
@@ -191,10 +196,8 @@ CComponentInfoDlg::CComponentInfoDlg(const CompRec* comp, QWidget* parent)
   AddField(1788, "Rotation:");
   AddField(1789, "X pos:");
   AddField(1790, "Y pos:");
-  ui::place(this, new QLabel("Component attributes:"), -1, 7, next_y_ + 2, kLabelWidth, 8);
-  next_y_ += 12;
-  grid_ = ui::place(this, new CGridList, 1784, 7, next_y_, 7 + kLabelWidth + 4 + kFieldWidth - 7, 80);
-  Finish(80);
+  grid_ = AddGrid(1784, "Component attributes:", 80);
+  Finish();
 }
 
 bool CComponentInfoDlg::OnInitDialog() {

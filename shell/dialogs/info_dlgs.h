@@ -25,9 +25,11 @@ class CInfoDlg : public ui::Dialog {
  protected:
   // Adds the field id with its label in the next row.
   void AddField(int id, const char* label);
+  // Adds the grid id below its label, as wide as a row.
+  CGridList* AddGrid(int id, const char* label, int height);
   void SetField(int id, const std::string& text);
   // Places OK below the last row (and sizes the dialog).
-  void Finish(int extra_height = 0);
+  void Finish();
   int next_y_ = 7;
 };
 
