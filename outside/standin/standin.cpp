@@ -15,21 +15,12 @@
 #include "core/copper/trace_cmds.h"
 #include "core/route/route_drivers.h"
 #include "core/route/route_state.h"
+#include "platform/sys/config.h"
 #include "shell/logs/ktgen_logs.h"
 #include "shell/ui_port.h"
 
 namespace standin {
 namespace {
-
-std::string program_dir() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ".";
-  exe[n] = '\0';
-  std::string path = exe;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 // Every box goes to standard error; questions get their default answer.
 class Headless : public UiPort {
@@ -57,7 +48,7 @@ int vias_on_board() {
 
 void log_start(const char* name, int argc, char** argv) {
   const char* env = std::getenv("SV_STANDIN_LOG");
-  const std::string path = env && *env ? env : program_dir() + "/" + name + ".log";
+  const std::string path = env && *env ? env : sys::program_dir() + "/" + name + ".log";
   FILE* f = std::fopen(path.c_str(), "a");
   if (!f) return;
   std::fputs("argv:", f);
@@ -74,7 +65,7 @@ std::string result_mode() {
 
 void core_begin() {
   ui_port_set(&g_port);
-  const std::string dir = program_dir();
+  const std::string dir = sys::program_dir();
   const size_t slash = dir.rfind('/');
   core_set_data_dir(slash == std::string::npos ? "." : dir.substr(0, slash).c_str());
   ktgen_logs_install();

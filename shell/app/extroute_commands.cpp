@@ -10,18 +10,30 @@
 #include "shell/app/main_frame.h"
 #include "shell/app/vexon_app.h"
 #include "shell/app/vexon_doc.h"
+#include "shell/app/wait_box.h"
 #include "shell/dialogs/batch_dialogs.h"
 
 namespace {
 
 CMainFrame* g_frame = nullptr;
 
+// The box shown while an outside router runs (dialog 144); never destroyed,
+// so nothing touches its window after the application has gone.
+cWaitDialog& router_wait() {
+  static cWaitDialog* box = new cWaitDialog;
+  return *box;
+}
+
 CVexonDoc* document() { return CVexonApp::Instance() ? CVexonApp::Instance()->doc() : nullptr; }
 
 RouterLinkPort frame_port() {
   RouterLinkPort p;
-  // The route preparation is the frame's; until it is built it refuses.
   p.prepare_routing = [](int32_t question) -> int32_t { return g_frame ? g_frame->PrepareRouting(question) : 1; };
+  p.wait_start = [](const char* text) {
+    router_wait().text = text ? text : "";
+    router_wait().Start(144);
+  };
+  p.wait_stop = [] { router_wait().Stop(); };
   p.doc_save = [] {
     CVexonDoc* d = document();
     return d ? d->OnSaveDocument(dsg_path()) : ddf_save(0) == 1;

@@ -14,6 +14,7 @@
 #include "shell/app/app_paths.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/vexon_app.h"
+#include "tests/app/demo_home.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -22,14 +23,7 @@ class FrameWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     app_data_names_reset();
-    designs = home.path() + "/Project";
-    ::mkdir(designs.c_str(), 0755);
-    std::ofstream(designs + "/demo_board.ddf", std::ios::binary)
-        << read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
-    sys::ensure_dir(sys::windows_dir());
-    std::ofstream(sys::windows_dir() + "/Korvanti.ini", std::ios::binary)
-        << "[DesignManager Windows]\r\nDesignManagerActive=1\r\nDesignManagerLogFile="
-        << home.file("dm.log") << "\r\n";
+    designs = demo_home(home, true);
     std::vector<std::string> args = {"vexon", "/D", home.path(), "demo_board.ddf"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

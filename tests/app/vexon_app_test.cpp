@@ -27,6 +27,7 @@
 #include "shell/app/vexon_doc.h"
 #include "shell/view/birds_eye.h"
 #include "shell/view/vexon_view.h"
+#include "tests/app/demo_home.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -56,14 +57,7 @@ class VexonAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_data_names_reset();
-    designs = home.path() + "/Project";
-    ::mkdir(designs.c_str(), 0755);
-    std::ofstream(designs + "/demo_board.ddf", std::ios::binary)
-        << slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
-    sys::ensure_dir(sys::windows_dir());
-    std::ofstream(sys::windows_dir() + "/Korvanti.ini", std::ios::binary)
-        << "[DesignManager Windows]\r\nDesignManagerActive=1\r\nDesignManagerLogFile="
-        << home.file("dm.log") << "\r\n";
+    designs = demo_home(home, true);
   }
   void Start(std::vector<std::string> args) {
     std::vector<char*> argv{const_cast<char*>("vexon")};

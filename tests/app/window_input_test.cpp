@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -43,17 +42,11 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/view/vexon_view.h"
 #include "tests/core/copper/store_check.h"
+#include "tests/app/demo_home.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Lines of b that a does not hold (both sorted line lists).
 std::vector<std::string> added(const std::string& a, const std::string& b) {
   std::vector<std::string> out;
@@ -67,13 +60,7 @@ class WindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
     app_data_names_reset();
-    designs = home.path() + "/Project";
-    ::mkdir(designs.c_str(), 0755);
-    std::ofstream(designs + "/demo_board.ddf", std::ios::binary)
-        << slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
-    sys::ensure_dir(sys::windows_dir());
-    std::ofstream(sys::windows_dir() + "/Korvanti.ini", std::ios::binary)
-        << "[DesignManager Windows]\r\nDesignManagerActive=0\r\n";
+    designs = demo_home(home, false);
     std::vector<std::string> args{"/D", home.path(), "demo_board.ddf"};
     std::vector<char*> argv{const_cast<char*>("vexon")};
     for (std::string& a : args) argv.push_back(a.data());
@@ -349,15 +336,11 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  // An Escape waiting when the redraw starts: the first layer is drawn, the
-  // second is not. The best of two runs each keeps a busy machine's noise out.
-  auto broken_redraw = [&] {
-    QCoreApplication::postEvent(frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-    return redraw();
-  };
-  const int64_t full = std::min(redraw(), redraw());
+  const int64_t full = redraw();
   ASSERT_GT(full, 100) << "the board is not large enough to break into";
-  const int64_t broken = std::min(broken_redraw(), broken_redraw());
+  QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
+  const int64_t broken = redraw();
+  // The break is looked at between layers: the layer being drawn ends first.
   EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
 }
 

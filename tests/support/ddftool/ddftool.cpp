@@ -38,20 +38,11 @@
 #include "core/route/route_drivers.h"
 #include "core/route/route_state.h"
 #include "libs/records/paths.h"
+#include "platform/sys/config.h"
 #include "shell/logs/ktgen_logs.h"
 #include "tests/support/scripted_shell.h"
 
 namespace {
-std::string program_dir() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ".";
-  exe[n] = '\0';
-  std::string path = exe;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // The scripted shell, answering every question with its default button:
 // Yes for a Yes/No question (No where No is the default).
 class DefaultAnswers : public ScriptedShell {
@@ -78,7 +69,7 @@ void report(const ScriptedShell& shell, const char* what, const char* path) {
 // Starts the core and loads IN; false (the errors reported) when the load
 // failed. The caller shuts the core down.
 bool start_and_load(ScriptedShell& shell, const char* in) {
-  core_set_data_dir(program_dir().c_str());
+  core_set_data_dir(sys::program_dir().c_str());
   ktgen_logs_install();
   core_start();
   dsg_delete_contents();
