@@ -10,6 +10,7 @@
 #include "core/board/component_cmds.h"
 #include "core/board/component_draw.h"
 #include "core/board/component_texts.h"
+#include "core/board/components.h"
 #include "core/board/edit_mode.h"
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
@@ -130,9 +131,11 @@ int32_t dlg_choose_object(const char* first, const char* second) {
   return !v.ints.empty() && v.ints[0] == 2 ? 2 : 1;
 }
 
+// ints: [position in the component list, -1 for none]
 void dlg_component_info(CompRec* comp) {
   if (comp) cmp_highlight_on(comp, 1);
-  run_plain(268);
+  DialogValues v{{cmp_position_of(comp)}, {}};
+  run(268, v);
   if (comp) cmp_highlight_off(comp, 1);
 }
 void dlg_copper_area_info(TrcHandle*) { run_plain(273); }

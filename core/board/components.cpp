@@ -246,6 +246,19 @@ CompRec* cmp_find_by_ref(const char* refdes) {
   return nullptr;
 }
 
+int32_t cmp_position_of(const CompRec* comp) {
+  int32_t i = 0;
+  for (const CompRec* c = g_cmp.head; c; c = c->next, ++i)
+    if (c == comp) return i;
+  return -1;
+}
+
+CompRec* cmp_at_position(int32_t position) {
+  CompRec* c = position < 0 ? nullptr : g_cmp.head;
+  for (; c && position > 0; --position) c = c->next;
+  return c;
+}
+
 CompRec* cmp_find_by_shape(const char* name) {
   for (CompRec* c = g_cmp.head; c; c = c->next)
     if (c->shape && std::strcmp(c->shape->name, name) == 0) return c;

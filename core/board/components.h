@@ -114,6 +114,10 @@ CompRec* cmp_walk_until(CmpWalkFn fn);
 // ---- lookups ----
 CompRec* cmp_find_by_ref(const char* refdes);
 CompRec* cmp_find_by_shape(const char* name);
+// Position in the list (0 first) and back, to name a component where only
+// numbers pass; -1 and null when there is none.
+int32_t cmp_position_of(const CompRec* comp);
+CompRec* cmp_at_position(int32_t position);
 // The component whose box holds the point and whose origin is nearest, else
 // the one whose box edge is nearest; ties go to the first. Null only for an
 // empty list.

@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "core/board/attributes.h"
+#include "core/board/components.h"
+#include "core/board/core_start.h"
 #include "core/board/design_params.h"
+#include "core/board/shapes.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
@@ -38,6 +42,18 @@ std::string net_name_of(uint32_t net) {
   const NetRec* n = Fndnnet(static_cast<int32_t>(net));
   return n ? n->name : "";
 }
+// Relative to the board reference point, as every position shown.
+std::string position_text(int32_t value, bool y) {
+  int32_t rx = 0, ry = 0;
+  brd_ref_point_get(&rx, &ry);
+  char b[40];
+  coord_format(value - (y ? ry : rx), b, 1);
+  return b;
+}
+
+// Whole degrees of an angle in 1/64 degree, rounded; an arithmetic shift
+// keeps the bottom side's negative angles negative.
+int32_t angle_degrees(int32_t angle) { return (angle + 32) >> 6; }
 }  // namespace
 
 CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::Dialog(template_id, parent) {
@@ -51,13 +67,20 @@ void CInfoDlg::AddField(int id, const char* label) {
   next_y_ += 16;
 }
 
+CGridList* CInfoDlg::AddGrid(int id, const char* label, int height) {
+  ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  next_y_ += 12;
+  auto* grid = ui::place(this, new CGridList, id, 7, next_y_, kLabelWidth + 4 + kFieldWidth, height);
+  next_y_ += height;
+  return grid;
+}
+
 void CInfoDlg::SetField(int id, const std::string& text) {
   ui::control<QLineEdit>(this, id)->setText(ui::to_qstring(text));
 }
 
-void CInfoDlg::Finish(int extra_height) {
+void CInfoDlg::Finish() {
   const int width = 7 + kLabelWidth + 4 + kFieldWidth + 7;
-  next_y_ += extra_height;
   auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, width / 2 - 25, next_y_ + 4, 50, 14);
   ok->setDefault(true);
   setFixedSize(ui::dlu(0, 0, width, next_y_ + 25).size());
@@ -73,10 +96,8 @@ CBoardStatusDlg::CBoardStatusDlg(QWidget* parent) : CInfoDlg(267, "Board status"
   AddField(1004, "Total number of connections:");
   AddField(1005, "Unrouted connections:");
   AddField(1006, "Completion (in %):");
-  ui::place(this, new QLabel("Statistics:"), -1, 7, next_y_ + 2, kLabelWidth, 8);
-  next_y_ += 12;
-  grid_ = ui::place(this, new CGridList, 1886, 7, next_y_, 7 + kLabelWidth + 4 + kFieldWidth - 7, 110);
-  Finish(110);
+  grid_ = AddGrid(1886, "Statistics:", 110);
+  Finish();
 }
 
 bool CBoardStatusDlg::OnInitDialog() {
@@ -165,11 +186,47 @@ bool CNetInfoDlg::OnInitDialog() {
   return ui::Dialog::OnInitDialog();
 }
 
+// ---- Component info ----
+
+CComponentInfoDlg::CComponentInfoDlg(const CompRec* comp, QWidget* parent)
+    : CInfoDlg(268, "Component info", parent), comp_(comp) {
+  AddField(1785, "Component number (refdes):");
+  AddField(1786, "Component value:");
+  AddField(1787, "Shape (footprint):");
+  AddField(1788, "Rotation:");
+  AddField(1789, "X pos:");
+  AddField(1790, "Y pos:");
+  grid_ = AddGrid(1784, "Component attributes:", 80);
+  Finish();
+}
+
+bool CComponentInfoDlg::OnInitDialog() {
+  grid_->InsertColumn(0, "Keyword", 0, 96);
+  grid_->InsertColumn(1, "Value", 0, 72);
+  if (comp_) {
+    SetField(1785, comp_->refdes);
+    SetField(1786, comp_->value);
+    SetField(1787, comp_->shape ? comp_->shape->name : "");
+    SetField(1788, std::to_string(angle_degrees(comp_->rotation)));
+    SetField(1789, position_text(comp_->x, false));
+    SetField(1790, position_text(comp_->y, true));
+    for (const AttrNode* a = comp_->attributes; a; a = a->next) {
+      grid_->InsertItem(0, att_name(a));
+      grid_->SetItemText(0, 1, att_value(a));
+    }
+  }
+  return ui::Dialog::OnInitDialog();
+}
+
 }  // namespace dlg
 
 void register_info_dialogs() {
   dialog_register(267, [](QWidget* parent, DialogValues&) -> int32_t {
     dlg::CBoardStatusDlg d(parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(268, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CComponentInfoDlg d(v.ints.empty() ? nullptr : cmp_at_position(v.ints[0]), parent);
     return d.DoModal() == ui::IDOK ? 1 : 0;
   });
   dialog_register(270, [](QWidget* parent, DialogValues& v) -> int32_t {

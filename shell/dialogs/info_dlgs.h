@@ -1,5 +1,5 @@
-// The board information dialogs: "Board status" (267) and "Net info"
-// (270). Their fields are read-only edits filled once at the opening; OK is
+// The board information dialogs: "Board status" (267), "Component info"
+// (268) and "Net info" (270). Their fields are read-only edits filled once at the opening; OK is
 // their only action.
 #pragma once
 #include <QWidget>
@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 
 class CGridList;
+struct CompRec;
 
 // "%3d.%02d %" of the routed share of the connections (100.00 % without
 // connections), computed in 64 bits.
@@ -24,9 +25,11 @@ class CInfoDlg : public ui::Dialog {
  protected:
   // Adds the field id with its label in the next row.
   void AddField(int id, const char* label);
+  // Adds the grid id below its label, as wide as a row.
+  CGridList* AddGrid(int id, const char* label, int height);
   void SetField(int id, const std::string& text);
   // Places OK below the last row (and sizes the dialog).
-  void Finish(int extra_height = 0);
+  void Finish();
   int next_y_ = 7;
 };
 
@@ -54,7 +57,21 @@ class CNetInfoDlg : public CInfoDlg {
   int32_t net_;
 };
 
+class CComponentInfoDlg : public CInfoDlg {
+ public:
+  CComponentInfoDlg(const CompRec* comp, QWidget* parent);
+  CGridList* attributes() const { return grid_; }
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  const CompRec* comp_;
+  CGridList* grid_;
+};
+
 }  // namespace dlg
 
-// Dialog 267 (no values) and 270 (ints [net number]) for the port.
+// Dialog 267 (no values), 268 (ints [component position]) and 270 (ints
+// [net number]) for the port.
 void register_info_dialogs();

@@ -5,7 +5,11 @@
 
 #include <QLineEdit>
 
+#include "core/board/attributes.h"
+#include "core/board/components.h"
+#include "core/board/core_start.h"
 #include "core/board/design_params.h"
+#include "core/board/shapes.h"
 #include "core/board/layers.h"
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
@@ -117,6 +121,59 @@ TEST_F(InfoDialogs, NetInfoShowsTheLengthsAndNothingForANetWithoutRecord) {
     qt_test::click(ui::IDOK, w);
   });
   NetInfo(0x7000);
+}
+
+TEST_F(InfoDialogs, ComponentInfoShowsTheComponentTheLauncherNames) {
+  CompRec* comp = cmp_first();
+  ASSERT_NE(comp, nullptr);
+  ASSERT_NE(comp->next, nullptr);
+  char name[] = "TOL", value[] = "5%", name2[] = "MAKER", value2[] = "Acme";
+  att_set(&comp->attributes, name, value);
+  att_set(&comp->attributes, name2, value2);
+  int32_t rx = 0, ry = 0;
+  brd_ref_point_get(&rx, &ry);
+  struct Case {
+    int16_t rotation;
+    int32_t ref_dx;  // the reference point moved right by this
+    const char* degrees;
+  } cases[] = {{0, 0, "0"}, {5760, 0, "90"}, {-23040, 0, "-360"}, {-23040 + 5760, 0, "-270"},
+               {5791, 0, "90"}, {5792, 0, "91"}, {0, 1270000, "0"}};
+  for (const Case& c : cases) {
+    comp->rotation = c.rotation;
+    brd_ref_point_set(rx + c.ref_dx, ry);
+    char x[40], y[40];
+    coord_format(comp->x - rx - c.ref_dx, x, 1);
+    coord_format(comp->y - ry, y, 1);
+    answers.then([&](QWidget* w) {
+      EXPECT_EQ(Field(w, 1785), comp->refdes);
+      EXPECT_EQ(Field(w, 1786), comp->value);
+      EXPECT_EQ(Field(w, 1787), comp->shape->name);
+      EXPECT_EQ(Field(w, 1788), c.degrees) << c.rotation;
+      EXPECT_EQ(Field(w, 1789), x);
+      EXPECT_EQ(Field(w, 1790), y);
+      auto* grid = qt_test::find<CGridList>(1784, w);
+      EXPECT_EQ(grid->GetColumnCount(), 2);
+      // The list ascends by name; each row goes in at the top.
+      ASSERT_EQ(grid->GetItemCount(), 2);
+      EXPECT_EQ(grid->GetItemText(0, 0), "TOL");
+      EXPECT_EQ(grid->GetItemText(0, 1), "5%");
+      EXPECT_EQ(grid->GetItemText(1, 0), "MAKER");
+      EXPECT_EQ(grid->GetItemText(1, 1), "Acme");
+      if (c.rotation == 0 && c.ref_dx == 0) Shot(w);
+      qt_test::click(ui::IDOK, w);
+    });
+    dlg_component_info(comp);
+  }
+  brd_ref_point_set(rx, ry);
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(Field(w, 1785), comp->next->refdes);
+    EXPECT_EQ(qt_test::find<CGridList>(1784, w)->GetItemCount(), 0);
+    qt_test::click(ui::IDOK, w);
+  });
+  dlg_component_info(comp->next);
+  EXPECT_EQ(cmp_at_position(cmp_position_of(comp->next)), comp->next);
+  EXPECT_EQ(cmp_at_position(-1), nullptr);
+  EXPECT_EQ(shell.dialogs, (std::vector<int32_t>(8, 268)));
 }
 
 }  // namespace
