@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstdio>
 
 #include "core/board/attributes.h"
@@ -61,7 +63,7 @@ CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::
 }
 
 void CInfoDlg::AddField(int id, const char* label) {
-  ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  if (label) ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
   auto* e = ui::place(this, new QLineEdit, id, 7 + kLabelWidth + 4, next_y_, kFieldWidth, 13);
   e->setReadOnly(true);
   next_y_ += 16;
@@ -79,12 +81,74 @@ void CInfoDlg::SetField(int id, const std::string& text) {
   ui::control<QLineEdit>(this, id)->setText(ui::to_qstring(text));
 }
 
-void CInfoDlg::Finish() {
+void CInfoDlg::Finish(int extra_id, const char* extra_text) {
   const int width = 7 + kLabelWidth + 4 + kFieldWidth + 7;
-  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, width / 2 - 25, next_y_ + 4, 50, 14);
+  const int ok_x = extra_id ? width / 2 - 54 : width / 2 - 25;
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, ok_x, next_y_ + 4, 50, 14);
   ok->setDefault(true);
+  if (extra_id) {
+    auto* b = ui::place(this, new QPushButton(extra_text), extra_id, width / 2 + 4, next_y_ + 4, 50, 14);
+    connect(b, &QPushButton::clicked, this, [this, extra_id] { EndDialog(extra_id); });
+  }
   setFixedSize(ui::dlu(0, 0, width, next_y_ + 25).size());
 }
+
+CInfoTextsDlg::CInfoTextsDlg(int template_id, const char* caption, std::span<const InfoField> fields,
+                             InfoTexts texts, QWidget* parent, int extra_id, const char* extra_text)
+    : CInfoDlg(template_id, caption, parent), fields_(fields), texts_(std::move(texts)) {
+  for (const InfoField& f : fields_) AddField(f.id, f.label);
+  Finish(extra_id, extra_text);
+}
+
+// Texts missing (no object handed over) leave their fields empty.
+bool CInfoTextsDlg::OnInitDialog() {
+  for (size_t i = 0; i < fields_.size() && i < texts_.size(); ++i) SetField(fields_[i].id, texts_[i]);
+  return ui::Dialog::OnInitDialog();
+}
+
+namespace {
+constexpr InfoField kTraceFields[] = {{1792, "Net name:"},   {1793, "Trace code:"}, {1794, "Layer:"},
+                                      {1795, "Orientation:"}, {1796, "Type:"},      {1797, "Position:"},
+                                      {1007, nullptr},        {1798, "Length:"}};
+constexpr InfoField kAreaFields[] = {{1816, "Net name:"}, {1817, "Trace code:"},   {1818, "Layer:"},
+                                     {1820, "Type:"},     {1822, "Extends:"},      {1823, nullptr},
+                                     {1821, "Clearance:"}, {1799, "Fill pattern:"}, {1819, "Fill distance:"}};
+constexpr InfoField kPadFields[] = {{1804, "Net name:"}, {1805, "Pad code:"}, {1806, "Component:"},
+                                    {1807, "Pin name:"}, {1791, "Rotation:"}, {1808, "X pos:"},
+                                    {1809, "Y pos:"},    {1792, "Pad setting:"}};
+constexpr InfoField kViaFields[] = {{1810, "Net name:"}, {1811, "Via code:"}, {1812, "Via shift:"},
+                                    {1813, "Rotation:"}, {1835, "X pos:"},    {1836, "Y pos:"},
+                                    {1814, "Type:"},     {1815, "Pad setting:"}};
+}  // namespace
+
+CTraceInfoDlg::CTraceInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(269, "Trace info", kTraceFields, std::move(texts), parent) {}
+CCopperAreaInfoDlg::CCopperAreaInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(273, "Copper Area info", kAreaFields, std::move(texts), parent) {}
+CPadInfoDlg::CPadInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(271, "Pad info", kPadFields, std::move(texts), parent, 1999, "&Edit code...") {}
+CViaInfoDlg::CViaInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(272, "Via info", kViaFields, std::move(texts), parent, 2000, "&Edit code...") {}
+
+// ---- Change object selection ----
+
+CChangeObjectSelectionDlg::CChangeObjectSelectionDlg(QWidget* parent) : ui::Dialog(266, parent) {
+  setWindowTitle("Change object selection");
+  setFixedSize(ui::dlu(0, 0, 150, 76).size());
+  ui::place(this, new QGroupBox("Select object"), -1, 7, 7, 136, 42);
+  ui::place(this, new QRadioButton("Primary object type"), 1782, 15, 19, 120, 10);
+  ui::place(this, new QRadioButton("Secondary object type"), 1783, 15, 32, 120, 10);
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, 21, 56, 50, 14);
+  ok->setDefault(true);
+  ui::place(this, new QPushButton("Cancel"), ui::IDCANCEL, 79, 56, 50, 14);
+}
+
+void CChangeObjectSelectionDlg::SetChoices(const std::string& first, const std::string& second) {
+  ui::control<QRadioButton>(this, 1782)->setText(ui::to_qstring(first));
+  ui::control<QRadioButton>(this, 1783)->setText(ui::to_qstring(second));
+}
+
+void CChangeObjectSelectionDlg::DoDataExchange(ui::DataExchange& dx) { dx.radio(1782, choice); }
 
 // ---- Board status ----
 
@@ -232,5 +296,30 @@ void register_info_dialogs() {
   dialog_register(270, [](QWidget* parent, DialogValues& v) -> int32_t {
     dlg::CNetInfoDlg d(v.ints.empty() ? 0xFFFF : v.ints[0], parent);
     return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(269, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CTraceInfoDlg d(v.texts, parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(273, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CCopperAreaInfoDlg d(v.texts, parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(271, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CPadInfoDlg d(v.texts, parent);
+    const int r = d.DoModal();
+    return r == 1999 ? 1999 : r == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(272, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CViaInfoDlg d(v.texts, parent);
+    const int r = d.DoModal();
+    return r == 2000 ? 2000 : r == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(266, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CChangeObjectSelectionDlg d(parent);
+    if (v.texts.size() >= 2) d.SetChoices(v.texts[0], v.texts[1]);
+    if (d.DoModal() != ui::IDOK) return 0;
+    v.ints = {d.choice + 1};
+    return 1;
   });
 }
