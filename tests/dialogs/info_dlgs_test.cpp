@@ -18,6 +18,7 @@
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/trace_select.h"
+#include "core/copper/trace_cmds.h"
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
@@ -361,6 +362,34 @@ TEST_F(ObjectInfo, ChangeObjectSelectionOffersBothTextsAndReturnsTheChoice) {
     });
     EXPECT_EQ(dlg_choose_object("Component", "Copper area"), c.result) << c.radio << " " << c.button;
   }
+}
+
+// "&Object status" as the frame runs it: each picked point shows the
+// dialog of what lies there, until the pick is cancelled.
+TEST_F(ObjectInfo, ObjectStatusShowsTheDialogOfWhatLiesAtEachPoint) {
+  Keep(trc_insert(4 * MM, 3 * MM, 8 * MM, 3 * MM, 1, sig_, 1, 0));
+  shell.point(3000000, -800000);   // the fixture's ground via
+  shell.point(-11176000, 0);       // pin 1 of R1
+  shell.point(6 * MM, 3 * MM);     // the trace
+  shell.key(27);
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(Fields(w, {1810, 1811, 1835, 1836}),
+              (std::vector<std::string>{"GND", "0", "M 2.000000", "M-1.800000"}));
+    qt_test::click(ui::IDOK, w);
+  });
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(Fields(w, {1806, 1807}), (std::vector<std::string>{"R1", "1"}));
+    qt_test::click(ui::IDOK, w);
+  });
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(Fields(w, {1792, 1795, 1798}), (std::vector<std::string>{"SIG", "Horizontal", "M 4.000000"}));
+    qt_test::click(ui::IDOK, w);
+  });
+  input_set_closing(0);
+  ASSERT_EQ(trc_mode_begin(), 1);
+  obj_info_cmd();
+  trc_mode_end();
+  EXPECT_EQ(shell.dialogs, (std::vector<int32_t>{272, 271, 269}));
 }
 
 }  // namespace
