@@ -411,8 +411,10 @@ RatConn* plane_drops(RatConn* seeds, uint32_t net, const std::vector<int32_t>& p
       c->score = g_rat.base + 3;
     }
     if (p) pad_handle_free(p);
+    // A drop counts as a connection too: as unrouted alone it would make the
+    // completion negative.
+    ++g_rat.counts.connections;
     if (dropped) {
-      ++g_rat.counts.connections;
       rat_conn_free(c);
     } else {
       *tail = c;
