@@ -2,6 +2,9 @@
 // the per-object clearance checks and their markers, work-area tests.
 #include "core/copper/connectivity.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/board/board_texts.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_params.h"
@@ -971,7 +974,10 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   }
 
   // other pins and vias
-  const int32_t w = 2 * (pad_search_margin() + pad_max_clearance() + e + g);
+  // Held to a quarter of the range: a huge pad from a damaged file must not
+  // wrap the strip width.
+  const int64_t reach = int64_t{pad_search_margin()} + pad_max_clearance() + e + g;
+  const int32_t w = static_cast<int32_t>(std::min<int64_t>(2 * reach, INT32_MAX / 4));
   if (cls == 1 || cls == 2) {
     pad_scan_plus(lx1, ly1, lx2, ly2, w, cls, mask, pad_pad_visit);
     if (!g_conn.stop) {
