@@ -2,6 +2,8 @@
 // elapsed-time display of long operations.
 #include "core/copper/ratsnest.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +70,9 @@ int32_t iabs(int64_t v) { return static_cast<int32_t>(v < 0 ? -v : v); }
 
 int32_t class_base(uint8_t net_class) {
   const int code = net_class & NET_CLASS_CODE;
-  return tec_trace_width(code < 32 ? code : 0) + 2 * tec_trace_clearance(code < 32 ? code : 0);
+  const int64_t base = int64_t{tec_trace_width(code < 32 ? code : 0)} + 2 * int64_t{tec_trace_clearance(code < 32 ? code : 0)};
+  // Held so that the bonuses added to it stay in range.
+  return static_cast<int32_t>(std::min<int64_t>(base, INT32_MAX / 2));
 }
 
 int32_t bonus(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
