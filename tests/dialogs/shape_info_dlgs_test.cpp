@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 
+#include "core/board/shape_editor.h"
 #include "core/board/shape_records.h"
 #include "core/board/shapes.h"
 #include "platform/ui/control_ids.h"
@@ -120,6 +121,20 @@ TEST_F(ShapeInfoDialogs, NameAndAliasInfoShowTheLabels) {
   });
   CShapeNameInfoDlg(294, 0).DoModal();
   EXPECT_EQ(shell.dialogs, (std::vector<int32_t>{293, 294, 294}));
+}
+
+// A shape of the loaded design in the editor's buffers, its element found
+// as "Info object" finds it: each pad shows its own pin name.
+TEST_F(ShapeInfoDialogs, APadOfALoadedShapeShowsItsPinName) {
+  const ShapeRec* shape = shp_find("R0805");
+  ASSERT_NE(shape, nullptr);
+  shp_edit_load(shape);
+  for (const auto& [x, name] : {std::pair<int32_t, const char*>{-1016000, "1"}, {1016000, "2"}}) {
+    int32_t kind = 0;
+    void* e = shp_edit_find_element(x, 0, 31, &kind);
+    ASSERT_EQ(kind, SHP_EL_PAD) << name;
+    Show(CShapePadInfoDlg(static_cast<ShpPad*>(e)), {1896, 1898}, {name, x < 0 ? "I-40.00" : "I 40.00"});
+  }
 }
 
 }  // namespace
