@@ -203,6 +203,7 @@ class ObjectInfo : public InfoDialogs {
   static constexpr int32_t MM = 1000000;
   void SetUp() override {
     InfoDialogs::SetUp();
+    unit_ = board_unit_get();
     board_unit_set(0);
     brd_ref_point_get(&ref_x_, &ref_y_);
     brd_ref_point_set(MM, MM);
@@ -211,6 +212,7 @@ class ObjectInfo : public InfoDialogs {
   void TearDown() override {
     for (TrcHandle* h : kept_) trc_handle_free(h);
     brd_ref_point_set(ref_x_, ref_y_);
+    board_unit_set(unit_);
     InfoDialogs::TearDown();
   }
   TrcHandle* Keep(TrcHandle* inserted) {
@@ -219,7 +221,7 @@ class ObjectInfo : public InfoDialogs {
     kept_.push_back(trc_handle_copy(trc_handle_alloc(), inserted));
     return kept_.back();
   }
-  int32_t ref_x_ = 0, ref_y_ = 0;
+  int32_t ref_x_ = 0, ref_y_ = 0, unit_ = 1;
   uint32_t sig_ = 0;
   std::vector<TrcHandle*> kept_;
 };

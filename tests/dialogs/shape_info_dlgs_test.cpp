@@ -24,6 +24,7 @@ class ShapeInfoDialogs : public BoardDialogsTest {
     BoardDialogsTest::SetUp();
     register_shape_info_dialogs();
     Load("checks/small_board.ddf", "board.ddf");
+    unit_ = board_unit_get();
     board_unit_set(1);
     shape_edit_buffers_alloc();
     shp_edit_buffers_clear();
@@ -42,6 +43,10 @@ class ShapeInfoDialogs : public BoardDialogsTest {
     b.arc_count = 1;
     b.name_label = {60 * MIL, 50 * MIL, 100, 0, 70 * MIL, 5759};
     b.alias_label = {40 * MIL, 30 * MIL, 100, -10 * MIL, -70 * MIL, -1};
+  }
+  void TearDown() override {
+    board_unit_set(unit_);
+    BoardDialogsTest::TearDown();
   }
   static std::vector<std::string> Fields(QWidget* w, std::initializer_list<int> ids) {
     std::vector<std::string> out;
@@ -63,6 +68,7 @@ class ShapeInfoDialogs : public BoardDialogsTest {
     });
     EXPECT_EQ(form.DoModal(), 1);
   }
+  int32_t unit_ = 1;
 };
 
 TEST_F(ShapeInfoDialogs, PadInfoShowsNameRoundedAngleCodeLayersAndPosition) {
