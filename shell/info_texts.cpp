@@ -19,12 +19,12 @@
 
 int32_t info_degrees(int32_t angle) { return (angle + 32) >> 6; }
 
-namespace {
-std::string net_text(uint32_t net) {
+std::string info_net_name(uint32_t net) {
   const NetRec* n = Fndnnet(static_cast<int32_t>(net));
   return n ? n->name : "";
 }
 
+namespace {
 std::string coord_text(int32_t value) {
   char b[48];
   coord_format(value, b, 1);
@@ -109,6 +109,12 @@ std::string via_type_text(const PadHandle* via) {
 }
 }  // namespace
 
+std::string info_board_coord(int32_t value, bool y) {
+  int32_t rx = 0, ry = 0;
+  brd_ref_point_get(&rx, &ry);
+  return coord_text(value - (y ? ry : rx));
+}
+
 InfoTexts trace_info_texts(const TrcHandle* h) {
   if (!h || !h->rec) return {};
   const uint8_t kind = h->kind & TRC_ALL;
@@ -119,7 +125,7 @@ InfoTexts trace_info_texts(const TrcHandle* h) {
     trc_get_ends(h, &x1, &y1, &x2, &y2);
   const int64_t length = kind == TRC_ARC ? arc_length(static_cast<const TrcArcRec*>(h->rec)->arc)
                                          : geo_dist(x1, y1, x2, y2);
-  return {net_text(h->rec->net),
+  return {info_net_name(h->rec->net),
           std::to_string(h->rec->code & 63),
           layer_name_of_index(h->layer),
           orientation_text(kind),
@@ -134,7 +140,7 @@ InfoTexts area_info_texts(const TrcHandle* h) {
   const auto* rec = static_cast<const TrcPolyRec*>(h->rec);
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   trc_get_ends_or_box(h, &x1, &y1, &x2, &y2);
-  return {net_text(rec->net),
+  return {info_net_name(rec->net),
           std::to_string(rec->code & 63),
           layer_name_of_index(h->layer),
           type_text(rec),
@@ -149,29 +155,25 @@ InfoTexts pad_info_texts(const PadHandle* h) {
   if (!h || !h->rec) return {};
   const PadRec* rec = h->rec;
   const char* pin = pad_pin_name(h);
-  int32_t x = h->x, y = h->y;
-  relative(&x, &y);
-  return {net_text(rec->net),
+  return {info_net_name(rec->net),
           std::to_string(rec->code),
           rec->comp ? rec->comp->refdes : "",
           pin ? pin : "",
           std::to_string(info_degrees(rec->rotation)),
-          coord_text(x),
-          coord_text(y),
+          info_board_coord(h->x, false),
+          info_board_coord(h->y, true),
           mask_text(rec->layers)};
 }
 
 InfoTexts via_info_texts(const PadHandle* h) {
   if (!h || !h->rec) return {};
   const PadRec* rec = h->rec;
-  int32_t x = h->x, y = h->y;
-  relative(&x, &y);
-  return {net_text(rec->net),
+  return {info_net_name(rec->net),
           std::to_string(rec->code - 240),
           std::to_string(rec->shift & PAD_SHIFT_MASK),
           std::to_string(info_degrees(rec->rotation)),
-          coord_text(x),
-          coord_text(y),
+          info_board_coord(h->x, false),
+          info_board_coord(h->y, true),
           via_type_text(h),
           mask_text(rec->layers)};
 }

@@ -48,3 +48,8 @@ InfoTexts shape_label_info_texts(bool name);
 // Whole degrees of an angle in 1/64 degree, rounded; negative angles stay
 // negative (the bottom side at 0 degrees is -360).
 int32_t info_degrees(int32_t angle);
+// The net's name, empty when the number has no net record.
+std::string info_net_name(uint32_t net);
+// A board x (or, with y set, a board y) in the coordinate format, from the
+// board reference point.
+std::string info_board_coord(int32_t value, bool y);

@@ -9,7 +9,6 @@
 
 #include "core/board/attributes.h"
 #include "core/board/components.h"
-#include "core/board/core_start.h"
 #include "core/board/design_params.h"
 #include "core/board/shapes.h"
 #include "core/board/layers.h"
@@ -39,23 +38,6 @@ std::string length_text(int64_t nm) {
   char b[40];
   return trc_len_format(nm, b);
 }
-
-std::string net_name_of(uint32_t net) {
-  const NetRec* n = Fndnnet(static_cast<int32_t>(net));
-  return n ? n->name : "";
-}
-// Relative to the board reference point, as every position shown.
-std::string position_text(int32_t value, bool y) {
-  int32_t rx = 0, ry = 0;
-  brd_ref_point_get(&rx, &ry);
-  char b[40];
-  coord_format(value - (y ? ry : rx), b, 1);
-  return b;
-}
-
-// Whole degrees of an angle in 1/64 degree, rounded; an arithmetic shift
-// keeps the bottom side's negative angles negative.
-int32_t angle_degrees(int32_t angle) { return (angle + 32) >> 6; }
 }  // namespace
 
 CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::Dialog(template_id, parent) {
@@ -205,7 +187,7 @@ void CBoardStatusDlg::FillStatistics() {
     const uint32_t plane = dsg_power_net(layer);
     if (plane != DSG_NO_PLANE) {
       ++planes;
-      row(name, "-", "0", net_name_of(plane));
+      row(name, "-", "0", info_net_name(plane));
       continue;
     }
     int64_t length = 0;
@@ -271,9 +253,9 @@ bool CComponentInfoDlg::OnInitDialog() {
     SetField(1785, comp_->refdes);
     SetField(1786, comp_->value);
     SetField(1787, comp_->shape ? comp_->shape->name : "");
-    SetField(1788, std::to_string(angle_degrees(comp_->rotation)));
-    SetField(1789, position_text(comp_->x, false));
-    SetField(1790, position_text(comp_->y, true));
+    SetField(1788, std::to_string(info_degrees(comp_->rotation)));
+    SetField(1789, info_board_coord(comp_->x, false));
+    SetField(1790, info_board_coord(comp_->y, true));
     for (const AttrNode* a = comp_->attributes; a; a = a->next) {
       grid_->InsertItem(0, att_name(a));
       grid_->SetItemText(0, 1, att_value(a));
