@@ -79,6 +79,15 @@ bool fill_net_combo(QComboBox* combo, const std::vector<std::string>& names) {
   return !names.empty();
 }
 
+void fill_layer_combo(QComboBox* combo) {
+  combo->clear();
+  for (int32_t p = 0; p < lay_count(); ++p) {
+    char name[64] = "";
+    lay_pos_name(p, name, sizeof name);
+    combo->addItem(ui::to_qstring(name));
+  }
+}
+
 namespace dlg {
 
 // ---- Create new net ----
@@ -566,13 +575,8 @@ bool CPowerplanesDlg::OnInitDialog() {
   auto* nets = ui::control<QComboBox>(this, 1013);
   nets->addItem(" ");
   for (const std::string& n : net_names_sorted()) nets->addItem(ui::to_qstring(n));
-  auto* layers = ui::control<QComboBox>(this, 1867);
+  fill_layer_combo(ui::control<QComboBox>(this, 1867));
   const int32_t n = std::min(lay_count(), 32);
-  for (int32_t p = 0; p < n; ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    layers->addItem(ui::to_qstring(name));
-  }
   if (!initialised) {
     for (int32_t p = 0; p < 32; ++p) working[p] = p < n ? dsg_power_net(layer_from_position(p)) : kNone;
     layer_index = 0;

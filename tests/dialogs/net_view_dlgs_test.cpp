@@ -30,6 +30,7 @@ class NetViewDialogs : public BoardDialogsTest {
   void TearDown() override {
     disp_net_view_end();
     highl_memory_clear();
+    highl_reset();  // its pin tree lives in a pool the shutdown frees
     BoardDialogsTest::TearDown();
   }
   static uint32_t Net(const char* name) {
@@ -132,7 +133,7 @@ TEST_F(NetViewDialogs, SelectiveViewAddsShowsOnlyStepsAndResets) {
     Choose(Combo(w, 1837), 1);
     qt_test::click(1833, w);
     EXPECT_EQ(disp_net_view_active(), 1);
-    EXPECT_EQ(Shown(), (std::vector<int32_t>{Net("GND"), Net("SIG")}));
+    EXPECT_EQ(Shown(), (std::vector<int32_t>{static_cast<int32_t>(Net("GND")), static_cast<int32_t>(Net("SIG"))}));
     EXPECT_FALSE(Enabled(w, 1838));
     EXPECT_TRUE(Enabled(w, 1840));
     qt_test::click(1553, w);  // only the selected one
