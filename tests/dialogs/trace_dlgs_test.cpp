@@ -153,6 +153,23 @@ TEST_F(TraceEditDialogs, ChangeTraceShowsTheElementAndOkChangesCodeTypeAndLayer)
   EXPECT_EQ(trc_find_at(0, kFree, 0, 1, TRC_STRAIGHT), nullptr);
 }
 
+// The view's double click on a trace opens the dialog on that trace.
+TEST_F(TraceEditDialogs, ADoubleClickOnATraceOpensChangeTrace) {
+  TrcHandle* e = trc_find_at(0, 0, 0, 1, TRC_STRAIGHT);
+  ASSERT_NE(e, nullptr);
+  const int32_t code = e->rec->code & 63;
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(w->objectName(), "243");
+    EXPECT_EQ(Combo(w, 1505)->currentText().left(6), QString("cd: %1").arg(code, 2));
+    Combo(w, 1722)->setCurrentIndex(1);
+    qt_test::click(ui::IDOK, w);
+  });
+  EXPECT_EQ(obj_edit_at_point(0, 0), 1);
+  EXPECT_EQ(shell.dialogs, std::vector<int32_t>{243});
+  EXPECT_EQ(e->rec->flags & TRC_FLAG_VARIABLE, TRC_FLAG_VARIABLE);
+  trc_handle_free(e);
+}
+
 TEST_F(TraceEditDialogs, ChangeTraceOfAnArcOffersNoLayerAndKeepsIt) {
   GeoArc* arc = arc_new(0, 0, 1270000, 0, 5760);
   TrcHandle* e = trc_arc_elem_new(arc, 1, 0, 1, 0);
