@@ -33,11 +33,6 @@ class NetViewDialogs : public BoardDialogsTest {
     highl_reset();  // its pin tree lives in a pool the shutdown frees
     BoardDialogsTest::TearDown();
   }
-  static uint32_t Net(const char* name) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%s", name);
-    return net_number_by_name(b);
-  }
   static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
   static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   static QStringList Items(QWidget* w, int id) {
@@ -76,8 +71,8 @@ TEST_F(NetViewDialogs, HighlightOpensOnTheHighlightedNetAndKeepsThePinOption) {
     EXPECT_EQ(Combo(w, 1832)->currentText(), "GND");  // none highlighted: the first
     Choose(Combo(w, 1832), 1);
     qt_test::click(1553, w);
-    EXPECT_EQ(highl_net(), Net("SIG"));
-    EXPECT_EQ(highl_shown_net(), Net("SIG"));
+    EXPECT_EQ(highl_net(), NetNumber("SIG"));
+    EXPECT_EQ(highl_shown_net(), NetNumber("SIG"));
     EXPECT_EQ(disp_get_pin_highlight(), 0);
     Shot(w);
     qt_test::click(ui::IDCANCEL, w);
@@ -90,7 +85,7 @@ TEST_F(NetViewDialogs, HighlightOpensOnTheHighlightedNetAndKeepsThePinOption) {
     qt_test::click(ui::IDOK, w);
   });
   EXPECT_EQ(again.DoModal(), 1);
-  EXPECT_EQ(highl_net(), Net("GND"));
+  EXPECT_EQ(highl_net(), NetNumber("GND"));
   EXPECT_EQ(disp_get_pin_highlight(), 0);
 }
 
@@ -133,13 +128,13 @@ TEST_F(NetViewDialogs, SelectiveViewAddsShowsOnlyStepsAndResets) {
     Choose(Combo(w, 1837), 1);
     qt_test::click(1833, w);
     EXPECT_EQ(disp_net_view_active(), 1);
-    EXPECT_EQ(Shown(), (std::vector<int32_t>{static_cast<int32_t>(Net("GND")), static_cast<int32_t>(Net("SIG"))}));
+    EXPECT_EQ(Shown(), (std::vector<int32_t>{static_cast<int32_t>(NetNumber("GND")), static_cast<int32_t>(NetNumber("SIG"))}));
     EXPECT_FALSE(Enabled(w, 1838));
     EXPECT_TRUE(Enabled(w, 1840));
     qt_test::click(1553, w);  // only the selected one
-    EXPECT_EQ(Shown(), std::vector<int32_t>{static_cast<int32_t>(Net("SIG"))});
+    EXPECT_EQ(Shown(), std::vector<int32_t>{static_cast<int32_t>(NetNumber("SIG"))});
     qt_test::click(1839, w);  // the previous net by name is shown and selected
-    EXPECT_EQ(disp_net_view_current(), static_cast<int32_t>(Net("GND")));
+    EXPECT_EQ(disp_net_view_current(), static_cast<int32_t>(NetNumber("GND")));
     EXPECT_EQ(Combo(w, 1837)->currentText(), "GND");
     Shot(w);
     qt_test::click(1834, w);  // "&Reset": the whole board again
@@ -163,7 +158,7 @@ TEST_F(NetViewDialogs, SelectiveViewPickRoundAndCancelEndsTheView) {
   });
   EXPECT_EQ(least.DoModal(), 1);
   EXPECT_EQ(disp_net_view_active(), 1);
-  EXPECT_EQ(Shown(), std::vector<int32_t>{static_cast<int32_t>(Net("SIG"))});
+  EXPECT_EQ(Shown(), std::vector<int32_t>{static_cast<int32_t>(NetNumber("SIG"))});
   // Opened while the view is active: the net it shows, the steps offered.
   CViewSelectiveNetDlg again;
   answers.then([&](QWidget* w) {
@@ -238,13 +233,13 @@ TEST_F(NetViewDialogs, PowerplanesKeepTheWorkingNetsAcrossLayersAndPicks) {
     qt_test::click(ui::IDOK, w);
   });
   EXPECT_EQ(least.DoModal(), 1);
-  EXPECT_EQ(dsg_power_net(top), Net("GND"));
-  EXPECT_EQ(dsg_power_net(second), Net("SIG"));
+  EXPECT_EQ(dsg_power_net(top), NetNumber("GND"));
+  EXPECT_EQ(dsg_power_net(second), NetNumber("SIG"));
   EXPECT_TRUE(design_modified());
   ASSERT_EQ(ddf_save(0), 1);
   ASSERT_EQ(ddf_load(), 0);
-  EXPECT_EQ(dsg_power_net(top), Net("GND"));
-  EXPECT_EQ(dsg_power_net(second), Net("SIG"));
+  EXPECT_EQ(dsg_power_net(top), NetNumber("GND"));
+  EXPECT_EQ(dsg_power_net(second), NetNumber("SIG"));
   // "&Clear plane" then "&Apply" takes the top's plane away; Apply stays
   // enabled until a combo changes.
   CPowerplanesDlg clear;
@@ -262,7 +257,7 @@ TEST_F(NetViewDialogs, PowerplanesKeepTheWorkingNetsAcrossLayersAndPicks) {
     qt_test::click(ui::IDCANCEL, w);
   });
   EXPECT_EQ(clear.DoModal(), 0);
-  EXPECT_EQ(dsg_power_net(second), Net("SIG"));
+  EXPECT_EQ(dsg_power_net(second), NetNumber("SIG"));
 }
 
 TEST_F(NetViewDialogs, PowerplanesCancelLeavesTheSavedDesignAsItWas) {

@@ -85,11 +85,6 @@ class TraceEditDialogs : public BoardDialogsTest {
     trc_sel_reset();
     BoardDialogsTest::TearDown();
   }
-  static uint32_t Net(const char* name) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%s", name);
-    return net_number_by_name(b);
-  }
   static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
   static bool Checked(QWidget* w, int id) { return qt_test::find<QAbstractButton>(id, w)->isChecked(); }
   static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
@@ -228,7 +223,7 @@ TEST_F(TraceEditDialogs, EditTracesLoadsTheCoreSelectionAndShowToggles) {
     EXPECT_TRUE(Checked(w, 1926));                  // choosing a net selects it
     Shot(w);
     qt_test::click(1553, w);
-    EXPECT_EQ(trc_sel_get_net(), Net("GND"));
+    EXPECT_EQ(trc_sel_get_net(), NetNumber("GND"));
     EXPECT_EQ(trc_sel_get_code(), 0);
     qt_test::click(ui::IDCANCEL, w);
   });
@@ -236,7 +231,7 @@ TEST_F(TraceEditDialogs, EditTracesLoadsTheCoreSelectionAndShowToggles) {
 }
 
 TEST_F(TraceEditDialogs, EditTracesChangesTheTypeOfOneNetAfterAPickRound) {
-  const Count gnd = Traces(Net("GND")), sig = Traces(Net("SIG"));
+  const Count gnd = Traces(NetNumber("GND")), sig = Traces(NetNumber("SIG"));
   ASSERT_GT(sig.all, 0);
   ASSERT_EQ(sig.variable, 0);
   CEditTracesDlg least;
@@ -256,17 +251,17 @@ TEST_F(TraceEditDialogs, EditTracesChangesTheTypeOfOneNetAfterAPickRound) {
     qt_test::click(ui::IDOK, w);
   });
   EXPECT_EQ(least.DoModal(), 1);
-  EXPECT_EQ(Traces(Net("SIG")).variable, sig.all);
-  EXPECT_EQ(Traces(Net("GND")).variable, gnd.variable);
+  EXPECT_EQ(Traces(NetNumber("SIG")).variable, sig.all);
+  EXPECT_EQ(Traces(NetNumber("GND")).variable, gnd.variable);
   EXPECT_TRUE(design_modified());
   ASSERT_EQ(ddf_save(0), 1);
   ASSERT_EQ(ddf_load(), 0);
-  EXPECT_EQ(Traces(Net("SIG")).variable, sig.all);
+  EXPECT_EQ(Traces(NetNumber("SIG")).variable, sig.all);
 }
 
 TEST_F(TraceEditDialogs, DeleteTracesEndsTheDialogAndDeletesTheSelectionAfterTheQuestion) {
-  const Count gnd = Traces(Net("GND"));
-  ASSERT_GT(Traces(Net("SIG")).all, 0);
+  const Count gnd = Traces(NetNumber("GND"));
+  ASSERT_GT(Traces(NetNumber("SIG")).all, 0);
   CEditTracesDlg least;
   answers.then([&](QWidget* w) {
     Choose(Combo(w, 1927), Combo(w, 1927)->findText("SIG"));
@@ -275,9 +270,9 @@ TEST_F(TraceEditDialogs, DeleteTracesEndsTheDialogAndDeletesTheSelectionAfterThe
     qt_test::click(1944, w);
   });
   EXPECT_EQ(least.DoModal(), 1);
-  EXPECT_EQ(Traces(Net("SIG")).all, 0);
-  EXPECT_EQ(Traces(Net("GND")).all, gnd.all);
-  EXPECT_EQ(trc_sel_get_net(), Net("SIG"));
+  EXPECT_EQ(Traces(NetNumber("SIG")).all, 0);
+  EXPECT_EQ(Traces(NetNumber("GND")).all, gnd.all);
+  EXPECT_EQ(trc_sel_get_net(), NetNumber("SIG"));
 }
 
 TEST_F(TraceEditDialogs, EditTracesSelectLayersTakesTheNewMask) {
