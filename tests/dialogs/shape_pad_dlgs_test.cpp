@@ -204,6 +204,20 @@ TEST_F(ChangePad, ShowsThePadAndTakesNameCodeRotationAndLayers) {
   EXPECT_EQ(shp_edit_changed(), 1);
 }
 
+// The editor's change command on a pad opens the dialog on that pad.
+TEST_F(ChangePad, TheEditorsChangeCommandOpensItOnThePickedPad) {
+  shell.dialogs.clear();
+  shell.point(kPitch, 0);
+  shell.key(27);
+  answers.then([&](QWidget* w) {
+    EXPECT_EQ(Text(w, 1906), "2");
+    qt_test::click(ui::IDCANCEL, w);
+  });
+  shp_edit_change_cmd();
+  EXPECT_EQ(shell.dialogs, std::vector<int32_t>{290});
+  EXPECT_EQ(Pads(), (std::vector<std::string>{"1 0 0", "2 1 0"}));
+}
+
 TEST_F(ChangePad, PadLayersOffersAllThirtyTwoBoxesForThatRunOnly) {
   const int32_t count = lay_count();
   ASSERT_LT(count, 32);

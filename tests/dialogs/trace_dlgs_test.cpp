@@ -308,4 +308,25 @@ TEST_F(TraceEditDialogs, EditTracesWithoutCode1ShowsTheFirstDefinedCode) {
   least.DoModal();
 }
 
+TEST_F(TraceEditDialogs, EditTracesWithoutTraceCodesDisablesTheCodeChoices) {
+  for (int32_t c = 0; c < 32; ++c) {
+    tec_set_trace_width(c, -1);
+    tec_set_trace_clearance(c, -1);
+  }
+  trc_sel_set_code(2);
+  CEditTracesDlg least;
+  answers.then([&](QWidget* w) {
+    for (int id : {1936, 1939}) {
+      EXPECT_EQ(Combo(w, id)->currentText().toStdString(), ui::load_string(61540)) << id;
+      EXPECT_FALSE(Enabled(w, id)) << id;
+    }
+    EXPECT_FALSE(Enabled(w, 1991));
+    EXPECT_FALSE(Checked(w, 1951));
+    qt_test::click(1553, w);
+    qt_test::click(ui::IDCANCEL, w);
+  });
+  least.DoModal();
+  EXPECT_EQ(trc_sel_get_code(), SEL_ANY);
+}
+
 }  // namespace
