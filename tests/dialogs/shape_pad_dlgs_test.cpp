@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 #include "core/board/shape_editor.h"
 #include "core/board/shape_libraries.h"
@@ -202,6 +203,24 @@ TEST_F(ChangePad, ShowsThePadAndTakesNameCodeRotationAndLayers) {
   EXPECT_EQ(First()->rotation, 17280);
   EXPECT_EQ(First()->layers, 3u);
   EXPECT_EQ(shp_edit_changed(), 1);
+  // Stored with the shape, the pads survive the design file.
+  shp_edit_commit();
+  shp_edit_close();
+  ASSERT_EQ(ddf_save(0), 1);
+  ASSERT_EQ(ddf_load(), 0);
+  const ShapeRec* shape = shp_find("CHG");
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->pad_count, 2);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < shape->pad_count; ++i)
+    names.push_back(strpool_nth(static_cast<const char*>(shape->pin_names), i));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2", "P1"}));
+  const int32_t p1 = strpool_find(shape->pin_names, "P1", shape->pad_count);
+  ASSERT_GE(p1, 0);
+  EXPECT_EQ(shp_pads(shape)[p1].code, 2);
+  EXPECT_EQ(shp_pads(shape)[p1].rotation, 17280);
+  EXPECT_EQ(shp_pads(shape)[p1].x, 0);
 }
 
 // The editor's change command on a pad opens the dialog on that pad.
