@@ -182,6 +182,27 @@ TEST_F(TraceEditDialogs, ChangeTraceOfAnArcOffersNoLayerAndKeepsIt) {
   trc_elem_free(e);
 }
 
+// The core refuses to move the SIG trace across the board to the bottom:
+// the new code and type stay, only the move is skipped.
+TEST_F(TraceEditDialogs, ARefusedLayerChangeKeepsTheNewCodeAndType) {
+  TrcHandle* e = trc_find_at(0, 0, 0, 1, TRC_STRAIGHT);
+  ASSERT_NE(e, nullptr);
+  answers.then([&](QWidget* w) {
+    Combo(w, 1722)->setCurrentIndex(1);
+    Combo(w, 1505)->setCurrentIndex(2);
+    Combo(w, 1723)->setCurrentIndex(lay_count() - 1);
+    qt_test::click(ui::IDOK, w);
+  });
+  dlg_change_trace(e);
+  trc_handle_free(e);
+  TrcHandle* kept = trc_find_at(0, 0, 0, 1, TRC_STRAIGHT);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->rec->code & 63, 2);
+  EXPECT_EQ(kept->rec->flags & TRC_FLAG_VARIABLE, TRC_FLAG_VARIABLE);
+  trc_handle_free(kept);
+  EXPECT_EQ(trc_find_at(0, 0, 0, 2, TRC_STRAIGHT), nullptr);
+}
+
 TEST_F(TraceEditDialogs, ChangeTraceCancelKeepsTheElement) {
   ASSERT_EQ(ddf_save(0), 1);
   const std::string saved = read_file(design);
