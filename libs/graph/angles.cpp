@@ -114,18 +114,19 @@ void geo_polar_pnt(int32_t cx, int32_t cy, int32_t r, int32_t angle, int32_t* x_
     int32_t q = (angle / ANGLE_90) % 4;
     *x_out = cx;
     *y_out = cy;
+    // Held to 32 bits: an arc of a damaged file may reach past the range.
     if (q == 0)
-      *x_out = cx + r;
+      *x_out = geo_sat32(int64_t{cx} + r);
     else if (q == 2 || q == -2)
-      *x_out = cx - r;
+      *x_out = geo_sat32(int64_t{cx} - r);
     else if (q == 1 || q == -3)
-      *y_out = cy + r;
+      *y_out = geo_sat32(int64_t{cy} + r);
     else
-      *y_out = cy - r;
+      *y_out = geo_sat32(int64_t{cy} - r);
     return;
   }
-  *x_out = cx + scaled(static_cast<int64_t>(geo_cos(angle)) * r);
-  *y_out = cy + scaled(static_cast<int64_t>(geo_sin(angle)) * r);
+  *x_out = geo_sat32(cx + int64_t{scaled(static_cast<int64_t>(geo_cos(angle)) * r)});
+  *y_out = geo_sat32(cy + int64_t{scaled(static_cast<int64_t>(geo_sin(angle)) * r)});
 }
 
 int64_t geo_dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
