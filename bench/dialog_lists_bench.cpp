@@ -141,29 +141,26 @@ void BM_PlaceComponent(benchmark::State& state) {
     benchmark::DoNotOptimize(d.findChild<QListWidget*>("1350")->count());
   });
 }
-BENCHMARK(BM_PlaceComponent)->Arg(800)->Arg(1600)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceComponent)->Arg(800)->Arg(1600)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ComponentList(benchmark::State& state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
+// A dialog of the component list opened over state.range(0) components.
+template <class Dialog>
+void open_over_components(benchmark::State& state, const char* name) {
   make_shapes(50);
-  make_components(n, 50);
-  time_openings(state, "Component list", [] {
-    dlg::CComponentListDlg d;
+  make_components(static_cast<int32_t>(state.range(0)), 50);
+  time_openings(state, name, [] {
+    Dialog d;
     show_once(d);
   });
 }
-BENCHMARK(BM_ComponentList)->Arg(5000)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ComponentList(benchmark::State& state) { open_over_components<dlg::CComponentListDlg>(state, "Component list"); }
+BENCHMARK(BM_ComponentList)->Arg(5000)->Arg(10000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SearchComponent(benchmark::State& state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
-  make_shapes(50);
-  make_components(n, 50);
-  time_openings(state, "Search component", [] {
-    dlg::CSearchComponentDlg d;
-    show_once(d);
-  });
+  open_over_components<dlg::CSearchComponentDlg>(state, "Search component");
 }
-BENCHMARK(BM_SearchComponent)->Arg(5000)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchComponent)->Arg(5000)->Arg(10000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // "Shape list" with the source kind chosen and the file selected.
 void list_file(int kind, const std::string& path, int expected) {
@@ -187,7 +184,7 @@ void BM_LibraryShapeList(benchmark::State& state) {
   const std::string path = write_library(n);
   time_openings(state, "Shape list (library entries)", [&] { list_file(1, path, n); });
 }
-BENCHMARK(BM_LibraryShapeList)->Arg(2000)->Arg(4000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryShapeList)->Arg(2000)->Arg(4000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A saved design of 800 shapes per 5 MB, the rest its components.
 void BM_DesignFileShapeList(benchmark::State& state) {
@@ -205,7 +202,7 @@ void BM_DesignFileShapeList(benchmark::State& state) {
   state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
   time_openings(state, "Shape list (design file MB)", [&] { list_file(2, path, shapes); });
 }
-BENCHMARK(BM_DesignFileShapeList)->Arg(5)->Arg(10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignFileShapeList)->Arg(5)->Arg(10)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

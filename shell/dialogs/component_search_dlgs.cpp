@@ -143,8 +143,10 @@ bool CComponentListDlg::OnInitDialog() {
   list->SetColor(colorref(pal.color(QPalette::ButtonText)), colorref(pal.color(QPalette::Button)));
   list->SetEditMode(0);
   for (CompRec* c = cmp_first(); c; c = c->next) {
+    // The value goes into the new row directly: repainting each row as it
+    // comes would place every row anew (a time square in the rows).
     const int row = list->InsertItem(list->GetItemCount(), c->refdes);
-    list->SetItemText(row, 1, c->value);
+    list->GetGridListItem(static_cast<UINT>(row))->m_arrTexts[1] = c->value;
   }
   return true;
 }

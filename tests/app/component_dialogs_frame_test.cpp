@@ -37,25 +37,12 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/shape_dlgs.h"
 #include "shell/view/vexon_view.h"
+#include "tests/app/frame_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-// Scripted input and boxes; the dialogs with a Qt form run over the frame.
-class DialogFramePort : public ScriptedShell {
- public:
-  explicit DialogFramePort(QWidget* frame) : frame_(frame) {}
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(frame_, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-
- private:
-  QWidget* frame_;
-};
-
 class ComponentDialogsFrame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +54,7 @@ class ComponentDialogsFrame : public ::testing::Test {
     register_copper_area_dialogs();
     register_shape_dialogs();
     frame = std::make_unique<CMainFrame>();
-    shell = std::make_unique<DialogFramePort>(frame.get());
+    shell = std::make_unique<FramePort>(frame.get());
     frame->resize(1000, 700);
     frame->show();
     QApplication::processEvents();
@@ -116,7 +103,7 @@ class ComponentDialogsFrame : public ::testing::Test {
 
   TempHome home;
   std::unique_ptr<CMainFrame> frame;
-  std::unique_ptr<DialogFramePort> shell;
+  std::unique_ptr<FramePort> shell;
   qt_test::ModalAnswers answers;
 };
 
@@ -240,6 +227,22 @@ TEST_F(ComponentDialogsFrame, ADoubleClickOnAnAreaChangesItAndEditsItsVertices) 
   DoubleClick(0, -8000000);
   EXPECT_EQ(shell->dialogs, (std::vector<int32_t>{240, 282, 282}));
   EXPECT_EQ(core_interaction_state(), 0);
+}
+
+// OK without a change stores the area's own values: the saved design stays
+// byte for byte the same.
+TEST_F(ComponentDialogsFrame, ChangeCopperAreaWithoutAChangeKeepsTheSavedDesign) {
+  ASSERT_EQ(ddf_save(0), 1);
+  const std::string before = read_file(dsg_path());
+  answers.then([](QWidget* d) {
+    EXPECT_EQ(ui::id_of(d), 240);
+    qt_test::click(ui::IDOK, d);
+  });
+  trc_set_cur_layer(2);
+  DoubleClick(0, -8000000);
+  EXPECT_EQ(shell->dialogs, std::vector<int32_t>{240});
+  ASSERT_EQ(ddf_save(0), 1);
+  EXPECT_EQ(read_file(dsg_path()), before);
 }
 
 // OK on a component in the view puts the cross-hair on it; one outside the
