@@ -31,6 +31,9 @@ int32_t diag(int64_t v) { return static_cast<int32_t>(geo_round_div(v * kDiag, 1
 
 int32_t scaled(int64_t v) { return static_cast<int32_t>(geo_round_div(v, 10000)); }
 
+// -v held to 32 bits: the lowest value has no negative.
+int32_t neg(int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; }
+
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
@@ -162,7 +165,7 @@ int64_t geo_sqrt100(int64_t v) {
 
 void geo_rotate(int32_t& x, int32_t& y, int32_t angle) {
   if (angle == 0) return;  // most pads are not turned
-  int32_t m = angle < 0 ? -angle : angle;
+  int32_t m = angle < 0 ? neg(angle) : angle;
   int64_t X = x, Y = y;
   int32_t nx = x, ny = y;
   if (m % 2880 == 0) {
@@ -181,7 +184,7 @@ void geo_rotate(int32_t& x, int32_t& y, int32_t angle) {
     nx = scaled(c * X - s * Y);
     ny = scaled(s * X + c * Y);
   }
-  if (angle < 0) nx = -nx;
+  if (angle < 0) nx = neg(nx);
   x = nx;
   y = ny;
 }
@@ -196,8 +199,8 @@ void geo_rotate_about(int32_t cx, int32_t cy, int32_t& x, int32_t& y, int32_t an
 void geo_unrotate(int32_t& x, int32_t& y, int32_t angle) {
   int32_t m = angle;
   if (angle < 0) {
-    x = -x;
-    m = -angle;
+    x = neg(x);
+    m = neg(angle);
   }
   int64_t X = x, Y = y;
   int32_t nx = x, ny = y;
