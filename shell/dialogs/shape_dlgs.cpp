@@ -283,11 +283,10 @@ bool CShapeCopyDlg::Copy() {
   int32_t kind = this->kind();
   char source[SHP_NAME_LEN + 1], target[SHP_NAME_LEN + 1];
   std::snprintf(source, sizeof source, "%s", shape_.c_str());
-  if (kind != kLocal) {
-    std::snprintf(target, sizeof target, "%s", new_name_.c_str());
-    new_name_ = string_normalize_name(target);
-  }
+  // Normalised for a local copy too: a blank would end the name when the
+  // design is read again.
   std::snprintf(target, sizeof target, "%s", new_name_.c_str());
+  new_name_ = string_normalize_name(target);
   if (kind != kLocal) {
     if (shp_find(source)) {
       if (mbox_yes_no(filled(61585, source).c_str(), this) != ui::IDYES) return false;

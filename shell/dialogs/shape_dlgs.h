@@ -4,9 +4,9 @@
 // attributes" (299).
 //
 // Values: 192 none. 307 texts [shape name]; the shape is in the shape-editor
-// buffers (ShowShapePreview loads it). 314 texts [source shape, new name],
-// kept across its "&From screen >>" loop; the copy is made before OK ends
-// it. 205 ints [initialised, unit, mouse grid, visual grid, visual grid
+// buffers (ShowShapePreview loads it). 314 texts [source shape, new name
+// (normalised after OK)], kept across its "&From screen >>" loop; the copy
+// is made before OK ends it. 205 ints [initialised, unit, mouse grid, visual grid, visual grid
 // flag, pad code, pad layer mask]: the members, kept in the opener's values
 // across its "Set origin >>" loop. 299 none: it edits the shape-editor
 // buffers' attribute table.

@@ -154,7 +154,7 @@ TEST_F(ShapeCopy, TheControlsAndTheMissingNames) {
   EXPECT_EQ(shp_find("NEW"), nullptr);
 }
 
-TEST_F(ShapeCopy, LocalCopiesAreMadeAsTypedAndNeverReplaceAUsedShape) {
+TEST_F(ShapeCopy, LocalCopiesReplaceAnUnusedShapeWithoutAQuestionButNeverAUsedOne) {
   const int32_t dip_pads = shp_find("DIP8")->pad_count;
   DialogValues v;
   EXPECT_EQ(CopyShape(v, 0, "DIP8", "SPARE"), 1);
@@ -181,6 +181,18 @@ TEST_F(ShapeCopy, LocalCopiesAreMadeAsTypedAndNeverReplaceAUsedShape) {
   EXPECT_NE(shell.boxes[0].text.find(err_get_text(56)), std::string::npos);
   EXPECT_EQ(shp_find("R0805"), r0805);
   EXPECT_EQ(cmp_find_by_ref("R1")->shape, r0805);
+}
+
+// A name with a blank would end at the blank when the design is read
+// again (and the load fail): local copies are normalised too.
+TEST_F(ShapeCopy, ALocalCopyUnderAnUnnormalisedNameSurvivesSaveAndLoad) {
+  DialogValues v;
+  EXPECT_EQ(CopyShape(v, 0, "DIP8", "my copy"), 1);
+  EXPECT_EQ(v.texts[1], "MY_COPY");
+  ASSERT_EQ(ddf_save(0), 1);
+  ASSERT_EQ(ddf_load(), 0);
+  ASSERT_NE(shp_find("MY_COPY"), nullptr);
+  EXPECT_EQ(shp_find("MY_COPY")->pad_count, shp_find("DIP8")->pad_count);
 }
 
 TEST_F(ShapeCopy, ALibraryShapeIsCopiedUnderItsNormalisedNameAndSurvivesSaveAndLoad) {
