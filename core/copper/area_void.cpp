@@ -376,6 +376,7 @@ struct VoidSweeps {
   bool on = true;  // the kept sweeps serve; off: every sweep is run again
   Sweep<TrcHandle, TrcRec> outline, traces, areas, all;
   Sweep<PadHandle, PadRec> pads;
+  std::unordered_map<const void*, GeoPoly*> void_of;  // kept voids of near objects, by record
   Sweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
 } g_sweeps;
@@ -422,6 +423,36 @@ void trc_voided(TrcHandle* h) {
 void pad_voided(PadHandle* h) {
   h->rec->shift |= PM_VOIDED;
   if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
+}
+
+// The void of an object depends on nothing but the object and the area, yet
+// a near one is tried against every voided neighbour: it is made once and
+// kept for the computation (make builds it; without the kept sweeps every
+// try makes its own, which done_with frees).
+template <class Make>
+GeoPoly* kept_void(const void* rec, Make make) {
+  if (!g_sweeps.on) return make();
+  GeoPoly*& poly = g_sweeps.void_of[rec];
+  if (!poly) poly = make();
+  return poly;
+}
+void done_with(GeoPoly* poly) {
+  if (!g_sweeps.on) poly_free(poly);
+}
+// The same for a void that goes into the list (the caller's).
+template <class Make>
+GeoPoly* take_void(const void* rec, Make make) {
+  if (!g_sweeps.on) return make();
+  auto at = g_sweeps.void_of.find(rec);
+  if (at == g_sweeps.void_of.end()) return make();
+  GeoPoly* poly = at->second;
+  g_sweeps.void_of.erase(at);
+  return poly;
+}
+
+void drop_kept_voids() {
+  for (auto& [rec, poly] : g_sweeps.void_of) poly_free(poly);
+  g_sweeps.void_of.clear();
 }
 
 // The re-check window: the object's extent grown by f, clipped to W.
@@ -484,9 +515,9 @@ int trc_neighbour(TrcHandle* h) {
                     static_cast<long>(4 * w / 3), static_cast<long>(4 * w));
   const bool near = s <= 4 * w / 3 || (s < 4 * w && (o.arc || g_void.cur.arc));
   if (!near) return 0;
-  GeoPoly* poly = trc_void_poly(h, o);
+  GeoPoly* poly = kept_void(h->rec, [&] { return trc_void_poly(h, o); });
   if (void_merge(poly)) trc_voided(h);
-  poly_free(poly);
+  done_with(poly);
   return 0;
 }
 
@@ -567,7 +598,7 @@ int trc_find_free(TrcHandle* h) {
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  add_void(trc_void_poly(h, o));
+  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }));
   trc_voided(h);
   return 1;
 }
@@ -596,7 +627,7 @@ int pad_find_free(PadHandle* h) {
     return 0;
   }
   m |= PM_NEAR;
-  add_void(pad_void_poly(h, p, o));
+  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }));
   pad_voided(h);
   geom_release(o.g);
   return 1;
@@ -758,9 +789,9 @@ int pad_void_conn(PadHandle* h) {
   const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
   const int64_t s = geom_dist2(o.g, g_void.cur.g);
   if (s <= 4 * w / 3 || (s < 4 * w && (g_void.cur.arc || o.oblique))) {
-    GeoPoly* poly = pad_void_poly(h, p, o);
+    GeoPoly* poly = kept_void(h->rec, [&] { return pad_void_poly(h, p, o); });
     if (void_merge(poly)) pad_voided(h);
-    poly_free(poly);
+    done_with(poly);
   }
   geom_release(o.g);
   return 0;
@@ -964,6 +995,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
   void_clear_text_marks();
   drop_sweeps();
+  drop_kept_voids();
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
