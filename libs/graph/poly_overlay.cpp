@@ -57,9 +57,8 @@ struct OvGroup {
 };
 
 struct OvHit {
-  i128 t;        // position along the edge
-  OvPoint h;     // hot pixel centre
-  int32_t rank;  // its place in hot
+  i128 t;     // position along the edge
+  OvPoint h;  // hot pixel centre
 };
 
 struct OvOut {
@@ -147,12 +146,6 @@ struct OverlayState {
   std::vector<HotEntry> entries;      // hot pixels being sorted (scratch)
   std::vector<int32_t> edge_rank;     // place in hot of each active edge's start, else -1
   std::vector<int32_t> y_rank;        // place in hot_by_y of each hot pixel
-  std::vector<int32_t> y_rank_x;      // place in hot of each of hot_by_y
-  std::vector<int32_t> chain_ranks;   // places in hot of the chain's points (scratch)
-  std::vector<std::pair<int32_t, int32_t>> piece_ranks;  // places in hot of each piece's ends, -1 unknown
-  std::vector<OvPoint> extra_ends;    // ends of active pieces numbered -2 - k (see extra_end)
-  std::vector<int32_t> extra_rank;    // their places in the order of hot and them together
-  std::vector<int32_t> hot_rank;      // the places of hot's pixels in that order
   Directory dir_x, dir_y;             // buckets of hot and of hot_by_y
   std::vector<EdgeSpan> spans;        // active edges by their low end along the sweep (scratch)
   std::vector<EdgeSpan> spans_tmp;    // radix sort scratch
@@ -423,11 +416,9 @@ void find_hot_pixels() {
     for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
     sort_entries(ent);
     g_ov.y_rank.resize(ent.size());
-    g_ov.y_rank_x.resize(ent.size());
     for (size_t k = 0; k < ent.size(); ++k) {
       g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
       g_ov.y_rank[ent[k].tag] = (int32_t)k;
-      g_ov.y_rank_x[k] = ent[k].tag;
     }
     g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
     g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
@@ -461,9 +452,9 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
   int32_t xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
   int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
-  auto take = [&](OvPoint h, int32_t rank) {
+  auto take = [&](OvPoint h) {
     if (h.x < xmin || h.x > xmax || h.y < ymin || h.y > ymax || !test(h)) return;
-    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h, rank});
+    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h});
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
@@ -484,29 +475,20 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
     y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
   }
   if (hy.empty() || x1 - x0 <= y1 - y0) {
-    for (auto h = x0; h != x1; ++h) take(*h, (int32_t)(h - hx.begin()));
+    for (auto h = x0; h != x1; ++h) take(*h);
   } else {
-    for (auto h = y0; h != y1; ++h) take(*h, g_ov.y_rank_x[h - hy.begin()]);
-    std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.rank < b.rank; });
+    for (auto h = y0; h != y1; ++h) take(*h);
+    std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return pt_less(a.h, b.h); });
   }
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
 
-// rp, rq: the places of the ends in hot, -1 where unknown.
-void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring, int32_t rp = -1, int32_t rq = -1) {
+void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring) {
   g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring});
-  g_ov.piece_ranks.push_back({rp, rq});
 }
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
 // them.
-// An end of an active piece that may not be a hot pixel (the end of an
-// edge followed by a passive one), numbered -2, -3, ...
-int32_t extra_end(OvPoint p) {
-  g_ov.extra_ends.push_back(p);
-  return -1 - (int32_t)g_ov.extra_ends.size();
-}
-
 // Edge i; rq is the place in hot of its end when that is the start of an
 // active edge, else -1.
 void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
@@ -519,53 +501,37 @@ void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
     const int32_t rp = g_ov.edge_rank[i];
     const int32_t from = upright ? rp : g_ov.y_rank[rp], to = upright ? rq : g_ov.y_rank[rq];
     const int32_t step = to > from ? 1 : -1;
-    for (int32_t k = from; k != to; k += step) {
-      const int32_t r0 = upright ? k : g_ov.y_rank_x[k], r1 = upright ? k + step : g_ov.y_rank_x[k + step];
-      push_piece(line[k], line[k + step], e.poly, 1, e.ring, r0, r1);
-    }
+    for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring);
     return;
   }
   // The pixels of the edge's own ends it always passes.
   collect_hits(e.p, e.q, [&](OvPoint h) { return pt_eq(h, e.p) || pt_eq(h, e.q) || hits_pixel(e.p, e.q, h); });
   std::vector<OvPoint>& chain = g_ov.chain;
-  std::vector<int32_t>& ranks = g_ov.chain_ranks;
   chain.clear();
-  ranks.clear();
   chain.push_back(e.p);
-  ranks.push_back(g_ov.edge_rank[i]);
   for (const OvHit& hit : g_ov.hits)
-    if (!pt_eq(chain.back(), hit.h)) {
-      chain.push_back(hit.h);
-      ranks.push_back(hit.rank);
-    }
-  if (!pt_eq(chain.back(), e.q)) {
-    chain.push_back(e.q);
-    ranks.push_back(rq >= 0 ? rq : extra_end(e.q));
-  }
+    if (!pt_eq(chain.back(), hit.h)) chain.push_back(hit.h);
+  if (!pt_eq(chain.back(), e.q)) chain.push_back(e.q);
   // A hot centre on the edge lies in a pixel it passes: with none but its
   // ends, the edge is one fragment.
   if (chain.size() == 2) {
-    push_piece(e.p, e.q, e.poly, 1, e.ring, ranks[0], ranks[1]);
+    push_piece(e.p, e.q, e.poly, 1, e.ring);
     return;
   }
   for (size_t k = 0; k + 1 < chain.size(); ++k) {
     OvPoint p = chain[k], q = chain[k + 1];
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
     OvPoint from = p;
-    int32_t from_rank = ranks[k];
     for (const OvHit& hit : g_ov.hits) {
-      push_piece(from, hit.h, e.poly, 1, e.ring, from_rank, hit.rank);
+      push_piece(from, hit.h, e.poly, 1, e.ring);
       from = hit.h;
-      from_rank = hit.rank;
     }
-    push_piece(from, q, e.poly, 1, e.ring, from_rank, ranks[k + 1]);
+    push_piece(from, q, e.poly, 1, e.ring);
   }
 }
 
 void build_pieces() {
   g_ov.pieces.clear();
-  g_ov.piece_ranks.clear();
-  g_ov.extra_ends.clear();
   g_ov.piece_first.assign(1, 0);
   size_t ne = g_ov.edges.size(), ring_start = 0;
   for (size_t i = 0; i < ne; ++i) {
@@ -584,68 +550,16 @@ OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; 
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
 
-// Groups numbered in the order of their end points. The places of the ends
-// in hot, merged with the extra ends, order them as the points do.
-bool build_groups_by_rank() {
-  const std::vector<OvPoint>& hot = g_ov.hot;
-  const std::vector<OvPoint>& extra = g_ov.extra_ends;
-  std::vector<int32_t>& hot_rank = g_ov.hot_rank;
-  std::vector<int32_t>& extra_rank = g_ov.extra_rank;
-  std::vector<HotEntry>& ent = g_ov.entries;
-  // Extra ends by place, each counted once and not when it is hot.
-  ent.clear();
-  for (size_t k = 0; k < extra.size(); ++k) ent.push_back({pt_key(extra[k]), (int32_t)k});
-  sort_entries(ent);
-  extra_rank.assign(extra.size(), -1);
-  hot_rank.resize(hot.size());
-  size_t h = 0;
-  int32_t next = 0;
-  for (size_t k = 0; k < ent.size(); ++k) {
-    const OvPoint pt = extra[ent[k].tag];
-    for (; h < hot.size() && pt_less(hot[h], pt); ++h) hot_rank[h] = next++;
-    if (h < hot.size() && pt_eq(hot[h], pt)) {
-      extra_rank[ent[k].tag] = -1 - (int32_t)h;  // a hot pixel: its rank comes with it
-    } else {
-      if (k == 0 || ent[k].key != ent[k - 1].key) ++next;
-      extra_rank[ent[k].tag] = next - 1;
-    }
-  }
-  for (; h < hot.size(); ++h) hot_rank[h] = next++;
-  auto rank_of = [&](int32_t r) {
-    if (r >= 0) return hot_rank[r];
-    int32_t x = extra_rank[-2 - r];
-    return x >= 0 ? x : hot_rank[-1 - x];
-  };
-  ent.clear();
-  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
-    if (!g_ov.pieces[i].active) continue;
-    auto [a, b] = g_ov.piece_ranks[i];
-    if (a == -1 || b == -1) return false;
-    const int32_t ra = rank_of(a), rb = rank_of(b);
-    ent.push_back({(uint64_t)std::min(ra, rb) << 32 | (uint64_t)std::max(ra, rb), i});
-  }
-  sort_entries(ent);
-  for (size_t k = 0; k < ent.size(); ++k) {
-    OvPiece& pc = g_ov.pieces[ent[k].tag];
-    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0});
-    g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
-    pc.group = (int32_t)g_ov.groups.size() - 1;
-  }
-  return true;
-}
-
 void build_groups() {
   std::vector<OvKey>& keys = g_ov.group_keys;
   keys.clear();
-  g_ov.groups.clear();
-  if (build_groups_by_rank()) return;
   g_ov.groups.clear();
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
     if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i});
   }
   std::sort(keys.begin(), keys.end(), [](const OvKey& a, const OvKey& b) {
-    return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+    return ((unsigned __int128)a.lo << 64 | a.hi) < ((unsigned __int128)b.lo << 64 | b.hi);
   });
   for (size_t k = 0; k < keys.size(); ++k) {
     OvPiece& pc = g_ov.pieces[keys[k].piece];
@@ -1090,7 +1004,9 @@ void keep_border_edges(int op) {
     junctions.push_back({pt_key(e.p), pt_key(e.q), k});
   }
   std::sort(junctions.begin(), junctions.end(),
-            [](const Junction& a, const Junction& b) { return a.p != b.p ? a.p < b.p : a.q < b.q; });
+            [](const Junction& a, const Junction& b) {
+              return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
+            });
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
