@@ -1292,6 +1292,61 @@ uint8_t index_parity(OvRingIndex& ix, OvPoint p) {
   return in;
 }
 
+// What a run of the ring alone makes of it, without the run, where no point
+// lies on the line of its two neighbours (the loops of a run qualify): the
+// one chain is the whole ring, its parity that of the rays at its first and
+// last pieces (as ray_parity and right_parity cast them, over every piece,
+// the ring's own left out); when they agree every edge is kept, forward when
+// the ring's inside is on its right, and linked in ring order (reversed:
+// from the end of the first edge backwards), nothing for the cleaning to
+// drop. False when the ring does not qualify.
+bool alone_directly(OvRingIndex& ix) {
+  const std::vector<OvPoint>& r = ix.pts;
+  const int32_t n = (int32_t)r.size();
+  if (n < 3) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (collinear(r[(i + n - 1) % n], r[i], r[(i + 1) % n])) return false;
+  auto right_of = [&](int32_t k) {
+    const OvPoint p = r[k], q = r[(k + 1) % n];
+    const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
+    const bool below = p.y == q.y;
+    uint8_t side = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == k) continue;
+      int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
+      int64_t vx = 2 * (int64_t)r[(i + 1) % n].x, vy = 2 * (int64_t)r[(i + 1) % n].y;
+      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+      if (uy > vy) {
+        std::swap(ux, vx);
+        std::swap(uy, vy);
+      }
+      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+    }
+    const bool canon = pt_less(p, q);
+    const OvPoint lo = canon ? p : q, hi = canon ? q : p;
+    const uint8_t canon_right = (below || hi.y > lo.y) ? side : (uint8_t)(side ^ 1);
+    return canon ? canon_right : (uint8_t)(canon_right ^ 1);
+  };
+  const uint8_t right = right_of(0);
+  ix.settled = right == right_of(n - 1);
+  if (!ix.settled) return true;
+  ix.loop.clear();
+  if (right) {
+    ix.loop = r;
+  } else {
+    ix.loop.push_back(r[1]);
+    for (int32_t i = 0; i < n - 1; ++i) ix.loop.push_back(r[(n - i) % n]);
+  }
+  i128 area2 = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const OvPoint a = ix.loop[i], b = ix.loop[(i + 1) % n];
+    area2 += (i128)a.x * b.y - (i128)b.x * a.y;
+  }
+  if (area2 == 0) ix.loop.clear();
+  ix.loop_hole = area2 > 0 ? 1 : 0;
+  return true;
+}
+
 // One first attempt with the interaction box and the parity of the rings
 // left out given.
 int run_prepared(const Box64& r, uint8_t bits) {
@@ -1315,6 +1370,10 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
   ix->box = outline_box(0);
   // Alone, with nothing active: the chain and loop it is in any run that
   // leaves all its edges passive.
+  if (alone_directly(*ix)) {
+    index_build_grid(*ix);
+    return ix;
+  }
   int n = run_prepared(Box64{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, 0);
   ix->settled = n >= 0;
   if (n > 0) {
