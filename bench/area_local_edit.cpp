@@ -128,7 +128,7 @@ double now_ms() {
 }
 
 // Refills the pour and checks that (x, y), on the edited trace, is no copper.
-double refill(TrcHandle* pour, int32_t x, int32_t y) {
+__attribute__((noinline)) double refill(TrcHandle* pour, int32_t x, int32_t y) {
   const double t = now_ms();
   area_update(pour);
   const double ms = now_ms() - t;

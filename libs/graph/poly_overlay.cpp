@@ -1239,9 +1239,10 @@ void index_build_grid(OvRingIndex& ix) {
   ix.cell_start.assign((size_t)(ix.gx * ix.gy + 1), 0);
   auto each_cell = [&](int32_t i, auto fn) {
     OvPoint p = ix.pts[i], q = index_end(ix, i);
-    for (int64_t r = index_row(ix, std::min(p.y, q.y)); r <= index_row(ix, std::max(p.y, q.y)); ++r)
-      for (int64_t c = index_col(ix, std::min(p.x, q.x)); c <= index_col(ix, std::max(p.x, q.x)); ++c)
-        fn(r * ix.gx + c);
+    const int64_t r1 = index_row(ix, std::min(p.y, q.y)), r2 = index_row(ix, std::max(p.y, q.y));
+    const int64_t c1 = index_col(ix, std::min(p.x, q.x)), c2 = index_col(ix, std::max(p.x, q.x));
+    for (int64_t r = r1; r <= r2; ++r)
+      for (int64_t c = c1; c <= c2; ++c) fn(r * ix.gx + c);
   };
   for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
   for (size_t c = 0; c + 1 < ix.cell_start.size(); ++c) ix.cell_start[c + 1] += ix.cell_start[c];
