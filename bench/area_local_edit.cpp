@@ -16,15 +16,10 @@
 #include <random>
 #include <vector>
 
-#include "core/board/layers.h"
-#include "core/board/technology.h"
+#include "bench/bench_board.h"
 #include "core/copper/area_void.h"
-#include "core/copper/pad_store.h"
 #include "core/copper/trace_draw.h"
-#include "core/copper/trace_store.h"
-#include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
-#include "libs/records/node_tree.h"
 #include "tests/support/geo_helpers.h"
 
 namespace {
@@ -34,28 +29,12 @@ constexpr int32_t kLayers = 4;
 constexpr uint8_t kTrace = 1, kPen = 2, kVia = 240, kPin = 3;
 const int32_t kSides[] = {50, 71, 100, 141};  // mm
 
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "area_local_edit: %s\n", what);
-    std::exit(1);
-  }
-}
-
-// A stand-in component: the stores only test a pin's component for null.
-CompRec* some_comp() {
-  static int dummy;
-  return reinterpret_cast<CompRec*>(&dummy);
-}
+void require(bool ok, const char* what) { bench_require(ok, "area_local_edit", what); }
 
 std::vector<TrcHandle*> g_pours;  // kept handles, one per layer
 
 void board_setup() {
-  node_tree_reset();
-  cnode_pool_create(1024);
-  tech_reset();
-  tech_tables_alloc();
-  lay_reset();
-  lay_count_assign(kLayers);
+  bench_stores_create(kLayers);
   int err = 0, col = 0;
   via_span_parse(nullptr, &err, &col);
   via_span_commit();
@@ -70,18 +49,12 @@ void board_setup() {
   tec_set_drill(kVia, 300000);
   tec_set_drill(kPin, 800000);
   tec_drill_radius_recalc();
-  trc_pools_create();
-  pad_pools_create();
 }
 
 void board_teardown() {
   for (TrcHandle* h : g_pours) trc_handle_free(h);
   g_pours.clear();
-  pad_pools_destroy();
-  trc_pools_destroy();
-  geo_pools_destroy();
-  node_tree_reset();
-  tech_reset();
+  bench_stores_destroy();
 }
 
 // Pins in pairs 2.5 mm apart on a grid, vias between them, a short trace
@@ -98,7 +71,7 @@ void board_build(int32_t side_mm) {
     const int32_t x = (k % grid) * pitch + pitch / 4, y = (k / grid) * pitch + pitch / 3;
     for (int32_t p = 0; p < 2; ++p) {
       const int32_t px = x + p * 2500000;
-      require(pad_insert(px, y, some_comp(), net, kPin, 0, 0, 0, 0xFFFFFFFFu, (uint16_t)(p + 1)) != nullptr,
+      require(pad_insert(px, y, bench_comp(), net, kPin, 0, 0, 0, 0xFFFFFFFFu, (uint16_t)(p + 1)) != nullptr,
               "pin refused");
       const int32_t layer = 1 + (int32_t)(rng() % kLayers);
       trc_insert(px, y, px, y + pitch / 3, layer, net, kTrace, 0);

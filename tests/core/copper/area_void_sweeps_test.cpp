@@ -19,18 +19,12 @@ using namespace area_fx;
 
 namespace {
 
-class AreaVoidSweeps : public AreaTest {
+class AreaVoidSweeps : public AreaLayersTest {
  protected:
-  void SetUp() override {
-    AreaTest::SetUp();
-    lay_count_assign(4);
-    via_span_parse(nullptr, &err_, &col_);
-    via_span_commit();
-  }
   void TearDown() override {
     void_kept_sweeps(1);
     for (TrcHandle* h : areas_) trc_handle_free(h);
-    AreaTest::TearDown();
+    AreaLayersTest::TearDown();
   }
   // The voids of area a, every point of every outline in list order.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> voids_of(TrcHandle* a, int kept) {
@@ -74,7 +68,6 @@ class AreaVoidSweeps : public AreaTest {
   }
   std::mt19937 rng_;
   std::vector<TrcHandle*> areas_;
-  int err_ = 0, col_ = 0;
 };
 
 TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
