@@ -187,7 +187,10 @@ void dlg_edit_component(CompRec* comp) {
   if (!comp) return;
   cmp_highlight_on(comp, 1);
   cmp_status_show(comp);
-  while (run_plain(124) == 1706)
+  // One set of values across the picks keeps the fields typed before one;
+  // texts[0] names the component (its reference after an Apply).
+  DialogValues v{{}, {comp->refdes}};
+  while (run(124, v) == 1706)
     if (!cmp_text_move_component(comp) || input_get_abort()) break;
   cmp_highlight_off(comp, 1);
 }
