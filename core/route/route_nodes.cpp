@@ -177,16 +177,22 @@ void route_target_nodes(CNODE* h, int32_t t, int kind, int side) {
 }
 
 RtPnt* route_via_cands(const CNODE* h, int32_t position, int32_t layer) {
+  return route_via_cands_in(h, position, layer, h->key, rt_line(h)->end);
+}
+
+RtPnt* route_via_cands_in(const CNODE* h, int32_t position, int32_t layer, int32_t lo, int32_t hi) {
   if (route_get_no_vias()) return nullptr;
   const RtLine* l = rt_line(h);
   const int lk = rt_line_kind(l);
   int32_t x, y;
   rt_point_of(lk, l->key, position, &x, &y);
   if (layer == l->layer) return route_pnt_new(x, y);
+  lo = std::max(lo, h->key), hi = std::min(hi, l->end);
+  if (lo > hi) return nullptr;
   const int32_t grid = route_option_get(RT_OPT_0X40) ? route_get_via_grid() : route_grid();
   if (rt_is_diag(lk)) {
     // Rotated coordinates: the walk runs along the line's running coordinate.
-    RtPnt* list = via_expand(x - y, x + y, h->key, l->end, l->layer, layer, lk, route_net, grid);
+    RtPnt* list = via_expand(x - y, x + y, lo, hi, l->layer, layer, lk, route_net, grid);
     for (RtPnt* p = list; p; p = p->next) {
       const int32_t u = p->x, v = p->y;
       p->x = static_cast<int32_t>((int64_t{u} + v) >> 1);
@@ -194,7 +200,7 @@ RtPnt* route_via_cands(const CNODE* h, int32_t position, int32_t layer) {
     }
     return list;
   }
-  return via_expand(x, y, h->key, l->end, l->layer, layer, lk, route_net, grid);
+  return via_expand(x, y, lo, hi, l->layer, layer, lk, route_net, grid);
 }
 
 int place_via_pnts(RtPnt* cands, CNODE* h, int32_t a, int32_t lower, int32_t upper, int32_t layer, int kind,

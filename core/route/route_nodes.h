@@ -19,6 +19,8 @@ int64_t route_diag_scale(int64_t d);
 // with "No vias"; the position itself on the line's own layer; else what
 // via expansion finds along the line. The caller frees the list.
 RtPnt* route_via_cands(const CNODE* h, int32_t position, int32_t layer);
+// The same within the running range [lo, hi] of the line.
+RtPnt* route_via_cands_in(const CNODE* h, int32_t position, int32_t layer, int32_t lo, int32_t hi);
 // After an expansion: the edges of the obstacles that stopped the new line
 // projected onto the node's line, as places for lines beside them.
 void route_via_project(const RtNode* node, CNODE* h, int side);

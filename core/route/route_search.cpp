@@ -42,12 +42,42 @@ struct Chain {
   int32_t from_layer = 0;
 };
 
+// How far from a crossing via candidates are looked for, in the running
+// coordinate of a line of kind k.
+int32_t cand_reach(int k) {
+  const int32_t r = std::max<int32_t>(route_clearance, 2540000);
+  return rt_is_diag(k) ? 2 * r : r;
+}
+
+// Via candidates of line q towards layer m near its running coordinate r.
+RtPnt* cands_near(const CNODE* q, int32_t r, int32_t m) {
+  const int64_t reach = cand_reach(rt_line_kind(rt_line(q)));
+  return route_via_cands_in(q, r, m, static_cast<int32_t>(std::max<int64_t>(int64_t{r} - reach, -2000000000)),
+                            static_cast<int32_t>(std::min<int64_t>(int64_t{r} + reach, 2000000000)));
+}
+
+bool segment_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer) {
+  return (x1 == x2 && y1 == y2) || drc_check_line(x1, y1, x2, y2, layer, route_net, route_trace_code);
+}
+
+// Where the path leaves line h for its (re-chosen) parent: the corner on h
+// and, when the layers change at a via candidate on the parent instead of
+// at the corner, that candidate.
+struct Corner {
+  const CNODE* parent = nullptr;
+  int32_t x = 0, y = 0;
+  bool via = false;
+  int32_t vx = 0, vy = 0;
+};
+
 // A new parent for line h of tree side leaving it towards (x, y): the line
 // of the tree crossing h with the least chain cost, crossings on h's layer
 // first, corners off the routing grid counted double; only lines of lower
-// cost than h, so that the walk ends. False when none is found.
-bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, const CNODE** parent, int32_t* cx,
-                        int32_t* cy) {
+// cost than h, so that the walk ends. A crossing on another layer where no
+// via fits may still serve through a via candidate on the crossing line
+// near the corner, with a clear piece on h's layer to it. False when none
+// is found.
+bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, Corner* out) {
   const RtLine* l = rt_line(h);
   const int32_t g = std::max(route_grid(), 1);
   bool found = false, found_same = false;
@@ -56,14 +86,21 @@ bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, const CN
     const RtLine* ql = rt_line(q);
     if (q == h || ql->cost >= l->cost) return 1;
     const bool same = ql->layer == l->layer;
-    if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) return 1;
+    if (found && found_same && !same) return 1;
     int64_t t = route_chain_cost(l, q, a, b, x, y);
     if (a % g != 0 || b % g != 0) t *= 2;
-    if (found && (found_same && !same)) return 1;
-    if (!found || (same && !found_same) || t < best) {
-      found = true, found_same = same, best = t;
-      *parent = q, *cx = a, *cy = b;
+    if (found && !(same && !found_same) && t >= best) return 1;
+    Corner c{q, a, b};
+    if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) {
+      RtPnt* cands = cands_near(q, rt_run_of(rt_line_kind(ql), a, b), l->layer);
+      const RtPnt* v = cands;
+      while (v && !segment_clear(a, b, v->x, v->y, l->layer)) v = v->next;
+      if (v) c.via = true, c.vx = v->x, c.vy = v->y;
+      route_pnt_free_list(cands);
+      if (!v) return 1;
     }
+    found = true, found_same = same, best = t;
+    *out = c;
     return 1;
   });
   return found;
@@ -132,25 +169,30 @@ Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
   int32_t layer = rt_line(h)->layer;
   while (h) {
     const RtLine* l = rt_line(h);
-    const CNODE* parent = l->parent;
-    int32_t cx, cy;
-    if (!route_chain_parent(h, x, y, side, &parent, &cx, &cy)) {
-      parent = l->parent;
-      if (parent)
-        route_line_cross_pt(l, rt_line(parent), &cx, &cy);
+    Corner k;
+    if (!route_chain_parent(h, x, y, side, &k)) {
+      k.parent = l->parent;
+      if (k.parent)
+        route_line_cross_pt(l, rt_line(k.parent), &k.x, &k.y);
       else
-        rt_point_of(rt_line_kind(l), l->key, l->origin, &cx, &cy);
+        rt_point_of(rt_line_kind(l), l->key, l->origin, &k.x, &k.y);
     }
-    if (l->layer != layer && !route_stay_on(l, parent, x, y, cx, cy, layer)) layer = l->layer;
-    c.pieces.push_back({x, y, cx, cy, layer});
-    if (parent && route_chain_finish(cx, cy, layer, side, &c.pieces)) {
+    const CNODE* parent = k.parent;
+    // A via candidate carries the path on h's own layer to the via.
+    if (l->layer != layer && (k.via || !route_stay_on(l, parent, x, y, k.x, k.y, layer))) layer = l->layer;
+    c.pieces.push_back({x, y, k.x, k.y, layer});
+    if (k.via) {
+      c.pieces.push_back({k.x, k.y, k.vx, k.vy, layer});
+      k.x = k.vx, k.y = k.vy;
+    }
+    if (parent && route_chain_finish(k.x, k.y, layer, side, &c.pieces)) {
       c.from_layer = layer;
       return c;
     }
     // The layer the chain ends on: the one its start line was entered from,
     // else the last piece's, even when that piece does not move.
     c.from_layer = !parent && (l->dir & 0x3F) ? l->dir & 0x3F : layer;
-    x = cx, y = cy;
+    x = k.x, y = k.y;
     h = parent;
   }
   return c;
@@ -161,9 +203,10 @@ int sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // The path from the first tree's start to the other's: pieces that do not
 // move are dropped (a layer change that goes nowhere needs no via), and
 // pieces that go on in the same direction on one layer become one.
-std::vector<Piece> path_of(const Chain& a, const Chain& b) {
+std::vector<Piece> path_of(const Chain& a, const std::vector<Piece>& bridge, const Chain& b) {
   std::vector<Piece> all;
   for (auto it = a.pieces.rbegin(); it != a.pieces.rend(); ++it) all.push_back({it->x2, it->y2, it->x1, it->y1, it->layer});
+  all.insert(all.end(), bridge.begin(), bridge.end());
   all.insert(all.end(), b.pieces.begin(), b.pieces.end());
   std::vector<Piece> path;
   for (const Piece& p : all) {
@@ -316,12 +359,18 @@ int32_t route_generations() {
 
 namespace {
 // Where line h of tree side best joins a line of the other tree: the
-// crossing of least chain cost both ways (plus the via between their
-// layers); the first of equal ones.
+// crossing of least chain cost both ways, plus the via between their
+// layers, or a via candidate near a crossing on different layers with a
+// clear piece from it to the crossing; the first of equal ones. The chain
+// of h starts at (x, y), the other's at (tx, ty); between them, when they
+// differ, a piece on bridge_layer.
 struct Joint {
   const CNODE* mine = nullptr;
   const CNODE* theirs = nullptr;
-  int32_t x = 0, y = 0;
+  int32_t x = 0, y = 0, tx = 0, ty = 0;
+  int32_t bridge_layer = 0;
+  // The same joint seen from the other tree.
+  Joint flipped() const { return Joint{theirs, mine, tx, ty, x, y, bridge_layer}; }
 };
 
 bool route_joint(const CNODE* h, int side, Joint* j) {
@@ -333,15 +382,30 @@ bool route_joint(const CNODE* h, int side, Joint* j) {
     const RtLine* ql = rt_line(q);
     int32_t qx, qy;
     rt_point_of(rt_line_kind(ql), ql->key, ql->origin, &qx, &qy);
-    int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
-    if (ql->layer != n->layer) {
-      const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
-      if (via >= RT_COST_CEILING) return 1;
-      t += via;
+    const int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
+    if (ql->layer == n->layer) {
+      if (t < best) best = t, *j = Joint{h, q, a, b, a, b, 0};
+      return 1;
     }
-    if (t < best) {
-      best = t;
-      *j = Joint{h, q, a, b};
+    const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
+    if (via < RT_COST_CEILING && t + via < best) best = t + via, *j = Joint{h, q, a, b, a, b, 0};
+    if (t >= best) return 1;
+    // Via candidates on either line near the crossing; the piece from the
+    // candidate to the crossing runs on the other line's layer.
+    for (const CNODE* on : {h, static_cast<const CNODE*>(q)}) {
+      const RtLine* ol = rt_line(on);
+      const int32_t other_layer = on == h ? ql->layer : n->layer;
+      const int ok = rt_line_kind(ol);
+      const int32_t r = rt_run_of(ok, a, b);
+      RtPnt* cands = cands_near(on, r, other_layer);
+      for (const RtPnt* v = cands; v; v = v->next) {
+        const int64_t c = t + route_via_cost(v->x, v->y, n->layer, ql->layer) +
+                          rt_run_length(ok, int64_t{rt_run_of(ok, v->x, v->y)} - r) * route_params.length_weight;
+        if (c >= best || !segment_clear(v->x, v->y, a, b, other_layer)) continue;
+        best = c;
+        *j = on == h ? Joint{h, q, v->x, v->y, a, b, other_layer} : Joint{h, q, a, b, v->x, v->y, other_layer};
+      }
+      route_pnt_free_list(cands);
     }
     return 1;
   });
@@ -354,17 +418,19 @@ int route_backtrack(RtNode* node, int side) {
   if (route_joint(node->line, side, &j)) {
     // And from the line found back to this tree.
     Joint back;
-    if (route_joint(j.theirs, 1 - side, &back)) j = Joint{back.theirs, back.mine, back.x, back.y};
+    if (route_joint(j.theirs, 1 - side, &back)) j = back.flipped();
   } else {
     int32_t x, y;
     route_node_point(node, &x, &y);
     const RtLine* l = rt_line(node->line);
     const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
     if (!other || rt_line(other->line)->layer != node->layer) return 0;
-    j = Joint{node->line, other->line, x, y};
+    j = Joint{node->line, other->line, x, y, x, y, 0};
   }
-  const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.x, j.y, 1 - side);
-  const std::vector<Piece> path = path_of(mine, theirs);
+  const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.tx, j.ty, 1 - side);
+  std::vector<Piece> bridge;
+  if (j.bridge_layer) bridge.push_back({j.x, j.y, j.tx, j.ty, j.bridge_layer});
+  const std::vector<Piece> path = path_of(mine, bridge, theirs);
   // The ends lie apart (one point is routed by a via in place): a path
   // without a piece joins nothing.
   if (path.empty()) return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
@@ -86,6 +87,27 @@ TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
 
 // Surface pads on the first layer only: the path stays on their layer and
 // needs no via.
+// A short piece of another net on the first layer beside both corners of
+// an offset pair: no via fits at a corner, but one grid along the row does.
+TEST_F(RouteConnect2, AViaBesideABlockedCornerJoinsTheLayers) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  for (const auto& [cx, cy, side] : {std::tuple{-10 * kGrid, 6 * kGrid, -1}, std::tuple{10 * kGrid, -6 * kGrid, 1}})
+    trc_insert(cx + side * 700000, cy - 200000, cx + side * 700000, cy + 200000, 1, wall, kTrack, TRC_FLAG_VARIABLE);
+  th(-10 * kGrid, -6 * kGrid, net);
+  th(10 * kGrid, 6 * kGrid, net);
+  EXPECT_EQ(route_all_nets(), (std::vector<int32_t>{0}));
+  auto pads = vias();
+  ASSERT_FALSE(pads.empty());
+  for (const auto& v : pads) {
+    EXPECT_NE(v, (std::pair{-10 * kGrid, 6 * kGrid}));
+    EXPECT_NE(v, (std::pair{10 * kGrid, -6 * kGrid}));
+  }
+  EXPECT_TRUE(copper_clean());
+  for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) EXPECT_EQ(rat_conn_routed(c, 0), 1);
+  rat_clear_visit_marks();
+}
+
 TEST_F(RouteConnect2, SurfacePadsAreJoinedOnTheirLayer) {
   uint16_t net = net_create("N", kTrack);
   pad_handle_free(pin(0, -6 * kGrid, net, kSmdPad, 0, 1));
