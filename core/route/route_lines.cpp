@@ -351,8 +351,14 @@ int route_line_room(int32_t position, int32_t key, int32_t* lower, int32_t* uppe
   rt_point_of(kind, key, *lower, &x1, &y1);
   rt_point_of(kind, key, *upper, &x2, &y2);
   if (*lower == *upper) return 0;
-  if (!trc_expand(px, py, &x1, &y1, &x2, &y2, layer, route_net, route_trace_code, node_flag & RT_NODE_QUIET ? 1 : 0))
+  if (!trc_expand(px, py, &x1, &y1, &x2, &y2, layer, route_net, route_trace_code, node_flag & RT_NODE_QUIET ? 1 : 0)) {
+    // What stopped the search at the point, for a marker line.
+    if (stub) {
+      trc_expand_state_get(&stub->rec.end_handle[0], &stub->rec.end_type[0], &stub->rec.end_handle[1],
+                           &stub->rec.end_type[1]);
+    }
     return 0;
+  }
   int32_t a = rt_run_of(kind, x1, y1), b = rt_run_of(kind, x2, y2);
   *lower = std::min(a, b);
   *upper = std::max(a, b);

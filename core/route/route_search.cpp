@@ -264,9 +264,12 @@ int route_expand_node(RtNode* node, int side) {
     int32_t lo = node->lower, hi = node->upper;
     if (!route_line_room(r, key, &lo, &hi, k, m, node->flags, &stub)) {
       if (node->flags & RT_NODE_QUIET) return 1;
+      // The marker keeps what blocked it, for lines beside that obstacle.
       stub.start = stub.rec.end = r;
-      stub.rec.end_type[0] = stub.rec.end_type[1] = 0;
-      route_line_marker(&stub, side);
+      if (CNODE* marker = route_line_marker(&stub, side)) {
+        route_line_ends_attach(marker, &stub, 0);
+        route_via_project(node, marker, side);
+      }
       return 1;
     }
     stub.start = lo;
