@@ -150,16 +150,16 @@ void bus_cut(const RtLine* l, int k, int32_t key, int side, int32_t* lower, int3
   if (*lower > *upper) *lower = *upper = rx;
 }
 
-// A quiet node of kind k at key on bus line h, its extent cut at h; 1 when
-// the node could be placed.
-int bus_node(CNODE* h, int32_t key, int k, int side) {
+// A quiet node of kind k at key on bus line h with the initial extent of
+// its line, cut at h when asked; 1 when the node could be placed.
+int bus_node(CNODE* h, int32_t key, int k, int side, bool cut) {
   const RtLine* l = rt_line(h);
   const int32_t r = route_line_crossing(l, key, k);
   if (r < h->key || r > l->end) return 0;
   int32_t x, y, lower, upper;
   rt_node_point(l, key, k, &x, &y);
   route_line_limits(k, l->layer, key, rt_run_of(k, x, y), &lower, &upper);
-  bus_cut(l, k, key, side, &lower, &upper);
+  if (cut) bus_cut(l, k, key, side, &lower, &upper);
   const int64_t c = route_node_cost(h, key, k, l->layer, side);
   if (c >= RT_COST_CEILING) return 0;
   return route_node_insert(h, key, lower, upper, l->layer, k, c, side, 1);
@@ -201,7 +201,7 @@ int route_bus_nodes(CNODE* h, int kind, int side) {
       if (!route_obstacle_box(l->end_handle[e], l->end_type[e], l->layer, kind, box)) continue;
       const bool first_axis = kind == 2 || kind == 4;
       for (int32_t key : {first_axis ? box[0] : box[1], first_axis ? box[2] : box[3]})
-        if (bus_node(h, key, kind, side) && e == 0) lower_gave = 1;
+        if (bus_node(h, key, kind, side, true) && e == 0) lower_gave = 1;
     }
     return lower_gave;
   }
@@ -231,7 +231,7 @@ int route_bus_nodes(CNODE* h, int kind, int side) {
     // The edge on the far side of the obstacle from this line's origin.
     const int32_t rl = route_line_crossing(l, lo, kind), rh = route_line_crossing(l, hi, kind);
     const int32_t key = std::abs(int64_t{rl} - l->origin) > std::abs(int64_t{rh} - l->origin) ? lo : hi;
-    placed = bus_node(h, key, kind, side);
+    placed = bus_node(h, key, kind, side, false);
   }
   if (!placed) {
     // Beyond this line's reach: its own obstacles, as a start line seen

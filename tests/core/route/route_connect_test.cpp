@@ -8,6 +8,7 @@
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
 #include "core/route/route_lines.h"
+#include "core/route/route_order.h"
 #include "core/route/route_tree.h"
 #include "core/copper/drc.h"
 #include "core/copper/trace_store.h"
@@ -273,6 +274,33 @@ TEST_F(RouteEnds, APinJoinsATraceOfItsNet) {
   rat_set_stale();
   ASSERT_EQ(rat_build(NET_NONE), 1);
   EXPECT_EQ(Fndnnet(net)->connections, nullptr);  // nothing left to route
+}
+
+}  // namespace
+
+namespace {
+
+using RouteBus = RouteTest;
+
+// Two pins of a net at the ends of a row of other nets' pins 2.54 mm
+// apart, the connection marked as a pin row: routed on the row's layer
+// alone, passing between the row and the window's edge.
+TEST_F(RouteBus, APinRowIsRoutedAlongItsLayer) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  const int32_t pitch = 4 * kGrid;
+  for (int32_t i = -2; i <= 2; ++i) pad_handle_free(th(i * pitch, 0, wall));
+  pad_handle_free(th(-3 * pitch, 0, net));
+  pad_handle_free(th(3 * pitch, 0, net));
+  static RatConn c;
+  c = RatConn{nullptr, -3 * pitch, 0, 3 * pitch, 0, 6 * pitch, 2 | RT_END_ROW, 2, 0};
+  route_net = net;
+  EXPECT_EQ(route_connection(&c, kTrack), 0);
+  EXPECT_TRUE(vias().empty());
+  for (const Element& e : elements())
+    if (e.net == net) EXPECT_EQ(e.layer, 2);
+  EXPECT_TRUE(copper_clean());
+  EXPECT_EQ(route_bus_layer, 2);
 }
 
 }  // namespace
