@@ -297,8 +297,11 @@ TEST_F(RouteBus, APinRowIsRoutedAlongItsLayer) {
   route_net = net;
   EXPECT_EQ(route_connection(&c, kTrack), 0);
   EXPECT_TRUE(vias().empty());
-  for (const Element& e : elements())
-    if (e.net == net) EXPECT_EQ(e.layer, 2);
+  for (const Element& e : elements()) {
+    if (e.net == net) {
+      EXPECT_EQ(e.layer, 2);
+    }
+  }
   EXPECT_TRUE(copper_clean());
   EXPECT_EQ(route_bus_layer, 2);
 }
