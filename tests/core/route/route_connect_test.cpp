@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <tuple>
 
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
+#include "core/board/components.h"
+#include "core/route/route_drivers.h"
 #include "core/route/route_lines.h"
 #include "core/route/route_order.h"
 #include "core/route/route_tree.h"
@@ -304,6 +307,34 @@ TEST_F(RouteBus, APinRowIsRoutedAlongItsLayer) {
   }
   EXPECT_TRUE(copper_clean());
   EXPECT_EQ(route_bus_layer, 2);
+}
+
+// The bus command routes such a row through the connection loop the same
+// way: on its layer alone, and joined.
+TEST_F(RouteBus, TheBusCommandRoutesTheRowOnItsLayer) {
+  ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
+  static CompRec part{};  // no shape: both ends count as a pin row's
+  uint16_t net = net_create("N", kTrack);
+  const int32_t pitch = 4 * kGrid;
+  // One net per pin between them: nothing else to route.
+  for (int32_t i = -2; i <= 2; ++i)
+    pad_handle_free(th(i * pitch, 0, net_create(("W" + std::to_string(i + 2)).c_str(), kTrack)));
+  pad_insert(-3 * pitch, 0, &part, net, kThPad, 0, 0, 0, 0xFFFFFFFF, 0);
+  pad_insert(3 * pitch, 0, &part, net, kThPad, 0, 0, 0, 0xFFFFFFFF, 1);
+  route_set_reduce_after(0);
+  rat_set_stale();
+  EXPECT_EQ(route_cmd_bus(), 1);
+  std::vector<Element> mine;
+  for (const Element& e : elements())
+    if (e.net == net) mine.push_back(e);
+  ASSERT_FALSE(mine.empty());
+  for (const Element& e : mine) EXPECT_EQ(e.layer, 2);
+  EXPECT_TRUE(vias().empty());
+  EXPECT_TRUE(copper_clean());
+  rat_set_stale();
+  rat_build(NET_NONE);
+  EXPECT_EQ(Fndnnet(net)->connections, nullptr);
+  err_file_close();
 }
 
 }  // namespace
