@@ -49,7 +49,8 @@ int32_t cand_reach(int k) {
   return rt_is_diag(k) ? 2 * r : r;
 }
 
-// Via candidates of line q towards layer m near its running coordinate r.
+// Via candidates of line q towards layer m near its running coordinate r;
+// via expansion also offers places beside the line.
 RtPnt* cands_near(const CNODE* q, int32_t r, int32_t m) {
   const int64_t reach = cand_reach(rt_line_kind(rt_line(q)));
   return route_via_cands_in(q, r, m, static_cast<int32_t>(std::max<int64_t>(int64_t{r} - reach, -2000000000)),
@@ -60,23 +61,41 @@ bool segment_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer
   return (x1 == x2 && y1 == y2) || drc_check_line(x1, y1, x2, y2, layer, route_net, route_trace_code);
 }
 
+// The way through a via at (vx, vy) from line a to the crossing line b:
+// the foot on a reached from the via along b's direction, and the foot on
+// b reached along a's, each stub clear on its own line's layer. False when
+// a foot falls off its line.
+bool via_feet(const CNODE* a, const CNODE* b, int32_t vx, int32_t vy, int32_t* ax, int32_t* ay, int32_t* bx,
+              int32_t* by) {
+  auto foot = [&](const CNODE* on, int along, int32_t* fx, int32_t* fy) {
+    const RtLine* l = rt_line(on);
+    const int32_t key = rt_key_of(along, vx, vy);
+    const int32_t r = route_line_crossing(l, key, along);
+    if (r < on->key || r > l->end) return false;
+    rt_point_of(rt_line_kind(l), l->key, r, fx, fy);
+    return rt_key_of(along, *fx, *fy) == key;  // exactly in that direction
+  };
+  const RtLine *al = rt_line(a), *bl = rt_line(b);
+  return foot(a, rt_line_kind(bl), ax, ay) && foot(b, rt_line_kind(al), bx, by) &&
+         segment_clear(*ax, *ay, vx, vy, al->layer) && segment_clear(vx, vy, *bx, *by, bl->layer);
+}
+
 // Where the path leaves line h for its (re-chosen) parent: the corner on h
-// and, when the layers change at a via candidate on the parent instead of
-// at the corner, that candidate.
+// and, when the layers change at a via candidate near the crossing instead
+// of at the corner, the via and where the path then meets the parent.
 struct Corner {
   const CNODE* parent = nullptr;
   int32_t x = 0, y = 0;
   bool via = false;
-  int32_t vx = 0, vy = 0;
+  int32_t vx = 0, vy = 0, px = 0, py = 0;
 };
 
 // A new parent for line h of tree side leaving it towards (x, y): the line
 // of the tree crossing h with the least chain cost, crossings on h's layer
 // first, corners off the routing grid counted double; only lines of lower
 // cost than h, so that the walk ends. A crossing on another layer where no
-// via fits may still serve through a via candidate on the crossing line
-// near the corner, with a clear piece on h's layer to it. False when none
-// is found.
+// via fits may still serve through a via candidate near it. False when
+// none is found.
 bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, Corner* out) {
   const RtLine* l = rt_line(h);
   const int32_t g = std::max(route_grid(), 1);
@@ -92,12 +111,15 @@ bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, Corner* 
     if (found && !(same && !found_same) && t >= best) return 1;
     Corner c{q, a, b};
     if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) {
-      RtPnt* cands = cands_near(q, rt_run_of(rt_line_kind(ql), a, b), l->layer);
-      const RtPnt* v = cands;
-      while (v && !segment_clear(a, b, v->x, v->y, l->layer)) v = v->next;
-      if (v) c.via = true, c.vx = v->x, c.vy = v->y;
-      route_pnt_free_list(cands);
-      if (!v) return 1;
+      bool got = false;
+      for (const CNODE* on : {static_cast<const CNODE*>(q), h}) {
+        RtPnt* cands = cands_near(on, rt_run_of(rt_line_kind(rt_line(on)), a, b), on == q ? l->layer : ql->layer);
+        for (const RtPnt* v = cands; v && !got; v = v->next)
+          if (via_feet(h, q, v->x, v->y, &c.x, &c.y, &c.px, &c.py)) got = c.via = true, c.vx = v->x, c.vy = v->y;
+        route_pnt_free_list(cands);
+        if (got) break;
+      }
+      if (!got) return 1;
     }
     found = true, found_same = same, best = t;
     *out = c;
@@ -182,8 +204,11 @@ Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
     if (l->layer != layer && (k.via || !route_stay_on(l, parent, x, y, k.x, k.y, layer))) layer = l->layer;
     c.pieces.push_back({x, y, k.x, k.y, layer});
     if (k.via) {
+      // Off L to the via on L's layer, and on to the parent on its own.
       c.pieces.push_back({k.x, k.y, k.vx, k.vy, layer});
-      k.x = k.vx, k.y = k.vy;
+      layer = rt_line(parent)->layer;
+      c.pieces.push_back({k.vx, k.vy, k.px, k.py, layer});
+      k.x = k.px, k.y = k.py;
     }
     if (parent && route_chain_finish(k.x, k.y, layer, side, &c.pieces)) {
       c.from_layer = layer;
@@ -363,17 +388,18 @@ int32_t route_generations() {
 namespace {
 // Where line h of tree side best joins a line of the other tree: the
 // crossing of least chain cost both ways, plus the via between their
-// layers, or a via candidate near a crossing on different layers with a
-// clear piece from it to the crossing; the first of equal ones. The chain
-// of h starts at (x, y), the other's at (tx, ty); between them, when they
-// differ, a piece on bridge_layer.
+// layers, or a via candidate near a crossing on different layers with clear
+// stubs from it to both lines; the first of equal ones. The chain of h
+// starts at (x, y), the other's at (tx, ty); through a via, the stubs run
+// from (x, y) to it on h's layer and from it to (tx, ty) on the other's.
 struct Joint {
   const CNODE* mine = nullptr;
   const CNODE* theirs = nullptr;
   int32_t x = 0, y = 0, tx = 0, ty = 0;
-  int32_t bridge_layer = 0;
+  bool via = false;
+  int32_t vx = 0, vy = 0;
   // The same joint seen from the other tree.
-  Joint flipped() const { return Joint{theirs, mine, tx, ty, x, y, bridge_layer}; }
+  Joint flipped() const { return Joint{theirs, mine, tx, ty, x, y, via, vx, vy}; }
 };
 
 bool route_joint(const CNODE* h, int side, Joint* j) {
@@ -387,26 +413,22 @@ bool route_joint(const CNODE* h, int side, Joint* j) {
     rt_point_of(rt_line_kind(ql), ql->key, ql->origin, &qx, &qy);
     const int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
     if (ql->layer == n->layer) {
-      if (t < best) best = t, *j = Joint{h, q, a, b, a, b, 0};
+      if (t < best) best = t, *j = Joint{h, q, a, b, a, b};
       return 1;
     }
     const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
-    if (via < RT_COST_CEILING && t + via < best) best = t + via, *j = Joint{h, q, a, b, a, b, 0};
+    if (via < RT_COST_CEILING && t + via < best) best = t + via, *j = Joint{h, q, a, b, a, b};
     if (t >= best) return 1;
-    // Via candidates on either line near the crossing; the piece from the
-    // candidate to the crossing runs on the other line's layer.
+    // Via candidates along either line near the crossing.
     for (const CNODE* on : {h, static_cast<const CNODE*>(q)}) {
-      const RtLine* ol = rt_line(on);
-      const int32_t other_layer = on == h ? ql->layer : n->layer;
-      const int ok = rt_line_kind(ol);
-      const int32_t r = rt_run_of(ok, a, b);
-      RtPnt* cands = cands_near(on, r, other_layer);
+      RtPnt* cands = cands_near(on, rt_run_of(rt_line_kind(rt_line(on)), a, b), on == h ? ql->layer : n->layer);
       for (const RtPnt* v = cands; v; v = v->next) {
-        const int64_t c = t + route_via_cost(v->x, v->y, n->layer, ql->layer) +
-                          rt_run_length(ok, int64_t{rt_run_of(ok, v->x, v->y)} - r) * route_params.length_weight;
-        if (c >= best || !segment_clear(v->x, v->y, a, b, other_layer)) continue;
+        const int64_t stubs = std::abs(int64_t{v->x} - a) + std::abs(int64_t{v->y} - b);
+        const int64_t c = t + route_via_cost(v->x, v->y, n->layer, ql->layer) + stubs * route_params.length_weight;
+        Joint k{h, q, 0, 0, 0, 0, true, v->x, v->y};
+        if (c >= best || !via_feet(h, q, v->x, v->y, &k.x, &k.y, &k.tx, &k.ty)) continue;
         best = c;
-        *j = on == h ? Joint{h, q, v->x, v->y, a, b, other_layer} : Joint{h, q, a, b, v->x, v->y, other_layer};
+        *j = k;
       }
       route_pnt_free_list(cands);
     }
@@ -428,11 +450,14 @@ int route_backtrack(RtNode* node, int side) {
     const RtLine* l = rt_line(node->line);
     const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
     if (!other || rt_line(other->line)->layer != node->layer) return 0;
-    j = Joint{node->line, other->line, x, y, x, y, 0};
+    j = Joint{node->line, other->line, x, y, x, y};
   }
   const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.tx, j.ty, 1 - side);
   std::vector<Piece> bridge;
-  if (j.bridge_layer) bridge.push_back({j.x, j.y, j.tx, j.ty, j.bridge_layer});
+  if (j.via) {
+    bridge.push_back({j.x, j.y, j.vx, j.vy, rt_line(j.mine)->layer});
+    bridge.push_back({j.vx, j.vy, j.tx, j.ty, rt_line(j.theirs)->layer});
+  }
   const std::vector<Piece> path = path_of(mine, bridge, theirs);
   // The ends lie apart (one point is routed by a via in place): a path
   // without a piece joins nothing.
@@ -461,7 +486,9 @@ int route_via_insert(int32_t x, int32_t y, int32_t layer_a, int32_t layer_b) {
   const uint32_t mask = static_cast<uint32_t>(via_span_layer_mask(span));
   const uint8_t code = static_cast<uint8_t>(via_code_of_span(span));
   const int32_t shift = via_get_shift();
-  if (PadHandle* at = pad_get_at(x, y)) {
+  // The same pin or via the via cost counts as joined: one whose copper
+  // holds the point.
+  if (PadHandle* at = pad_find_at(x, y, pad_search_margin(), 0)) {
     PadRec rec{nullptr, route_net, code, PAD_PIN_VIA, mask & board_mask(), 0, static_cast<uint8_t>(span),
                static_cast<uint8_t>(shift)};
     PadHandle via{PAD_HANDLE_MARK, x, y, PAD_DETACHED, &rec};

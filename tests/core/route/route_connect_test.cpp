@@ -94,6 +94,7 @@ TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
 // A short piece of another net on the first layer beside both corners of
 // an offset pair: no via fits at a corner, but one grid along the row does.
 TEST_F(RouteConnect2, AViaBesideABlockedCornerJoinsTheLayers) {
+  tec_set_drill(kThPad, 406400);  // a drill inside the pad: copper off its centre joins it
   uint16_t wall = net_create("W", kTrack);
   uint16_t net = net_create("N", kTrack);
   for (const auto& [cx, cy, side] : {std::tuple{-10 * kGrid, 6 * kGrid, -1}, std::tuple{10 * kGrid, -6 * kGrid, 1}})
