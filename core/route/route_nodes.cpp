@@ -188,6 +188,31 @@ void bus_step_nodes(CNODE* h, int32_t t, int kind, int side) {
   if (route_bus_side_below(side) && kind != 4) place(4);
   if (route_bus_side_above(side) && kind != 8) place(8);
 }
+
+// Diagonal lines past the corners of end obstacle e of orthogonal line h
+// that face the line's origin, each tangent to the keep-out box there,
+// where they leave h between its origin and the obstacle.
+void diagonal_corner_nodes(CNODE* h, int e, int cls, int side) {
+  const RtLine* l = rt_line(h);
+  const int lk = rt_line_kind(l);
+  int32_t box[4];
+  if (!route_obstacle_box(l->end_handle[e], l->end_type[e], l->layer, lk, box)) return;
+  const int toward = e == 1 ? -1 : 1;  // side of the box facing the origin, along h
+  for (const int across : {-1, 1}) {
+    const int sx = lk == 1 ? toward : across, sy = lk == 1 ? across : toward;
+    const int32_t cx = sx < 0 ? box[0] : box[2], cy = sy < 0 ? box[1] : box[3];
+    const int kd = sx * sy < 0 ? 4 : 8;  // the diagonal that only touches the box at this corner
+    if (!(cls & kd)) continue;
+    const int32_t key = rt_key_of(kd, cx, cy);
+    const int32_t r = route_line_crossing(l, key, kd);
+    if (r < h->key || r > l->end || (e == 1 ? r < l->origin : r > l->origin)) continue;
+    int32_t x, y, lower, upper;
+    rt_node_point(l, key, kd, &x, &y);
+    route_line_limits(kd, l->layer, key, rt_run_of(kd, x, y), &lower, &upper);
+    route_node_add_quiet(h, key, lower, upper, l->layer, kd, side);
+  }
+}
+
 }  // namespace
 
 int route_bus_nodes(CNODE* h, int kind, int side) {
@@ -254,17 +279,19 @@ void route_target_nodes(CNODE* h, int32_t t, int kind, int side) {
   const int32_t g = route_grid();
   if (!route_bus_layer) {
     for (int e = 0; e < 2; ++e) {
+      const int cls = obstacle_class(l->end_handle[e], l->end_type[e]);
       int32_t box[4];
-      if (!(obstacle_class(l->end_handle[e], l->end_type[e]) & kind)) continue;
-      if (!route_obstacle_box(l->end_handle[e], l->end_type[e], l->layer, kind, box)) continue;
-      // Keys of kind-k lines passing along the box: its two edges across L.
-      const bool first_axis = kind == 2 || kind == 4;  // key is the box's first coordinate
-      for (int32_t key : {first_axis ? box[0] : box[1], first_axis ? box[2] : box[3]}) {
-        int32_t x, y, lower, upper;
-        rt_node_point(l, key, kind, &x, &y);
-        route_line_limits(kind, l->layer, key, rt_run_of(kind, x, y), &lower, &upper);
-        route_node_add_quiet(h, key, lower, upper, l->layer, kind, side);
+      if ((cls & kind) && route_obstacle_box(l->end_handle[e], l->end_type[e], l->layer, kind, box)) {
+        // Keys of kind-k lines passing along the box: its two edges across L.
+        const bool first_axis = kind == 2 || kind == 4;  // key is the box's first coordinate
+        for (int32_t key : {first_axis ? box[0] : box[1], first_axis ? box[2] : box[3]}) {
+          int32_t x, y, lower, upper;
+          rt_node_point(l, key, kind, &x, &y);
+          route_line_limits(kind, l->layer, key, rt_run_of(kind, x, y), &lower, &upper);
+          route_node_add_quiet(h, key, lower, upper, l->layer, kind, side);
+        }
       }
+      if (route_params.free_direction && !rt_is_diag(rt_line_kind(l)) && (cls & 12)) diagonal_corner_nodes(h, e, cls, side);
     }
   }
   t = route_grid_round(t, g);
