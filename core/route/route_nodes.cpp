@@ -88,6 +88,23 @@ int route_obstacle_box(const void* handle, int32_t type, int32_t layer, int kind
   return 1;
 }
 
+namespace {
+// Where a line entered through a via against its layer's direction turns
+// back: past the keep-out box of the parent's obstacle at end e (the box's
+// far edge along the line, for orthogonal lines and node kinds), else at
+// the line's own end.
+int32_t edge_past_parent_obstacle(const CNODE* h, int k, int e, int32_t own_end) {
+  const RtLine* l = rt_line(h);
+  const int lk = rt_line_kind(l);
+  if (!l->parent || rt_is_diag(lk) || rt_is_diag(k) || k == lk) return own_end;
+  const RtLine* p = rt_line(l->parent);
+  int32_t box[4];
+  if (!route_obstacle_box(p->end_handle[e], p->end_type[e], p->layer, lk, box)) return own_end;
+  const int32_t edge = lk == 1 ? (e == 1 ? box[2] : box[0]) : (e == 1 ? box[3] : box[1]);
+  return edge >= h->key && edge <= l->end ? edge : own_end;
+}
+}  // namespace
+
 void route_line_nodes(CNODE* h, int side) {
   const RtLine* l = rt_line(h);
   const int lk = rt_line_kind(l);
@@ -109,9 +126,9 @@ void route_line_nodes(CNODE* h, int side) {
     return;
   }
   if (l->origin == h->key) {
-    route_node_at(h, l->end, k, side);
+    route_node_at(h, edge_past_parent_obstacle(h, k, 1, l->end), k, side);
   } else if (l->origin == l->end) {
-    route_node_at(h, h->key, k, side);
+    route_node_at(h, edge_past_parent_obstacle(h, k, 0, h->key), k, side);
   } else {
     route_node_at(h, h->key, k, side);
     route_node_at(h, l->end, k, side);
