@@ -619,6 +619,8 @@ void CPowerplanesDlg::Apply() {
   const int32_t n = std::min(lay_count(), 32);
   for (int32_t p = 0; p < n; ++p) dsg_power_net_set(layer_from_position(p), working[p]);
   design_mark_modified(0x800);
+  // A plane joins its net's pins: the connections to make change with it.
+  rat_set_stale();
 }
 
 void CPowerplanesDlg::OnOK() {
