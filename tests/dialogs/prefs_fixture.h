@@ -27,18 +27,9 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/dialogs/prop_sheet.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
-
-// The scripted shell, but dialogs with a Qt form run for real.
-class QtDialogsPort : public ScriptedShell {
- public:
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(nullptr, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-};
 
 inline std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,7 +87,7 @@ class PrefsTest : public ::testing::Test {
     qt_test::screenshot(s, QString::number(ui::id_of(s->GetActivePage())));
   }
 
-  QtDialogsPort shell;
+  QtDialogPort shell;
   qt_test::ModalAnswers answers;
   int32_t remembered = 1;
   std::vector<int> redraws;
