@@ -12,7 +12,6 @@
 #include <QTest>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "core/board/core_start.h"
@@ -30,13 +29,7 @@
 #include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+#include "tests/support/temp_home.h"
 
 class PrefsTest : public ::testing::Test {
  protected:
@@ -44,7 +37,7 @@ class PrefsTest : public ::testing::Test {
     sys::app_module_state().set_own(&vexon_string_table());
     core_set_data_dir(sys::program_dir().c_str());
     core_start();
-    std::ofstream("demo.ddf", std::ios::binary) << slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
+    std::ofstream("demo.ddf", std::ios::binary) << read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
     dsg_set_path("demo.ddf");
     ASSERT_EQ(ddf_load(), 0);
     register_preference_dialogs();
