@@ -502,9 +502,7 @@ bool CShapePreferencesDlg::OnInitDialog() {
   grid_->SetRasterMode(1, 1);
   const std::string on = ui::load_string(61509), off = ui::load_string(61510);
   for (int p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    grid_->InsertItem(0, name);
+    grid_->InsertItem(0, layer_position_name(p));
     grid_->SetItemText(0, 1, (layers_ >> (row_layer(0) - 1)) & 1 ? on : off);
   }
   ui::control<QCheckBox>(this, kVisualOn)->setChecked(visual_on_ != 0);
