@@ -79,15 +79,6 @@ bool fill_net_combo(QComboBox* combo, const std::vector<std::string>& names) {
   return !names.empty();
 }
 
-void fill_layer_combo(QComboBox* combo) {
-  combo->clear();
-  for (int32_t p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    combo->addItem(ui::to_qstring(name));
-  }
-}
-
 namespace dlg {
 
 // ---- Create new net ----

@@ -33,8 +33,6 @@ class NetViewDialogs : public BoardDialogsTest {
     highl_reset();  // its pin tree lives in a pool the shutdown frees
     BoardDialogsTest::TearDown();
   }
-  static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
-  static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   static QStringList Items(QWidget* w, int id) {
     QStringList out;
     if (auto* c = qt_test::find<QComboBox>(id, w))
