@@ -1,0 +1,47 @@
+// Whole boards routed one after another in one process, as the benchmark
+// and a long editing session do: each design must route exactly as it does
+// in a fresh process (the committed routed files were made that way).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/board/edit_mode.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/trace_cmds.h"
+#include "core/route/route_drivers.h"
+#include "core/route/route_state.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+class RouteBoards : public DesignFileTest {
+ protected:
+  // Loads tests/data/route/<name>.ddf, routes every connection with 'O' and
+  // saves; the saved bytes.
+  std::string route_board(const std::string& name) {
+    dsg_delete_contents();
+    dsg_set_path((std::string(SV_SOURCE_DIR) + "/tests/data/route/" + name + ".ddf").c_str());
+    EXPECT_EQ(ddf_load(), 0) << boxes();
+    rat_set_stale();
+    rat_build(0xFFFF);
+    route_letter = 'O';
+    route_cmd_begin();
+    route_cmd_all();
+    edit_mode_end();
+    return save(name + "_out.ddf");
+  }
+  static std::string routed(const std::string& name) { return data_file("route/" + name + "_routed.ddf"); }
+};
+
+TEST_F(RouteBoards, EachDesignRoutesAsInAFreshProcess) {
+  const std::string route4 = routed("route4"), gen = routed("routegen2_50");
+  ASSERT_FALSE(route4.empty());
+  ASSERT_FALSE(gen.empty());
+  EXPECT_EQ(route_board("routegen2_50"), gen);
+  EXPECT_EQ(route_board("route4"), route4);
+  EXPECT_FALSE(route_board("routegen4_200").empty());  // four layers between
+  EXPECT_EQ(route_board("routegen2_50"), gen);
+  EXPECT_EQ(route_board("route4"), route4);
+}
+
+}  // namespace
