@@ -239,6 +239,14 @@ uint32_t trc_code_count(int code);
 // Holder of the root of the layer's tree of straight kind 1, 2, 4 or 8.
 CNODE** trc_tree_root(int32_t layer, TrcKind kind);
 // First and last record of the layer's list of kind 16, 32 or 64.
+// The index of the straight elements made while routing: every element
+// linked with TRC_FLAG_ROUTED, ordered as the sweeps visit (key descending,
+// start ascending). The first such element at or after (key, start) in that
+// order: 1 with its keys, else 0.
+int trc_routed_next(int32_t layer, TrcKind kind, int64_t key, int64_t start, int32_t* out_key, int32_t* out_start);
+// Clears TRC_FLAG_ROUTED on the straight elements of the layer (0: every
+// layer) and empties the index there.
+void trc_routed_clear(int32_t layer);
 TrcListRec* trc_list_first(int32_t layer, TrcKind kind);
 TrcListRec* trc_list_last(int32_t layer, TrcKind kind);
 // Running walks of that list.

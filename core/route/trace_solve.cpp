@@ -448,7 +448,7 @@ int32_t trc_merge_pass() {
   for (int i = 0; i < kPasses; ++i) {
     if (user_break_peek()) return 0;
     g_ts.changed = 0;
-    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, TRC_HORZ | TRC_VERT, merge_visit);
+    trc_sweep_routed(x1, y1, x2, y2, TRC_HORZ | TRC_VERT, merge_visit);
     if (!g_ts.changed) break;
   }
   return 1;

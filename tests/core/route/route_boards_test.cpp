@@ -1,12 +1,14 @@
 // Whole boards routed one after another in one process, as the benchmark
 // and a long editing session do: each design must route exactly as it does
-// in a fresh process (the committed routed files were made that way).
+// in a fresh process (the committed routed files were made that way), and
+// the same with the index of made-while-routing elements as without it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/board/edit_mode.h"
 #include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
 #include "core/copper/trace_cmds.h"
 #include "core/route/route_drivers.h"
 #include "core/route/route_state.h"
@@ -42,6 +44,18 @@ TEST_F(RouteBoards, EachDesignRoutesAsInAFreshProcess) {
   EXPECT_FALSE(route_board("routegen4_200").empty());  // four layers between
   EXPECT_EQ(route_board("routegen2_50"), gen);
   EXPECT_EQ(route_board("route4"), route4);
+}
+
+// The clean-up and the trace solve walk the index of made-while-routing
+// elements; walking the whole store instead must give the same boards.
+TEST_F(RouteBoards, TheIndexOfRoutedElementsRoutesAsTheWholeStore) {
+  for (const char* name : {"route4", "routegen2_50", "routegen4_200"}) {
+    const std::string indexed = route_board(name);
+    const bool was = trc_routed_index_enable(false);
+    const std::string whole = route_board(name);
+    trc_routed_index_enable(was);
+    EXPECT_EQ(indexed, whole) << name;
+  }
 }
 
 }  // namespace
