@@ -8,6 +8,7 @@
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_drag.h"
 #include "core/copper/trace_store.h"
+#include "libs/records/node_tree.h"
 #include "core/route/route_state.h"
 #include "core/route/trace_solve.h"
 #include "core/services.h"
@@ -138,9 +139,23 @@ int32_t route_pin_pair(TrcHandle* t, const PadHandle* pa, const PadHandle* pb) {
   return 0;
 }
 
+namespace {
+// A move taken back puts back the elements it changed as new records: the
+// examined element's handle is pointed at its record again, by its place.
+// False when the element is gone.
+bool elem_refresh(TrcHandle* t) {
+  CNODE** root = trc_tree_root(t->layer, static_cast<TrcKind>(t->kind & ~TRC_UNLINKED));
+  auto* rec = root ? static_cast<TrcRec*>(pnt2d_find_data(*root, t->key, t->start)) : nullptr;
+  if (!rec) return false;
+  t->rec = rec;
+  return true;
+}
+}  // namespace
+
 int route_cleanup_pin(PadHandle* pin) {
   if (!pin->rec->comp) return 0;  // vias are never the pins moved from
   TrcHandle* t = g_cl.elem;
+  if (!elem_refresh(t)) return 1;
   int32_t x1, y1, x2, y2;
   trc_get_ends(t, &x1, &y1, &x2, &y2);
   const int64_t d2 = seg_pad_dist2(x1, y1, x2, y2, pin, t->layer);
