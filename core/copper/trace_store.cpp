@@ -64,6 +64,7 @@ struct TraceStore {
 };
 
 TraceStore g_trc;
+std::vector<TrcChange>* g_journal = nullptr;  // trc_journal_set
 bool g_vector_index = true;  // trc_vectors_near uses the index
 
 bool layer_ok(int32_t layer) { return layer >= 1 && layer <= TRC_LAYERS; }
@@ -319,6 +320,12 @@ void note_extent(int32_t layer, TrcKind kind, int32_t start, int32_t end) {
   if (len > e) e = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
 }
 
+void journal(bool added, TrcKind kind, int32_t layer, int32_t key, int32_t start, const TrcRec* rec) {
+  if (g_journal)
+    g_journal->push_back({added, kind, layer, key, start, static_cast<const TrcLineRec*>(rec)->end, rec->net,
+                          rec->code, rec->flags});
+}
+
 void note_routed(int32_t layer, TrcKind kind, int32_t key, int32_t start, const TrcRec* rec) {
   if (rec->flags & TRC_FLAG_ROUTED)
     g_trc.layer[layer].routed[trc_straight_index(kind)].emplace(-int64_t{key}, start);
@@ -479,6 +486,7 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   count_code(code);
   note_extent(layer, kind, start, rec->end);
   note_routed(layer, kind, key, start, rec);
+  journal(true, kind, layer, key, start, rec);
   return fill_insert(kind, layer, key, start, rec);
 }
 
@@ -519,6 +527,7 @@ int trc_unlink(TrcHandle* h) {
     // Only the handle's own record: another element at the same keys stays.
     if (pnt2d_find_data(*root, h->key, h->start) != h->rec) return 0;
     *root = pnt2d_delete(*root, h->key, h->start);
+    journal(false, kind, h->layer, h->key, h->start, h->rec);
   } else {
     TrcList* list = list_of(h->layer, kind);
     if (!list || !list_remove(list, static_cast<TrcListRec*>(h->rec))) return 0;
@@ -536,6 +545,7 @@ int trc_relink(TrcHandle* h) {
     if (!pnt2d_insert_ok()) return 0;
     note_extent(h->layer, kind, h->start, static_cast<TrcLineRec*>(h->rec)->end);
     note_routed(h->layer, kind, h->key, h->start, h->rec);
+    journal(true, kind, h->layer, h->key, h->start, h->rec);
   } else {
     TrcList* list = list_of(h->layer, kind);
     if (!list) return 0;
@@ -750,6 +760,27 @@ CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].extent[i] : 0;
+}
+
+void trc_journal_set(std::vector<TrcChange>* changes) { g_journal = changes; }
+
+void trc_journal_undo(std::vector<TrcChange>* changes) {
+  std::vector<TrcChange>* const running = g_journal;
+  g_journal = nullptr;
+  for (auto it = changes->rbegin(); it != changes->rend(); ++it) {
+    const TrcChange& c = *it;
+    if (!c.added) {
+      trc_insert_line(c.kind, c.key, c.start, c.end, c.layer, c.net, c.code, c.flags);
+      continue;
+    }
+    CNODE** root = trc_tree_root(c.layer, c.kind);
+    auto* rec = root ? static_cast<TrcRec*>(pnt2d_find_data(*root, c.key, c.start)) : nullptr;
+    if (!rec) continue;
+    TrcHandle h{TRC_HANDLE_MARK, c.kind, 0, c.layer, c.key, c.start, rec};
+    if (trc_unlink(&h)) trc_record_free(&h);
+  }
+  changes->clear();
+  g_journal = running == changes ? nullptr : running;
 }
 
 int trc_routed_next(int32_t layer, TrcKind kind, int64_t key, int64_t start, int32_t* out_key, int32_t* out_start) {

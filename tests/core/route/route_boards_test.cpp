@@ -1,7 +1,8 @@
 // Whole boards routed one after another in one process, as the benchmark
 // and a long editing session do: each design must route exactly as it does
 // in a fresh process (the committed routed files were made that way), and
-// the same with the index of made-while-routing elements as without it.
+// the same with the index of made-while-routing elements and the store's
+// journal as without them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,18 +13,18 @@
 #include "core/copper/trace_cmds.h"
 #include "core/route/route_drivers.h"
 #include "core/route/route_state.h"
+#include "core/route/trace_solve.h"
 #include "tests/core/board/design_file_fixture.h"
 
 namespace {
 
 class RouteBoards : public DesignFileTest {
  protected:
-  // Loads tests/data/route/<name>.ddf, routes every connection with 'O' and
-  // saves; the saved bytes.
+  // Loads a copy of tests/data/route/<name>.ddf (the run's reports go beside
+  // it), routes every connection with 'O' and saves; the saved bytes.
   std::string route_board(const std::string& name) {
     dsg_delete_contents();
-    dsg_set_path((std::string(SV_SOURCE_DIR) + "/tests/data/route/" + name + ".ddf").c_str());
-    EXPECT_EQ(ddf_load(), 0) << boxes();
+    EXPECT_EQ(load_text(name + ".ddf", data_file("route/" + name + ".ddf")), 0) << boxes();
     rat_set_stale();
     rat_build(0xFFFF);
     route_letter = 'O';
@@ -47,13 +48,15 @@ TEST_F(RouteBoards, EachDesignRoutesAsInAFreshProcess) {
 }
 
 // The clean-up and the trace solve walk the index of made-while-routing
-// elements; walking the whole store instead must give the same boards.
-TEST_F(RouteBoards, TheIndexOfRoutedElementsRoutesAsTheWholeStore) {
+// elements and take a drag back through the store's journal; walking the
+// whole store and copying it before every drag must give the same boards.
+TEST_F(RouteBoards, IndexAndJournalRouteAsTheWholeStore) {
   for (const char* name : {"route4", "routegen2_50", "routegen4_200"}) {
     const std::string indexed = route_board(name);
-    const bool was = trc_routed_index_enable(false);
+    const bool was = trc_routed_index_enable(false), journal = trc_solv_journal_enable(false);
     const std::string whole = route_board(name);
     trc_routed_index_enable(was);
+    trc_solv_journal_enable(journal);
     EXPECT_EQ(indexed, whole) << name;
   }
 }
