@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -117,9 +118,9 @@ struct Via {
   uint8_t code, span, shift;
   int16_t rotation;
   uint32_t layers;
-  bool operator==(const Via&) const = default;
+  auto operator<=>(const Via&) const = default;
 };
-std::vector<Via> g_vias, g_vias_now;
+std::vector<Via> g_vias, g_vias_sorted;
 std::vector<PadHandle*> g_pads;
 
 Via via_of(const PadHandle* p) {
@@ -173,8 +174,10 @@ void copper_restore() {
     if (!p->rec->comp) g_pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
     return 0;
   });
+  g_vias_sorted = g_vias;
+  std::sort(g_vias_sorted.begin(), g_vias_sorted.end());
   for (PadHandle* p : g_pads) {
-    if (std::find(g_vias.begin(), g_vias.end(), via_of(p)) == g_vias.end()) pad_unlink(p);
+    if (!std::binary_search(g_vias_sorted.begin(), g_vias_sorted.end(), via_of(p))) pad_unlink(p);
     pad_handle_free(p);
   }
   for (const Via& v : g_vias)
