@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <string>
 
 #include "core/board/board_texts.h"
 #include "core/board/component_cmds.h"
@@ -12,14 +13,19 @@
 #include "core/board/component_texts.h"
 #include "core/board/components.h"
 #include "core/board/edit_mode.h"
+#include "core/board/shape_pad_edit.h"
+#include "core/board/shape_records.h"
+#include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
 #include "core/copper/copper_areas.h"
+#include "core/copper/layer_change.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_cmds.h"
 #include "core/copper/trace_draw.h"
 #include "core/copper/trace_select.h"
+#include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
@@ -84,7 +90,23 @@ void dlg_change_copper_area(TrcHandle* area) {
   area_edit_end();
 }
 
-int32_t dlg_change_pad(ShpPad*) { return run_plain(290) == 1 ? 1 : 0; }
+// ints: [pad code, rotation in degrees, layer mask]; texts: [pad name].
+// The pad of the shape being edited, renamed in the pin-name pool.
+int32_t dlg_change_pad(ShpPad* pad) {
+  ShapeEditBuffers& b = shp_edit_buffers();
+  if (!pad || !b.pads || !b.pin_names) return 0;
+  const int32_t n = static_cast<int32_t>(pad - b.pads);
+  const std::string name = strpool_nth(static_cast<const char*>(b.pin_names), n);
+  DialogValues v{{pad->code, (pad->rotation + 32) >> 6, static_cast<int32_t>(pad->layers)}, {name}};
+  if (run(290, v) != 1 || v.ints.size() < 3 || v.texts.empty()) return 0;
+  shp_pad_erase_marked(pad);
+  if (v.texts[0] != name) strpool_set(b.pin_names, v.texts[0].c_str(), n, b.pad_count);
+  pad->code = static_cast<uint8_t>(v.ints[0]);
+  pad->rotation = static_cast<int16_t>(degrees_to_angle(v.ints[1]));
+  pad->layers = static_cast<uint32_t>(v.ints[2]);
+  shp_pad_draw_marked(pad);
+  return 1;
+}
 
 // As dlg_text: a text of layer -3 (negative rotation) shows as -3 with its
 // rotation turned back into 0..359 degrees.
@@ -110,9 +132,24 @@ void dlg_change_text(TextRec* t) {
   scr_flush();
 }
 
-void dlg_change_trace(TrcHandle*) {
-  if (!trc_mode_begin()) return;
-  run_plain(243);
+// ints: [trace code, type (1 variable), stack position of the layer or -1
+// for an arc, which keeps its layer]
+void dlg_change_trace(TrcHandle* e) {
+  if (!e || !trc_mode_begin()) return;
+  const bool arc = (e->kind & 0x7F) == TRC_ARC;
+  TrcRec* rec = e->rec;
+  DialogValues v{{rec->code & 63, rec->flags & TRC_FLAG_VARIABLE ? 1 : 0, arc ? -1 : layer_to_position(e->layer)}, {}};
+  if (run(243, v) == 1 && v.ints.size() >= 3) {
+    trc_erase(e, 0);
+    const uint8_t code = static_cast<uint8_t>((rec->code & 0xC0) | (v.ints[0] & 63));
+    const uint8_t flags = static_cast<uint8_t>((rec->flags & ~TRC_FLAG_VARIABLE) | (v.ints[1] ? TRC_FLAG_VARIABLE : 0));
+    // A new code or type must not be lost at close.
+    if (code != rec->code || flags != rec->flags) design_mark_modified(0x40);
+    rec->code = code;
+    rec->flags = flags;
+    trc_draw(e, 0);
+    if (!arc && v.ints[2] >= 0 && trc_change_layer_elem(e, layer_from_position(v.ints[2]))) scr_flush();
+  }
   trc_mode_end();
 }
 
