@@ -242,13 +242,21 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
                 tree_visit);
 }
 
+using TreeWalk = void (*)(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
+                          int64_t end_min, int64_t end, int64_t lim);
+
+// The four trees of the layer in the window form's order and bounds.
+void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
+  walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
+       kWorkRot);
+  walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
+       kWorkRot);
+}
+
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
-  sweep_tree(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
-  sweep_tree(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
-  sweep_tree(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom,
-             c.right + c.top, kWorkRot);
-  sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
-             c.right - c.bottom, kWorkRot);
+  window_trees(c, kinds, sweep_tree);
   if (!lists) return;
   GeoBox box = board_box(c);
   if (!c.stop && (kinds & TRC_VECTOR))
@@ -593,12 +601,7 @@ void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t ki
   for (int32_t l = 1; l <= lay_count() && l <= TRC_LAYERS; ++l) {
     c.layer = l;
     c.stop = false;
-    sweep_tree_routed(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
-    sweep_tree_routed(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
-    sweep_tree_routed(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom,
-                      c.right + c.top, kWorkRot);
-    sweep_tree_routed(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
-                      c.right - c.bottom, kWorkRot);
+    window_trees(c, kinds, sweep_tree_routed);
   }
 }
 
