@@ -29,6 +29,7 @@
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
+#include "shell/info_texts.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -175,20 +176,29 @@ void dlg_component_info(CompRec* comp) {
   run(268, v);
   if (comp) cmp_highlight_off(comp, 1);
 }
-void dlg_copper_area_info(TrcHandle*) { run_plain(273); }
+// texts: the fields (area_info_texts)
+void dlg_copper_area_info(TrcHandle* area) {
+  DialogValues v{{}, area_info_texts(area)};
+  run(273, v);
+}
 // "Text position>>" (1706) lets the user move the texts in the view, then
 // the dialog comes back unless that failed or the command was aborted.
 void dlg_edit_component(CompRec* comp) {
   if (!comp) return;
   cmp_highlight_on(comp, 1);
   cmp_status_show(comp);
-  while (run_plain(124) == 1706)
+  // One set of values across the picks keeps the fields typed before one;
+  // texts[0] names the component (its reference after an Apply).
+  DialogValues v{{}, {comp->refdes}};
+  while (run(124, v) == 1706)
     if (!cmp_text_move_component(comp) || input_get_abort()) break;
   cmp_highlight_off(comp, 1);
 }
-// "&Edit code..." (1999) opens the pad sizes page on the pad's code.
+// texts: the fields (pad_info_texts). "&Edit code..." (1999) opens the pad
+// sizes page on the pad's code.
 void dlg_pad_info(PadHandle* pad) {
-  if (run_plain(271) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
+  DialogValues v{{}, pad_info_texts(pad)};
+  if (run(271, v) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
 }
 
 // ints: [title message, index, kind]; index back on OK.
@@ -227,10 +237,16 @@ int32_t dlg_text(char* text, int32_t max_len, int32_t* height, int32_t* width, i
   return 1;
 }
 
-void dlg_trace_info(TrcHandle*) { run_plain(269); }
-// Button 2000 opens the via sizes page on the via's code (counted from 240).
+// texts: the fields (trace_info_texts)
+void dlg_trace_info(TrcHandle* trace) {
+  DialogValues v{{}, trace_info_texts(trace)};
+  run(269, v);
+}
+// texts: the fields (via_info_texts). Button 2000 opens the via sizes page
+// on the via's code (counted from 240).
 void dlg_via_info(PadHandle* via) {
-  if (run_plain(272) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
+  DialogValues v{{}, via_info_texts(via)};
+  if (run(272, v) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
 }
 
 // ints: [x, y]
