@@ -124,18 +124,7 @@ void pad_pools_destroy() {
   g_pad = PadStore{};
 }
 
-namespace {
-void (*g_change_hook)() = nullptr;
-}
-
-void pad_change_hook_set(void (*hook)()) { g_change_hook = hook; }
-
-void pad_before_change() {
-  if (g_change_hook) g_change_hook();
-}
-
 void pad_tree_clear() {
-  pad_before_change();
   if (g_pad.recs) g_pad.root = pnt2d_free_all(g_pad.root, g_pad.recs);
   std::memset(g_pad.count, 0, sizeof g_pad.count);
 }
@@ -144,7 +133,6 @@ void pad_tree_clear() {
 
 PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t code, int16_t rotation,
                       uint8_t shift, uint8_t span, uint32_t layers, uint16_t pin) {
-  pad_before_change();
   auto* rec = static_cast<PadRec*>(blkget(g_pad.recs));
   *rec = PadRec{comp, net, code, pin, layers, rotation, 0, 0};
   if (!comp) {
@@ -165,7 +153,6 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
 
 int pad_unlink(PadHandle* h) {
   if (!h || !h->rec || pnt2d_find_data(g_pad.root, h->x, h->y) != h->rec) return 0;
-  pad_before_change();
   g_pad.root = pnt2d_delete(g_pad.root, h->x, h->y);
   uncount_code(h->rec->code);
   h->flags |= PAD_DETACHED;
@@ -174,7 +161,6 @@ int pad_unlink(PadHandle* h) {
 
 int pad_relink(PadHandle* h) {
   if (!h || !h->rec) return 0;
-  pad_before_change();
   g_pad.root = enter2d(g_pad.root, h->rec, h->x, h->y);
   if (!pnt2d_insert_ok()) return 0;
   count_code(h->rec->code);
@@ -214,7 +200,6 @@ void pad_set_net(PadHandle* h, uint32_t net, uint32_t layers) {
 }
 
 void pad_set_net_raw(PadHandle* h, uint32_t net, uint32_t layers) {
-  pad_before_change();
   PadRec* rec = h->rec;
   rec->net = net;
   const int32_t* drill = tec_drill_table();
@@ -227,7 +212,6 @@ void pad_set_net_raw(PadHandle* h, uint32_t net, uint32_t layers) {
 }
 
 void pad_set_place(PadHandle* h, int32_t x, int32_t y, uint8_t code, int16_t rotation, uint32_t layers) {
-  pad_before_change();
   h->x = x;
   h->y = y;
   h->rec->code = code;

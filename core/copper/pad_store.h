@@ -55,11 +55,6 @@ void pad_pools_create();   // nothing when the pools exist
 void pad_pools_destroy();  // handles, then records; the tree is forgotten
 // Frees every point with its record, empties the tree, zeroes the use counts.
 void pad_tree_clear();
-// The hook is called before a record is linked, unlinked or changed by the
-// functions here, and by the via moves before they change a via in place
-// (null: none).
-void pad_change_hook_set(void (*hook)());
-void pad_before_change();
 
 // ---- creating, moving, removing ----
 // The shared insert handle (valid until the next pad_insert), or null when a

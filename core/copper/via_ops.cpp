@@ -346,7 +346,6 @@ int32_t via_can_join(PadHandle* point, PadHandle* via) {
 
 int32_t via_move(PadHandle* via, int32_t x, int32_t y) {
   if (!via || !is_via(via)) return 0;
-  pad_before_change();  // the move changes records in place before it relinks them
   MoveFlag flag;
   int32_t dx, dy, ox, oy;
   shift_offset(via, &dx, &dy);

@@ -128,26 +128,12 @@ Via via_of(const PadHandle* p) {
   return {p->x, p->y, r->net, r->code, r->span, r->shift, r->rotation, r->layers};
 }
 
-bool g_vias_saved = false;  // g_vias holds the vias as they were before the drag
-
-void vias_save() {
-  if (g_vias_saved) return;
-  g_vias_saved = true;
+void copper_save() {
   g_vias.clear();
   pad_walk_plain([](PadHandle* p) {
     if (!p->rec->comp) g_vias.push_back(via_of(p));
     return 0;
   });
-}
-
-void copper_save() {
-  g_vias_saved = false;
-  // With the journal, the vias are copied only when the drag is about to
-  // change one.
-  if (g_journal)
-    pad_change_hook_set(vias_save);
-  else
-    vias_save();
   g_changes.clear();
   if (g_journal) {
     trc_journal_set(&g_changes);
@@ -162,10 +148,7 @@ void copper_save() {
 }
 
 // The drag is made: what it changed stays recorded for copper_restore.
-void copper_saved() {
-  trc_journal_set(nullptr);
-  pad_change_hook_set(nullptr);
-}
+void copper_saved() { trc_journal_set(nullptr); }
 
 void copper_restore() {
   if (g_journal) {
@@ -186,7 +169,6 @@ void copper_restore() {
       trc_insert_line(l.kind, l.key, l.start, l.end, l.layer, l.net, l.code, l.flags);
     g_lines.clear();
   }
-  if (!g_vias_saved) return;  // the drag changed no via
   g_pads.clear();
   pad_walk_plain([](PadHandle* p) {
     if (!p->rec->comp) g_pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
