@@ -19,6 +19,7 @@
 #include "libs/graph/stroke_font.h"
 #include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct SweepCtx {
   TrcKind kind;            // kind being searched
   TreeTest test;           // test of the current tree walk
   bool stop;               // the visitor answered 1 on this layer
+  bool deferring;          // the current index walk defers the freeing of tree nodes
   int64_t left, right;     // window in board coordinates
   int64_t bottom, top;
   int64_t umin, umax;      // rotated window: u = x - y
@@ -72,6 +74,7 @@ struct PadWinCtx {
   PadVisitor fn;         // the caller's visitor
   int32_t layer;         // layer filter, 0 none
   bool strip;            // keep only the rotated strip
+  bool deferring;        // the index walk defers the freeing of tree nodes
   int64_t umin, umax;    // strip bounds in x - y
   int64_t vmin, vmax;    // strip bounds in x + y
 };
@@ -184,10 +187,10 @@ bool area_box_overlaps(const TrcListRec* r, int64_t x1, int64_t y1, int64_t x2, 
 
 // ---- tree visits of the sweep ----
 
-int tree_visit(CNODE* row, CNODE* cell) {
+int line_visit(int32_t row, int32_t cell, void* data) {
   SweepCtx& c = *g_search.sweep;
-  const int64_t k = row->key, s = cell->key;
-  auto* rec = static_cast<TrcLineRec*>(cell->data);
+  const int64_t k = row, s = cell;
+  auto* rec = static_cast<TrcLineRec*>(data);
   const int64_t e = rec->end;
   switch (c.test) {
     case WIN_1: if (e < c.left) return 0; break;
@@ -217,8 +220,14 @@ int tree_visit(CNODE* row, CNODE* cell) {
       if (k - s < c.umin || k - e > c.umax || k + e < c.vmin) return 0;
       break;
   }
+  // The index walk defers from its first visit on, which is when the tree
+  // walk's deferring would first matter.
+  if (!c.deferring) {
+    c.deferring = true;
+    tree_defer_begin();
+  }
   bool unlinked;
-  int r = call_visitor(c.visitor, c.kind, c.layer, row->key, cell->key, rec, &unlinked);
+  int r = call_visitor(c.visitor, c.kind, c.layer, row, cell, rec, &unlinked);
   if (r == 1) {
     c.stop = true;
     return 1;
@@ -226,6 +235,8 @@ int tree_visit(CNODE* row, CNODE* cell) {
   if (r == 2) return 2;
   return r == -1 || unlinked ? -1 : 0;
 }
+
+int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key, cell->data); }
 
 // Walks rows lo..hi of the kind's tree; end_min is the smallest end the test
 // can accept, so starts below end_min minus the tree's largest extent are
@@ -235,11 +246,19 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   if (c.stop || !(kinds & kind)) return;
   c.kind = kind;
   c.test = test;
-  CNODE** root = trc_tree_root(c.layer, kind);
-  if (!root || !*root) return;
-  const int64_t start = max64(-lim, end_min - trc_tree_max_extent(c.layer, kind));
-  walk2d_window(root, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
-                tree_visit);
+  const TrcTree* tree = trc_tree(c.layer, kind);
+  if (!tree || !tree->root) return;
+  const int64_t start = max64(-lim, end_min - tree->extent);
+  if (!pidx_walk_pays(&tree->index)) {
+    c.deferring = true;  // walk2d_window brackets its own walk
+    walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
+                  tree_visit);
+    c.deferring = false;
+    return;
+  }
+  pidx_walk_window(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit);
+  if (c.deferring) tree_defer_end();
+  c.deferring = false;
 }
 
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
@@ -421,10 +440,9 @@ uint32_t via_span_mask(const PadRec* rec) {
   return static_cast<uint32_t>(via_span_layer_mask(rec->span & PAD_SPAN_MASK));
 }
 
-int pad_window_visit(CNODE* row, CNODE* cell) {
+int pad_index_visit(int32_t x, int32_t y, void* data) {
   PadWinCtx& w = *g_search.padwin;
-  const int32_t x = row->key, y = cell->key;
-  auto* rec = static_cast<PadRec*>(cell->data);
+  auto* rec = static_cast<PadRec*>(data);
   if (w.strip) {
     const int64_t u = int64_t{x} - y, v = int64_t{x} + y;
     if (u < w.umin || u > w.umax || v < w.vmin || v > w.vmax) return 0;
@@ -434,6 +452,10 @@ int pad_window_visit(CNODE* row, CNODE* cell) {
     bool pass = rec->comp ? pad_drilled(rec) || (rec->layers & bit) : (via_span_mask(rec) & bit) != 0;
     if (!pass) return 0;
   }
+  if (!w.deferring) {  // as in line_visit
+    w.deferring = true;
+    tree_defer_begin();
+  }
   PadHandle h{PAD_HANDLE_MARK, x, y, 0, rec};
   int r = w.fn(&h);
   bool detached = h.flags & PAD_DETACHED;
@@ -441,6 +463,8 @@ int pad_window_visit(CNODE* row, CNODE* cell) {
   if (r == 1 || r == 2 || r == -1) return r;
   return detached ? -1 : 0;
 }
+
+int pad_window_visit(CNODE* row, CNODE* cell) { return pad_index_visit(row->key, cell->key, cell->data); }
 
 int contact_visit(TrcHandle* h) {
   ContactCtx& c = *g_search.contact;
@@ -613,7 +637,7 @@ TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_
 void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box_flag, int32_t distance,
                        int32_t layer, PadVisitor fn) {
   const int64_t d = distance;
-  PadWinCtx w{fn, layer, false, 0, 0, 0, 0};
+  PadWinCtx w{fn, layer, false, false, 0, 0, 0, 0};
   const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
   if (box_flag == 0 && dx != 0 && abs64(dx) == abs64(dy)) {
     const int64_t u1 = int64_t{x1} - y1, u2 = int64_t{x2} - y2, v1 = int64_t{x1} + y1, v2 = int64_t{x2} + y2;
@@ -624,8 +648,15 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
     w.vmax = clamp64(max64(v1, v2) + 2 * d, kWorkRot);
   }
   Nest<PadWinCtx> nest(g_search.padwin, &w);
-  walk2d_window(pad_tree_root(), c32(min64(x1, x2) - d, kWork), c32(max64(x1, x2) + d, kWork),
-                c32(min64(y1, y2) - d, kWork), c32(max64(y1, y2) + d, kWork), pad_window_visit);
+  const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
+  const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
+  if (!pidx_walk_pays(pad_tree_index())) {
+    w.deferring = true;  // walk2d_window brackets its own walk
+    walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);
+    return;
+  }
+  pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
+  if (w.deferring) tree_defer_end();
 }
 
 int pad_on_layer(const PadHandle* pad, int32_t n, int drilled_counts) {
