@@ -43,6 +43,7 @@ struct SweepCtx {
   TreeTest test;           // test of the current tree walk
   bool stop;               // the visitor answered 1 on this layer
   bool deferring;          // the current index walk defers the freeing of tree nodes
+  TrcLayerView view;       // the layer's trees and lists
   int64_t left, right;     // window in board coordinates
   int64_t bottom, top;
   int64_t umin, umax;      // rotated window: u = x - y
@@ -246,8 +247,8 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   if (c.stop || !(kinds & kind)) return;
   c.kind = kind;
   c.test = test;
-  const TrcTree* tree = trc_tree(c.layer, kind);
-  if (!tree || !tree->root) return;
+  const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
+  if (!tree->root) return;
   const int64_t start = max64(-lim, end_min - tree->extent);
   if (!pidx_walk_pays(&tree->index)) {
     c.deferring = true;  // walk2d_window brackets its own walk
@@ -268,9 +269,10 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
              c.right + c.top, kWorkRot);
   sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
              c.right - c.bottom, kWorkRot);
-  if (!lists) return;
+  // An empty list is not walked (nor is its box made).
+  if (!lists || !(*c.view.last[0] || *c.view.last[1] || *c.view.last[2])) return;
   GeoBox box = board_box(c);
-  if (!c.stop && (kinds & TRC_VECTOR))
+  if (!c.stop && (kinds & TRC_VECTOR) && *c.view.last[0])
     walk_vectors_near(
         c.layer, box.x1, box.x2,
         [&](TrcListRec* r) {
@@ -283,14 +285,14 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
           return seg_box_overlap(&s, &box) != 0;
         },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
-  if (!c.stop && (kinds & TRC_ARC) && trc_list_last(c.layer, TRC_ARC)) {  // the box only for arcs to test
+  if (!c.stop && (kinds & TRC_ARC) && *c.view.last[1]) {  // the box only for arcs to test
     GeoBox* hit_box = box_new(box.x1, box.y1, box.x2, box.y2);
     walk_list(
         c.layer, TRC_ARC, [&](TrcListRec* r) { return arc_box_overlap(static_cast<TrcArcRec*>(r)->arc, hit_box) != 0; },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_ARC, r); });
     box_free(hit_box);
   }
-  if (!c.stop && (kinds & TRC_AREA))
+  if (!c.stop && (kinds & TRC_AREA) && *c.view.last[2])
     walk_list(
         c.layer, TRC_AREA, [&](TrcListRec* r) { return area_box_overlaps(r, c.left, c.bottom, c.right, c.top); },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_AREA, r); });
@@ -524,12 +526,13 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
   c.right = clamp64(max64(ax, bx) + d, kWork);
   c.bottom = clamp64(min64(ay, by) - d, kWork);
   c.top = clamp64(max64(ay, by) + d, kWork);
-  set_rotated(c, ax, ay, bx, by, d);
   const int form = dx == 0 || dy == 0 ? 0 : dx == dy && mode != SWEEP_WINDOW ? 1 : 2;
+  if (form != 0) set_rotated(c, ax, ay, bx, by, d);  // the window form tests in board coordinates
   const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
   if (first < 1 || last > TRC_LAYERS) return;
   for (int32_t l = first; l <= last; ++l) {
     c.layer = l;
+    c.view = trc_layer_view(l);
     c.stop = false;
     if (form == 0)
       sweep_window_form(c, kinds, true);

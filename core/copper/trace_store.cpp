@@ -745,6 +745,11 @@ const TrcTree* trc_tree(int32_t layer, TrcKind kind) {
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i] : nullptr;
 }
 
+TrcLayerView trc_layer_view(int32_t layer) {
+  TrcLayer& l = g_trc.layer[layer];
+  return TrcLayerView{l.tree, {&l.list[0].last, &l.list[1].last, &l.list[2].last}};
+}
+
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].tree[i].extent : 0;

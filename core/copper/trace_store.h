@@ -249,6 +249,14 @@ struct TrcTree {
   int32_t extent = 0;
 };
 const TrcTree* trc_tree(int32_t layer, TrcKind kind);
+// What the sweeps read of a layer, live, through one call: its straight
+// trees (kinds 1, 2, 4, 8 in that order) and where the last record of each
+// list (vectors, arcs, areas) is held (null there: the list is empty).
+struct TrcLayerView {
+  const TrcTree* trees;
+  TrcListRec* const* last[3];
+};
+TrcLayerView trc_layer_view(int32_t layer);  // layer 1..33
 // First and last record of the layer's list of kind 16, 32 or 64.
 TrcListRec* trc_list_first(int32_t layer, TrcKind kind);
 TrcListRec* trc_list_last(int32_t layer, TrcKind kind);

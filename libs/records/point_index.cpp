@@ -58,6 +58,21 @@ int32_t count_below(const int64_t* k, int32_t n, int64_t key) {
   return static_cast<int32_t>(base - k) + (n == 1 && *base < key ? 1 : 0);
 }
 
+// Walks that follow one another search the same few leaves (where each
+// begins, where it leaves a long row): a leaf of the last searches that
+// holds key, below leaf limit, or -1.
+int32_t hinted(const PointIndex& ix, int64_t key, int32_t limit) {
+  const int64_t* f = ix.first.data();
+  for (const int32_t g : ix.hints)
+    if (g < limit && f[g] <= key && key < f[g + 1]) return g;
+  return -1;
+}
+
+void remember(const PointIndex& ix, int32_t l) {
+  for (int i = 3; i > 0; --i) ix.hints[i] = ix.hints[i - 1];
+  ix.hints[0] = l;
+}
+
 // The last leaf whose first key is not above key (0 when all are). Keys
 // spread over the board much as the points do, so the search starts where
 // the key would stand if they spread evenly and widens from there: a
@@ -69,9 +84,7 @@ int32_t leaf_for(const PointIndex& ix, int64_t key) {
     const int32_t c = count_not_above(f, n, key);
     return c == 0 ? 0 : c - 1;
   }
-  // Walks that follow one another mostly begin in the same leaf.
-  const int32_t h = ix.hint < n - 1 ? ix.hint : n - 2;
-  if (f[h] <= key && key < f[h + 1]) return h;
+  if (const int32_t l = hinted(ix, key, n - 1); l >= 0) return l;
   if (key < f[1]) return 0;
   if (key >= f[n - 1]) return n - 1;
   // Here f[1] <= key < f[n - 1].
@@ -98,7 +111,7 @@ int32_t leaf_for(const PointIndex& ix, int64_t key) {
     }
   }
   const int32_t l = lo + count_not_above(f + lo + 1, hi - lo - 1, key);
-  ix.hint = l;
+  remember(ix, l);
   return l;
 }
 
@@ -147,14 +160,11 @@ int32_t gallop_back(const int64_t* k, int32_t h, int64_t t, int32_t* b) {
 int32_t leaf_back(const PointIndex& ix, int32_t h, int64_t key) {
   const int64_t* f = ix.first.data();
   if (f[0] > key) return -1;
-  // Walks that follow one another along a long row step back to the same
-  // leaf, where that row begins.
-  const int32_t g = ix.back_hint;
-  if (g < h && f[g] <= key && key < f[g + 1]) return g;
+  if (const int32_t g = hinted(ix, key, h); g >= 0) return g;
   int32_t b;
   const int32_t a = gallop_back(f, h, key, &b);
   const int32_t l = a + count_not_above(f + a + 1, b - a - 1, key);
-  ix.back_hint = l;
+  remember(ix, l);
   return l;
 }
 
