@@ -58,21 +58,6 @@ int32_t count_below(const int64_t* k, int32_t n, int64_t key) {
   return static_cast<int32_t>(base - k) + (n == 1 && *base < key ? 1 : 0);
 }
 
-// Walks that follow one another search the same few leaves (where each
-// begins, where it leaves a long row): a leaf of the last searches that
-// holds key, below leaf limit, or -1.
-int32_t hinted(const PointIndex& ix, int64_t key, int32_t limit) {
-  const int64_t* f = ix.first.data();
-  for (const int32_t g : ix.hints)
-    if (g < limit && f[g] <= key && key < f[g + 1]) return g;
-  return -1;
-}
-
-void remember(const PointIndex& ix, int32_t l) {
-  for (int i = 3; i > 0; --i) ix.hints[i] = ix.hints[i - 1];
-  ix.hints[0] = l;
-}
-
 // The last leaf whose first key is not above key (0 when all are). Keys
 // spread over the board much as the points do, so the search starts where
 // the key would stand if they spread evenly and widens from there: a
@@ -84,7 +69,9 @@ int32_t leaf_for(const PointIndex& ix, int64_t key) {
     const int32_t c = count_not_above(f, n, key);
     return c == 0 ? 0 : c - 1;
   }
-  if (const int32_t l = hinted(ix, key, n - 1); l >= 0) return l;
+  // Walks that follow one another mostly begin in the same leaf.
+  const int32_t h = ix.hint < n - 1 ? ix.hint : n - 2;
+  if (f[h] <= key && key < f[h + 1]) return h;
   if (key < f[1]) return 0;
   if (key >= f[n - 1]) return n - 1;
   // Here f[1] <= key < f[n - 1].
@@ -111,7 +98,7 @@ int32_t leaf_for(const PointIndex& ix, int64_t key) {
     }
   }
   const int32_t l = lo + count_not_above(f + lo + 1, hi - lo - 1, key);
-  remember(ix, l);
+  ix.hint = l;
   return l;
 }
 
@@ -160,11 +147,14 @@ int32_t gallop_back(const int64_t* k, int32_t h, int64_t t, int32_t* b) {
 int32_t leaf_back(const PointIndex& ix, int32_t h, int64_t key) {
   const int64_t* f = ix.first.data();
   if (f[0] > key) return -1;
-  if (const int32_t g = hinted(ix, key, h); g >= 0) return g;
+  // Walks that follow one another along a long row step back to the same
+  // leaf, where that row begins.
+  const int32_t g = ix.back_hint;
+  if (g < h && f[g] <= key && key < f[g + 1]) return g;
   int32_t b;
   const int32_t a = gallop_back(f, h, key, &b);
   const int32_t l = a + count_not_above(f + a + 1, b - a - 1, key);
-  remember(ix, l);
+  ix.back_hint = l;
   return l;
 }
 
@@ -332,20 +322,35 @@ int pidx_walk_window(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
   const int64_t kmin = pkey(lo, start);
   Pos p = floor(*ix, pkey(hi, end));
   while (p.leaf >= 0) {
-    // A point outside the cells: back to the last point of the window's
-    // cells in its row (past them) or in the rows below (before them).
-    const int64_t k = key_at(*ix, p);
-    if (k < kmin) return 1;
-    const int32_t row = row_of(k), cell = cell_of(k);
-    if (cell > end) {
-      p = floor_near(*ix, p, pkey(row, end));
-      continue;
+    // Back over the points outside the cells one by one while the rows are
+    // short; after a run of them, a search to the last point of the
+    // window's cells in the row (past them) or in the rows below (before).
+    const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+    const uint32_t width = static_cast<uint32_t>(end) - static_cast<uint32_t>(start);
+    int32_t i = p.i, run = 0;
+    int64_t k = leaf->key[i];
+    bool found = false;
+    for (;;) {
+      if (k < kmin) return 1;
+      const int32_t c = cell_of(k);
+      if (static_cast<uint32_t>(c) - static_cast<uint32_t>(start) <= width) {
+        found = true;
+        break;
+      }
+      if (++run > 8) {
+        const int32_t r = row_of(k);
+        p = floor_near(*ix, Pos{p.leaf, i}, c > end ? pkey(r, end) : pkey(int64_t{r} - 1, end));
+        break;
+      }
+      if (i == 0) {
+        p = p.leaf > 0 ? Pos{p.leaf - 1, ix->leaves[static_cast<size_t>(p.leaf) - 1]->n - 1} : kNone;
+        break;
+      }
+      k = leaf->key[--i];
     }
-    if (cell < start) {
-      if (row == lo) return 1;
-      p = floor_near(*ix, p, pkey(int64_t{row} - 1, end));
-      continue;
-    }
+    if (!found) continue;
+    p.i = i;
+    const int32_t row = row_of(k);
     // The row's points in the cells, ascending from the first of them.
     const uint64_t row_changes = ix->changes;
     const Pos first = lower_near(*ix, p, pkey(row, start));

@@ -27,7 +27,8 @@ struct PointIndex {
   uint64_t changes = 0;                               // inserts and erases so far
   int64_t count = 0;                                  // points held
   int64_t rows = 0;                                   // distinct rows among them
-  mutable int32_t hints[4] = {};                      // leaves the last searches ended in
+  mutable int32_t hint = 0;                           // leaf where the last walk began
+  mutable int32_t back_hint = 0;                      // leaf the last step back over a long row reached
 
   PointIndex();
   ~PointIndex();
