@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_design.h"
 #include "core/board/components.h"
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
@@ -61,20 +62,7 @@ void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long
 
 std::string generate() {
   std::string s;
-  s += "*P BENCH\n5 50\n500000000, 500000000, -500000000, -500000000, 254000, 0, 2;\n(|)\n0, 0\n";
-  s += "240 0 0 7 30 1\n";
-  for (int i = 0; i < 32; ++i) s += i % 2 ? "1 " : "2 ";
-  s += "\n";
-  for (int i = 0; i < 32; ++i) s += std::string("65535 ") + (i % 6 == 5 || i == 31 ? "\n" : "");
-  s += "*TP ffffffff\n*TT 0, 254000, 203200\n*TD 1, 812800\n";
-  s += "*T0 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
-  s += "*T1 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
-  s += "*T2 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n*TS H 0 0\n\n";
-  // One shape: ten pins in a row, 1 mm apart.
-  s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
-  s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
-  for (int p = 0; p < kPinsEach; ++p) add(s, p + 1 < kPinsEach ? "1,0,3,%lld,0,%lld,\n" : "1,0,3,%lld,0,%lld;\n", (p - 5) * kMm, p + 1);
-  s += ";\n;\n";
+  bench_design_head(s, 500000000);  // one shape: ten pins in a row, 1 mm apart
   for (int n = 0; n < kNets; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   // Components on a grid of 12 mm steps.
   for (int c = 0; c < kComponents; ++c) {
@@ -142,15 +130,6 @@ int64_t plain_pass(const std::string& text) {
   return sum + tokens;
 }
 
-std::string program_dir() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ".";
-  exe[n] = '\0';
-  std::string p = exe;
-  return p.substr(0, p.rfind('/'));
-}
-
 int32_t g_count;
 
 void check_board() {
@@ -172,7 +151,7 @@ void setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  core_set_data_dir(program_dir().c_str());
+  core_set_data_dir(bench_program_dir().c_str());
   core_start();
   dsg_delete_contents();
   g_file = "/tmp/design_file_bench_" + std::to_string(getpid()) + ".ddf";

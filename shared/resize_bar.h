@@ -50,8 +50,8 @@ class CResizeControlBar : public QDockWidget {
 
   // Names the bar by id, stores style and computes the three sizes from
   // rect (rectDefault: from the parent's client area).
-  virtual bool Create(QMainWindow* parent, const char* windowName, UINT id, DWORD style,
-                      const QRect& rect = rectDefault);
+  bool Create(QMainWindow* parent, const char* windowName, UINT id, DWORD style,
+              const QRect& rect = rectDefault);
   void SetSizeDockStyle(DWORD style) { m_dwSizeBarStyle = style; }
   DWORD GetSizeDockStyle() const { return m_dwSizeBarStyle; }
   // The sides it may dock to (alignment bits); 0 lets it only float.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <string>
 
 #include "core/board/board_texts.h"
 #include "core/board/component_cmds.h"
@@ -12,17 +13,23 @@
 #include "core/board/component_texts.h"
 #include "core/board/components.h"
 #include "core/board/edit_mode.h"
+#include "core/board/shape_pad_edit.h"
+#include "core/board/shape_records.h"
+#include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
 #include "core/copper/copper_areas.h"
+#include "core/copper/layer_change.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_cmds.h"
 #include "core/copper/trace_draw.h"
 #include "core/copper/trace_select.h"
+#include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
+#include "shell/info_texts.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -84,7 +91,23 @@ void dlg_change_copper_area(TrcHandle* area) {
   area_edit_end();
 }
 
-int32_t dlg_change_pad(ShpPad*) { return run_plain(290) == 1 ? 1 : 0; }
+// ints: [pad code, rotation in degrees, layer mask]; texts: [pad name].
+// The pad of the shape being edited, renamed in the pin-name pool.
+int32_t dlg_change_pad(ShpPad* pad) {
+  ShapeEditBuffers& b = shp_edit_buffers();
+  if (!pad || !b.pads || !b.pin_names) return 0;
+  const int32_t n = static_cast<int32_t>(pad - b.pads);
+  const std::string name = strpool_nth(static_cast<const char*>(b.pin_names), n);
+  DialogValues v{{pad->code, (pad->rotation + 32) >> 6, static_cast<int32_t>(pad->layers)}, {name}};
+  if (run(290, v) != 1 || v.ints.size() < 3 || v.texts.empty()) return 0;
+  shp_pad_erase_marked(pad);
+  if (v.texts[0] != name) strpool_set(b.pin_names, v.texts[0].c_str(), n, b.pad_count);
+  pad->code = static_cast<uint8_t>(v.ints[0]);
+  pad->rotation = static_cast<int16_t>(degrees_to_angle(v.ints[1]));
+  pad->layers = static_cast<uint32_t>(v.ints[2]);
+  shp_pad_draw_marked(pad);
+  return 1;
+}
 
 // As dlg_text: a text of layer -3 (negative rotation) shows as -3 with its
 // rotation turned back into 0..359 degrees.
@@ -110,9 +133,24 @@ void dlg_change_text(TextRec* t) {
   scr_flush();
 }
 
-void dlg_change_trace(TrcHandle*) {
-  if (!trc_mode_begin()) return;
-  run_plain(243);
+// ints: [trace code, type (1 variable), stack position of the layer or -1
+// for an arc, which keeps its layer]
+void dlg_change_trace(TrcHandle* e) {
+  if (!e || !trc_mode_begin()) return;
+  const bool arc = (e->kind & 0x7F) == TRC_ARC;
+  TrcRec* rec = e->rec;
+  DialogValues v{{rec->code & 63, rec->flags & TRC_FLAG_VARIABLE ? 1 : 0, arc ? -1 : layer_to_position(e->layer)}, {}};
+  if (run(243, v) == 1 && v.ints.size() >= 3) {
+    trc_erase(e, 0);
+    const uint8_t code = static_cast<uint8_t>((rec->code & 0xC0) | (v.ints[0] & 63));
+    const uint8_t flags = static_cast<uint8_t>((rec->flags & ~TRC_FLAG_VARIABLE) | (v.ints[1] ? TRC_FLAG_VARIABLE : 0));
+    // A new code or type must not be lost at close.
+    if (code != rec->code || flags != rec->flags) design_mark_modified(0x40);
+    rec->code = code;
+    rec->flags = flags;
+    trc_draw(e, 0);
+    if (!arc && v.ints[2] >= 0 && trc_change_layer_elem(e, layer_from_position(v.ints[2]))) scr_flush();
+  }
   trc_mode_end();
 }
 
@@ -138,20 +176,29 @@ void dlg_component_info(CompRec* comp) {
   run(268, v);
   if (comp) cmp_highlight_off(comp, 1);
 }
-void dlg_copper_area_info(TrcHandle*) { run_plain(273); }
+// texts: the fields (area_info_texts)
+void dlg_copper_area_info(TrcHandle* area) {
+  DialogValues v{{}, area_info_texts(area)};
+  run(273, v);
+}
 // "Text position>>" (1706) lets the user move the texts in the view, then
 // the dialog comes back unless that failed or the command was aborted.
 void dlg_edit_component(CompRec* comp) {
   if (!comp) return;
   cmp_highlight_on(comp, 1);
   cmp_status_show(comp);
-  while (run_plain(124) == 1706)
+  // One set of values across the picks keeps the fields typed before one;
+  // texts[0] names the component (its reference after an Apply).
+  DialogValues v{{}, {comp->refdes}};
+  while (run(124, v) == 1706)
     if (!cmp_text_move_component(comp) || input_get_abort()) break;
   cmp_highlight_off(comp, 1);
 }
-// "&Edit code..." (1999) opens the pad sizes page on the pad's code.
+// texts: the fields (pad_info_texts). "&Edit code..." (1999) opens the pad
+// sizes page on the pad's code.
 void dlg_pad_info(PadHandle* pad) {
-  if (run_plain(271) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
+  DialogValues v{{}, pad_info_texts(pad)};
+  if (run(271, v) == 1999 && pad) ui_port().show_preferences(12, pad->rec->code);
 }
 
 // ints: [title message, index, kind]; index back on OK.
@@ -190,10 +237,16 @@ int32_t dlg_text(char* text, int32_t max_len, int32_t* height, int32_t* width, i
   return 1;
 }
 
-void dlg_trace_info(TrcHandle*) { run_plain(269); }
-// Button 2000 opens the via sizes page on the via's code (counted from 240).
+// texts: the fields (trace_info_texts)
+void dlg_trace_info(TrcHandle* trace) {
+  DialogValues v{{}, trace_info_texts(trace)};
+  run(269, v);
+}
+// texts: the fields (via_info_texts). Button 2000 opens the via sizes page
+// on the via's code (counted from 240).
 void dlg_via_info(PadHandle* via) {
-  if (run_plain(272) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
+  DialogValues v{{}, via_info_texts(via)};
+  if (run(272, v) == 2000 && via) ui_port().show_preferences(13, via->rec->code - 240);
 }
 
 // ints: [x, y]

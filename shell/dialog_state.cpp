@@ -15,6 +15,7 @@
 #include "core/route/swap.h"
 #include "core/services.h"
 #include "platform/sys/process.h"
+#include "shell/info_texts.h"
 #include "shell/ui_port.h"
 
 namespace {
@@ -79,9 +80,21 @@ uint32_t net_of_name(const std::string& name) {
 }
 }  // namespace
 
+CShapePadInfoDlg::CShapePadInfoDlg(ShpPad* pad) : CLeastDialog(291), pad(pad) {
+  values_.texts = shape_pad_info_texts(pad);
+}
+
+CShapeArcInfoDlg::CShapeArcInfoDlg(ShapeArc* arc) : CLeastDialog(313), arc(arc) {
+  values_.texts = shape_arc_info_texts(arc);
+}
+
 CShapeVertexInfoDlg::CShapeVertexInfoDlg(void* element, int32_t x, int32_t y)
     : CLeastDialog(292), element(element) {
-  values_.ints = {x, y};
+  values_.texts = shape_vertex_info_texts(static_cast<ShapePoint*>(element), x, y);
+}
+
+CShapeNameInfoDlg::CShapeNameInfoDlg(int32_t id, int32_t name) : CLeastDialog(id), name(name) {
+  values_.texts = shape_label_info_texts(name != 0);
 }
 
 PlaceRemembered& place_remembered() {

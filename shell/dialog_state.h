@@ -72,13 +72,15 @@ class CCreateNewNetDlg : public CLeastDialog {
   int32_t DoModal();
 };
 
-// Shape-editor information dialogs; ints of the vertex dialog: [x, y].
+// Shape-editor information dialogs. texts: the fields (shell/info_texts.h);
+// the vertex dialog's second field is the neighbour nearer to the picked
+// point (x, y).
 struct CShapePadInfoDlg : CLeastDialog {
-  explicit CShapePadInfoDlg(ShpPad* pad) : CLeastDialog(291), pad(pad) {}
+  explicit CShapePadInfoDlg(ShpPad* pad);
   ShpPad* pad;
 };
 struct CShapeArcInfoDlg : CLeastDialog {
-  explicit CShapeArcInfoDlg(ShapeArc* arc) : CLeastDialog(313), arc(arc) {}
+  explicit CShapeArcInfoDlg(ShapeArc* arc);
   ShapeArc* arc;
 };
 struct CShapeVertexInfoDlg : CLeastDialog {
@@ -87,7 +89,7 @@ struct CShapeVertexInfoDlg : CLeastDialog {
 };
 // Template 293 with flag 1 for the name label, 294 with flag 0 for the alias.
 struct CShapeNameInfoDlg : CLeastDialog {
-  CShapeNameInfoDlg(int32_t id, int32_t name) : CLeastDialog(id), name(name) {}
+  CShapeNameInfoDlg(int32_t id, int32_t name);
   int32_t name;
 };
 

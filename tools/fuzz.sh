@@ -2,7 +2,8 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) into build-fuzz/
 # and runs every target (FUZZ_TARGETS: only those named; FUZZ_SKIP: all but
 # those named) for SECONDS each
-# (default 60), FUZZ_JOBS at a time (default: one per core). Prints
+# (default 60), FUZZ_JOBS at a time (default: one per core), from the random
+# seed FUZZ_SEED (default 0: a new one each run; a fixed seed repeats a run). Prints
 # executions, coverage and findings per target; every finding (crash,
 # sanitizer report, hang over 10 s, memory over 2 GB) is copied into
 # tests/fuzz/regress/<target>/ and fails the run.
@@ -45,7 +46,7 @@ run_one() {
   local status=0
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$root/build-fuzz/bin/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=16384 -use_value_profile=1 -print_final_stats=1 "${opts[@]}" -artifact_prefix="$dir/artifacts/" "${dirs[@]}" >"$dir/log" 2>&1) || status=$?
+    -max_len=16384 -use_value_profile=1 -print_final_stats=1 -seed="${FUZZ_SEED:-0}" "${opts[@]}" -artifact_prefix="$dir/artifacts/" "${dirs[@]}" >"$dir/log" 2>&1) || status=$?
   echo "$status" >"$dir/status"
 }
 export -f run_one

@@ -7,6 +7,7 @@
 #include "core/copper/pad_store.h"
 #include "core/services.h"
 #include "libs/graph/angles.h"
+#include "libs/graph/wide_math.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ void outline(CompRec* c, int32_t mode) {
 void text_draw(CompRec* c, const char* text, const CompText& t, int32_t colour, int32_t mode) {
   int32_t x = t.dx, y = t.dy;
   geo_rotate(x, y, c->rotation);
-  x += c->x;
-  y += c->y;
+  // Held: a text far off a component at the edge of a damaged file's range.
+  x = geo_sat32(int64_t{x} + c->x);
+  y = geo_sat32(int64_t{y} + c->y);
   int32_t angle = cmp_text_angle(c->rotation, t.rotation);
   if (!shown(DISP_TRUE_ANGLE_TEXT)) angle = (angle / 5760) % 2 != 0 ? 5760 : 0;
   int32_t pen = static_cast<int32_t>(static_cast<int64_t>(t.height) * t.thickness / 1000);

@@ -177,6 +177,7 @@ void shp_edit_open(const char* name) {
   g_ed.changed = 0;
   g_ed.pad_code = 1;
   g_ed.pad_layers = 0xFFFFFFFFu;
+  shp_pads_placed_set(0);
   // The pin-1 pad of a loaded shape stays: storing the edit without it
   // would order the pads anew and hand the components' pins to other pads.
   if (!s) b.pin1 = -1;

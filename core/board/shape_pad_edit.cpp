@@ -22,6 +22,7 @@ struct PadEdit {
   const char* label_text = "";     // the text it shows
   ShapeLabel work{};               // the working copy of that label
   int32_t anchor_x = 0, anchor_y = 0;  // anchor of the move's rubber band
+  int32_t pads_placed = 0;             // a placement put a pad since the shape was opened
 } g_pe;
 
 constexpr int32_t kNoNet = 0xFFFF;
@@ -195,6 +196,9 @@ void shp_pad_draw(int32_t n, int32_t mode) {
   shp_pad_number_draw(n, mode | shp_draw_xor(kDrawTexts));
 }
 
+int32_t shp_pads_placed() { return g_pe.pads_placed; }
+void shp_pads_placed_set(int32_t placed) { g_pe.pads_placed = placed != 0; }
+
 int32_t shp_pad_put(int32_t x, int32_t y, int32_t n, const char* pin, const char* number_text) {
   if (n >= SHP_MAX_PADS) {
     err_box(26, 0, 0);
@@ -248,6 +252,7 @@ int32_t shp_place_pads(int32_t given, int32_t x, int32_t y, int32_t step, char* 
       if (slot < 0) slot = b.pad_count;
       int32_t px = static_cast<int32_t>(x + k * x_pitch), py = static_cast<int32_t>(y + k * y_pitch);
       if (!shp_pad_put(px, py, slot, name, number_text)) return 0;
+      g_pe.pads_placed = 1;
       if (slot == b.pad_count) ++b.pad_count;
       if (number_text && number_text[0]) shp_name_add(name, step);
       if (first > INT32_MAX - step) break;

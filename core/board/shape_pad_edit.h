@@ -24,6 +24,10 @@ int32_t rot_from_bottom(int32_t r);
 int32_t shp_place_pads(int32_t given, int32_t x, int32_t y, int32_t step, char* name, int32_t first,
                        int32_t last, int32_t x_pitch, char x_unit, int32_t y_pitch, char y_unit,
                        const char* number_text);
+// Set once a placement put a pad; cleared when the editor opens a shape,
+// so "Place pads" numbers a new shape from 1 again.
+int32_t shp_pads_placed();
+void shp_pads_placed_set(int32_t placed);
 // Puts pad slot n at (x, y) with the new-pad settings: 1, or 0 after error
 // 26 (slot 1000 or more) or 13 (another pad at exactly that place). A new
 // slot (n = the pad count) takes the pin name; the caller raises the count.

@@ -239,6 +239,7 @@ void put_label(FILE* f, const ShapeLabel& l, bool old) {
 // ---- buffers ----
 
 ShapeEditBuffers& shp_edit_buffers() { return g_sr.buf; }
+ShapeAttrTable shp_edit_attributes() { return {g_sr.buf.attrs, &g_sr.buf.attr_count}; }
 
 void shape_edit_buffers_alloc() {
   ShapeEditBuffers& b = g_sr.buf;

@@ -51,6 +51,14 @@ struct ShapeEditBuffers {
   int32_t shift_x, shift_y;  // origin moves of the running edit (0, 0 outside one)
 };
 ShapeEditBuffers& shp_edit_buffers();
+// The attribute table of the shape being edited: the buffers' entries
+// (SHP_MAX_ATTRS of them; null before the buffers are allocated) and their
+// count.
+struct ShapeAttrTable {
+  ShapeAttr* entries;
+  int32_t* count;
+};
+ShapeAttrTable shp_edit_attributes();
 // Allocates the five arrays once (a second call does nothing) / frees them.
 void shape_edit_buffers_alloc();
 void shape_edit_buffers_free();

@@ -2,6 +2,9 @@
 // the per-object clearance checks and their markers, work-area tests.
 #include "core/copper/connectivity.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/board/board_texts.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_params.h"
@@ -508,7 +511,10 @@ void text_box(const TextRec* t, int32_t b[4]) {
 // Squared distance from an element to a box (0 when they overlap); an
 // area is measured by its fill's edges within threshold of the box.
 int64_t elem_box_dist2(const TrcHandle* h, const int32_t b[4], int32_t threshold) {
-  GeoBox* box = box_new(b[0], b[1], b[2], b[3]);
+  // A text of a damaged file can reach past the work area; its edges must
+  // stay measurable.
+  auto in_area = [](int32_t v) { return std::clamp(v, -GEO_EXTENT, GEO_EXTENT); };
+  GeoBox* box = box_new(in_area(b[0]), in_area(b[1]), in_area(b[2]), in_area(b[3]));
   int64_t d;
   if (is_area(h)) {
     d = poly_box_min_dist2(area_rec(h)->fill, box, threshold);
@@ -960,18 +966,24 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   const int32_t rot = p->rec->rotation;
   const int cls = rot % 11520 == 0 ? 1 : rot % 5760 == 0 ? 2 : rot % 2880 == 0 ? 12 : 16;
   int32_t lx1 = p->x, ly1 = p->y, lx2 = p->x, ly2 = p->y, e = 0, g = 0;
+  // Halves taken wide: a pad of a damaged file may span the whole range.
+  const int32_t half_w = static_cast<int32_t>((int64_t{bx2} - bx1 + 1) / 2);
+  const int32_t half_h = static_cast<int32_t>((int64_t{by2} - by1 + 1) / 2);
   if (cls == 1) {
-    e = (by2 - by1 + 1) / 2;
+    e = half_h;
     lx1 = bx1 + e - r, lx2 = bx2 - e + r;
   } else if (cls == 2) {
-    e = (bx2 - bx1 + 1) / 2;
+    e = half_w;
     ly1 = by1 + e - r, ly2 = by2 - e + r;
   } else {
-    g = max32((bx2 - bx1 + 1) / 2, (by2 - by1 + 1) / 2);
+    g = max32(half_w, half_h);
   }
 
   // other pins and vias
-  const int32_t w = 2 * (pad_search_margin() + pad_max_clearance() + e + g);
+  // Held to a quarter of the range: a huge pad from a damaged file must not
+  // wrap the strip width.
+  const int64_t reach = int64_t{pad_search_margin()} + pad_max_clearance() + e + g;
+  const int32_t w = static_cast<int32_t>(std::min<int64_t>(2 * reach, INT32_MAX / 4));
   if (cls == 1 || cls == 2) {
     pad_scan_plus(lx1, ly1, lx2, ly2, w, cls, mask, pad_pad_visit);
     if (!g_conn.stop) {

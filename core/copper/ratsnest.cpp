@@ -2,6 +2,8 @@
 // elapsed-time display of long operations.
 #include "core/copper/ratsnest.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +70,9 @@ int32_t iabs(int64_t v) { return static_cast<int32_t>(v < 0 ? -v : v); }
 
 int32_t class_base(uint8_t net_class) {
   const int code = net_class & NET_CLASS_CODE;
-  return tec_trace_width(code < 32 ? code : 0) + 2 * tec_trace_clearance(code < 32 ? code : 0);
+  const int64_t base = int64_t{tec_trace_width(code < 32 ? code : 0)} + 2 * int64_t{tec_trace_clearance(code < 32 ? code : 0)};
+  // Held so that the bonuses added to it stay in range.
+  return static_cast<int32_t>(std::min<int64_t>(base, INT32_MAX / 2));
 }
 
 int32_t bonus(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -411,8 +415,10 @@ RatConn* plane_drops(RatConn* seeds, uint32_t net, const std::vector<int32_t>& p
       c->score = g_rat.base + 3;
     }
     if (p) pad_handle_free(p);
+    // A drop counts as a connection too: as unrouted alone it would make the
+    // completion negative.
+    ++g_rat.counts.connections;
     if (dropped) {
-      ++g_rat.counts.connections;
       rat_conn_free(c);
     } else {
       *tail = c;

@@ -15,7 +15,6 @@
 #include "libs/records/record_pool.h"
 
 namespace {
-constexpr int kKinds[4] = {1, 8, 2, 4};  // table order
 CNODE* g_root[4][36][2] = {};
 
 int kind_slot(int kind) {

@@ -31,6 +31,9 @@ int32_t diag(int64_t v) { return static_cast<int32_t>(geo_round_div(v * kDiag, 1
 
 int32_t scaled(int64_t v) { return static_cast<int32_t>(geo_round_div(v, 10000)); }
 
+// -v held to 32 bits: the lowest value has no negative.
+int32_t neg(int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; }
+
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
@@ -111,18 +114,19 @@ void geo_polar_pnt(int32_t cx, int32_t cy, int32_t r, int32_t angle, int32_t* x_
     int32_t q = (angle / ANGLE_90) % 4;
     *x_out = cx;
     *y_out = cy;
+    // Held to 32 bits: an arc of a damaged file may reach past the range.
     if (q == 0)
-      *x_out = cx + r;
+      *x_out = geo_sat32(int64_t{cx} + r);
     else if (q == 2 || q == -2)
-      *x_out = cx - r;
+      *x_out = geo_sat32(int64_t{cx} - r);
     else if (q == 1 || q == -3)
-      *y_out = cy + r;
+      *y_out = geo_sat32(int64_t{cy} + r);
     else
-      *y_out = cy - r;
+      *y_out = geo_sat32(int64_t{cy} - r);
     return;
   }
-  *x_out = cx + scaled(static_cast<int64_t>(geo_cos(angle)) * r);
-  *y_out = cy + scaled(static_cast<int64_t>(geo_sin(angle)) * r);
+  *x_out = geo_sat32(cx + int64_t{scaled(static_cast<int64_t>(geo_cos(angle)) * r)});
+  *y_out = geo_sat32(cy + int64_t{scaled(static_cast<int64_t>(geo_sin(angle)) * r)});
 }
 
 int64_t geo_dist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -162,7 +166,7 @@ int64_t geo_sqrt100(int64_t v) {
 
 void geo_rotate(int32_t& x, int32_t& y, int32_t angle) {
   if (angle == 0) return;  // most pads are not turned
-  int32_t m = angle < 0 ? -angle : angle;
+  int32_t m = angle < 0 ? neg(angle) : angle;
   int64_t X = x, Y = y;
   int32_t nx = x, ny = y;
   if (m % 2880 == 0) {
@@ -181,7 +185,7 @@ void geo_rotate(int32_t& x, int32_t& y, int32_t angle) {
     nx = scaled(c * X - s * Y);
     ny = scaled(s * X + c * Y);
   }
-  if (angle < 0) nx = -nx;
+  if (angle < 0) nx = neg(nx);
   x = nx;
   y = ny;
 }
@@ -196,8 +200,8 @@ void geo_rotate_about(int32_t cx, int32_t cy, int32_t& x, int32_t& y, int32_t an
 void geo_unrotate(int32_t& x, int32_t& y, int32_t angle) {
   int32_t m = angle;
   if (angle < 0) {
-    x = -x;
-    m = -angle;
+    x = neg(x);
+    m = neg(angle);
   }
   int64_t X = x, Y = y;
   int32_t nx = x, ny = y;

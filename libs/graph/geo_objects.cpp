@@ -1,6 +1,7 @@
 #include "libs/graph/geo_objects.h"
 
 #include "libs/graph/angles.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/memory.h"
 #include "libs/records/record_pool.h"
 
@@ -197,10 +198,12 @@ void arc_end_pnts(const GeoArc* arc, int32_t* x1_out, int32_t* y1_out, int32_t* 
 void arc_update_box(GeoArc* arc) {
   int32_t sx, sy, ex, ey;
   arc_end_pnts(arc, &sx, &sy, &ex, &ey);
-  int32_t xmax = arc_passes(arc, 0) ? arc->cx + arc->r : max32(sx, ex);
-  int32_t ymax = arc_passes(arc, ANGLE_90) ? arc->cy + arc->r : max32(sy, ey);
-  int32_t xmin = arc_passes(arc, ANGLE_180) ? arc->cx - arc->r : min32(sx, ex);
-  int32_t ymin = arc_passes(arc, ANGLE_270) ? arc->cy - arc->r : min32(sy, ey);
+  // Held to 32 bits, as the end points are.
+  const int64_t cx = arc->cx, cy = arc->cy, r = arc->r;
+  int32_t xmax = arc_passes(arc, 0) ? geo_sat32(cx + r) : max32(sx, ex);
+  int32_t ymax = arc_passes(arc, ANGLE_90) ? geo_sat32(cy + r) : max32(sy, ey);
+  int32_t xmin = arc_passes(arc, ANGLE_180) ? geo_sat32(cx - r) : min32(sx, ex);
+  int32_t ymin = arc_passes(arc, ANGLE_270) ? geo_sat32(cy - r) : min32(sy, ey);
   if (arc->box)
     box_set(arc->box, xmin, ymin, xmax, ymax);
   else
@@ -221,10 +224,12 @@ void circle_set(GeoCircle* circle, int32_t cx, int32_t cy, int32_t r) {
   circle->cx = cx;
   circle->cy = cy;
   circle->r = r;
+  const int32_t x1 = geo_sat32(int64_t{cx} - r), y1 = geo_sat32(int64_t{cy} - r);
+  const int32_t x2 = geo_sat32(int64_t{cx} + r), y2 = geo_sat32(int64_t{cy} + r);
   if (circle->box)
-    box_set(circle->box, cx - r, cy - r, cx + r, cy + r);
+    box_set(circle->box, x1, y1, x2, y2);
   else
-    circle->box = box_new(cx - r, cy - r, cx + r, cy + r);
+    circle->box = box_new(x1, y1, x2, y2);
 }
 
 void circle_free(GeoCircle* circle) {

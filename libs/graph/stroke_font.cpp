@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "libs/graph/angles.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/memory.h"
 #include "libs/records/paths.h"
 
@@ -31,10 +32,7 @@ int32_t cell_height(int32_t size) { return static_cast<int32_t>(static_cast<int6
 
 // a + b held to 32 bits: a text placed near the limit of the board range
 // (a damaged or hostile file) strokes at the edge instead of wrapping.
-int32_t add_sat(int64_t a, int64_t b) {
-  int64_t v = a + b;
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
+int32_t add_sat(int64_t a, int64_t b) { return geo_sat32(a + b); }
 
 void rotated(int32_t& x, int32_t& y, int32_t angle) {
   if (angle != 0) geo_rotate(x, y, angle);

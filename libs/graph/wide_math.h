@@ -15,6 +15,10 @@ int64_t geo_ceil_div(int64_t n, int64_t d);
 // a * b / d rounded, exact also when a * b passes 64 bits (then through
 // BigNum); d must not be 0 and the quotient must fit in 64 bits.
 int64_t geo_mul_div(int64_t a, int64_t b, int64_t d);
+// v held to the 32-bit range.
+inline int32_t geo_sat32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
 // floor(sqrt(v)), exact; v below 2^63.
 uint64_t geo_isqrt(uint64_t v);
 

@@ -34,7 +34,9 @@
 #include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/dialogs/text_dlgs.h"
 #include "shell/dialogs/trace_dlgs.h"
+#include "shell/dialogs/shape_pad_dlgs.h"
 #include "shell/dialogs/info_dlgs.h"
+#include "shell/dialogs/shape_info_dlgs.h"
 #include "shell/dialogs/layer_dlgs.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/dialogs/shape_dlgs.h"
@@ -164,7 +166,9 @@ bool CVexonApp::InitInstance(int argc, char** argv, int* status) {
   register_net_dialogs();
   register_text_dialogs();
   register_trace_dialogs();
+  register_shape_pad_dialogs();
   register_info_dialogs();
+  register_shape_info_dialogs();
   register_layer_dialogs();
   register_swap_dialogs();
   register_route_dialogs();

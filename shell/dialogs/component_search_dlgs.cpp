@@ -107,13 +107,17 @@ void CSearchComponentDlg::Show(bool ok) {
     const int32_t* w = core_display_state().view_window;   // left, bottom, right, top
     inside = x >= w[0] && x <= w[2] && y >= w[1] && y <= w[3];
   }
-  if (inside && ok && view) {
+  if (view) {
+    // The view's cursor point, which a pan centres: a cross-hair on show
+    // moves along; OK on a visible component shows it there.
     CPoint at{x, y};
-    view->UpdateCrossHair(0, &at);
-    view->UpdateCrossHair(1);
-    QCursor::setPos(view->viewport()->mapToGlobal(view->client_of(at)));
-  } else if (!inside) {
-    // Pans to the cursor point; the mouse pointer stays where it is.
+    const bool show = inside && ok;
+    if (show || view->crosshair_drawn()) view->UpdateCrossHair(show ? 1 : 0, &at);
+    else view->SetCrossHair(x, y);
+    if (show) QCursor::setPos(view->viewport()->mapToGlobal(view->client_of(at)));
+  }
+  // Pans to the cursor point; the mouse pointer stays where it is.
+  if (!inside) {
     if (view) view->Zoom(4);
     else ui_port().view_zoom(4);
   }
@@ -139,8 +143,10 @@ bool CComponentListDlg::OnInitDialog() {
   list->SetColor(colorref(pal.color(QPalette::ButtonText)), colorref(pal.color(QPalette::Button)));
   list->SetEditMode(0);
   for (CompRec* c = cmp_first(); c; c = c->next) {
+    // The value goes into the new row directly: repainting each row as it
+    // comes would place every row anew (a time square in the rows).
     const int row = list->InsertItem(list->GetItemCount(), c->refdes);
-    list->SetItemText(row, 1, c->value);
+    list->GetGridListItem(static_cast<UINT>(row))->m_arrTexts[1] = c->value;
   }
   return true;
 }

@@ -219,16 +219,16 @@ CChangeCopperAreaDlg::CChangeCopperAreaDlg(const DialogValues& area, QWidget* pa
 
 bool CChangeCopperAreaDlg::OnInitDialog() {
   FillNetList();
-  net_name_ = net_name_of(at(area_, 0));
+  net_name_ = net_name_of(at(area_, 1));
   FillCodeList();
   if (codes_.filled) {
-    code_ = at(area_, 1);
-    clearance_ = at(area_, 2);
+    code_ = at(area_, 2);
+    clearance_ = at(area_, 3);
   }
-  pattern_ = area_hatch_index(at(area_, 3));
-  distance_ = at(area_, 4);
+  pattern_ = area_hatch_index(at(area_, 4));
+  distance_ = at(area_, 5);
   bool s, m, w;
-  thermal_flags(at(area_, 5), &s, &m, &w);
+  thermal_flags(at(area_, 6), &s, &m, &w);
   standard_ = s;
   smd_ = m;
   vias_ = w;
@@ -238,13 +238,13 @@ bool CChangeCopperAreaDlg::OnInitDialog() {
 }
 
 bool CChangeCopperAreaDlg::NeedsUpdate() const {
-  return net_number_of(net_name_) != at(area_, 0) || code_ != at(area_, 1) || clearance_ != at(area_, 2) ||
-         thermal_code(standard_, smd_, vias_) != at(area_, 5);
+  return net_number_of(net_name_) != at(area_, 1) || code_ != at(area_, 2) || clearance_ != at(area_, 3) ||
+         thermal_code(standard_, smd_, vias_) != at(area_, 6);
 }
 
 void CChangeCopperAreaDlg::Store(DialogValues& v) const {
-  v.ints = {net_number_of(net_name_),  code_, std::max(clearance_, 0), area_hatch_value(pattern_), distance_,
-            thermal_code(standard_, smd_, vias_), action_, NeedsUpdate() ? 1 : 0};
+  v.ints = {action_, net_number_of(net_name_), code_, std::max(clearance_, 0), area_hatch_value(pattern_),
+            distance_, thermal_code(standard_, smd_, vias_), NeedsUpdate() ? 1 : 0};
 }
 
 // ---- "Vertices edit" ----
@@ -288,9 +288,9 @@ void register_copper_area_dialogs() {
     d.DoModal();
     // A window closed without an operation ends the editing as "&Close" does.
     switch (d.pressed()) {
-      case 1864: area_vertex_move_cmd(); return 0;
-      case 1075: area_vertex_insert_cmd(); return 0;
-      case 1076: area_vertex_delete_cmd(); return 0;
+      case 1864: area_vertex_move_cmd(); return 1864;
+      case 1075: area_vertex_insert_cmd(); return 1075;
+      case 1076: area_vertex_delete_cmd(); return 1076;
       default: return 1;
     }
   });

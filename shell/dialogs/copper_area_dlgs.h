@@ -7,12 +7,12 @@
 //       The opener keeps them across runs (after 1830 and after each area):
 //       the first showing, without the last int, starts from the defaults.
 //       Results 1 (place), 0 (cancel) or 1830 ("&Select net >>").
-//   240 ints in [net number (0xFFFF none), trace code, clearance, fill
-//       pattern value, fill distance, thermal-relief code] from the area's
-//       record; out the same six, then [action 0 none / 1 delete islands /
-//       2 edit vertices, needs update]. 1 OK, 0 Cancel.
-//   282 1 "&Close"; 0 after one of the vertex operations ran (the opener
-//       shows it again).
+//   240 ints [action 0 none / 1 delete islands / 2 edit vertices (out),
+//       net number (0xFFFF none), trace code, clearance, fill pattern value,
+//       fill distance, thermal-relief code, needs update (out)], as the
+//       area launcher hands them in from the area's record. 1 OK, 0 Cancel.
+//   282 1 "&Close" (or closed); after one of the vertex operations ran,
+//       its button's id (the opener shows it again).
 #pragma once
 #include <QComboBox>
 #include <QPixmap>

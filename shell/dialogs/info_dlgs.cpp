@@ -2,12 +2,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstdio>
 
 #include "core/board/attributes.h"
 #include "core/board/components.h"
-#include "core/board/core_start.h"
 #include "core/board/design_params.h"
 #include "core/board/shapes.h"
 #include "core/board/layers.h"
@@ -37,23 +38,6 @@ std::string length_text(int64_t nm) {
   char b[40];
   return trc_len_format(nm, b);
 }
-
-std::string net_name_of(uint32_t net) {
-  const NetRec* n = Fndnnet(static_cast<int32_t>(net));
-  return n ? n->name : "";
-}
-// Relative to the board reference point, as every position shown.
-std::string position_text(int32_t value, bool y) {
-  int32_t rx = 0, ry = 0;
-  brd_ref_point_get(&rx, &ry);
-  char b[40];
-  coord_format(value - (y ? ry : rx), b, 1);
-  return b;
-}
-
-// Whole degrees of an angle in 1/64 degree, rounded; an arithmetic shift
-// keeps the bottom side's negative angles negative.
-int32_t angle_degrees(int32_t angle) { return (angle + 32) >> 6; }
 }  // namespace
 
 CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::Dialog(template_id, parent) {
@@ -61,7 +45,7 @@ CInfoDlg::CInfoDlg(int template_id, const char* caption, QWidget* parent) : ui::
 }
 
 void CInfoDlg::AddField(int id, const char* label) {
-  ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
+  if (label) ui::place(this, new QLabel(label), -1, 7, next_y_ + 2, kLabelWidth, 8);
   auto* e = ui::place(this, new QLineEdit, id, 7 + kLabelWidth + 4, next_y_, kFieldWidth, 13);
   e->setReadOnly(true);
   next_y_ += 16;
@@ -79,12 +63,74 @@ void CInfoDlg::SetField(int id, const std::string& text) {
   ui::control<QLineEdit>(this, id)->setText(ui::to_qstring(text));
 }
 
-void CInfoDlg::Finish() {
+void CInfoDlg::Finish(int extra_id, const char* extra_text) {
   const int width = 7 + kLabelWidth + 4 + kFieldWidth + 7;
-  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, width / 2 - 25, next_y_ + 4, 50, 14);
+  const int ok_x = extra_id ? width / 2 - 54 : width / 2 - 25;
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, ok_x, next_y_ + 4, 50, 14);
   ok->setDefault(true);
+  if (extra_id) {
+    auto* b = ui::place(this, new QPushButton(extra_text), extra_id, width / 2 + 4, next_y_ + 4, 50, 14);
+    connect(b, &QPushButton::clicked, this, [this, extra_id] { EndDialog(extra_id); });
+  }
   setFixedSize(ui::dlu(0, 0, width, next_y_ + 25).size());
 }
+
+CInfoTextsDlg::CInfoTextsDlg(int template_id, const char* caption, std::span<const InfoField> fields,
+                             InfoTexts texts, QWidget* parent, int extra_id, const char* extra_text)
+    : CInfoDlg(template_id, caption, parent), fields_(fields), texts_(std::move(texts)) {
+  for (const InfoField& f : fields_) AddField(f.id, f.label);
+  Finish(extra_id, extra_text);
+}
+
+// Texts missing (no object handed over) leave their fields empty.
+bool CInfoTextsDlg::OnInitDialog() {
+  for (size_t i = 0; i < fields_.size() && i < texts_.size(); ++i) SetField(fields_[i].id, texts_[i]);
+  return ui::Dialog::OnInitDialog();
+}
+
+namespace {
+constexpr InfoField kTraceFields[] = {{1792, "Net name:"},   {1793, "Trace code:"}, {1794, "Layer:"},
+                                      {1795, "Orientation:"}, {1796, "Type:"},      {1797, "Position:"},
+                                      {1007, nullptr},        {1798, "Length:"}};
+constexpr InfoField kAreaFields[] = {{1816, "Net name:"}, {1817, "Trace code:"},   {1818, "Layer:"},
+                                     {1820, "Type:"},     {1822, "Extends:"},      {1823, nullptr},
+                                     {1821, "Clearance:"}, {1799, "Fill pattern:"}, {1819, "Fill distance:"}};
+constexpr InfoField kPadFields[] = {{1804, "Net name:"}, {1805, "Pad code:"}, {1806, "Component:"},
+                                    {1807, "Pin name:"}, {1791, "Rotation:"}, {1808, "X pos:"},
+                                    {1809, "Y pos:"},    {1792, "Pad setting:"}};
+constexpr InfoField kViaFields[] = {{1810, "Net name:"}, {1811, "Via code:"}, {1812, "Via shift:"},
+                                    {1813, "Rotation:"}, {1835, "X pos:"},    {1836, "Y pos:"},
+                                    {1814, "Type:"},     {1815, "Pad setting:"}};
+}  // namespace
+
+CTraceInfoDlg::CTraceInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(269, "Trace info", kTraceFields, std::move(texts), parent) {}
+CCopperAreaInfoDlg::CCopperAreaInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(273, "Copper Area info", kAreaFields, std::move(texts), parent) {}
+CPadInfoDlg::CPadInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(271, "Pad info", kPadFields, std::move(texts), parent, 1999, "&Edit code...") {}
+CViaInfoDlg::CViaInfoDlg(InfoTexts texts, QWidget* parent)
+    : CInfoTextsDlg(272, "Via info", kViaFields, std::move(texts), parent, 2000, "&Edit code...") {}
+
+// ---- Change object selection ----
+
+CChangeObjectSelectionDlg::CChangeObjectSelectionDlg(QWidget* parent) : ui::Dialog(266, parent) {
+  setWindowTitle("Change object selection");
+  setFixedSize(ui::dlu(0, 0, 150, 76).size());
+  ui::place(this, new QGroupBox("Select object"), -1, 7, 7, 136, 42);
+  ui::place(this, new QRadioButton("Primary object type"), 1782, 15, 19, 120, 10);
+  ui::place(this, new QRadioButton("Secondary object type"), 1783, 15, 32, 120, 10);
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, 21, 56, 50, 14);
+  ok->setDefault(true);
+  ui::place(this, new QPushButton("Cancel"), ui::IDCANCEL, 79, 56, 50, 14);
+}
+
+void CChangeObjectSelectionDlg::SetChoices(const std::string& first, const std::string& second) {
+  ui::control<QRadioButton>(this, 1782)->setText(ui::to_qstring(first));
+  ui::control<QRadioButton>(this, 1783)->setText(ui::to_qstring(second));
+}
+
+void CChangeObjectSelectionDlg::DoDataExchange(ui::DataExchange& dx) { dx.radio(1782, choice); }
 
 // ---- Board status ----
 
@@ -141,7 +187,7 @@ void CBoardStatusDlg::FillStatistics() {
     const uint32_t plane = dsg_power_net(layer);
     if (plane != DSG_NO_PLANE) {
       ++planes;
-      row(name, "-", "0", net_name_of(plane));
+      row(name, "-", "0", info_net_name(plane));
       continue;
     }
     int64_t length = 0;
@@ -207,9 +253,9 @@ bool CComponentInfoDlg::OnInitDialog() {
     SetField(1785, comp_->refdes);
     SetField(1786, comp_->value);
     SetField(1787, comp_->shape ? comp_->shape->name : "");
-    SetField(1788, std::to_string(angle_degrees(comp_->rotation)));
-    SetField(1789, position_text(comp_->x, false));
-    SetField(1790, position_text(comp_->y, true));
+    SetField(1788, std::to_string(info_degrees(comp_->rotation)));
+    SetField(1789, info_board_coord(comp_->x, false));
+    SetField(1790, info_board_coord(comp_->y, true));
     for (const AttrNode* a = comp_->attributes; a; a = a->next) {
       grid_->InsertItem(0, att_name(a));
       grid_->SetItemText(0, 1, att_value(a));
@@ -232,5 +278,30 @@ void register_info_dialogs() {
   dialog_register(270, [](QWidget* parent, DialogValues& v) -> int32_t {
     dlg::CNetInfoDlg d(v.ints.empty() ? 0xFFFF : v.ints[0], parent);
     return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(269, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CTraceInfoDlg d(v.texts, parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(273, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CCopperAreaInfoDlg d(v.texts, parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(271, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CPadInfoDlg d(v.texts, parent);
+    const int r = d.DoModal();
+    return r == 1999 ? 1999 : r == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(272, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CViaInfoDlg d(v.texts, parent);
+    const int r = d.DoModal();
+    return r == 2000 ? 2000 : r == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(266, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CChangeObjectSelectionDlg d(parent);
+    if (v.texts.size() >= 2) d.SetChoices(v.texts[0], v.texts[1]);
+    if (d.DoModal() != ui::IDOK) return 0;
+    v.ints = {d.choice + 1};
+    return 1;
   });
 }

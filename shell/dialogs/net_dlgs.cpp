@@ -2,15 +2,20 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <cstring>
 
 #include "core/board/components.h"
+#include "core/board/design_params.h"
+#include "core/board/layers.h"
 #include "core/board/net_edit.h"
 #include "core/board/net_table.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_geometry.h"
+#include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/services.h"
@@ -34,6 +39,17 @@ struct NameBuffer {
 NetRec* net_named(const std::string& name) {
   NameBuffer b(name);
   return name.empty() ? nullptr : net_find_by_name(b.text);
+}
+
+// The number of the named net; NET_NONE for a name no net has.
+uint16_t net_number_of(const std::string& name) {
+  NameBuffer b(name);
+  return name.empty() ? NET_NONE : net_number_by_name(b.text);
+}
+
+std::string name_of_net(uint32_t net) {
+  const NetRec* n = net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(net));
+  return n ? n->name : "";
 }
 
 // The entry of code 1 when it is defined, else the first defined code.
@@ -61,6 +77,15 @@ bool fill_net_combo(QComboBox* combo, const std::vector<std::string>& names) {
   if (names.empty()) combo->addItem(ui::to_qstring(ui::load_string(kNoNets)));
   combo->setEnabled(!names.empty());
   return !names.empty();
+}
+
+void fill_layer_combo(QComboBox* combo) {
+  combo->clear();
+  for (int32_t p = 0; p < lay_count(); ++p) {
+    char name[64] = "";
+    lay_pos_name(p, name, sizeof name);
+    combo->addItem(ui::to_qstring(name));
+  }
 }
 
 namespace dlg {
@@ -306,6 +331,302 @@ void CNetPropertiesDlg::OnOK() {
   Apply();
 }
 
+// ---- Hightlight net ----
+
+CHighlightNetDlg::CHighlightNetDlg(QWidget* parent) : ui::Dialog(275, parent) {
+  setWindowTitle("Hightlight net");
+  setFixedSize(ui::dlu(0, 0, 190, 52).size());
+  ui::place(this, new QLabel("Avaiable nets:"), -1, 7, 9, 52, 8);
+  ui::place(this, new QComboBox, 1832, 62, 7, 121, 14);
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, 7, 31, 52, 14);
+  auto* apply = ui::place(this, new QPushButton("&Apply"), kApply, 69, 31, 52, 14);
+  ui::place(this, new QPushButton("Cancel"), ui::IDCANCEL, 131, 31, 52, 14);
+  ok->setDefault(true);
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (UpdateData(true)) Highlight();
+  });
+}
+
+bool CHighlightNetDlg::OnInitDialog() {
+  const std::vector<std::string> names = net_names_sorted();
+  has_nets_ = fill_net_combo(ui::control<QComboBox>(this, 1832), names);
+  if (has_nets_) {
+    net_name = name_of_net(highl_net());
+    if (std::find(names.begin(), names.end(), net_name) == names.end()) net_name = names.front();
+  }
+  return ui::Dialog::OnInitDialog();
+}
+
+void CHighlightNetDlg::DoDataExchange(ui::DataExchange& dx) {
+  if (has_nets_) dx.text(1832, net_name);
+}
+
+void CHighlightNetDlg::Highlight() {
+  const uint16_t net = net_number_of(net_name);
+  if (net == NET_NONE) return;
+  // The pins are marked too, whatever the option says.
+  const int32_t pins = disp_get_pin_highlight();
+  disp_set_pin_highlight(1);
+  highl_show_net(net);
+  scr_flush();
+  disp_set_pin_highlight(pins);
+}
+
+void CHighlightNetDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(ui::IDOK);
+  Highlight();
+}
+
+// ---- View selective net ----
+
+CViewSelectiveNetDlg::CViewSelectiveNetDlg(QWidget* parent) : ui::Dialog(276, parent) {
+  setWindowTitle("View selective net");
+  setFixedSize(ui::dlu(0, 0, 240, 92).size());
+  ui::place(this, new QLabel("Select net:"), -1, 7, 9, 44, 8);
+  ui::place(this, new QComboBox, 1837, 54, 7, 110, 14);
+  auto* screen = ui::place(this, new QPushButton("&From screen >>"), 1838, 170, 7, 63, 14);
+  auto* prev = ui::place(this, new QPushButton("<< &Previous"), 1839, 7, 29, 52, 14);
+  auto* next = ui::place(this, new QPushButton("&Next >>"), 1840, 63, 29, 52, 14);
+  auto* add = ui::place(this, new QPushButton("&Add current"), 1833, 119, 29, 52, 14);
+  auto* apply = ui::place(this, new QPushButton("A&pply"), kApply, 181, 29, 52, 14);
+  auto* reset_button = ui::place(this, new QPushButton("&Reset"), 1834, 181, 47, 52, 14);
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, 7, 71, 52, 14);
+  ui::place(this, new QPushButton("&Cancel"), ui::IDCANCEL, 181, 71, 52, 14);
+  ok->setDefault(true);
+  connect(screen, &QPushButton::clicked, this, [this] {
+    if (UpdateData(true)) EndDialog(1838);
+  });
+  connect(prev, &QPushButton::clicked, this, [this] { Step(false); });
+  connect(next, &QPushButton::clicked, this, [this] { Step(true); });
+  connect(add, &QPushButton::clicked, this, [this] { Apply(true); });
+  connect(apply, &QPushButton::clicked, this, [this] { Apply(false); });
+  connect(reset_button, &QPushButton::clicked, this, [this] {
+    pick_mode = has_nets_ ? 1 : 0;
+    ShowPickMode();
+    disp_net_view_reset();
+    reset = 1;
+  });
+}
+
+bool CViewSelectiveNetDlg::OnInitDialog() {
+  const std::vector<std::string> names = net_names_sorted();
+  has_nets_ = fill_net_combo(ui::control<QComboBox>(this, 1837), names);
+  if (has_nets_) {
+    pick_mode = disp_net_view_active() ? 0 : 1;
+    if (!pick_mode) net_name = name_of_net(static_cast<uint32_t>(disp_net_view_current()));
+    if (std::find(names.begin(), names.end(), net_name) == names.end()) net_name = names.front();
+  } else {
+    pick_mode = 0;
+  }
+  ShowPickMode();
+  return ui::Dialog::OnInitDialog();
+}
+
+void CViewSelectiveNetDlg::ShowPickMode() {
+  ui::find_control(this, 1838)->setEnabled(pick_mode != 0);
+  for (int id : {1839, 1840}) ui::find_control(this, id)->setEnabled(pick_mode == 0 && has_nets_);
+}
+
+void CViewSelectiveNetDlg::DoDataExchange(ui::DataExchange& dx) {
+  if (has_nets_) dx.text(1837, net_name);
+}
+
+void CViewSelectiveNetDlg::Step(bool next) {
+  next ? disp_net_view_next() : disp_net_view_prev();
+  const std::string shown = name_of_net(static_cast<uint32_t>(disp_net_view_current()));
+  if (!shown.empty()) net_name = shown;
+  UpdateData(false);
+}
+
+void CViewSelectiveNetDlg::Apply(bool add) {
+  if (!UpdateData(true)) return;
+  disp_net_view_select(net_number_of(net_name));
+  if (pick_mode) {
+    pick_mode = 0;
+    ShowPickMode();
+    disp_net_view_save();
+  }
+  add ? disp_net_view_add() : disp_net_view_only();
+}
+
+void CViewSelectiveNetDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(ui::IDOK);
+  Apply(true);
+  if (reset) disp_net_view_reset();
+  reset = 0;
+}
+
+void CViewSelectiveNetDlg::OnCancel() {
+  disp_net_view_end();
+  EndDialog(ui::IDCANCEL);
+}
+
+// ---- Netlist lists ----
+
+CNetlistListsDlg::CNetlistListsDlg(QWidget* parent) : ui::Dialog(199, parent) {
+  setWindowTitle("Netlist lists");
+  setFixedSize(ui::dlu(0, 0, 236, 170).size());
+  ui::place(this, new QLabel("List Contents:"), -1, 7, 7, 80, 8);
+  auto* list = ui::place(this, new QListWidget, 1529, 7, 18, 120, 145);
+  list->setSortingEnabled(true);
+  auto* nets = ui::place(this, new QRadioButton("NetList"), 1530, 134, 18, 95, 10);
+  auto* pins = ui::place(this, new QRadioButton("Unconnected Pins"), 1531, 134, 32, 95, 10);
+  auto* single = ui::place(this, new QPushButton("&Single component >>"), 1831, 134, 50, 95, 14);
+  connect(nets, &QRadioButton::clicked, this, [this] {
+    UpdateData(true);
+    Fill();
+  });
+  connect(pins, &QRadioButton::clicked, this, [this] {
+    UpdateData(true);
+    refdes.clear();
+    Fill();
+  });
+  connect(single, &QPushButton::clicked, this, [this] {
+    UpdateData(true);
+    EndDialog(1831);
+  });
+}
+
+bool CNetlistListsDlg::OnInitDialog() {
+  if (!opened_once) kind = 0;
+  Fill();
+  ui::Dialog::OnInitDialog();
+  opened_once = 1;
+  return true;
+}
+
+void CNetlistListsDlg::DoDataExchange(ui::DataExchange& dx) { dx.radio(1530, kind); }
+
+void CNetlistListsDlg::Fill() {
+  auto* list = ui::control<QListWidget>(this, 1529);
+  list->clear();
+  std::vector<std::string> rows;
+  if (kind == 1) {
+    struct Walk {
+      std::vector<std::string>* rows;
+      const CompRec* only;
+    };
+    static Walk* walk = nullptr;
+    Walk w{&rows, refdes.empty() ? nullptr : cmp_find_by_ref(refdes.c_str())};
+    walk = &w;
+    pad_walk([](PadHandle* h) {
+      const CompRec* c = h->rec->comp;
+      if (c && h->rec->net == NET_NONE && (!walk->only || c == walk->only)) {
+        const char* pin = pad_pin_name(h);
+        walk->rows->push_back(std::string(c->refdes) + "-" + (pin ? pin : ""));
+      }
+      return 0;
+    });
+    walk = nullptr;
+  } else {
+    rows = net_names_sorted();
+  }
+  ui::find_control(this, 1831)->setEnabled(kind == 1);
+  for (const std::string& r : rows) list->addItem(ui::to_qstring(r));
+  if (rows.empty()) list->addItem(ui::to_qstring(ui::load_string(kNoNets)));
+  list->setCurrentRow(0);
+  list->setEnabled(!rows.empty());
+}
+
+// ---- Powerplanes ----
+
+CPowerplanesDlg::CPowerplanesDlg(QWidget* parent) : ui::Dialog(283, parent) {
+  setWindowTitle("Powerplanes");
+  setFixedSize(ui::dlu(0, 0, 212, 84).size());
+  ui::place(this, new QLabel("Available layers:"), -1, 7, 9, 60, 8);
+  auto* layers = ui::place(this, new QComboBox, 1867, 70, 7, 80, 14);
+  ui::place(this, new QLabel("Attached net:"), -1, 7, 29, 60, 8);
+  auto* nets = ui::place(this, new QComboBox, 1013, 70, 27, 80, 14);
+  auto* clear = ui::place(this, new QPushButton("&Clear plane"), 1868, 155, 7, 50, 14);
+  auto* select = ui::place(this, new QPushButton("&Select >>"), 1869, 155, 27, 50, 14);
+  auto* ok = ui::place(this, new QPushButton("&OK"), ui::IDOK, 7, 63, 52, 14);
+  auto* apply = ui::place(this, new QPushButton("&Apply"), kApply, 80, 63, 52, 14);
+  ui::place(this, new QPushButton("Cancel"), ui::IDCANCEL, 153, 63, 52, 14);
+  ok->setDefault(true);
+  connect(layers, &QComboBox::activated, this, [this] { OnLayerChosen(); });
+  connect(nets, &QComboBox::activated, this, [this] {
+    UpdateData(true);
+    UpdateApply();
+  });
+  connect(clear, &QPushButton::clicked, this, [this] {
+    net_text = " ";
+    UpdateApply();
+    UpdateData(false);
+  });
+  connect(select, &QPushButton::clicked, this, [this] {
+    if (UpdateData(true)) EndDialog(1869);
+  });
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (UpdateData(true)) Apply();
+  });
+}
+
+namespace {
+uint32_t plane_net_of(const std::string& text) { return text == " " ? CPowerplanesDlg::kNone : net_number_of(text); }
+std::string plane_text_of(uint32_t net) {
+  const std::string name = net == CPowerplanesDlg::kNone ? "" : name_of_net(net);
+  return name.empty() ? " " : name;
+}
+}  // namespace
+
+bool CPowerplanesDlg::OnInitDialog() {
+  auto* nets = ui::control<QComboBox>(this, 1013);
+  nets->addItem(" ");
+  for (const std::string& n : net_names_sorted()) nets->addItem(ui::to_qstring(n));
+  fill_layer_combo(ui::control<QComboBox>(this, 1867));
+  const int32_t n = std::min(lay_count(), 32);
+  if (!initialised) {
+    for (int32_t p = 0; p < 32; ++p) working[p] = p < n ? dsg_power_net(layer_from_position(p)) : kNone;
+    layer_index = 0;
+    net_text = plane_text_of(working[0]);
+  }
+  UpdateApply();
+  ui::Dialog::OnInitDialog();
+  initialised = 1;
+  return true;
+}
+
+void CPowerplanesDlg::DoDataExchange(ui::DataExchange& dx) {
+  dx.combo_index(1867, layer_index);
+  dx.text(1013, net_text);
+  // A name the list lacks shows and reads back as no plane.
+  if (net_text.empty()) net_text = " ";
+}
+
+void CPowerplanesDlg::OnLayerChosen() {
+  const int32_t previous = layer_index;
+  if (previous >= 0 && previous < 32) working[previous] = plane_net_of(ui::control<QComboBox>(this, 1013)->currentText().toStdString());
+  UpdateData(true);
+  if (layer_index >= 0 && layer_index < 32) net_text = plane_text_of(working[layer_index]);
+  UpdateData(false);
+  UpdateApply();
+}
+
+void CPowerplanesDlg::UpdateApply() {
+  bool differs = false;
+  const int32_t n = std::min(lay_count(), 32);
+  for (int32_t p = 0; p < n && !differs; ++p) {
+    const uint32_t net = p == layer_index ? plane_net_of(net_text) : working[p];
+    differs = net != dsg_power_net(layer_from_position(p));
+  }
+  ui::find_control(this, kApply)->setEnabled(differs);
+}
+
+void CPowerplanesDlg::Apply() {
+  if (layer_index >= 0 && layer_index < 32) working[layer_index] = plane_net_of(net_text);
+  const int32_t n = std::min(lay_count(), 32);
+  for (int32_t p = 0; p < n; ++p) dsg_power_net_set(layer_from_position(p), working[p]);
+  design_mark_modified(0x800);
+}
+
+void CPowerplanesDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(ui::IDOK);
+  Apply();
+}
+
 }  // namespace dlg
 
 void register_net_dialogs() {
@@ -331,5 +652,44 @@ void register_net_dialogs() {
     const int r = d.DoModal();
     v.texts = {d.selected};
     return r == ui::IDOK || r == 1853 ? r : 0;
+  });
+  dialog_register(275, [](QWidget* parent, DialogValues&) -> int32_t {
+    dlg::CHighlightNetDlg d(parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
+  });
+  dialog_register(276, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CViewSelectiveNetDlg d(parent);
+    d.net_name = v.texts.empty() ? "" : v.texts[0];
+    d.reset = v.ints.empty() ? 0 : v.ints[0];
+    const int r = d.DoModal();
+    v.texts = {d.net_name};
+    v.ints = {d.reset};
+    return r == ui::IDOK || r == 1838 ? r : 0;
+  });
+  dialog_register(199, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CNetlistListsDlg d(parent);
+    d.refdes = v.texts.empty() ? "" : v.texts[0];
+    if (v.ints.size() >= 2) {
+      d.kind = v.ints[0];
+      d.opened_once = v.ints[1];
+    }
+    const int r = d.DoModal();
+    v.texts = {d.refdes};
+    v.ints = {d.kind, d.opened_once};
+    return r == 1831 ? r : 0;  // closed from its caption
+  });
+  dialog_register(283, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CPowerplanesDlg d(parent);
+    if (v.ints.size() >= 34 && v.ints[0]) {
+      d.initialised = 1;
+      d.layer_index = v.ints[1];
+      for (int p = 0; p < 32; ++p) d.working[p] = static_cast<uint32_t>(v.ints[2 + p]);
+      d.net_text = v.texts.empty() || v.texts[0].empty() ? " " : v.texts[0];
+    }
+    const int r = d.DoModal();
+    v.texts = {d.net_text};
+    v.ints = {d.initialised, d.layer_index};
+    for (uint32_t net : d.working) v.ints.push_back(static_cast<int32_t>(net));
+    return r == ui::IDOK || r == 1869 ? r : 0;
   });
 }

@@ -1,5 +1,6 @@
 #include "shell/dialogs/shape_dlgs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,12 +11,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 
 #include "core/board/layers.h"
 #include "core/board/shape_build.h"
 #include "core/board/shape_editor.h"
+#include "core/board/shape_libraries.h"
 #include "core/board/shape_records.h"
+#include "core/board/shapes.h"
 #include "core/services.h"
+#include "libs/base/strings.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 #include "shared/grid_list.h"
@@ -157,6 +164,270 @@ void CShapeListDlg::Preview() {
   const std::string entry = sources && sources->currentItem() ? ui::to_bytes(sources->currentItem()->text()) : "";
   ShowShapePreview(kind(), shapes->currentRow(), FilePath(kind(), entry),
                    ui::to_bytes(shapes->currentItem()->text()));
+}
+
+// ---- "Shape copy" ----
+
+namespace {
+enum { kFromScreen = 2005, kNewName = 2006 };
+
+std::string selected_text(QListWidget* list) {
+  return list && list->currentItem() ? ui::to_bytes(list->currentItem()->text()) : "";
+}
+
+std::string filled(int32_t id, const std::string& what) {
+  char text[200];
+  std::snprintf(text, sizeof text, ui::load_string(id).c_str(), what.c_str());
+  return text;
+}
+}  // namespace
+
+CShapeCopyDlg::CShapeCopyDlg(DialogValues& values, QWidget* parent) : ui::Dialog(314, parent), v_(values) {
+  SetOwner(this);
+  setWindowTitle("Shape copy");
+  setFixedSize(ui::dlu(0, 0, 236, 222).size());
+  ui::place(this, new QGroupBox("Shape source"), -1, 7, 4, 222, 160);
+  ui::place(this, new QLabel, 1360, 14, 15, 208, 8);
+  auto* sources = ui::place(this, new QListWidget, 1355, 14, 26, 100, 90);
+  auto* shapes = ui::place(this, new QListWidget, 1350, 122, 26, 100, 90);
+  ui::place(this, new QLabel("Source type"), -1, 14, 122, 60, 8);
+  const char* names[3] = {"Local", "Library", "Design file"};
+  for (int k = 0; k < 3; ++k) {
+    auto* r = ui::place(this, new QRadioButton(names[k]), kSourceRadio[k], 14 + 46 * k, 132, k == 2 ? 64 : 44, 10);
+    connect(r, &QRadioButton::clicked, this, [this, k] {
+      TakeControls();
+      SetSourceKind(k);
+    });
+  }
+  connect(sources, &QListWidget::currentRowChanged, this, [this] {
+    ListShapesOfSelectedFile();
+    OnShapeSelectionChanged();
+  });
+  connect(sources, &QListWidget::itemDoubleClicked, this, [this] {
+    if (DirSelect()) OnShapeSelectionChanged();
+  });
+  connect(shapes, &QListWidget::currentRowChanged, this, [this] { OnShapeSelectionChanged(); });
+  connect(shapes, &QListWidget::itemDoubleClicked, this, [this] { Preview(); });
+  auto* show = ui::place(this, new QPushButton("&Show"), 1010, 14, 146, 50, 14);
+  connect(show, &QPushButton::clicked, this, [this] { Preview(); });
+  auto* pick = ui::place(this, new QPushButton("&From screen >>"), kFromScreen, 152, 146, 70, 14);
+  connect(pick, &QPushButton::clicked, this, [this] {
+    TakeControls();
+    Keep();
+    EndDialog(kFromScreen);
+  });
+  ui::place(this, new QGroupBox("Shape destination"), -1, 7, 168, 222, 28);
+  ui::place(this, new QLabel("New shape name :"), -1, 14, 181, 64, 8);
+  ui::place(this, new QLineEdit, kNewName, 80, 179, 142, 12)->setMaxLength(SHP_NAME_LEN);
+  ui::place(this, new QPushButton("&OK"), ui::IDOK, 123, 202, 50, 14)->setDefault(true);
+  ui::place(this, new QPushButton("&Cancel"), ui::IDCANCEL, 179, 202, 50, 14);
+}
+
+bool CShapeCopyDlg::OnInitDialog() {
+  shape_ = v_.texts.size() > 0 ? v_.texts[0] : "";
+  new_name_ = v_.texts.size() > 1 ? v_.texts[1] : "";
+  SetSourceKind(kLocal);
+  if (QListWidget* shapes = GetShapeListBox()) {
+    const auto found = shapes->findItems(ui::to_qstring(shape_), Qt::MatchExactly);
+    if (!shape_.empty() && !found.isEmpty()) shapes->setCurrentItem(found.first());
+  }
+  ui::control<QLineEdit>(this, kNewName)->setText(ui::to_qstring(new_name_));
+  OnShapeSelectionChanged();
+  return true;
+}
+
+void CShapeCopyDlg::SetSourceKind(int32_t kind) {
+  for (int k = 0; k < 3; ++k)
+    if (auto* r = ui::control<QRadioButton>(this, kSourceRadio[k])) r->setChecked(k == kind);
+  CShapeSourceList::SetSourceKind(kind);
+  if (QWidget* pick = ui::find_control(this, kFromScreen)) pick->setEnabled(kind == kLocal);
+  OnShapeSelectionChanged();
+}
+
+void CShapeCopyDlg::OnShapeSelectionChanged() {
+  QListWidget* shapes = GetShapeListBox();
+  if (QPushButton* show = GetShowButton()) show->setEnabled(shapes && shapes->currentItem());
+}
+
+void CShapeCopyDlg::TakeControls() {
+  shape_ = selected_text(GetShapeListBox());
+  entry_ = selected_text(GetSourceListBox());
+  new_name_ = ui::to_bytes(ui::control<QLineEdit>(this, kNewName)->text());
+}
+
+void CShapeCopyDlg::Keep() {
+  v_.texts.resize(std::max<size_t>(v_.texts.size(), 2));
+  v_.texts[0] = shape_;
+  v_.texts[1] = new_name_;
+}
+
+void CShapeCopyDlg::Preview() {
+  TakeControls();
+  QListWidget* shapes = GetShapeListBox();
+  if (shape_.empty() || !shapes) return;
+  ShowShapePreview(kind(), shapes->currentRow(), FilePath(kind(), entry_), shape_);
+}
+
+void CShapeCopyDlg::OnOK() {
+  TakeControls();
+  if (shape_.empty() || new_name_.empty()) {
+    mbox_message(filled(61584, "source and destination shape name").c_str(), this);
+    return;
+  }
+  const bool copied = Copy();
+  Keep();
+  if (copied) EndDialog(ui::IDOK);
+}
+
+bool CShapeCopyDlg::Copy() {
+  int32_t kind = this->kind();
+  char source[SHP_NAME_LEN + 1], target[SHP_NAME_LEN + 1];
+  std::snprintf(source, sizeof source, "%s", shape_.c_str());
+  // Normalised for a local copy too: a blank would end the name when the
+  // design is read again.
+  std::snprintf(target, sizeof target, "%s", new_name_.c_str());
+  new_name_ = string_normalize_name(target);
+  if (kind != kLocal) {
+    if (shp_find(source)) {
+      if (mbox_yes_no(filled(61585, source).c_str(), this) != ui::IDYES) return false;
+      kind = kLocal;   // copy the shape in memory
+    } else if (ShapeRec* existing = shp_find(target)) {
+      if (shp_is_used(existing)) {
+        err_box(56, 0, 0);
+        return false;
+      }
+      char answer = 'N';
+      if (ask_yn_msg(733, &answer) != 0 || answer != 'Y') return false;
+    }
+  }
+  // Storing replaces a shape of the new name without moving its
+  // components, which would be left on a freed record.
+  if (ShapeRec* existing = shp_find(target); existing && shp_is_used(existing)) {
+    err_box(56, 0, 0);
+    return false;
+  }
+  if (kind != kLocal && shp_lib_load(FilePath(kind, entry_).c_str(), source) == -2) {
+    mbox_message(ui::load_string(61581).c_str(), this);
+    return false;
+  }
+  ShapeRec* loaded = shp_find(source);
+  if (!loaded) return false;
+  shp_edit_load(loaded);
+  shp_edit_store(target);
+  // A copy under the loaded shape's own name has replaced it: keep it.
+  if (kind != kLocal && std::strcmp(source, target) != 0) shp_delete(loaded);
+  return true;
+}
+
+// ---- "Shape attributes" ----
+
+namespace {
+enum { kAttrGrid = 1947, kAdd = 1945, kRemove = 1946 };
+constexpr int kMostAdded = 149;   // "&Add" stops one short of the table's 150
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+COLORREF colorref(const QColor& c) {
+  return rgb(static_cast<uint32_t>(c.red()), static_cast<uint32_t>(c.green()), static_cast<uint32_t>(c.blue()));
+}
+}  // namespace
+
+CShapeAttributesDlg::CShapeAttributesDlg(QWidget* parent) : ui::Dialog(299, parent) {
+  setWindowTitle("Shape attributes");
+  setFixedSize(ui::dlu(0, 0, 250, 150).size());
+  ui::place(this, new QGroupBox("Attributes"), -1, 7, 4, 180, 139);
+  grid_ = ui::place(this, new CGridList, kAttrGrid, 14, 16, 166, 120);
+  connect(grid_, &CGridList::command, this, [this] { UpdateButtons(); });
+  connect(grid_, &CGridList::notify, this, [this](int, int code) {
+    if (code == CGridList::kBeginLabelEdit) {
+      if (auto* e = qobject_cast<QLineEdit*>(grid_->GetEditWnd())) e->setMaxLength(SHP_NAME_LEN);
+    } else if (code == CGridList::kEndLabelEdit) {
+      EndKeywordEdit();
+    } else if (code == CGridList::kClick) {
+      UpdateButtons();
+    }
+  });
+  auto* add = ui::place(this, new QPushButton("&Add"), kAdd, 193, 80, 50, 14);
+  connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
+  auto* remove = ui::place(this, new QPushButton("&Remove"), kRemove, 193, 98, 50, 14);
+  connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
+  ui::place(this, new QPushButton("&OK"), ui::IDOK, 193, 10, 50, 14)->setDefault(true);
+  ui::place(this, new QPushButton("&Cancel"), ui::IDCANCEL, 193, 28, 50, 14);
+}
+
+bool CShapeAttributesDlg::OnInitDialog() {
+  grid_->InsertColumn(0, "Keyword", 0, 96);
+  grid_->InsertColumn(1, "Value", 0, 72);
+  grid_->SetRasterMode(1, 1);
+  const ShapeAttrTable table = shp_edit_attributes();
+  for (int32_t i = 0; table.entries && i < *table.count; ++i) {
+    grid_->InsertItem(0, table.entries[i].name);
+    grid_->SetItemText(0, 1, table.entries[i].value);
+  }
+  grid_->SetEditMode(2);
+  UpdateButtons();
+  return true;
+}
+
+void CShapeAttributesDlg::UpdateButtons() {
+  const bool rows = grid_->GetItemCount() > 0;
+  const QPalette pal = QApplication::palette();
+  grid_->SetColor(colorref(pal.color(QPalette::ButtonText)),
+                  colorref(pal.color(rows ? QPalette::Base : QPalette::Button)));
+  grid_->setEnabled(rows);
+  ui::find_control(this, kRemove)->setEnabled(grid_->GetFirstSelectedItem() >= 0);
+}
+
+void CShapeAttributesDlg::EndKeywordEdit() {
+  auto* e = qobject_cast<QLineEdit*>(grid_->GetEditWnd());
+  const int row = grid_->GetFirstSelectedItem();
+  if (!e || row < 0 || grid_->GetSelectedSubItemID() != 0) return;
+  const std::string keyword = upper(ui::to_bytes(e->text()));
+  bool taken = false;
+  for (int r = 0; r < grid_->GetItemCount() && !taken; ++r)
+    taken = r != row && grid_->GetItemText(r, 0) == keyword;
+  // A keyword another row has already: the edited row keeps its own.
+  e->setText(ui::to_qstring(taken ? grid_->GetItemText(row, 0) : keyword));
+}
+
+void CShapeAttributesDlg::OnAdd() {
+  if (grid_->GetItemCount() >= kMostAdded) return;
+  std::string keyword;
+  for (int n = 1; keyword.empty(); ++n) {
+    const std::string k = "KEYWORD" + std::to_string(n);
+    if (grid_->FindExact(0, 0, k, TRUE) < 0) keyword = k;
+  }
+  grid_->InsertItem(0, keyword);
+  grid_->SetItemText(0, 1, "Value");
+  UpdateButtons();
+}
+
+void CShapeAttributesDlg::OnRemove() {
+  const int row = grid_->GetFirstSelectedItem();
+  if (row < 0) return;
+  grid_->EndEditMode(FALSE);
+  grid_->DeleteItem(row);
+  UpdateButtons();
+}
+
+void CShapeAttributesDlg::OnOK() {
+  grid_->EndEditMode(TRUE);
+  const ShapeAttrTable table = shp_edit_attributes();
+  if (table.entries) {
+    const int32_t count = std::min<int32_t>(grid_->GetItemCount(), SHP_MAX_ATTRS);
+    for (int32_t i = 0; i < count; ++i) {
+      ShapeAttr& a = table.entries[i];
+      std::snprintf(a.value, sizeof a.value, "%s", grid_->GetItemText(i, 1).c_str());
+      std::snprintf(a.name, sizeof a.name, "%s", upper(grid_->GetItemText(i, 0)).c_str());
+    }
+    *table.count = count;
+    std::stable_sort(table.entries, table.entries + count,
+                     [](const ShapeAttr& a, const ShapeAttr& b) { return std::strcmp(a.name, b.name) < 0; });
+  }
+  EndDialog(ui::IDOK);
 }
 
 // ---- "Preferences (Shape)" ----
@@ -314,6 +585,15 @@ void register_shape_dialogs() {
     dlg::CShapePreferencesDlg d(v, parent);
     const int r = d.DoModal();
     return r == ui::IDOK ? 1 : r == 1892 ? 1892 : 0;
+  });
+  dialog_register(314, [](QWidget* parent, DialogValues& v) -> int32_t {
+    dlg::CShapeCopyDlg d(v, parent);
+    const int r = d.DoModal();
+    return r == ui::IDOK ? 1 : r == 2005 ? 2005 : 0;
+  });
+  dialog_register(299, [](QWidget* parent, DialogValues&) -> int32_t {
+    dlg::CShapeAttributesDlg d(parent);
+    return d.DoModal() == ui::IDOK ? 1 : 0;
   });
   dialog_register(192, [](QWidget* parent, DialogValues&) -> int32_t {
     dlg::CShapeListDlg d(parent);

@@ -1,11 +1,15 @@
 // "Shape list" (192) and "Shape preview" (307) with its viewer: the shapes
-// of memory, a library or a design file, one of them drawn to fit; the shape
-// editor's "Preferences (Shape)" (205).
+// of memory, a library or a design file, one of them drawn to fit; "Shape
+// copy" (314); the shape editor's "Preferences (Shape)" (205) and "Shape
+// attributes" (299).
 //
 // Values: 192 none. 307 texts [shape name]; the shape is in the shape-editor
-// buffers (ShowShapePreview loads it). 205 ints [initialised, unit, mouse
-// grid, visual grid, visual grid flag, pad code, pad layer mask]: the
-// members, kept in the opener's values across its "Set origin >>" loop.
+// buffers (ShowShapePreview loads it). 314 texts [source shape, new name
+// (normalised after OK)], kept across its "&From screen >>" loop; the copy
+// is made before OK ends it. 205 ints [initialised, unit, mouse grid, visual grid, visual grid
+// flag, pad code, pad layer mask]: the members, kept in the opener's values
+// across its "Set origin >>" loop. 299 none: it edits the shape-editor
+// buffers' attribute table.
 #pragma once
 #include <QWidget>
 #include <cstdint>
@@ -68,6 +72,43 @@ class CShapeListDlg : public ui::Dialog, public CShapeSourceList {
   void Preview();
 };
 
+class CShapeCopyDlg : public ui::Dialog, public CShapeSourceList {
+ public:
+  CShapeCopyDlg(DialogValues& values, QWidget* parent = nullptr);
+  void SetSourceKind(int32_t kind) override;
+  void OnShapeSelectionChanged() override;
+  void SetSourceShape(const std::string& name) { shape_ = name; }
+  const std::string& GetNewShapeName() const { return new_name_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void TakeControls();
+  void Keep();
+  bool Copy();
+  void Preview();
+  DialogValues& v_;
+  std::string shape_, entry_, new_name_;
+};
+
+class CShapeAttributesDlg : public ui::Dialog {
+ public:
+  explicit CShapeAttributesDlg(QWidget* parent = nullptr);
+  void OnAdd();
+  void OnRemove();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void UpdateButtons();
+  void EndKeywordEdit();
+  CGridList* grid_ = nullptr;
+};
+
 class CShapePreferencesDlg : public ui::Dialog {
  public:
   CShapePreferencesDlg(DialogValues& values, QWidget* parent = nullptr);
@@ -91,5 +132,5 @@ class CShapePreferencesDlg : public ui::Dialog {
 
 }  // namespace dlg
 
-// Registers 192, 205 and 307.
+// Registers 192, 205, 299, 307 and 314.
 void register_shape_dialogs();

@@ -38,6 +38,7 @@
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/router_pages.h"
 #include "shell/view/vexon_view.h"
+#include "tests/app/frame_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
@@ -51,21 +52,6 @@ std::string slurp(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// Scripted input and boxes; the dialogs with a Qt form run for real over the
-// frame.
-class FramePort : public ScriptedShell {
- public:
-  explicit FramePort(QWidget* frame) : frame_(frame) {}
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(frame_, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-
- private:
-  QWidget* frame_;
-};
 
 int marked_nets() {
   int marked = 0;

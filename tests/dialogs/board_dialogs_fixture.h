@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
 #include "core/board/layers.h"
+#include "core/board/net_table.h"
 #include "core/services.h"
 #include "data/strings/vexon_strings.h"
 #include "platform/sys/config.h"
@@ -71,6 +73,12 @@ class BoardDialogsTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const BoxRecord& b : shell.boxes) out.push_back(b.text);
     return out;
+  }
+  // The number of the named net, NET_NONE when no net has the name.
+  static uint32_t NetNumber(const char* name) {
+    char b[NET_NAME_LEN + 8];
+    std::snprintf(b, sizeof b, "%s", name);
+    return net_number_by_name(b);
   }
   // Chooses entry index of a drop-down list as the user would.
   static void Choose(QComboBox* c, int index) {

@@ -130,7 +130,7 @@ TEST_F(CopperAreaDialogs, ChangeReportsTheActionAndWhetherTheAreaNeedsARefill) {
   };
   bool shot = false;
   for (const Case& c : cases) {
-    DialogValues v{{0xFFFF, 1, clr1, 2, 508000, 1}, {}};
+    DialogValues v{{0, 0xFFFF, 1, clr1, 2, 508000, 1, 0}, {}};
     const int32_t r = Open(240, v, [&](QWidget* d) {
       for (int id : {1710, 1711, 1712, 1713, 1744, 1715, 1714, 1716, 1717, 1075, 1, 2}) Control(d, id);
       EXPECT_EQ(Control<QComboBox>(d, 1713)->currentIndex(), 2);
@@ -142,9 +142,9 @@ TEST_F(CopperAreaDialogs, ChangeReportsTheActionAndWhetherTheAreaNeedsARefill) {
     EXPECT_EQ(r, c.result);
     if (r != 1) continue;
     ASSERT_EQ(v.ints.size(), 8u);
-    EXPECT_EQ(v.ints[6], c.action);
+    EXPECT_EQ(v.ints[0], c.action);
     EXPECT_EQ(v.ints[7], c.needs);
-    EXPECT_EQ(v.ints[3], c.pattern);
+    EXPECT_EQ(v.ints[4], c.pattern);
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(CopperAreaDialogs, VerticesEditRunsAnOperationUntilClose) {
               Screenshot(d, 282);
               Press(d, 1076);   // no outline in edit: the operation returns at once
             }),
-            0);
+            1076);
   EXPECT_EQ(Open(282, v, [](QWidget* d) { Press(d, 1); }), 1);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/board/design_params.h"
 #include "core/board/net_table.h"
 #include "core/copper/spatial_search.h"
 #include "tests/core/copper/checks_fixture.h"
@@ -150,6 +151,27 @@ TEST_F(Ratsnest, CheckOutsideABuildLeavesNoVisitMark) {
   trc_pools_destroy();
   trc_pools_create();
   rat_clear_visit_marks();
+}
+
+// A plane net counts every pin as a connection: those with copper on the
+// plane as made, the others as unrouted drops, so completion stays in range.
+TEST_F(Ratsnest, PlaneNetCountsEveryPinOnce) {
+  uint16_t gnd = net_create("GND", kCode10);
+  pin(0, 0, gnd);                               // through the plane layer
+  pin(10000, 0, gnd, kSquare, 0, 0x1);          // top only
+  pin(20000, 0, gnd, kSquare, 0, 0x1);
+  dsg_power_net_set(4, gnd);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  dsg_power_net_set(4, DSG_NO_PLANE);
+  EXPECT_EQ(rat_counts().connections, 3);
+  EXPECT_EQ(rat_counts().unrouted, 2);
+  auto v = conns(gnd);
+  ASSERT_EQ(v.size(), 2u);
+  for (const RatConn& c : v) {
+    EXPECT_EQ(c.x1, c.x2);
+    EXPECT_EQ(c.layer2, 4);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,20 @@ TEST(Angles, UnrotateUndoesQuarterTurnsExactly) {
   }
 }
 
+TEST(Angles, RotateHoldsTheLowestValue) {
+  // Mirroring for a negative angle cannot negate INT32_MIN: it is held.
+  for (int32_t angle : {-5760, -11520, -23040, -64, INT32_MIN}) {
+    int32_t x = INT32_MIN, y = 0;
+    geo_rotate(x, y, angle);
+    int32_t u = INT32_MIN, v = 0;
+    geo_unrotate(u, v, angle);
+  }
+  int32_t x = INT32_MIN, y = 0;
+  geo_rotate(x, y, -23040);
+  EXPECT_EQ(x, INT32_MAX);
+  EXPECT_EQ(y, 0);
+}
+
 TEST(Angles, AngleRotateMirrorsForNegativeRotation) {
   int32_t a = 1000;
   angle_rotate(a, 5760);

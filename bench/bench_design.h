@@ -1,0 +1,41 @@
+// What the benchmarks that load a generated design file share: the file's
+// head (a two-layer board of the given half extent, its technology and the
+// shape ROW10 of ten pins in a row, 1 mm apart) and the directory of the
+// running program, where the core finds its data files.
+#pragma once
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+inline void bench_design_head(std::string& s, long long half_extent) {
+  char line[160];
+  std::snprintf(line, sizeof line, "*P BENCH\n5 50\n%lld, %lld, -%lld, -%lld, 254000, 0, 2;\n(|)\n0, 0\n",
+                half_extent, half_extent, half_extent, half_extent);
+  s += line;
+  s += "240 0 0 7 30 1\n";
+  for (int i = 0; i < 32; ++i) s += i % 2 ? "1 " : "2 ";
+  s += "\n";
+  for (int i = 0; i < 32; ++i) s += std::string("65535 ") + (i % 6 == 5 || i == 31 ? "\n" : "");
+  s += "*TP ffffffff\n*TT 0, 254000, 203200\n*TD 1, 812800\n";
+  s += "*T0 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
+  s += "*T1 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
+  s += "*T2 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n*TS H 0 0\n\n";
+  s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
+  s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+  for (int p = 0; p < 10; ++p) {
+    std::snprintf(line, sizeof line, p < 9 ? "1,0,3,%lld,0,%d,\n" : "1,0,3,%lld,0,%d;\n", (p - 5) * 1000000LL, p + 1);
+    s += line;
+  }
+  s += ";\n;\n";
+}
+
+inline std::string bench_program_dir() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  exe[n] = '\0';
+  std::string p = exe;
+  return p.substr(0, p.rfind('/'));
+}
