@@ -244,6 +244,18 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
     return;
   }
   if (!row_at(*ix, l, i - 1, row) && !row_at(*ix, l, i, row)) ++ix->rows;
+  // Past the end of a full leaf: a new leaf, so that points coming in key
+  // order (a design being read) fill their leaves.
+  if (leaf->n == kLeafCap && i == kLeafCap) {
+    auto upper = std::make_unique<PointIndexLeaf>();
+    upper->n = 1;
+    upper->key[0] = key;
+    upper->data[0] = data;
+    ix->first.insert(ix->first.begin() + static_cast<std::ptrdiff_t>(l + 1), key);
+    ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), std::move(upper));
+    ++ix->count;
+    return;
+  }
   if (leaf->n == kLeafCap) {  // split in halves
     auto upper = std::make_unique<PointIndexLeaf>();
     constexpr int32_t half = kLeafCap / 2;
