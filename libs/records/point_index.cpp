@@ -236,7 +236,16 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
     ix->leaves.push_back(std::make_unique<PointIndexLeaf>());
     ix->first.push_back(key);
   }
-  size_t l = static_cast<size_t>(leaf_for(*ix, key));
+  PointIndexLeaf* last = ix->leaves.back().get();
+  if (last->n > 0 && last->n < kLeafCap && key > last->key[last->n - 1]) {  // after every point: appended
+    if (row_of(last->key[last->n - 1]) != row) ++ix->rows;
+    last->key[last->n] = key;
+    last->data[last->n] = data;
+    ++last->n;
+    ++ix->count;
+    return;
+  }
+  size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for(*ix, key));
   PointIndexLeaf* leaf = ix->leaves[l].get();
   int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
   if (i < leaf->n && leaf->key[i] == key) {
