@@ -16,6 +16,7 @@
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/poly_draw.h"
 #include "libs/graph/stroke_font.h"
+#include "libs/graph/wide_math.h"
 
 namespace {
 int32_t set(int32_t colour, int32_t kind, int32_t fill, int32_t mode) {
@@ -408,10 +409,13 @@ void draw_shape_outline(ShapeRec* shape, int32_t x, int32_t y, int32_t placement
   shp_outline_begin(shape, placement);
   while (shp_outline_next_line()) {
     const ShapeLine& l = shp_outline_line();
-    draw_line(x + l.x1, y + l.y1, x + l.x2, y + l.y2, 0, colour, 0, 1, mode);
+    // Held to 32 bits: a damaged file may place a component at the range's edge.
+    draw_line(geo_sat32(int64_t{x} + l.x1), geo_sat32(int64_t{y} + l.y1), geo_sat32(int64_t{x} + l.x2),
+              geo_sat32(int64_t{y} + l.y2), 0, colour, 0, 1, mode);
   }
   while (shp_outline_next_arc()) {
     const ShapeArc& a = shp_outline_arc();
-    draw_arc(x + a.cx, y + a.cy, a.r, a.start, a.sweep, 0, colour, 0, 1, mode);
+    draw_arc(geo_sat32(int64_t{x} + a.cx), geo_sat32(int64_t{y} + a.cy), a.r, a.start, a.sweep, 0, colour, 0, 1,
+             mode);
   }
 }

@@ -7,6 +7,7 @@
 #include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/memory.h"
 
 namespace {
@@ -86,7 +87,8 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
     uint32_t layers;
     uint8_t code;
     shp_pad_get(comp->shape, i, comp->rotation, &dx, &dy, &layers, &code, &rot);
-    int32_t x = comp->x + dx, y = comp->y + dy;
+    // Held to 32 bits: a damaged file may place a component at the range's edge.
+    int32_t x = geo_sat32(int64_t{comp->x} + dx), y = geo_sat32(int64_t{comp->y} + dy);
     PadHandle* old = array && i < CMP_PIN_SLOTS - 1 ? array[i] : nullptr;
     if (old) {
       PadRec* rec = old->rec;

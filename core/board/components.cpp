@@ -15,6 +15,7 @@
 #include "libs/graph/crossings.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/lists.h"
 #include "libs/records/record_pool.h"
 
@@ -275,10 +276,11 @@ void cmp_bbox(const CompRec* comp, int32_t* x1, int32_t* y1, int32_t* x2, int32_
     return;
   }
   shp_extent_rotated(comp->shape, comp->rotation, x1, y1, x2, y2);
-  *x1 += comp->x;
-  *x2 += comp->x;
-  *y1 += comp->y;
-  *y2 += comp->y;
+  // Held to 32 bits: a damaged file may place a component at the range's edge.
+  *x1 = geo_sat32(int64_t{*x1} + comp->x);
+  *x2 = geo_sat32(int64_t{*x2} + comp->x);
+  *y1 = geo_sat32(int64_t{*y1} + comp->y);
+  *y2 = geo_sat32(int64_t{*y2} + comp->y);
 }
 
 int cmp_meets_window(const CompRec* comp, const GeoBox* window) {

@@ -16,6 +16,7 @@
 #include "core/board/shapes.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
+#include "libs/graph/geo_objects.h"
 #include "libs/records/record_pool.h"
 #include "libs/records/text_stream.h"
 
@@ -363,6 +364,18 @@ int32_t cmp_section_write(FILE* f, int32_t form) {
   return ddf_file_error(f);
 }
 
+namespace {
+// A component whose shape reaches past the work area is one no board can
+// hold; its pads would lie outside the coordinates' range.
+bool within_work_area(const CmpFields& c) {
+  int32_t x1, y1, x2, y2;
+  shp_extent_rotated(c.shape, c.rotation, &x1, &y1, &x2, &y2);
+  const auto inside = [](int64_t v) { return v >= -GEO_EXTENT && v <= GEO_EXTENT; };
+  return inside(int64_t{c.x} + x1) && inside(int64_t{c.x} + x2) && inside(int64_t{c.y} + y1) &&
+         inside(int64_t{c.y} + y2);
+}
+}  // namespace
+
 int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   bool old_layout = major < 4;
   CmpFields c{};
@@ -371,6 +384,10 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   if (r != 0) {
     if (r == DDF_SYNTAX && !c.shape) debug_log_printf("\nError cannot create component '%s' if shape not in memory", c.refdes);
     return r;
+  }
+  if (c.shape && !within_work_area(c)) {
+    debug_log_printf("\nError component '%s' reaches past the work area", c.refdes);
+    return DDF_SYNTAX;
   }
   CompRec* comp = cmp_create(c.x, c.y, static_cast<int16_t>(c.rotation), c.refdes, c.value, c.shape, c.ref, c.val,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,

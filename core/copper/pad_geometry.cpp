@@ -139,7 +139,7 @@ void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_
     *x1 = *x2 = h->x;
     *y1 = *y2 = h->y;
     *radius = 0;
-    *clearance = e.clearance + dr;
+    *clearance = geo_sat32(int64_t{e.clearance} + dr);
     return;
   }
   int32_t r = e.radius;

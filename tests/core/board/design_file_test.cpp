@@ -231,4 +231,16 @@ TEST_F(DesignFileTest, EachLoadStartsFromANewDesign) {
   EXPECT_EQ(dsg_power_net(1), DSG_NO_PLANE);
 }
 
+TEST_F(DesignFileTest, AComponentReachingPastTheWorkAreaIsRefused) {
+  // R0805 reaches 1,905,000 either side of its origin; the board stays centred.
+  const std::string board = data_file("checks/small_board.ddf");
+  const std::string r1 = "-10160000,0,0,0,1905000";
+  ASSERT_NE(board.find(r1), std::string::npos);
+  for (const auto& [x, result] : {std::pair{"998000000", 0}, {"998095000", 0}, {"998095001", DDF_SYNTAX}}) {
+    std::string moved = board;
+    moved.replace(moved.find(r1), 9, x);
+    EXPECT_EQ(load_text("edge.ddf", moved), result) << x;
+  }
+}
+
 }  // namespace
