@@ -15,6 +15,8 @@
 #include "libs/graph/poly_draw.h"
 #include "libs/graph/stroke_font.h"
 
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -125,6 +127,7 @@ struct VoidState {
   std::vector<GeoPoly*> joined;  // copies of the voids united with the current void, not yet joined in
 };
 VoidState g_void;
+
 
 int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
 
@@ -305,6 +308,153 @@ void add_void(GeoPoly* poly) {
 uint8_t& trc_marks(TrcHandle* h) { return h->rec->flags; }
 uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
 
+// ---- the sweeps of the window, taken once ----
+//
+// The first-pass sweeps and the re-check sweep of the whole window visit the
+// same objects in the same order every time (voiding changes no store), so
+// one sweep of each is kept, with places. A first pass resumes where its
+// last void was made: everything before is clear, voided or of the area's
+// net, and stays so. A re-check visits only the voided objects not yet
+// re-checked, in the order of the sweep: the ones at a place it has passed
+// wait for the next re-check, as they would in a sweep.
+
+template <class Handle, class Rec>
+struct Sweep {
+  std::vector<Handle> items;                      // the sweep's visits in order
+  std::unordered_map<const Rec*, int32_t> first;  // first visit of each record
+  std::vector<int32_t> next;                      // the record's next visit, -1 at the last
+  std::set<int32_t> pending;                      // visits of voided records not yet re-checked
+  size_t cursor = 0;                              // where a first pass resumes
+
+  void clear() {
+    items.clear();
+    first.clear();
+    next.clear();
+    pending.clear();
+    cursor = 0;
+  }
+  void add(const Handle& h, bool placed) {
+    items.push_back(h);
+    if (!placed) return;
+    next.push_back(-1);
+    auto [at, fresh] = first.try_emplace(h.rec, (int32_t)items.size() - 1);
+    if (fresh) return;
+    int32_t k = at->second;
+    while (next[k] >= 0) k = next[k];
+    next[k] = (int32_t)items.size() - 1;
+  }
+  // The record was voided: its visits become due.
+  void voided(const Rec* rec) {
+    auto at = first.find(rec);
+    if (at == first.end()) return;
+    for (int32_t k = at->second; k >= 0; k = next[k]) pending.insert(k);
+  }
+  // First pass: visits from the cursor until fn stops the sweep.
+  template <class Fn>
+  void resume(Fn fn) {
+    for (; cursor < items.size(); ++cursor) {
+      Handle h = items[cursor];
+      if (fn(&h) == 1) return;
+    }
+  }
+  // Re-check: every due visit in order; those falling due behind the last
+  // one made wait.
+  template <class Fn>
+  void recheck(Fn fn) {
+    for (int32_t last = -1;;) {
+      auto it = pending.upper_bound(last);
+      if (it == pending.end()) return;
+      last = *it;
+      pending.erase(it);
+      Handle h = items[last];
+      fn(&h);
+    }
+  }
+};
+
+struct VoidSweeps {
+  bool on = true;  // the kept sweeps serve; off: every sweep is run again
+  Sweep<TrcHandle, TrcRec> outline, traces, areas, all;
+  Sweep<PadHandle, PadRec> pads;
+  std::unordered_map<const void*, GeoPoly*> void_of;  // kept voids of near objects, by record
+  Sweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
+  bool trc_placed = false;                        // ... with places
+} g_sweeps;
+
+int take_trc(TrcHandle* h) {
+  g_sweeps.trc_into->add(*h, g_sweeps.trc_placed);
+  return 0;
+}
+
+int take_pad(PadHandle* h) {
+  g_sweeps.pads.add(*h, true);
+  return 0;
+}
+
+void take_sweep(Sweep<TrcHandle, TrcRec>& into, bool placed, int32_t distance, int32_t layer, uint8_t kinds) {
+  into.clear();
+  g_sweeps.trc_into = &into;
+  g_sweeps.trc_placed = placed;
+  trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, distance, layer, kinds, take_trc);
+}
+
+// The window's sweeps of one computation.
+void take_sweeps(bool board_outline) {
+  VoidSweeps& w = g_sweeps;
+  w.outline.clear();
+  if (board_outline) take_sweep(w.outline, false, imax(g_void.dt, outline_len() + 5), TRC_LAYER_OUTLINE, TRC_TRACES);
+  take_sweep(w.traces, false, g_void.dt, g_void.layer, TRC_TRACES);
+  take_sweep(w.areas, false, g_void.dt, g_void.layer, TRC_AREA);
+  take_sweep(w.all, true, g_void.dt, g_void.layer, TRC_ALL);
+  w.pads.clear();
+  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+}
+
+void drop_sweeps() {
+  for (auto* sw : {&g_sweeps.outline, &g_sweeps.traces, &g_sweeps.areas, &g_sweeps.all}) sw->clear();
+  g_sweeps.pads.clear();
+}
+
+// Marks an object voided; a kept re-check sweep is told.
+void trc_voided(TrcHandle* h) {
+  h->rec->flags |= TM_VOIDED;
+  if (g_sweeps.on) g_sweeps.all.voided(h->rec);
+}
+void pad_voided(PadHandle* h) {
+  h->rec->shift |= PM_VOIDED;
+  if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
+}
+
+// The void of an object depends on nothing but the object and the area, yet
+// a near one is tried against every voided neighbour: it is made once and
+// kept for the computation (make builds it; without the kept sweeps every
+// try makes its own, which done_with frees).
+template <class Make>
+GeoPoly* kept_void(const void* rec, Make make) {
+  if (!g_sweeps.on) return make();
+  GeoPoly*& poly = g_sweeps.void_of[rec];
+  if (!poly) poly = make();
+  return poly;
+}
+void done_with(GeoPoly* poly) {
+  if (!g_sweeps.on) poly_free(poly);
+}
+// The same for a void that goes into the list (the caller's).
+template <class Make>
+GeoPoly* take_void(const void* rec, Make make) {
+  if (!g_sweeps.on) return make();
+  auto at = g_sweeps.void_of.find(rec);
+  if (at == g_sweeps.void_of.end()) return make();
+  GeoPoly* poly = at->second;
+  g_sweeps.void_of.erase(at);
+  return poly;
+}
+
+void drop_kept_voids() {
+  for (auto& [rec, poly] : g_sweeps.void_of) poly_free(poly);
+  g_sweeps.void_of.clear();
+}
+
 // The re-check window: the object's extent grown by f, clipped to W.
 void recheck_window(const Geom& g, int32_t f, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   geom_extent(g, x1, y1, x2, y2);
@@ -365,9 +515,9 @@ int trc_neighbour(TrcHandle* h) {
                     static_cast<long>(4 * w / 3), static_cast<long>(4 * w));
   const bool near = s <= 4 * w / 3 || (s < 4 * w && (o.arc || g_void.cur.arc));
   if (!near) return 0;
-  GeoPoly* poly = trc_void_poly(h, o);
-  if (void_merge(poly)) m |= TM_VOIDED;
-  poly_free(poly);
+  GeoPoly* poly = kept_void(h->rec, [&] { return trc_void_poly(h, o); });
+  if (void_merge(poly)) trc_voided(h);
+  done_with(poly);
   return 0;
 }
 
@@ -396,20 +546,24 @@ void clear_txt_marks(TextRec* t) { t->flags &= static_cast<uint8_t>(~PM_ALL); }
 void void_clear_text_marks() { txt_walk(clear_txt_marks); }
 
 void sweep_traces() {
+  if (g_sweeps.on) return g_sweeps.traces.resume(trc_find_free);
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_TRACES,
             trc_find_free);
 }
 void sweep_areas() {
+  if (g_sweeps.on) return g_sweeps.areas.resume(poly_find_free);
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_AREA,
             poly_find_free);
 }
 // The rule check holds the board outline (layer 33) to copper as a trace
 // of its code, so its elements get voids as traces do.
 void sweep_board_outline() {
+  if (g_sweeps.on) return g_sweeps.outline.resume(trc_find_free);
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, imax(g_void.dt, outline_len() + 5),
             TRC_LAYER_OUTLINE, TRC_TRACES, trc_find_free);
 }
 void sweep_pads() {
+  if (g_sweeps.on) return g_sweeps.pads.resume(pad_find_free);
   pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_find_free);
 }
 
@@ -444,8 +598,8 @@ int trc_find_free(TrcHandle* h) {
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  add_void(trc_void_poly(h, o));
-  m |= TM_VOIDED;
+  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }));
+  trc_voided(h);
   return 1;
 }
 
@@ -473,8 +627,8 @@ int pad_find_free(PadHandle* h) {
     return 0;
   }
   m |= PM_NEAR;
-  add_void(pad_void_poly(h, p, o));
-  m |= PM_VOIDED;
+  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }));
+  pad_voided(h);
   geom_release(o.g);
   return 1;
 }
@@ -502,11 +656,15 @@ int void_recheck(int traces_too, int pads_too) {
   g_void.merged = false;
   g_void.traces_too = traces_too != 0;
   g_void.pads_too = pads_too != 0;
-  if (traces_too)
-    trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_ALL,
-              trc_check_conn_void);
-  if (pads_too)
-    pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_check_conn_void);
+  if (g_sweeps.on) {
+    if (traces_too) g_sweeps.all.recheck(trc_check_conn_void);
+    if (pads_too) g_sweeps.pads.recheck(pad_check_conn_void);
+  } else {
+    if (traces_too)
+      trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, g_void.dt, g_void.layer, TRC_ALL,
+                trc_check_conn_void);
+    if (pads_too) pad_search(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, g_void.dp, pad_check_conn_void);
+  }
   void_recheck_texts();
   return g_void.merged ? 1 : 0;
 }
@@ -631,9 +789,9 @@ int pad_void_conn(PadHandle* h) {
   const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
   const int64_t s = geom_dist2(o.g, g_void.cur.g);
   if (s <= 4 * w / 3 || (s < 4 * w && (g_void.cur.arc || o.oblique))) {
-    GeoPoly* poly = pad_void_poly(h, p, o);
-    if (void_merge(poly)) m |= PM_VOIDED;
-    poly_free(poly);
+    GeoPoly* poly = kept_void(h->rec, [&] { return pad_void_poly(h, p, o); });
+    if (void_merge(poly)) pad_voided(h);
+    done_with(poly);
   }
   geom_release(o.g);
   return 0;
@@ -774,6 +932,7 @@ void void_progress() {
 }
 
 void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
+void void_kept_sweeps(int32_t on) { g_sweeps.on = on != 0; }
 int32_t void_debug_on() { return g_void.debug; }
 
 void void_debug_show(const PolyListNode* list) {
@@ -820,6 +979,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // anything else, they leave every later void that reaches the border a
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
+  if (g_sweeps.on) take_sweeps(board_outline);
   if (board_outline) void_pass(sweep_board_outline, 0, 0);
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
@@ -834,6 +994,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
               TRC_TRACES, clear_trc_marks);
   pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
   void_clear_text_marks();
+  drop_sweeps();
+  drop_kept_voids();
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();

@@ -61,6 +61,10 @@ PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly);
 // With the visual debug switch: redraws the board, outlines the voids and
 // waits for a key.
 void void_debug_show(const PolyListNode* list);
+// How the computation sweeps its window: on (at start), each sweep is taken
+// once and the re-checks visit only the voided objects due; off, every
+// sweep is run again (the slow reference). The voids are the same.
+void void_kept_sweeps(int32_t on);
 // The visual debug switch of the core (/XV); 0 at start.
 void void_debug_set(int32_t on);
 int32_t void_debug_on();

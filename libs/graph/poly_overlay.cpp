@@ -77,6 +77,63 @@ struct Box64 {
   int64_t x1, y1, x2, y2;
 };
 
+// Where a sorted run of n coordinates reaches each bucket of 2^shift units
+// from lo: a look-up narrowed to one bucket before the binary search.
+struct Directory {
+  int64_t lo = 0;
+  int shift = 0;
+  std::vector<int32_t> first;  // first[b]: first item of bucket b or later; buckets + 1 entries
+
+  template <class Coord>
+  void build(size_t n, Coord coord) {
+    first.clear();
+    if (n == 0) return;
+    lo = coord(0);
+    const int64_t span = coord(n - 1) - lo + 1;
+    shift = 0;
+    while ((span >> shift) > (int64_t)n) ++shift;
+    const int64_t buckets = ((span - 1) >> shift) + 1;
+    first.assign((size_t)buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++first[(size_t)((coord(i) - lo) >> shift) + 1];
+    for (int64_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
+  }
+  // The items whose coordinate may equal c: [*from, *to).
+  void range(int64_t c, size_t n, size_t* from, size_t* to) const {
+    if (c < lo) {
+      *from = *to = 0;
+      return;
+    }
+    const int64_t b = (c - lo) >> shift;
+    if (b + 1 >= (int64_t)first.size()) {
+      *from = *to = n;
+      return;
+    }
+    *from = (size_t)first[b];
+    *to = (size_t)first[b + 1];
+  }
+};
+
+// An active edge as the pair search sees it: its span along the sweep axis
+// and across it.
+struct EdgeSpan {
+  int32_t lo, hi, alo, ahi;
+  int32_t edge;
+};
+
+// A kept edge starting where pieces meet, by its points' keys (pt_key).
+struct Junction {
+  uint64_t p, q;
+  int32_t out;
+};
+
+// A point's key and what it stands for while the hot pixels are sorted.
+struct HotEntry {
+  uint64_t key;
+  int32_t tag;
+};
+
+std::vector<uint32_t> g_radix_count;  // radix sort scratch
+
 struct OverlayState {
   std::vector<OvPoint> ring_pts;      // points of every ring without repeats, rings of a first
   std::vector<int32_t> ring_first;    // ring r is [ring_first[r], ring_first[r + 1]) of ring_pts
@@ -86,7 +143,12 @@ struct OverlayState {
   std::vector<int32_t> order;         // active edges by smallest x (scratch)
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
   std::vector<OvPoint> hot_by_y;      // the same by y, then x
-  std::vector<std::pair<int32_t, int32_t>> by_lo;  // active edges by their low end along the sweep (scratch)
+  std::vector<HotEntry> entries;      // hot pixels being sorted (scratch)
+  std::vector<int32_t> edge_rank;     // place in hot of each active edge's start, else -1
+  std::vector<int32_t> y_rank;        // place in hot_by_y of each hot pixel
+  Directory dir_x, dir_y;             // buckets of hot and of hot_by_y
+  std::vector<EdgeSpan> spans;        // active edges by their low end along the sweep (scratch)
+  std::vector<EdgeSpan> spans_tmp;    // radix sort scratch
   std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
   std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
@@ -101,7 +163,7 @@ struct OverlayState {
   int32_t bucket_shift;               // ray index: log2 of the bucket height
   std::vector<OvOut> out;             // kept edges
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
-  std::vector<int32_t> junctions;     // kept edges starting where pieces meet, by start point
+  std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
@@ -226,6 +288,9 @@ void build_edges(bool all_active) {
 // f (rounded) as a hot pixel. Touching and overlapping edges meet at end
 // points, which are hot already.
 void meet_edges(const OvEdge& e, const OvEdge& f) {
+  // Edges of one outline with an end in common (ring neighbours above all)
+  // have no proper crossing, and their contact does not count.
+  if (e.poly == f.poly && (pt_eq(e.p, f.p) || pt_eq(e.p, f.q) || pt_eq(e.q, f.p) || pt_eq(e.q, f.q))) return;
   int o1 = sgn(cross3(e.p, e.q, f.p)), o2 = sgn(cross3(e.p, e.q, f.q));
   if (o1 * o2 > 0) return;
   int o3 = sgn(cross3(f.p, f.q, e.p)), o4 = sgn(cross3(f.p, f.q, e.q));
@@ -238,6 +303,49 @@ void meet_edges(const OvEdge& e, const OvEdge& f) {
   i128 t = (i128)((int64_t)f.p.x - e.p.x) * dfy - (i128)((int64_t)f.p.y - e.p.y) * dfx;
   OvPoint x{round_ratio((i128)e.p.x * den + (i128)dex * t, den), round_ratio((i128)e.p.y * den + (i128)dey * t, den)};
   g_ov.hot.push_back(x);
+}
+
+// Sorts v by key(item), a 64-bit unsigned number, keeping the order of equal
+// keys: by digits of 11 bits from the lowest, skipping digits that all items
+// share. Short runs take the standard stable sort.
+template <class T, class Key>
+void radix_sort(std::vector<T>& v, std::vector<T>& tmp, Key key) {
+  const size_t n = v.size();
+  if (n < 256) {
+    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  uint64_t all_or = 0, all_and = ~uint64_t{0};
+  for (const T& t : v) {
+    const uint64_t k = key(t);
+    all_or |= k;
+    all_and &= k;
+  }
+  const uint64_t varies = all_or ^ all_and;
+  constexpr int kBits = 11;
+  constexpr uint64_t kMask = (1u << kBits) - 1;
+  tmp.resize(n);
+  std::vector<uint32_t>& count = g_radix_count;
+  for (int shift = 0; shift < 64; shift += kBits) {
+    if (((varies >> shift) & kMask) == 0) continue;
+    count.assign(kMask + 2, 0);
+    for (const T& t : v) ++count[((key(t) >> shift) & kMask) + 1];
+    for (size_t b = 0; b <= kMask; ++b) count[b + 1] += count[b];
+    for (const T& t : v) tmp[count[(key(t) >> shift) & kMask]++] = t;
+    v.swap(tmp);
+  }
+}
+
+inline uint64_t biased(int32_t v) { return (uint64_t)((int64_t)v + INT32_MAX + 1); }
+// A point as one number ordered like pt_less, and like y_less.
+inline uint64_t pt_key(OvPoint p) { return biased(p.x) << 32 | biased(p.y); }
+inline uint64_t y_key(OvPoint p) { return biased(p.y) << 32 | biased(p.x); }
+
+inline int32_t unbiased(uint64_t v) { return (int32_t)((int64_t)(v & 0xffffffffu) - INT32_MAX - 1); }
+inline OvPoint key_pt(uint64_t k) { return {unbiased(k >> 32), unbiased(k)}; }
+
+void sort_entries(std::vector<HotEntry>& v) {
+  std::sort(v.begin(), v.end(), [](const HotEntry& a, const HotEntry& b) { return a.key < b.key; });
 }
 
 // Pairs of active edges whose boxes may meet are found by a sweep along the
@@ -266,35 +374,54 @@ void find_hot_pixels() {
     g_ov.order.push_back(i);
     g_ov.hot.push_back(e.p);
   }
-  std::vector<int32_t>& ord = g_ov.order;
-  const int axis = ord.size() > 64 && side_by_side(1) < side_by_side(0) ? 1 : 0;
-  auto lo_of = [axis](const OvEdge& e) { return axis ? std::min(e.p.y, e.q.y) : std::min(e.p.x, e.q.x); };
-  auto hi_of = [axis](const OvEdge& e) { return axis ? std::max(e.p.y, e.q.y) : std::max(e.p.x, e.q.x); };
-  auto lo_across = [axis](const OvEdge& e) { return axis ? std::min(e.p.x, e.q.x) : std::min(e.p.y, e.q.y); };
-  auto hi_across = [axis](const OvEdge& e) { return axis ? std::max(e.p.x, e.q.x) : std::max(e.p.y, e.q.y); };
-  std::vector<std::pair<int32_t, int32_t>>& by_lo = g_ov.by_lo;
-  by_lo.clear();
-  for (int32_t i : ord) by_lo.push_back({lo_of(g_ov.edges[i]), i});
-  std::sort(by_lo.begin(), by_lo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < ord.size(); ++i) ord[i] = by_lo[i].second;
-  for (size_t i = 0; i < ord.size(); ++i) {
-    const OvEdge& e = g_ov.edges[ord[i]];
-    int32_t hi = hi_of(e), alo = lo_across(e), ahi = hi_across(e);
-    for (size_t j = i + 1; j < ord.size(); ++j) {
-      const OvEdge& f = g_ov.edges[ord[j]];
-      if (lo_of(f) > hi) break;
-      if (hi_across(f) < alo || lo_across(f) > ahi) continue;
-      meet_edges(e, f);
+  const int axis = g_ov.order.size() > 64 && side_by_side(1) < side_by_side(0) ? 1 : 0;
+  std::vector<EdgeSpan>& spans = g_ov.spans;
+  spans.clear();
+  for (int32_t i : g_ov.order) {
+    const OvEdge& e = g_ov.edges[i];
+    const int32_t x1 = std::min(e.p.x, e.q.x), x2 = std::max(e.p.x, e.q.x);
+    const int32_t y1 = std::min(e.p.y, e.q.y), y2 = std::max(e.p.y, e.q.y);
+    spans.push_back(axis ? EdgeSpan{y1, y2, x1, x2, i} : EdgeSpan{x1, x2, y1, y2, i});
+  }
+  // The order of edges with equal low ends does not matter: every pair is
+  // met once either way, and the hot pixels are sorted afterwards.
+  radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
+  const size_t n = spans.size();
+  for (size_t i = 0; i < n; ++i) {
+    const EdgeSpan& e = spans[i];
+    for (size_t j = i + 1; j < n; ++j) {
+      const EdgeSpan& f = spans[j];
+      if (f.lo > e.hi) break;
+      if (f.ahi < e.alo || f.alo > e.ahi) continue;
+      meet_edges(g_ov.edges[e.edge], g_ov.edges[f.edge]);
     }
   }
-  std::sort(g_ov.hot.begin(), g_ov.hot.end(), by_x);
-  g_ov.hot.erase(std::unique(g_ov.hot.begin(), g_ov.hot.end(), [](OvPoint a, OvPoint b) { return pt_eq(a, b); }),
-                 g_ov.hot.end());
+  // Sorted and unique by x; each active edge learns the place of its start.
+  std::vector<HotEntry>& ent = g_ov.entries;
+  ent.clear();
+  for (int32_t i : g_ov.order) ent.push_back({pt_key(g_ov.edges[i].p), i});
+  for (size_t k = g_ov.order.size(); k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
+  sort_entries(ent);
+  g_ov.hot.clear();
+  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  for (size_t k = 0; k < ent.size(); ++k) {
+    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
+    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
+  }
   // Few hot pixels are looked through along x alone.
   g_ov.hot_by_y.clear();
+  g_ov.dir_x.first.clear();
   if (g_ov.hot.size() > 64) {
-    g_ov.hot_by_y = g_ov.hot;
-    std::sort(g_ov.hot_by_y.begin(), g_ov.hot_by_y.end(), by_y);
+    ent.clear();
+    for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
+    sort_entries(ent);
+    g_ov.y_rank.resize(ent.size());
+    for (size_t k = 0; k < ent.size(); ++k) {
+      g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
+      g_ov.y_rank[ent[k].tag] = (int32_t)k;
+    }
+    g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
+    g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
   }
 }
 
@@ -331,12 +458,21 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
-  auto x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, by_x);
-  auto x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, by_x);
-  auto y0 = hy.begin(), y1 = hy.end();
-  if (!hy.empty()) {
-    y0 = std::lower_bound(hy.begin(), hy.end(), OvPoint{xmin, ymin}, by_y);
-    y1 = std::upper_bound(y0, hy.end(), OvPoint{xmax, ymax}, by_y);
+  auto x0 = hx.begin(), x1 = hx.end(), y0 = hy.begin(), y1 = hy.end();
+  if (hy.empty()) {
+    x0 = std::lower_bound(hx.begin(), hx.end(), OvPoint{xmin, ymin}, by_x);
+    x1 = std::upper_bound(x0, hx.end(), OvPoint{xmax, ymax}, by_x);
+  } else {
+    // Each search only within the bucket of its coordinate.
+    size_t a, b;
+    g_ov.dir_x.range(xmin, hx.size(), &a, &b);
+    x0 = std::lower_bound(hx.begin() + (long)a, hx.begin() + (long)b, OvPoint{xmin, ymin}, by_x);
+    g_ov.dir_x.range(xmax, hx.size(), &a, &b);
+    x1 = std::upper_bound(std::max(x0, hx.begin() + (long)a), std::max(x0, hx.begin() + (long)b), OvPoint{xmax, ymax}, by_x);
+    g_ov.dir_y.range(ymin, hy.size(), &a, &b);
+    y0 = std::lower_bound(hy.begin() + (long)a, hy.begin() + (long)b, OvPoint{xmin, ymin}, by_y);
+    g_ov.dir_y.range(ymax, hy.size(), &a, &b);
+    y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
   }
   if (hy.empty() || x1 - x0 <= y1 - y0) {
     for (auto h = x0; h != x1; ++h) take(*h);
@@ -353,8 +489,23 @@ void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
 // them.
-void route_edge(const OvEdge& e) {
-  collect_hits(e.p, e.q, [&](OvPoint h) { return hits_pixel(e.p, e.q, h); });
+// Edge i; rq is the place in hot of its end when that is the start of an
+// active edge, else -1.
+void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
+  // An upright or level edge passes exactly the hot pixels of its line
+  // between its ends, which lie next to each other in the order of x (of y);
+  // the fragments run from each to the next.
+  if (rq >= 0 && (e.p.x == e.q.x || (e.p.y == e.q.y && !g_ov.hot_by_y.empty()))) {
+    const bool upright = e.p.x == e.q.x;
+    const std::vector<OvPoint>& line = upright ? g_ov.hot : g_ov.hot_by_y;
+    const int32_t rp = g_ov.edge_rank[i];
+    const int32_t from = upright ? rp : g_ov.y_rank[rp], to = upright ? rq : g_ov.y_rank[rq];
+    const int32_t step = to > from ? 1 : -1;
+    for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring);
+    return;
+  }
+  // The pixels of the edge's own ends it always passes.
+  collect_hits(e.p, e.q, [&](OvPoint h) { return pt_eq(h, e.p) || pt_eq(h, e.q) || hits_pixel(e.p, e.q, h); });
   std::vector<OvPoint>& chain = g_ov.chain;
   chain.clear();
   chain.push_back(e.p);
@@ -367,8 +518,8 @@ void route_edge(const OvEdge& e) {
     push_piece(e.p, e.q, e.poly, 1, e.ring);
     return;
   }
-  for (size_t i = 0; i + 1 < chain.size(); ++i) {
-    OvPoint p = chain[i], q = chain[i + 1];
+  for (size_t k = 0; k + 1 < chain.size(); ++k) {
+    OvPoint p = chain[k], q = chain[k + 1];
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
     OvPoint from = p;
     for (const OvHit& hit : g_ov.hits) {
@@ -382,12 +533,14 @@ void route_edge(const OvEdge& e) {
 void build_pieces() {
   g_ov.pieces.clear();
   g_ov.piece_first.assign(1, 0);
-  size_t ne = g_ov.edges.size();
+  size_t ne = g_ov.edges.size(), ring_start = 0;
   for (size_t i = 0; i < ne; ++i) {
     const OvEdge& e = g_ov.edges[i];
-    if (e.active)
-      route_edge(e);
-    else
+    if (i > 0 && g_ov.edges[i - 1].ring != e.ring) ring_start = i;
+    if (e.active) {
+      size_t next = i + 1 < ne && g_ov.edges[i + 1].ring == e.ring ? i + 1 : ring_start;
+      route_edge(e, (int32_t)i, g_ov.edges[next].active ? g_ov.edge_rank[next] : -1);
+    } else
       push_piece(e.p, e.q, e.poly, 0, e.ring);
     if (i + 1 == ne || g_ov.edges[i + 1].ring != e.ring) g_ov.piece_first.push_back((int32_t)g_ov.pieces.size());
   }
@@ -396,10 +549,6 @@ void build_pieces() {
 OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; }
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
-// A point as one number ordered like pt_less.
-inline uint64_t pt_key(OvPoint p) {
-  return ((uint64_t)((int64_t)p.x + INT32_MAX + 1) << 32) | (uint64_t)((int64_t)p.y + INT32_MAX + 1);
-}
 
 void build_groups() {
   std::vector<OvKey>& keys = g_ov.group_keys;
@@ -410,7 +559,7 @@ void build_groups() {
     if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i});
   }
   std::sort(keys.begin(), keys.end(), [](const OvKey& a, const OvKey& b) {
-    return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+    return ((unsigned __int128)a.lo << 64 | a.hi) < ((unsigned __int128)b.lo << 64 | b.hi);
   });
   for (size_t k = 0; k < keys.size(); ++k) {
     OvPiece& pc = g_ov.pieces[keys[k].piece];
@@ -844,20 +993,20 @@ void keep_border_edges(int op) {
   }
   // Edges that start where a passive chain meets the active pieces, or at
   // an active vertex, are found by their start point.
-  g_ov.junctions.clear();
+  std::vector<Junction>& junctions = g_ov.junctions;
+  junctions.clear();
   for (int32_t k = 0; k < (int32_t)g_ov.out.size(); ++k) {
     const OvOut& e = g_ov.out[k];
     if (e.piece >= 0) {
       int32_t j = e.reverse ? ring_next(e.piece) : ring_prev(e.piece);
       if (!g_ov.pieces[j].active) continue;
     }
-    g_ov.junctions.push_back(k);
+    junctions.push_back({pt_key(e.p), pt_key(e.q), k});
   }
-  std::sort(g_ov.junctions.begin(), g_ov.junctions.end(), [](int32_t a, int32_t b) {
-    const OvOut &x = g_ov.out[a], &y = g_ov.out[b];
-    if (!pt_eq(x.p, y.p)) return pt_less(x.p, y.p);
-    return pt_less(x.q, y.q);
-  });
+  std::sort(junctions.begin(), junctions.end(),
+            [](const Junction& a, const Junction& b) {
+              return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
+            });
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -878,8 +1027,9 @@ bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
 }
 
 size_t junction_lower(OvPoint v) {
-  return std::lower_bound(g_ov.junctions.begin(), g_ov.junctions.end(), v,
-                          [](int32_t k, OvPoint p) { return pt_less(g_ov.out[k].p, p); }) -
+  const uint64_t key = pt_key(v);
+  return std::lower_bound(g_ov.junctions.begin(), g_ov.junctions.end(), key,
+                          [](const Junction& j, uint64_t k) { return j.p < k; }) -
          g_ov.junctions.begin();
 }
 
@@ -935,9 +1085,10 @@ size_t next_edge(size_t cur, size_t e0) {
   OvPoint v = out[cur].q;
   int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
   size_t best = SIZE_MAX;
+  const uint64_t key = pt_key(v);
   for (size_t i = junction_lower(v); i < g_ov.junctions.size(); ++i) {
-    size_t k = (size_t)g_ov.junctions[i];
-    if (!pt_eq(out[k].p, v)) break;
+    if (g_ov.junctions[i].p != key) break;
+    size_t k = (size_t)g_ov.junctions[i].out;
     if (out[k].used && k != e0) continue;
     if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
   }
@@ -1088,9 +1239,10 @@ void index_build_grid(OvRingIndex& ix) {
   ix.cell_start.assign((size_t)(ix.gx * ix.gy + 1), 0);
   auto each_cell = [&](int32_t i, auto fn) {
     OvPoint p = ix.pts[i], q = index_end(ix, i);
-    for (int64_t r = index_row(ix, std::min(p.y, q.y)); r <= index_row(ix, std::max(p.y, q.y)); ++r)
-      for (int64_t c = index_col(ix, std::min(p.x, q.x)); c <= index_col(ix, std::max(p.x, q.x)); ++c)
-        fn(r * ix.gx + c);
+    const int64_t r1 = index_row(ix, std::min(p.y, q.y)), r2 = index_row(ix, std::max(p.y, q.y));
+    const int64_t c1 = index_col(ix, std::min(p.x, q.x)), c2 = index_col(ix, std::max(p.x, q.x));
+    for (int64_t r = r1; r <= r2; ++r)
+      for (int64_t c = c1; c <= c2; ++c) fn(r * ix.gx + c);
   };
   for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
   for (size_t c = 0; c + 1 < ix.cell_start.size(); ++c) ix.cell_start[c + 1] += ix.cell_start[c];
@@ -1141,6 +1293,61 @@ uint8_t index_parity(OvRingIndex& ix, OvPoint p) {
   return in;
 }
 
+// What a run of the ring alone makes of it, without the run, where no point
+// lies on the line of its two neighbours (the loops of a run qualify): the
+// one chain is the whole ring, its parity that of the rays at its first and
+// last pieces (as ray_parity and right_parity cast them, over every piece,
+// the ring's own left out); when they agree every edge is kept, forward when
+// the ring's inside is on its right, and linked in ring order (reversed:
+// from the end of the first edge backwards), nothing for the cleaning to
+// drop. False when the ring does not qualify.
+bool alone_directly(OvRingIndex& ix) {
+  const std::vector<OvPoint>& r = ix.pts;
+  const int32_t n = (int32_t)r.size();
+  if (n < 3) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (collinear(r[(i + n - 1) % n], r[i], r[(i + 1) % n])) return false;
+  auto right_of = [&](int32_t k) {
+    const OvPoint p = r[k], q = r[(k + 1) % n];
+    const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
+    const bool below = p.y == q.y;
+    uint8_t side = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == k) continue;
+      int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
+      int64_t vx = 2 * (int64_t)r[(i + 1) % n].x, vy = 2 * (int64_t)r[(i + 1) % n].y;
+      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+      if (uy > vy) {
+        std::swap(ux, vx);
+        std::swap(uy, vy);
+      }
+      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+    }
+    const bool canon = pt_less(p, q);
+    const OvPoint lo = canon ? p : q, hi = canon ? q : p;
+    const uint8_t canon_right = (below || hi.y > lo.y) ? side : (uint8_t)(side ^ 1);
+    return canon ? canon_right : (uint8_t)(canon_right ^ 1);
+  };
+  const uint8_t right = right_of(0);
+  ix.settled = right == right_of(n - 1);
+  if (!ix.settled) return true;
+  ix.loop.clear();
+  if (right) {
+    ix.loop = r;
+  } else {
+    ix.loop.push_back(r[1]);
+    for (int32_t i = 0; i < n - 1; ++i) ix.loop.push_back(r[(n - i) % n]);
+  }
+  i128 area2 = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const OvPoint a = ix.loop[i], b = ix.loop[(i + 1) % n];
+    area2 += (i128)a.x * b.y - (i128)b.x * a.y;
+  }
+  if (area2 == 0) ix.loop.clear();
+  ix.loop_hole = area2 > 0 ? 1 : 0;
+  return true;
+}
+
 // One first attempt with the interaction box and the parity of the rings
 // left out given.
 int run_prepared(const Box64& r, uint8_t bits) {
@@ -1164,6 +1371,10 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
   ix->box = outline_box(0);
   // Alone, with nothing active: the chain and loop it is in any run that
   // leaves all its edges passive.
+  if (alone_directly(*ix)) {
+    index_build_grid(*ix);
+    return ix;
+  }
   int n = run_prepared(Box64{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, 0);
   ix->settled = n >= 0;
   if (n > 0) {

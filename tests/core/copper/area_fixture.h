@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/board/layers.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/spatial_search.h"
@@ -95,4 +96,16 @@ class AreaTest : public StoreTest {
     StoreTest::SetUp();
     area_fx::set_technology();
   }
+};
+
+// The same on a four-layer board with its via spans.
+class AreaLayersTest : public AreaTest {
+ protected:
+  void SetUp() override {
+    AreaTest::SetUp();
+    lay_count_assign(4);
+    via_span_parse(nullptr, &err_, &col_);
+    via_span_commit();
+  }
+  int err_ = 0, col_ = 0;
 };

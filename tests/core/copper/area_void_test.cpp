@@ -12,18 +12,12 @@ using namespace area_fx;
 
 namespace {
 
-class AreaVoid : public AreaTest {
+class AreaVoid : public AreaLayersTest {
  protected:
-  void SetUp() override {
-    AreaTest::SetUp();
-    lay_count_assign(4);
-    via_span_parse(nullptr, &err_, &col_);
-    via_span_commit();
-  }
   void TearDown() override {
     poly_list_free(&voids);
     for (TrcHandle* h : areas) trc_handle_free(h);
-    AreaTest::TearDown();
+    AreaLayersTest::TearDown();
   }
   // Voids of an area over (0, 0)-(10, 10) mm on layer 1, net 1.
   PolyListNode* calc(int32_t clearance = 250000, uint8_t thermal = 1) {
@@ -43,7 +37,6 @@ class AreaVoid : public AreaTest {
   }
   PolyListNode* voids = nullptr;
   std::vector<TrcHandle*> areas;
-  int err_ = 0, col_ = 0;
 };
 
 // len of a TRACE element against an area of clearance ca and the PEN
