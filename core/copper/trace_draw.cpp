@@ -114,6 +114,8 @@ void draw_window(int32_t layer, int32_t margin, int32_t draw_mode) {
 
 void subtract_progress() {
   ++g_draw.progress;
+  // Pairs come by the thousand: the clock is read every 64th.
+  if (g_draw.progress % 64 != 0) return;
   const int64_t now = svc_clock_ms();
   if (now - g_draw.progress_tick >= PROGRESS_TICKS) {
     g_draw.progress_tick = now;

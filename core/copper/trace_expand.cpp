@@ -272,10 +272,13 @@ int32_t outline_c() {
 }
 
 int32_t pad_search_distance() {
-  const PadStackEntry* row = tec_pad_row(pad_row_of_layer(g_exp.layer));
+  const int r = pad_row_of_layer(g_exp.layer);
+  const PadStackEntry* row = tec_pad_row(r);
   if (!row) return 0;
   const PadStackEntry& m = row[TEC_MAX_ENTRY];
-  return max32(m.clearance, g_exp.k) + (g_exp.w + 1) / 2 + max32(m.x1, m.x2);
+  // The row's reach: its widest, its tallest half and its drills, so that a
+  // pad taller than wide is found beside the segment too.
+  return max32(m.clearance, g_exp.k) + (g_exp.w + 1) / 2 + max32(max32(m.x1, m.x2), pad_row_reach(r));
 }
 
 int32_t trace_search_distance() {

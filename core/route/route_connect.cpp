@@ -18,6 +18,7 @@
 #include "core/route/route_cleanup.h"
 #include "core/route/route_cost.h"
 #include "core/route/route_lines.h"
+#include "core/route/route_order.h"
 #include "core/route/route_search.h"
 #include "core/route/route_services.h"
 #include "core/services.h"
@@ -334,7 +335,10 @@ int32_t route_connection(RatConn* c, int32_t trace_class) {
   TrcHandle *trc_a, *trc_b;
   g_list[0] = anchor_at(c->x1, c->y1, layer1, &pad_a, &trc_a);
   g_list[1] = anchor_at(c->x2, c->y2, layer2, &pad_b, &trc_b);
-  route_window_setup(c->x1, c->y1, c->x2, c->y2);
+  // Bus routing along a pin row: both ends pins, one end marked.
+  const int32_t ma = c->layer1 & RT_END_ROW, mb = c->layer2 & RT_END_ROW;
+  if (!(pad_a && pad_b && (ma || mb) && route_bus_setup(pad_a, pad_b, c->x1, c->y1, c->x2, c->y2, ma, mb)))
+    route_window_setup(c->x1, c->y1, c->x2, c->y2);
   g_made[0] = g_made[1] = false;
   g_first_line = 0;
   flood_end(pad_b, trc_b, 0);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/board/core_start.h"
 #include "core/board/layers.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/trace_expand.h"
 #include "core/copper/trace_store.h"
+#include "core/route/route_connect.h"
 #include "core/route/route_cost.h"
 #include "core/route/route_nodes.h"
 #include "core/route/route_services.h"
@@ -350,8 +352,14 @@ int route_line_room(int32_t position, int32_t key, int32_t* lower, int32_t* uppe
   rt_point_of(kind, key, *lower, &x1, &y1);
   rt_point_of(kind, key, *upper, &x2, &y2);
   if (*lower == *upper) return 0;
-  if (!trc_expand(px, py, &x1, &y1, &x2, &y2, layer, route_net, route_trace_code, node_flag & RT_NODE_QUIET ? 1 : 0))
+  if (!trc_expand(px, py, &x1, &y1, &x2, &y2, layer, route_net, route_trace_code, node_flag & RT_NODE_QUIET ? 1 : 0)) {
+    // What stopped the search at the point, for a marker line.
+    if (stub) {
+      trc_expand_state_get(&stub->rec.end_handle[0], &stub->rec.end_type[0], &stub->rec.end_handle[1],
+                           &stub->rec.end_type[1]);
+    }
     return 0;
+  }
   int32_t a = rt_run_of(kind, x1, y1), b = rt_run_of(kind, x2, y2);
   *lower = std::min(a, b);
   *upper = std::max(a, b);
@@ -519,6 +527,71 @@ CNODE* route_line_create(RtStub* s, int32_t px, int32_t py, CNODE* existing, int
   return e;
 }
 
+namespace {
+// The meeting nodes of line h (tree side) and line q (the other tree) at
+// their crossing (a, b).
+void meeting_nodes(CNODE* h, CNODE* q, int32_t a, int32_t b, int64_t t, int side) {
+  const RtLine *n = rt_line(h), *ql = rt_line(q);
+  route_meeting_node(h, rt_run_of(rt_line_kind(n), a, b), ql->layer, t, side);
+  route_meeting_node(q, rt_run_of(rt_line_kind(ql), a, b), n->layer, t, 1 - side);
+}
+
+// Lines of one table nearest a point on either side of it (within this
+// reach of keys) are offered the point as well.
+constexpr int64_t kProjectReach = 10160000;
+
+// A node on line q (tree side) for a line of kind k through (x, y), with
+// the initial extent of that line; costed when cost is not negative.
+int node_through(CNODE* q, int k, int32_t x, int32_t y, int64_t cost, int side) {
+  const RtLine* ql = rt_line(q);
+  const int32_t key = rt_key_of(k, x, y);
+  int32_t lower, upper;
+  route_line_limits(k, ql->layer, key, rt_run_of(k, x, y), &lower, &upper);
+  if (cost >= 0) return route_node_add_costed(q, key, lower, upper, ql->layer, k, cost, side);
+  return route_node_add(q, key, lower, upper, ql->layer, k, side);
+}
+
+// The neighbours of line l's table (its kind and layer, tree side) nearest
+// (x, y) below and above its key get a node for a line of kind k through
+// the point, where a via from their layer to layer m fits there.
+void offer_neighbours(const RtLine* l, int k, int32_t x, int32_t y, int32_t m, int side) {
+  const int lk = rt_line_kind(l);
+  const int32_t key = rt_key_of(lk, x, y);
+  auto visit = [&](CNODE* q) {
+    const RtLine* ql = rt_line(q);
+    if (std::abs(int64_t{ql->key} - key) > kProjectReach) return 0;
+    if (ql->cost >= RT_COST_CEILING) return 1;
+    const int32_t r = route_line_crossing(ql, rt_key_of(k, x, y), k);
+    if (r < q->key || r > ql->end) return 1;
+    int32_t cx, cy;
+    rt_point_of(lk, ql->key, r, &cx, &cy);
+    if (ql->layer != m && route_via_cost_strict(x, y, ql->layer, m) >= RT_COST_CEILING) return 0;
+    node_through(q, k, cx, cy, -1, side);
+    return 0;  // the nearest one only
+  };
+  route_lines_below(key, lk, l->layer, side, visit);
+  route_lines_above(key, lk, l->layer, side, visit);
+}
+}  // namespace
+
+void project_via_pnt(const RtPnt* v, CNODE* a, CNODE* b, int64_t cost, int side) {
+  const RtLine *al = rt_line(a), *bl = rt_line(b);
+  const int ka = rt_line_kind(al), kb = rt_line_kind(bl);
+  if (ka == kb) {
+    rt_not_implemented("project_via_pnt", __FILE__, __LINE__);
+    return;
+  }
+  // Two lines that cross at the candidate on the two layers: one of B's
+  // kind from A on A's layer, one of A's kind from B on B's layer.
+  int32_t x, y;
+  rt_point_of(ka, al->key, route_line_crossing(al, rt_key_of(kb, v->x, v->y), kb), &x, &y);
+  node_through(a, kb, x, y, cost, side);
+  rt_point_of(kb, bl->key, route_line_crossing(bl, rt_key_of(ka, v->x, v->y), ka), &x, &y);
+  node_through(b, ka, x, y, cost, 1 - side);
+  offer_neighbours(al, kb, v->x, v->y, bl->layer, side);
+  offer_neighbours(bl, ka, v->x, v->y, al->layer, 1 - side);
+}
+
 void route_meet(CNODE* h, int side) {
   const RtLine* n = rt_line(h);
   const int other = 1 - side;
@@ -531,13 +604,30 @@ void route_meet(CNODE* h, int side) {
       rt_point_of(rt_line_kind(n), n->key, n->origin, &ox, &oy);
       t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
     }
-    if (ql->layer != n->layer) {
+    if (ql->layer == n->layer) {
+      meeting_nodes(h, q, a, b, t, side);
+      return 1;
+    }
+    if (!route_params.free_direction) {
       const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
       if (via >= RT_COST_CEILING) return 1;
-      if (route_option_get(RT_OPT_0X40)) t += via;
+      meeting_nodes(h, q, a, b, route_option_get(RT_OPT_0X40) ? t + via : t, side);
+      return 1;
     }
-    route_meeting_node(h, rt_run_of(rt_line_kind(n), a, b), ql->layer, t, side);
-    route_meeting_node(q, rt_run_of(rt_line_kind(ql), a, b), n->layer, t, other);
+    // All directions: where via expansion finds a via along either line, a
+    // meeting at the crossing itself, or two lines that meet at the via.
+    for (CNODE* on : {q, h}) {
+      const RtLine* ol = rt_line(on);
+      RtPnt* cands = route_via_cands(on, rt_run_of(rt_line_kind(ol), a, b), on == q ? n->layer : ql->layer);
+      for (const RtPnt* v = cands; v; v = v->next) {
+        const int64_t c = t + route_via_cost(v->x, v->y, n->layer, ql->layer);
+        if (v->x == a && v->y == b && !rt_is_diag(rt_line_kind(ol)))
+          meeting_nodes(h, q, a, b, c, side);
+        else
+          project_via_pnt(v, h, q, c, side);
+      }
+      route_pnt_free_list(cands);
+    }
     return 1;
   });
 }

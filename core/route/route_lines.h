@@ -78,6 +78,10 @@ void route_line_ends_attach(CNODE* h, const RtStub* stub, int check);
 int route_best_parent(RtStub* stub, int32_t px, int32_t py, int32_t* lower, int32_t* upper, int side);
 CNODE* route_line_create(RtStub* stub, int32_t px, int32_t py, CNODE* existing, int side, int with_nodes);
 void route_meet(CNODE* h, int side);
+// A via candidate between crossing lines a (tree side) and b (the other
+// tree) on different layers: costed nodes on both for two lines that cross
+// at the candidate, and the same offered to the nearest lines beside it.
+void project_via_pnt(const RtPnt* v, CNODE* a, CNODE* b, int64_t cost, int side);
 void route_lines_free();
 // 1 when every table is empty.
 int route_lines_empty();

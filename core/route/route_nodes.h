@@ -9,6 +9,10 @@
 void route_line_nodes(CNODE* h, int side);
 void route_node_at(CNODE* h, int32_t position, int kind, int side);
 void route_target_nodes(CNODE* h, int32_t t, int kind, int side);
+// Node placement of bus routing on line h (on the bus layer): corner nodes
+// at a start line's obstacles, else one node behind the grandparent's
+// obstacle; 1 when done.
+int route_bus_nodes(CNODE* h, int kind, int side);
 // Keep-out box of an end obstacle on a layer in the frame of kind k: board
 // edges (xlo, ylo, xhi, yhi) for kinds 1 and 2, rotated (x - y, x + y) for
 // 4 and 8, snapped outwards to the routing grid. 0 when it is not there.
@@ -19,6 +23,8 @@ int64_t route_diag_scale(int64_t d);
 // with "No vias"; the position itself on the line's own layer; else what
 // via expansion finds along the line. The caller frees the list.
 RtPnt* route_via_cands(const CNODE* h, int32_t position, int32_t layer);
+// The same within the running range [lo, hi] of the line.
+RtPnt* route_via_cands_in(const CNODE* h, int32_t position, int32_t layer, int32_t lo, int32_t hi);
 // After an expansion: the edges of the obstacles that stopped the new line
 // projected onto the node's line, as places for lines beside them.
 void route_via_project(const RtNode* node, CNODE* h, int side);

@@ -42,12 +42,61 @@ struct Chain {
   int32_t from_layer = 0;
 };
 
+// How far from a crossing via candidates are looked for, in the running
+// coordinate of a line of kind k.
+int32_t cand_reach(int k) {
+  const int32_t r = std::max<int32_t>(route_clearance, 2540000);
+  return rt_is_diag(k) ? 2 * r : r;
+}
+
+// Via candidates of line q towards layer m near its running coordinate r;
+// via expansion also offers places beside the line.
+RtPnt* cands_near(const CNODE* q, int32_t r, int32_t m) {
+  const int64_t reach = cand_reach(rt_line_kind(rt_line(q)));
+  return route_via_cands_in(q, r, m, static_cast<int32_t>(std::max<int64_t>(int64_t{r} - reach, -2000000000)),
+                            static_cast<int32_t>(std::min<int64_t>(int64_t{r} + reach, 2000000000)));
+}
+
+bool segment_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer) {
+  return (x1 == x2 && y1 == y2) || drc_check_line(x1, y1, x2, y2, layer, route_net, route_trace_code);
+}
+
+// The way through a via at (vx, vy) from line a to the crossing line b:
+// the foot on a reached from the via along b's direction, and the foot on
+// b reached along a's, each stub clear on its own line's layer. False when
+// a foot falls off its line.
+bool via_feet(const CNODE* a, const CNODE* b, int32_t vx, int32_t vy, int32_t* ax, int32_t* ay, int32_t* bx,
+              int32_t* by) {
+  auto foot = [&](const CNODE* on, int along, int32_t* fx, int32_t* fy) {
+    const RtLine* l = rt_line(on);
+    const int32_t key = rt_key_of(along, vx, vy);
+    const int32_t r = route_line_crossing(l, key, along);
+    if (r < on->key || r > l->end) return false;
+    rt_point_of(rt_line_kind(l), l->key, r, fx, fy);
+    return rt_key_of(along, *fx, *fy) == key;  // exactly in that direction
+  };
+  const RtLine *al = rt_line(a), *bl = rt_line(b);
+  return foot(a, rt_line_kind(bl), ax, ay) && foot(b, rt_line_kind(al), bx, by) &&
+         segment_clear(*ax, *ay, vx, vy, al->layer) && segment_clear(vx, vy, *bx, *by, bl->layer);
+}
+
+// Where the path leaves line h for its (re-chosen) parent: the corner on h
+// and, when the layers change at a via candidate near the crossing instead
+// of at the corner, the via and where the path then meets the parent.
+struct Corner {
+  const CNODE* parent = nullptr;
+  int32_t x = 0, y = 0;
+  bool via = false;
+  int32_t vx = 0, vy = 0, px = 0, py = 0;
+};
+
 // A new parent for line h of tree side leaving it towards (x, y): the line
 // of the tree crossing h with the least chain cost, crossings on h's layer
 // first, corners off the routing grid counted double; only lines of lower
-// cost than h, so that the walk ends. False when none is found.
-bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, const CNODE** parent, int32_t* cx,
-                        int32_t* cy) {
+// cost than h, so that the walk ends. A crossing on another layer where no
+// via fits may still serve through a via candidate near it. False when
+// none is found.
+bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, Corner* out) {
   const RtLine* l = rt_line(h);
   const int32_t g = std::max(route_grid(), 1);
   bool found = false, found_same = false;
@@ -56,14 +105,24 @@ bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, const CN
     const RtLine* ql = rt_line(q);
     if (q == h || ql->cost >= l->cost) return 1;
     const bool same = ql->layer == l->layer;
-    if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) return 1;
+    if (found && found_same && !same) return 1;
     int64_t t = route_chain_cost(l, q, a, b, x, y);
     if (a % g != 0 || b % g != 0) t *= 2;
-    if (found && (found_same && !same)) return 1;
-    if (!found || (same && !found_same) || t < best) {
-      found = true, found_same = same, best = t;
-      *parent = q, *cx = a, *cy = b;
+    if (found && !(same && !found_same) && t >= best) return 1;
+    Corner c{q, a, b};
+    if (!same && route_via_cost_strict(a, b, l->layer, ql->layer) >= RT_COST_CEILING) {
+      bool got = false;
+      for (const CNODE* on : {static_cast<const CNODE*>(q), h}) {
+        RtPnt* cands = cands_near(on, rt_run_of(rt_line_kind(rt_line(on)), a, b), on == q ? l->layer : ql->layer);
+        for (const RtPnt* v = cands; v && !got; v = v->next)
+          if (via_feet(h, q, v->x, v->y, &c.x, &c.y, &c.px, &c.py)) got = c.via = true, c.vx = v->x, c.vy = v->y;
+        route_pnt_free_list(cands);
+        if (got) break;
+      }
+      if (!got) return 1;
     }
+    found = true, found_same = same, best = t;
+    *out = c;
     return 1;
   });
   return found;
@@ -132,25 +191,33 @@ Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
   int32_t layer = rt_line(h)->layer;
   while (h) {
     const RtLine* l = rt_line(h);
-    const CNODE* parent = l->parent;
-    int32_t cx, cy;
-    if (!route_chain_parent(h, x, y, side, &parent, &cx, &cy)) {
-      parent = l->parent;
-      if (parent)
-        route_line_cross_pt(l, rt_line(parent), &cx, &cy);
+    Corner k;
+    if (!route_chain_parent(h, x, y, side, &k)) {
+      k.parent = l->parent;
+      if (k.parent)
+        route_line_cross_pt(l, rt_line(k.parent), &k.x, &k.y);
       else
-        rt_point_of(rt_line_kind(l), l->key, l->origin, &cx, &cy);
+        rt_point_of(rt_line_kind(l), l->key, l->origin, &k.x, &k.y);
     }
-    if (l->layer != layer && !route_stay_on(l, parent, x, y, cx, cy, layer)) layer = l->layer;
-    c.pieces.push_back({x, y, cx, cy, layer});
-    if (parent && route_chain_finish(cx, cy, layer, side, &c.pieces)) {
+    const CNODE* parent = k.parent;
+    // A via candidate carries the path on h's own layer to the via.
+    if (l->layer != layer && (k.via || !route_stay_on(l, parent, x, y, k.x, k.y, layer))) layer = l->layer;
+    c.pieces.push_back({x, y, k.x, k.y, layer});
+    if (k.via) {
+      // Off L to the via on L's layer, and on to the parent on its own.
+      c.pieces.push_back({k.x, k.y, k.vx, k.vy, layer});
+      layer = rt_line(parent)->layer;
+      c.pieces.push_back({k.vx, k.vy, k.px, k.py, layer});
+      k.x = k.px, k.y = k.py;
+    }
+    if (parent && route_chain_finish(k.x, k.y, layer, side, &c.pieces)) {
       c.from_layer = layer;
       return c;
     }
     // The layer the chain ends on: the one its start line was entered from,
     // else the last piece's, even when that piece does not move.
     c.from_layer = !parent && (l->dir & 0x3F) ? l->dir & 0x3F : layer;
-    x = cx, y = cy;
+    x = k.x, y = k.y;
     h = parent;
   }
   return c;
@@ -161,9 +228,10 @@ int sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // The path from the first tree's start to the other's: pieces that do not
 // move are dropped (a layer change that goes nowhere needs no via), and
 // pieces that go on in the same direction on one layer become one.
-std::vector<Piece> path_of(const Chain& a, const Chain& b) {
+std::vector<Piece> path_of(const Chain& a, const std::vector<Piece>& bridge, const Chain& b) {
   std::vector<Piece> all;
   for (auto it = a.pieces.rbegin(); it != a.pieces.rend(); ++it) all.push_back({it->x2, it->y2, it->x1, it->y1, it->layer});
+  all.insert(all.end(), bridge.begin(), bridge.end());
   all.insert(all.end(), b.pieces.begin(), b.pieces.end());
   std::vector<Piece> path;
   for (const Piece& p : all) {
@@ -221,9 +289,12 @@ int route_expand_node(RtNode* node, int side) {
     int32_t lo = node->lower, hi = node->upper;
     if (!route_line_room(r, key, &lo, &hi, k, m, node->flags, &stub)) {
       if (node->flags & RT_NODE_QUIET) return 1;
+      // The marker keeps what blocked it, for lines beside that obstacle.
       stub.start = stub.rec.end = r;
-      stub.rec.end_type[0] = stub.rec.end_type[1] = 0;
-      route_line_marker(&stub, side);
+      if (CNODE* marker = route_line_marker(&stub, side)) {
+        route_line_ends_attach(marker, &stub, 0);
+        route_via_project(node, marker, side);
+      }
       return 1;
     }
     stub.start = lo;
@@ -316,12 +387,19 @@ int32_t route_generations() {
 
 namespace {
 // Where line h of tree side best joins a line of the other tree: the
-// crossing of least chain cost both ways (plus the via between their
-// layers); the first of equal ones.
+// crossing of least chain cost both ways, plus the via between their
+// layers, or a via candidate near a crossing on different layers with clear
+// stubs from it to both lines; the first of equal ones. The chain of h
+// starts at (x, y), the other's at (tx, ty); through a via, the stubs run
+// from (x, y) to it on h's layer and from it to (tx, ty) on the other's.
 struct Joint {
   const CNODE* mine = nullptr;
   const CNODE* theirs = nullptr;
-  int32_t x = 0, y = 0;
+  int32_t x = 0, y = 0, tx = 0, ty = 0;
+  bool via = false;
+  int32_t vx = 0, vy = 0;
+  // The same joint seen from the other tree.
+  Joint flipped() const { return Joint{theirs, mine, tx, ty, x, y, via, vx, vy}; }
 };
 
 bool route_joint(const CNODE* h, int side, Joint* j) {
@@ -333,15 +411,26 @@ bool route_joint(const CNODE* h, int side, Joint* j) {
     const RtLine* ql = rt_line(q);
     int32_t qx, qy;
     rt_point_of(rt_line_kind(ql), ql->key, ql->origin, &qx, &qy);
-    int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
-    if (ql->layer != n->layer) {
-      const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
-      if (via >= RT_COST_CEILING) return 1;
-      t += via;
+    const int64_t t = route_chain_cost(n, q, a, b, qx, qy) + route_chain_cost(ql, h, a, b, ox, oy);
+    if (ql->layer == n->layer) {
+      if (t < best) best = t, *j = Joint{h, q, a, b, a, b};
+      return 1;
     }
-    if (t < best) {
-      best = t;
-      *j = Joint{h, q, a, b};
+    const int64_t via = route_via_cost_strict(a, b, n->layer, ql->layer);
+    if (via < RT_COST_CEILING && t + via < best) best = t + via, *j = Joint{h, q, a, b, a, b};
+    if (t >= best) return 1;
+    // Via candidates along either line near the crossing.
+    for (const CNODE* on : {h, static_cast<const CNODE*>(q)}) {
+      RtPnt* cands = cands_near(on, rt_run_of(rt_line_kind(rt_line(on)), a, b), on == h ? ql->layer : n->layer);
+      for (const RtPnt* v = cands; v; v = v->next) {
+        const int64_t stubs = std::abs(int64_t{v->x} - a) + std::abs(int64_t{v->y} - b);
+        const int64_t c = t + route_via_cost(v->x, v->y, n->layer, ql->layer) + stubs * route_params.length_weight;
+        Joint k{h, q, 0, 0, 0, 0, true, v->x, v->y};
+        if (c >= best || !via_feet(h, q, v->x, v->y, &k.x, &k.y, &k.tx, &k.ty)) continue;
+        best = c;
+        *j = k;
+      }
+      route_pnt_free_list(cands);
     }
     return 1;
   });
@@ -354,17 +443,22 @@ int route_backtrack(RtNode* node, int side) {
   if (route_joint(node->line, side, &j)) {
     // And from the line found back to this tree.
     Joint back;
-    if (route_joint(j.theirs, 1 - side, &back)) j = Joint{back.theirs, back.mine, back.x, back.y};
+    if (route_joint(j.theirs, 1 - side, &back)) j = back.flipped();
   } else {
     int32_t x, y;
     route_node_point(node, &x, &y);
     const RtLine* l = rt_line(node->line);
     const RtNode* other = route_meeting_at(x, y, l->layer, 1 - side);
     if (!other || rt_line(other->line)->layer != node->layer) return 0;
-    j = Joint{node->line, other->line, x, y};
+    j = Joint{node->line, other->line, x, y, x, y};
   }
-  const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.x, j.y, 1 - side);
-  const std::vector<Piece> path = path_of(mine, theirs);
+  const Chain mine = route_chain_walk(j.mine, j.x, j.y, side), theirs = route_chain_walk(j.theirs, j.tx, j.ty, 1 - side);
+  std::vector<Piece> bridge;
+  if (j.via) {
+    bridge.push_back({j.x, j.y, j.vx, j.vy, rt_line(j.mine)->layer});
+    bridge.push_back({j.vx, j.vy, j.tx, j.ty, rt_line(j.theirs)->layer});
+  }
+  const std::vector<Piece> path = path_of(mine, bridge, theirs);
   // The ends lie apart (one point is routed by a via in place): a path
   // without a piece joins nothing.
   if (path.empty()) return 0;
@@ -392,7 +486,9 @@ int route_via_insert(int32_t x, int32_t y, int32_t layer_a, int32_t layer_b) {
   const uint32_t mask = static_cast<uint32_t>(via_span_layer_mask(span));
   const uint8_t code = static_cast<uint8_t>(via_code_of_span(span));
   const int32_t shift = via_get_shift();
-  if (PadHandle* at = pad_get_at(x, y)) {
+  // The same pin or via the via cost counts as joined: one whose copper
+  // holds the point.
+  if (PadHandle* at = pad_find_at(x, y, pad_search_margin(), 0)) {
     PadRec rec{nullptr, route_net, code, PAD_PIN_VIA, mask & board_mask(), 0, static_cast<uint8_t>(span),
                static_cast<uint8_t>(shift)};
     PadHandle via{PAD_HANDLE_MARK, x, y, PAD_DETACHED, &rec};

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "core/board/layers.h"
 #include "core/board/technology.h"
 #include "core/services.h"
 #include "platform/ui/control_ids.h"
@@ -71,6 +72,28 @@ void fill_code_combo(QComboBox* combo, const CodeList& list) {
   combo->clear();
   for (const std::string& t : list.texts) combo->addItem(QString::fromStdString(t));
   combo->setEnabled(list.filled);
+}
+
+int32_t fill_pad_code_combo(QComboBox* combo) {
+  combo->clear();
+  char text[128];
+  for (int32_t code = 0; code <= 239; ++code) {
+    text[0] = 0;
+    if (!pad_code_size_text(code, text, sizeof text) || !text[0]) break;
+    combo->addItem(ui::to_qstring(text));
+  }
+  return combo->count();
+}
+
+std::string layer_position_name(int32_t p) {
+  char name[64] = "";
+  lay_pos_name(p, name, sizeof name);
+  return name;
+}
+
+void fill_layer_combo(QComboBox* combo) {
+  combo->clear();
+  for (int32_t p = 0; p < lay_count(); ++p) combo->addItem(ui::to_qstring(layer_position_name(p)));
 }
 
 CCodeSelectionDlg::CCodeSelectionDlg(uint16_t title_msg, int32_t index, int32_t kind, QWidget* parent)

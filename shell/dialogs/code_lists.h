@@ -1,5 +1,6 @@
-// The lists every dialog shows to choose a trace code, a via code or a text
-// corner, and the code selection dialog (258) the core asks through.
+// The lists every dialog shows to choose a trace code, a via code, a pad
+// code, a text corner or a layer, and the code selection dialog (258) the
+// core asks through.
 //
 // A list carries the code of each entry: trace lists skip undefined codes,
 // so an entry's position is not its code once a code is left out.
@@ -31,6 +32,13 @@ CodeList via_code_list();
 CodeList text_corner_list();
 // Fills combo with the list's texts; a list that is not filled is disabled.
 void fill_code_combo(QComboBox* combo, const CodeList& list);
+// Entry c for every pad code c from 0 that the core describes, up to the
+// first it does not; the count.
+int32_t fill_pad_code_combo(QComboBox* combo);
+// The name of the layer at stack position p (0 the top).
+std::string layer_position_name(int32_t p);
+// Fills a combo with the design's layer names in stack order, top first.
+void fill_layer_combo(QComboBox* combo);
 
 class CCodeSelectionDlg : public ui::Dialog {
  public:

@@ -19,6 +19,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 #include "shared/grid_list.h"
+#include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/dialog_registry.h"
 
 std::string completion_text(int32_t connections, int32_t unrouted) {
@@ -181,8 +182,7 @@ void CBoardStatusDlg::FillStatistics() {
   int64_t total = 0;
   int32_t areas_total = 0, planes = 0;
   for (int32_t p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
+    const std::string name = layer_position_name(p);
     const int32_t layer = layer_from_position(p);
     const uint32_t plane = dsg_power_net(layer);
     if (plane != DSG_NO_PLANE) {

@@ -12,6 +12,7 @@
 #include "core/services.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
+#include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/view/coord_edit.h"
 
@@ -22,12 +23,6 @@ void ok_cancel(QWidget* d, int x, int y) {
   auto* ok = ui::place(d, new QPushButton("OK"), ui::IDOK, x, y, 50, 14);
   ui::place(d, new QPushButton("Cancel"), ui::IDCANCEL, x + 56, y, 50, 14);
   ok->setDefault(true);
-}
-
-std::string position_name(int32_t p) {
-  char name[64] = "";
-  lay_pos_name(p, name, sizeof name);
-  return name;
 }
 
 // Entries 0..31 of the layer boxes: top, bottom, "Inner 1" to "Inner 30".
@@ -57,8 +52,7 @@ CSetActiveLayersDlg::CSetActiveLayersDlg(QWidget* parent) : ui::Dialog(280, pare
 void CSetActiveLayersDlg::Fill() {
   for (int id : {1858, 1859}) {
     auto* c = ui::control<QComboBox>(this, id);
-    c->clear();
-    for (int32_t p = 0; p < lay_count(); ++p) c->addItem(ui::to_qstring(position_name(p)));
+    fill_layer_combo(c);
     c->setCurrentIndex(id == 1858 ? a : b);
   }
 }
@@ -74,7 +68,7 @@ void CSetActiveLayersDlg::OnChosen(int id) {
   const std::string chosen = ui::to_bytes(ui::control<QComboBox>(this, id)->currentText());
   int32_t found = -1;
   for (int32_t p = 0; p < lay_count() && found < 0; ++p)
-    if (position_name(p) == chosen) found = p;
+    if (layer_position_name(p) == chosen) found = p;
   (id == 1858 ? a : b) = found;
   Fill();
 }

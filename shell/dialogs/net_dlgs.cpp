@@ -79,15 +79,6 @@ bool fill_net_combo(QComboBox* combo, const std::vector<std::string>& names) {
   return !names.empty();
 }
 
-void fill_layer_combo(QComboBox* combo) {
-  combo->clear();
-  for (int32_t p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    combo->addItem(ui::to_qstring(name));
-  }
-}
-
 namespace dlg {
 
 // ---- Create new net ----
@@ -619,6 +610,8 @@ void CPowerplanesDlg::Apply() {
   const int32_t n = std::min(lay_count(), 32);
   for (int32_t p = 0; p < n; ++p) dsg_power_net_set(layer_from_position(p), working[p]);
   design_mark_modified(0x800);
+  // A plane joins its net's pins: the connections to make change with it.
+  rat_set_stale();
 }
 
 void CPowerplanesDlg::OnOK() {

@@ -20,8 +20,6 @@ std::vector<std::string> net_names_sorted();
 // Fills a net combo with names; none: the single entry "No nets available"
 // and the combo disabled. true when it has nets.
 bool fill_net_combo(QComboBox* combo, const std::vector<std::string>& names);
-// Fills a combo with the design's layer names in stack order, top first.
-void fill_layer_combo(QComboBox* combo);
 
 namespace dlg {
 

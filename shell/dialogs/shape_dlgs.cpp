@@ -26,6 +26,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
 #include "shared/grid_list.h"
+#include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/display_colours.h"
@@ -494,21 +495,14 @@ bool CShapePreferencesDlg::OnInitDialog() {
   }
   ShowGrids();
   auto* codes = ui::control<QComboBox>(this, kPadCode);
-  char text[128];
-  for (int32_t code = 0; code <= 239; ++code) {
-    text[0] = 0;
-    if (!pad_code_size_text(code, text, sizeof text) || !text[0]) break;
-    codes->addItem(ui::to_qstring(text));
-  }
+  fill_pad_code_combo(codes);
   codes->setCurrentIndex(pad_code_ < codes->count() ? pad_code_ : -1);
   grid_->InsertColumn(0, "Layer", 0, 96);
   grid_->InsertColumn(1, "State", 0, 72);
   grid_->SetRasterMode(1, 1);
   const std::string on = ui::load_string(61509), off = ui::load_string(61510);
   for (int p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    grid_->InsertItem(0, name);
+    grid_->InsertItem(0, layer_position_name(p));
     grid_->SetItemText(0, 1, (layers_ >> (row_layer(0) - 1)) & 1 ? on : off);
   }
   ui::control<QCheckBox>(this, kVisualOn)->setChecked(visual_on_ != 0);

@@ -19,6 +19,7 @@
 #include "libs/base/numbers.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/property_sheet.h"
+#include "shell/dialogs/code_lists.h"
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/layer_dlgs.h"
 #include "shell/dialogs/text_dlgs.h"
@@ -50,17 +51,6 @@ int32_t number_of(const std::string& name, std::string* number_text) {
   return number ? string_to_int(number) : 0;
 }
 }  // namespace
-
-int32_t fill_pad_code_combo(QComboBox* combo) {
-  combo->clear();
-  char text[128];
-  for (int32_t code = 0; code <= 239; ++code) {
-    text[0] = 0;
-    if (!pad_code_size_text(code, text, sizeof text) || !text[0]) break;
-    combo->addItem(ui::to_qstring(text));
-  }
-  return combo->count();
-}
 
 namespace dlg {
 

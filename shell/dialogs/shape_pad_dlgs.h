@@ -11,10 +11,6 @@
 class CCoordEdit;
 class QComboBox;
 
-// Entry c for every pad code c from 0 that the core describes, up to the
-// first it does not; the count.
-int32_t fill_pad_code_combo(QComboBox* combo);
-
 namespace dlg {
 
 // What "Place pads" keeps from one run to the next.

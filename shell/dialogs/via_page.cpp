@@ -70,9 +70,7 @@ bool CViaPage::OnInitDialog() {
   layers_->SetRasterMode(1, 1);
   const std::string on = ui::load_string(61509), off = ui::load_string(61510);
   for (int p = 0; p < lay_count(); ++p) {
-    char name[64] = "";
-    lay_pos_name(p, name, sizeof name);
-    layers_->InsertItem(p, name);
+    layers_->InsertItem(p, layer_position_name(p));
     layers_->SetItemText(p, 1, (v_.pad_stack >> p) & 1 ? on : off);
   }
   preview_ = ui::place(this, new CBitmapStatic, kPreview, 153, 54, 40, 40);

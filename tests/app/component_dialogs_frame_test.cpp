@@ -37,7 +37,8 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/shape_dlgs.h"
 #include "shell/view/vexon_view.h"
-#include "tests/app/frame_port.h"
+#include "tests/app/frame_fixture.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
@@ -46,41 +47,24 @@ namespace {
 class ComponentDialogsFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     register_component_dialogs();
     register_copper_area_dialogs();
     register_shape_dialogs();
     frame = std::make_unique<CMainFrame>();
-    shell = std::make_unique<FramePort>(frame.get());
-    frame->resize(1000, 700);
-    frame->show();
-    QApplication::processEvents();
-    home.write("demo_board.ddf", read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf"));
-    dsg_set_path(home.file("demo_board.ddf").c_str());
-    ASSERT_EQ(ddf_load(), 0);
-    frame->BuildLayerMenu();
+    shell = std::make_unique<QtDialogPort>(frame.get());
+    frame_test::show_frame(*frame, 1000, 700);
+    ASSERT_NO_FATAL_FAILURE(
+        frame_test::load_board(home, "examples/demo_board.ddf", "demo_board.ddf", frame.get()));
     place_remembered() = PlaceRemembered{};
   }
   void TearDown() override {
     shell.reset();
     frame.reset();
     area_edit_reset();
-    core_interaction_state_set(0);
-    core_shutdown(0);
-    dsg_set_path("");
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
   }
-  void run(int id) {
-    frame->commands().update();
-    QAction* a = frame->findChild<QAction*>(QString::number(id));
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-  }
+  void run(int id) { frame_test::run(*frame, id); }
   // A double click of the left button at the world point in the view.
   void DoubleClick(int32_t x, int32_t y) {
     CVexonView* view = frame->view();
@@ -103,7 +87,7 @@ class ComponentDialogsFrame : public ::testing::Test {
 
   TempHome home;
   std::unique_ptr<CMainFrame> frame;
-  std::unique_ptr<FramePort> shell;
+  std::unique_ptr<QtDialogPort> shell;
   qt_test::ModalAnswers answers;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/ui/control_ids.h"
 #include "shared/grid_list.h"
 #include "shell/app/main_frame.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
@@ -39,14 +40,9 @@ const char* const kPass = "3, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 3\n";
 class ExtrouteCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     frame = new CMainFrame;
-    frame->resize(1000, 700);
-    frame->show();
-    QApplication::processEvents();
+    frame_test::show_frame(*frame, 1000, 700);
     router_dir_set(kOutside.c_str());
     setenv("SV_STANDIN_LOG", home.file("standin.log").c_str(), 1);
     shell.run_launches(true);
@@ -57,23 +53,12 @@ class ExtrouteCommands : public ::testing::Test {
     router_dir_set("");
     unsetenv("SV_STANDIN_LOG");
     route_state_clear();
-    core_shutdown(0);
-    dsg_set_path("");
-    lay_reset();
+    frame_test::end_core();
   }
   void LoadBoard() {
-    home.write("board.ddf", read_file(std::string(SV_SOURCE_DIR) + "/tests/data/route/route2.ddf"));
-    dsg_set_path(home.file("board.ddf").c_str());
-    ASSERT_EQ(ddf_load(), 0);
-    frame->BuildLayerMenu();
+    frame_test::load_board(home, "tests/data/route/route2.ddf", "board.ddf", frame);
   }
-  void run(int id) {
-    frame->commands().update();
-    QAction* a = frame->findChild<QAction*>(QString::number(id));
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-  }
+  void run(int id) { frame_test::run(*frame, id); }
   static QWidget* control(QWidget* dlg, int id) { return ui::find_control(dlg, id); }
   static CGridList* list(QWidget* dlg) { return ui::control<CGridList>(dlg, 2060); }
   TempHome home;

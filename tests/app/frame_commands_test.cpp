@@ -39,6 +39,7 @@
 #include "shell/dialog_state.h"
 #include "shell/status_panes.h"
 #include "shell/view/vexon_view.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
@@ -53,41 +54,23 @@ struct CountingShell : ScriptedShell {
 class FrameCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     frame = new CMainFrame;
-    frame->resize(1000, 700);
-    frame->show();
-    QApplication::processEvents();
+    frame_test::show_frame(*frame, 1000, 700);
   }
   void TearDown() override {
     delete frame;
     measure_mode() = 0;
     netlist_compare_reset();
     area_edit_reset();
-    core_interaction_state_set(0);
-    core_shutdown(0);
-    dsg_set_path("");
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
   }
   void LoadDemo() {
-    home.write("demo_board.ddf", read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf"));
-    dsg_set_path(home.file("demo_board.ddf").c_str());
-    ASSERT_EQ(ddf_load(), 0);
-    frame->BuildLayerMenu();
+    frame_test::load_board(home, "examples/demo_board.ddf", "demo_board.ddf", frame);
   }
   QAction* action(int id) { return frame->findChild<QAction*>(QString::number(id)); }
   // The command as the menu runs it: its action, when enabled.
-  void run(int id) {
-    frame->commands().update();
-    QAction* a = action(id);
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-  }
+  void run(int id) { frame_test::run(*frame, id); }
   std::vector<std::string> box_texts() const {
     std::vector<std::string> out;
     for (const BoxRecord& b : shell.boxes) out.push_back(b.text);

@@ -15,6 +15,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/app/vexon_app.h"
 #include "tests/app/demo_home.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -37,13 +38,7 @@ class FrameWindow : public ::testing::Test {
     app_data_names_reset();
     disp_state_reset();
   }
-  void run(int id) {
-    CMainFrame* f = app.frame();
-    f->commands().update();
-    QAction* a = f->findChild<QAction*>(QString::number(id));
-    ASSERT_TRUE(a && a->isEnabled()) << id;
-    a->trigger();
-  }
+  void run(int id) { frame_test::run(*app.frame(), id); }
   static bool via_at(int32_t x, int32_t y) {
     PadHandle* h = pad_get_at(x, y);
     pad_handle_free(h);

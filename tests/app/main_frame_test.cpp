@@ -23,27 +23,20 @@
 #include "shared/registry.h"
 #include "shell/app/app_paths.h"
 #include "shell/app/main_frame.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 
 namespace {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());   // the compiled data files
-    core_start();
+    frame_test::start_core();
     frame = new CMainFrame;
-    frame->resize(1100, 760);
-    frame->show();
-    QApplication::processEvents();
+    frame_test::show_frame(*frame, 1100, 760);
   }
   void TearDown() override {
     delete frame;
-    core_interaction_state_set(0);
-    core_shutdown(0);
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
   }
   QStringList menu_texts(QMenu* m) {
     QStringList out;

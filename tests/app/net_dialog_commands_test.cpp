@@ -28,38 +28,24 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/net_dlgs.h"
 #include "shell/dialogs/trace_dlgs.h"
+#include "tests/app/frame_fixture.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 
-// Scripted input and boxes; the registered dialogs run for real.
-struct DialogShell : ScriptedShell {
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(nullptr, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-};
-
 class NetDialogCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     register_net_dialogs();
     register_trace_dialogs();
     frame = new CMainFrame;
-    frame->resize(1000, 700);
-    frame->show();
-    QApplication::processEvents();
-    home.write("board.ddf", read_file(std::string(SV_SOURCE_DIR) + "/tests/data/checks/small_board.ddf"));
-    dsg_set_path(home.file("board.ddf").c_str());
-    ASSERT_EQ(ddf_load(), 0);
-    frame->BuildLayerMenu();
+    frame_test::show_frame(*frame, 1000, 700);
+    ASSERT_NO_FATAL_FAILURE(
+        frame_test::load_board(home, "tests/data/checks/small_board.ddf", "board.ddf", frame));
     trc_sel_reset();
   }
   void TearDown() override {
@@ -68,19 +54,9 @@ class NetDialogCommands : public ::testing::Test {
     highl_memory_clear();
     highl_reset();
     trc_sel_reset();
-    core_interaction_state_set(0);
-    core_shutdown(0);
-    dsg_set_path("");
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
   }
-  void run(int id) {
-    frame->commands().update();
-    QAction* a = frame->findChild<QAction*>(QString::number(id));
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-  }
+  void run(int id) { frame_test::run(*frame, id); }
   static uint32_t Net(const char* name) {
     char b[64];
     std::snprintf(b, sizeof b, "%s", name);
@@ -88,7 +64,7 @@ class NetDialogCommands : public ::testing::Test {
   }
   static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
   TempHome home;
-  DialogShell shell;
+  QtDialogPort shell;  // the dialogs without an owner window
   qt_test::ModalAnswers answers;
   CMainFrame* frame = nullptr;
 };

@@ -12,8 +12,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/board/components.h"
 #include "core/board/core_start.h"
@@ -38,20 +36,14 @@
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/dialogs/router_pages.h"
 #include "shell/view/vexon_view.h"
-#include "tests/app/frame_port.h"
+#include "tests/app/frame_fixture.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 using qt_test::ModalAnswers;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int marked_nets() {
   int marked = 0;
@@ -62,20 +54,15 @@ int marked_nets() {
 class RouteCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     route_state_reset();
     route_state_clear();
     snd_set_on(0);  // the rule check's own signal would count as beeps
     register_production_class_dialog();
     register_route_dialogs();
     frame = std::make_unique<CMainFrame>();
-    shell = std::make_unique<FramePort>(frame.get());
-    frame->resize(900, 600);
-    frame->show();
-    QApplication::processEvents();
+    shell = std::make_unique<QtDialogPort>(frame.get());
+    frame_test::show_frame(*frame, 900, 600);
   }
   void TearDown() override {
     shell.reset();
@@ -83,15 +70,11 @@ class RouteCommands : public ::testing::Test {
     tec_file_settings()->load_at_defaults = 0;
     route_state_reset();
     route_state_clear();
-    core_shutdown(0);
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
     grid_set(1270000);
   }
   void Load(const std::string& name) {
-    home.write(name, slurp(std::string(SV_SOURCE_DIR) + "/tests/data/route/" + name));
-    dsg_set_path(home.file(name).c_str());
-    ASSERT_EQ(ddf_load(), 0);
+    ASSERT_NO_FATAL_FAILURE(frame_test::load_board(home, "tests/data/route/" + name, name));
     design_modified_set(0);
   }
   // Connections of net (every net: NET_ALL) not yet routed.
@@ -119,12 +102,12 @@ class RouteCommands : public ::testing::Test {
   }
   std::string SavedDesign() {
     EXPECT_EQ(ddf_save(0), 1);
-    return slurp(dsg_path());
+    return read_file(dsg_path());
   }
 
   TempHome home;
   std::unique_ptr<CMainFrame> frame;
-  std::unique_ptr<FramePort> shell;
+  std::unique_ptr<QtDialogPort> shell;
   ModalAnswers answers;
 };
 

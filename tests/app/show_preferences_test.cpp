@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "core/board/core_start.h"
@@ -32,16 +31,14 @@
 #include "shell/dialogs/prop_sheet.h"
 #include "shell/view/coord_edit.h"
 #include "shell/view/small_controls.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 
 namespace {
 class ShowPreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     NewFrame();
     register_preference_dialogs();
   }
@@ -49,9 +46,7 @@ class ShowPreferencesTest : public ::testing::Test {
     ui_port_set(nullptr);
     port.reset();
     delete frame;
-    core_shutdown(0);
-    lay_reset();
-    disp_state_reset();
+    frame_test::end_core();
   }
   static std::string dump() { return sys::reg_dump(HKEY_CURRENT_USER); }
   // Opens the frame's sheet on its remembered page; look() ends it.
@@ -199,15 +194,11 @@ void poke(CMyPropSheet* s, int id, const char* text = nullptr) {
     static_cast<PrefPage*>(page)->OnChange();
   }
 }
-std::string file_bytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 TEST_F(ShowPreferencesTest, CancelOnEveryPageLeavesSettingsAndDesignFileAsTheyWere) {
   std::ofstream("cancel.ddf", std::ios::binary)
-      << file_bytes(SV_SOURCE_DIR "/examples/demo_board.ddf");
+      << read_file(SV_SOURCE_DIR "/examples/demo_board.ddf");
   dsg_set_path("cancel.ddf");
   ASSERT_EQ(ddf_load(), 0);
   board_unit_set(1);
@@ -220,7 +211,7 @@ TEST_F(ShowPreferencesTest, CancelOnEveryPageLeavesSettingsAndDesignFileAsTheyWe
   SaveSettings(*frame);
   const std::string settings = dump();
   ASSERT_EQ(ddf_save(0), 1);
-  const std::string design = file_bytes("cancel.ddf");
+  const std::string design = read_file("cancel.ddf");
   struct Change { int id; const char* text; };
   const std::vector<Change> changes[kPreferencePages] = {
       {{1208, nullptr}},                          // Rule level: "Disabled"
@@ -251,7 +242,7 @@ TEST_F(ShowPreferencesTest, CancelOnEveryPageLeavesSettingsAndDesignFileAsTheyWe
     SaveSettings(*frame);
     EXPECT_EQ(dump(), settings);
     ASSERT_EQ(ddf_save(0), 1);
-    EXPECT_EQ(file_bytes("cancel.ddf"), design);
+    EXPECT_EQ(read_file("cancel.ddf"), design);
   }
   shp_lib_dir_set(lib_dir.c_str());
   warning_suppressed = 0;

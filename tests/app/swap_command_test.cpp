@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/board/component_pads.h"
 #include "core/board/components.h"
@@ -27,6 +25,7 @@
 #include "shell/app/qt_ui_port.h"
 #include "shell/dialogs/pin_gate_swap_dlg.h"
 #include "shell/log_writers.h"
+#include "tests/app/frame_fixture.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/temp_home.h"
 
@@ -35,27 +34,15 @@ using qt_test::ModalAnswers;
 
 std::vector<int32_t> g_design_entries;
 
-std::string source_file(const std::string& path) {
-  std::ifstream in(std::string(SV_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SwapCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::reg_delete_tree(HKEY_CURRENT_USER, "Software\\Korvanti Technology BV");
-    sys::app_module_state().set_own(&vexon_string_table());
-    core_set_data_dir(sys::program_dir().c_str());
-    core_start();
+    frame_test::start_core();
     // The package file of the swap fixtures in a program directory of our own.
     std::filesystem::create_directories(home.file("prog"));
-    home.write("prog/PKG.DAT", source_file("tests/data/swap/PKG.DAT"));
+    home.write("prog/PKG.DAT", read_file(SV_SOURCE_DIR "/tests/data/swap/PKG.DAT"));
     core_set_data_dir(home.file("prog").c_str());
-    home.write("gain.ddf", source_file("tests/data/swap/auto_gain.ddf"));
-    dsg_set_path(home.file("gain.ddf").c_str());
-    ASSERT_EQ(ddf_load(), 0);
+    ASSERT_NO_FATAL_FAILURE(frame_test::load_board(home, "tests/data/swap/auto_gain.ddf", "gain.ddf"));
     swap_state_reset();
     g_design_entries.clear();
     log_writers_set({[](const char*, int32_t code) { g_design_entries.push_back(code); }, nullptr});
@@ -63,9 +50,7 @@ class SwapCommand : public ::testing::Test {
     frame = new CMainFrame;
     port = new QtUiPort(frame, frame->pane0(), frame->edit_bar());
     ui_port_set(port);
-    frame->resize(900, 600);
-    frame->show();
-    QApplication::processEvents();
+    frame_test::show_frame(*frame, 900, 600);
   }
   void TearDown() override {
     ui_port_set(nullptr);
@@ -73,11 +58,8 @@ class SwapCommand : public ::testing::Test {
     delete frame;
     log_writers_set({});
     swap_state_reset();
-    core_interaction_state_set(0);
-    core_shutdown(0);
+    frame_test::end_core();
     core_set_data_dir("");
-    lay_reset();
-    disp_state_reset();
   }
   static uint32_t pin_net(const char* ref, int32_t pin) {
     PadHandle* h = pad_of_pin(cmp_find_by_ref(ref), pin - 1);

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "core/board/cmplist_import.h"
 #include "core/board/core_start.h"
@@ -32,13 +31,6 @@
 #include "tests/support/temp_home.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The share of pixels that differ from the top-left one.
 double drawn_share(const QImage& img) {
   const QRgb bg = img.pixel(0, 0);
@@ -120,12 +112,12 @@ TEST_F(VexonAppTest, OpensSavesAndLogsTheDesign) {
   EXPECT_FALSE(exists(old_log));
   EXPECT_TRUE(exists(CBackAnnotationManager(copy, 1).MainLog()));
   EXPECT_EQ(title(), "Stravelin - copy.ddf");
-  const std::string log = slurp(home.file("dm.log"));
+  const std::string log = read_file(home.file("dm.log"));
   for (const char* code : {",  3,", ", 24,", ", 23,", ",  4,"})
     EXPECT_NE(log.find(code), std::string::npos) << code << "\n" << log;
 
   // A ".bae" path stays off the recent list.
-  std::ofstream(designs + "/result.bae", std::ios::binary) << slurp(copy);
+  std::ofstream(designs + "/result.bae", std::ios::binary) << read_file(copy);
   ASSERT_NE(app.OpenDocumentFile(designs + "/result.bae"), nullptr);
   for (const std::string& r : recent_files()) EXPECT_EQ(r.find(".bae"), std::string::npos) << r;
   EXPECT_EQ(recent_files().front(), copy);

@@ -23,19 +23,10 @@
 #include "platform/sys/resources.h"
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/log_writers.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
-
-// The scripted shell, but dialogs with a Qt form run for real.
-class QtDialogsShell : public ScriptedShell {
- public:
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(nullptr, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-};
 
 inline std::vector<int32_t>& design_log_codes() {
   static std::vector<int32_t> codes;
@@ -80,6 +71,8 @@ class BoardDialogsTest : public ::testing::Test {
     std::snprintf(b, sizeof b, "%s", name);
     return net_number_by_name(b);
   }
+  static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
+  static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   // Chooses entry index of a drop-down list as the user would.
   static void Choose(QComboBox* c, int index) {
     c->setCurrentIndex(index);
@@ -94,6 +87,6 @@ class BoardDialogsTest : public ::testing::Test {
   }
 
   TempHome home;
-  QtDialogsShell shell;
+  QtDialogPort shell;
   qt_test::ModalAnswers answers;
 };

@@ -31,19 +31,10 @@
 #include "shell/dialog_state.h"
 #include "shell/dialogs/component_dlgs.h"
 #include "shell/dialogs/dialog_registry.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_home.h"
-
-// The scripted shell, but dialogs with a Qt form run for real.
-class QtDialogPort : public ScriptedShell {
- public:
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(nullptr, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-};
 
 class BoardDialogs : public ::testing::Test {
  protected:

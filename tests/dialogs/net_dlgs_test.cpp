@@ -40,7 +40,6 @@ class NetDialogs : public BoardDialogsTest {
     QTest::keyClicks(e, text);
   }
   static QString Text(QWidget* w, int id) { return qt_test::find<QLineEdit>(id, w)->text(); }
-  static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
   // Trace code 1 left undefined.
   static void UndefineCode1() {
     tec_set_trace_width(1, -1);

@@ -33,8 +33,6 @@ class NetViewDialogs : public BoardDialogsTest {
     highl_reset();  // its pin tree lives in a pool the shutdown frees
     BoardDialogsTest::TearDown();
   }
-  static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
-  static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   static QStringList Items(QWidget* w, int id) {
     QStringList out;
     if (auto* c = qt_test::find<QComboBox>(id, w))
@@ -232,10 +230,13 @@ TEST_F(NetViewDialogs, PowerplanesKeepTheWorkingNetsAcrossLayersAndPicks) {
     EXPECT_EQ(Combo(w, 1013)->currentText(), "SIG");
     qt_test::click(ui::IDOK, w);
   });
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  EXPECT_FALSE(rat_is_stale());
   EXPECT_EQ(least.DoModal(), 1);
   EXPECT_EQ(dsg_power_net(top), NetNumber("GND"));
   EXPECT_EQ(dsg_power_net(second), NetNumber("SIG"));
   EXPECT_TRUE(design_modified());
+  EXPECT_TRUE(rat_is_stale());  // the board status counts the planes next time
   ASSERT_EQ(ddf_save(0), 1);
   ASSERT_EQ(ddf_load(), 0);
   EXPECT_EQ(dsg_power_net(top), NetNumber("GND"));

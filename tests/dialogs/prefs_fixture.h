@@ -12,7 +12,6 @@
 #include <QTest>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "core/board/core_start.h"
@@ -27,25 +26,10 @@
 #include "shell/dialogs/dialog_registry.h"
 #include "shell/dialogs/preferences.h"
 #include "shell/dialogs/prop_sheet.h"
+#include "tests/support/qt/dialog_port.h"
 #include "tests/support/qt/qt_harness.h"
 #include "tests/support/scripted_shell.h"
-
-// The scripted shell, but dialogs with a Qt form run for real.
-class QtDialogsPort : public ScriptedShell {
- public:
-  int32_t run_dialog(int32_t id, DialogValues& values) override {
-    dialogs.push_back(id);
-    if (const DialogRunner* run = dialog_find(id)) return (*run)(nullptr, values);
-    return ScriptedShell::run_dialog(id, values);
-  }
-};
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+#include "tests/support/temp_home.h"
 
 class PrefsTest : public ::testing::Test {
  protected:
@@ -53,7 +37,7 @@ class PrefsTest : public ::testing::Test {
     sys::app_module_state().set_own(&vexon_string_table());
     core_set_data_dir(sys::program_dir().c_str());
     core_start();
-    std::ofstream("demo.ddf", std::ios::binary) << slurp(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
+    std::ofstream("demo.ddf", std::ios::binary) << read_file(std::string(SV_SOURCE_DIR) + "/examples/demo_board.ddf");
     dsg_set_path("demo.ddf");
     ASSERT_EQ(ddf_load(), 0);
     register_preference_dialogs();
@@ -96,7 +80,7 @@ class PrefsTest : public ::testing::Test {
     qt_test::screenshot(s, QString::number(ui::id_of(s->GetActivePage())));
   }
 
-  QtDialogsPort shell;
+  QtDialogPort shell;
   qt_test::ModalAnswers answers;
   int32_t remembered = 1;
   std::vector<int> redraws;

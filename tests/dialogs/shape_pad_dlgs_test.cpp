@@ -19,6 +19,7 @@
 #include "shell/dialog_state.h"
 #include "shell/dialogs/layer_dlgs.h"
 #include "tests/dialogs/board_dialogs_fixture.h"
+#include "tests/support/shape_editor_state.h"
 
 namespace {
 
@@ -31,16 +32,11 @@ class ShapePadDialogs : public BoardDialogsTest {
     register_shape_pad_dialogs();
     register_layer_dialogs();
     Load("checks/small_board.ddf", "board.ddf");
-    font_init_screen((std::string(SV_BIN_DIR) + "/ibm.fnt").c_str(), 1);
+    shape_editor_font_init();
     dlg::place_pads_remembered() = {};
   }
   void TearDown() override {
-    if (core_interaction_state() == 5) shp_edit_close();
-    shp_editor_reset();
-    shp_outline_edit_reset();
-    shp_pad_edit_reset();
-    shp_lib_reset();
-    font_free();
+    shape_editor_end();
     BoardDialogsTest::TearDown();
   }
   void Edit(const std::string& name) {
@@ -71,7 +67,6 @@ class ShapePadDialogs : public BoardDialogsTest {
     if (auto* b = qobject_cast<QComboBox*>(c)) return b->currentText();
     return c->findChild<QLineEdit*>()->text();
   }
-  static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   // Places a row at a fixed position with OK.
   void PlaceRow(const QString& number, int up_to, int step, const QString& y = "0") {
     CPlacePadsDlg least;

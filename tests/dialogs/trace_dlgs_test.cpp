@@ -85,9 +85,7 @@ class TraceEditDialogs : public BoardDialogsTest {
     trc_sel_reset();
     BoardDialogsTest::TearDown();
   }
-  static QComboBox* Combo(QWidget* w, int id) { return qt_test::find<QComboBox>(id, w); }
   static bool Checked(QWidget* w, int id) { return qt_test::find<QAbstractButton>(id, w)->isChecked(); }
-  static bool Enabled(QWidget* w, int id) { return qt_test::find_widget(QString::number(id), w)->isEnabled(); }
   // Per net: the count of trace elements and of the variable ones, all layers.
   struct Count {
     int all = 0, variable = 0;

@@ -15,6 +15,7 @@
 #include "core/board/technology.h"
 #include "libs/graph/stroke_font.h"
 #include "tests/core/board/cmp_session_fixture.h"
+#include "tests/support/shape_editor_state.h"
 
 inline constexpr int32_t kDrilled = 5;   // pad code with a drill
 inline constexpr int32_t kSurface = 2;   // pad code without
@@ -24,17 +25,12 @@ class ShapeEditorSession : public CmpSession {
  protected:
   void SetUp() override {
     CmpSession::SetUp();
-    font_init_screen((std::string(SV_BIN_DIR) + "/ibm.fnt").c_str(), 1);
+    shape_editor_font_init();
     tec_set_drill(kDrilled, 800000);
     grid_set(1270000);
   }
   void TearDown() override {
-    if (core_interaction_state() == 5) shp_edit_close();
-    shp_editor_reset();
-    shp_outline_edit_reset();
-    shp_pad_edit_reset();
-    shp_lib_reset();
-    font_free();
+    shape_editor_end();
     CmpSession::TearDown();
   }
   // Begins the editor and opens the shape typed (result 2 Enter, 513 a

@@ -113,6 +113,22 @@ TEST_F(ExpandTest, DiagonalAndVerticalSegmentsKeepTheirLine) {
   EXPECT_EQ(vx1, 0);
 }
 
+// A pad reaching farther up and down than sideways is found beside the
+// segment by its height, not only its width.
+TEST_F(ExpandTest, APadTallerThanWideBesideTheSegmentStopsIt) {
+  constexpr uint8_t kTall = 242;
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kTall] = PadStackEntry{100000, 100000, 2000000, 0, 200000, {}};
+  ASSERT_NE(span_via(8000000, 1100000, 2, kSpanAll, kTall), nullptr);  // its box 100,000 above S
+  int32_t x1 = 0, y1 = 0, x2 = 10000000, y2 = 0;
+  ASSERT_EQ(trc_expand(2000000, 0, &x1, &y1, &x2, &y2, 1, 1, kCode10, 0), 1);
+  EXPECT_EQ(x1, 0);
+  EXPECT_LT(x2, 7900000);
+  void *first = nullptr, *second = nullptr;
+  int32_t fk = -1, sk = -1;
+  trc_expand_state_get(&first, &fk, &second, &sk);
+  EXPECT_EQ(sk, EXPAND_LIMIT_PAD);
+}
+
 TEST_F(ExpandTest, RefusesWhatItCannotExpand) {
   int32_t x1 = 0, y1 = 1500000000, x2 = 10, y2 = 1500000000;  // beyond the work area
   EXPECT_EQ(trc_expand(5, 1500000000, &x1, &y1, &x2, &y2, 1, 1, kCode10, 0), 0);

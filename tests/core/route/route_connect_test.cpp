@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 #include "core/board/net_table.h"
 #include "core/copper/ratsnest.h"
+#include "core/board/components.h"
+#include "core/route/route_drivers.h"
 #include "core/route/route_lines.h"
+#include "core/route/route_order.h"
 #include "core/route/route_tree.h"
 #include "core/copper/drc.h"
 #include "core/copper/trace_store.h"
@@ -86,6 +91,28 @@ TEST_F(RouteConnect2, OffsetPinsGetOneElementPerLayerAndOneViaAtACorner) {
 
 // Surface pads on the first layer only: the path stays on their layer and
 // needs no via.
+// A short piece of another net on the first layer beside both corners of
+// an offset pair: no via fits at a corner, but one grid along the row does.
+TEST_F(RouteConnect2, AViaBesideABlockedCornerJoinsTheLayers) {
+  tec_set_drill(kThPad, 406400);  // a drill inside the pad: copper off its centre joins it
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  for (const auto& [cx, cy, side] : {std::tuple{-10 * kGrid, 6 * kGrid, -1}, std::tuple{10 * kGrid, -6 * kGrid, 1}})
+    trc_insert(cx + side * 700000, cy - 200000, cx + side * 700000, cy + 200000, 1, wall, kTrack, TRC_FLAG_VARIABLE);
+  th(-10 * kGrid, -6 * kGrid, net);
+  th(10 * kGrid, 6 * kGrid, net);
+  EXPECT_EQ(route_all_nets(), (std::vector<int32_t>{0}));
+  auto pads = vias();
+  ASSERT_FALSE(pads.empty());
+  for (const auto& v : pads) {
+    EXPECT_NE(v, (std::pair{-10 * kGrid, 6 * kGrid}));
+    EXPECT_NE(v, (std::pair{10 * kGrid, -6 * kGrid}));
+  }
+  EXPECT_TRUE(copper_clean());
+  for (RatConn* c = Fndnnet(net)->connections; c; c = c->next) EXPECT_EQ(rat_conn_routed(c, 0), 1);
+  rat_clear_visit_marks();
+}
+
 TEST_F(RouteConnect2, SurfacePadsAreJoinedOnTheirLayer) {
   uint16_t net = net_create("N", kTrack);
   pad_handle_free(pin(0, -6 * kGrid, net, kSmdPad, 0, 1));
@@ -251,6 +278,64 @@ TEST_F(RouteEnds, APinJoinsATraceOfItsNet) {
   rat_set_stale();
   ASSERT_EQ(rat_build(NET_NONE), 1);
   EXPECT_EQ(Fndnnet(net)->connections, nullptr);  // nothing left to route
+}
+
+}  // namespace
+
+namespace {
+
+using RouteBus = RouteTest;
+
+// Two pins of a net at the ends of a row of other nets' pins 2.54 mm
+// apart, the connection marked as a pin row: routed on the row's layer
+// alone, passing between the row and the window's edge.
+TEST_F(RouteBus, APinRowIsRoutedAlongItsLayer) {
+  uint16_t wall = net_create("W", kTrack);
+  uint16_t net = net_create("N", kTrack);
+  const int32_t pitch = 4 * kGrid;
+  for (int32_t i = -2; i <= 2; ++i) pad_handle_free(th(i * pitch, 0, wall));
+  pad_handle_free(th(-3 * pitch, 0, net));
+  pad_handle_free(th(3 * pitch, 0, net));
+  static RatConn c;
+  c = RatConn{nullptr, -3 * pitch, 0, 3 * pitch, 0, 6 * pitch, 2 | RT_END_ROW, 2, 0};
+  route_net = net;
+  EXPECT_EQ(route_connection(&c, kTrack), 0);
+  EXPECT_TRUE(vias().empty());
+  for (const Element& e : elements()) {
+    if (e.net == net) {
+      EXPECT_EQ(e.layer, 2);
+    }
+  }
+  EXPECT_TRUE(copper_clean());
+  EXPECT_EQ(route_bus_layer, 2);
+}
+
+// The bus command routes such a row through the connection loop the same
+// way: on its layer alone, and joined.
+TEST_F(RouteBus, TheBusCommandRoutesTheRowOnItsLayer) {
+  ASSERT_EQ(err_file_open(SV_BIN_DIR "/sv_err.msg"), 0);
+  static CompRec part{};  // no shape: both ends count as a pin row's
+  uint16_t net = net_create("N", kTrack);
+  const int32_t pitch = 4 * kGrid;
+  // One net per pin between them: nothing else to route.
+  for (int32_t i = -2; i <= 2; ++i)
+    pad_handle_free(th(i * pitch, 0, net_create(("W" + std::to_string(i + 2)).c_str(), kTrack)));
+  pad_insert(-3 * pitch, 0, &part, net, kThPad, 0, 0, 0, 0xFFFFFFFF, 0);
+  pad_insert(3 * pitch, 0, &part, net, kThPad, 0, 0, 0, 0xFFFFFFFF, 1);
+  route_set_reduce_after(0);
+  rat_set_stale();
+  EXPECT_EQ(route_cmd_bus(), 1);
+  std::vector<Element> mine;
+  for (const Element& e : elements())
+    if (e.net == net) mine.push_back(e);
+  ASSERT_FALSE(mine.empty());
+  for (const Element& e : mine) EXPECT_EQ(e.layer, 2);
+  EXPECT_TRUE(vias().empty());
+  EXPECT_TRUE(copper_clean());
+  rat_set_stale();
+  rat_build(NET_NONE);
+  EXPECT_EQ(Fndnnet(net)->connections, nullptr);
+  err_file_close();
 }
 
 }  // namespace

@@ -8,13 +8,16 @@
 #include "core/route/route_connect.h"
 #include "core/route/route_cost.h"
 #include "core/route/route_lines.h"
+#include "core/route/route_nodes.h"
 #include "core/route/route_search.h"
 #include "core/route/route_tree.h"
 #include "core/route/via_expand.h"
 #include "core/board/board_texts.h"
 #include "core/board/core_start.h"
+#include "core/board/net_table.h"
 #include "core/board/technology.h"
 #include "core/copper/clearance.h"
+#include "core/copper/trace_expand.h"
 #include "core/copper/trace_store.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/graph/stroke_font.h"
@@ -166,6 +169,86 @@ TEST_F(RouteUnits, TreeInsertion) {
   route_conn_release();
   EXPECT_TRUE(route_trees_empty());
   EXPECT_TRUE(route_lines_empty());
+}
+
+// A via candidate between two crossing lines of the two trees on two
+// layers: costed nodes on both for the lines that cross at the candidate,
+// and a node on the nearest line beside it; a parallel pair is refused.
+TEST_F(RouteUnits, ProjectViaPointGivesLinesMeetingAtTheCandidate) {
+  route_conn_window[0] = route_conn_window[1] = -10 * kMm;
+  route_conn_window[2] = route_conn_window[3] = 10 * kMm;
+  auto enter = [](int kind, int32_t key, int32_t layer, int side) {
+    RtStub s{};
+    s.rec.key = key;
+    s.rec.dir = rt_dir_of_kind(kind);
+    s.rec.layer = static_cast<uint8_t>(layer);
+    s.start = -10 * kMm;
+    s.rec.end = 10 * kMm;
+    return route_line_enter(&s, side);
+  };
+  CNODE* a = enter(1, 0, 2, 0);           // tree 0: y = 0 on layer 2
+  CNODE* beside = enter(1, 4 * kGrid, 2, 0);
+  CNODE* b = enter(2, 0, 1, 1);           // tree 1: x = 0 on layer 1
+  for (int side : {0, 1}) route_target_add(3 * kGrid, 8 * kGrid, 8 * kGrid, 0, 3, side);
+  const RtPnt v{nullptr, 3 * kGrid, 2 * kGrid};
+  project_via_pnt(&v, a, b, 77, 0);
+  bool on_a = false, on_beside = false, on_b = false;
+  for (RtNode* n = route_tree_head(0); n; n = n->next) {
+    on_a |= n->line == a && (n->flags & 0x3F) == 2 && n->position == 3 * kGrid && n->layer == 2 && n->cost == 77;
+    on_beside |= n->line == beside && (n->flags & 0x3F) == 2 && n->position == 3 * kGrid;
+  }
+  for (RtNode* n = route_tree_head(1); n; n = n->next)
+    on_b |= n->line == b && (n->flags & 0x3F) == 1 && n->position == 2 * kGrid && n->layer == 1 && n->cost == 77;
+  EXPECT_TRUE(on_a);
+  EXPECT_TRUE(on_beside);
+  EXPECT_TRUE(on_b);
+  testing::internal::CaptureStderr();
+  project_via_pnt(&v, a, beside, 77, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("project_via_pnt"), std::string::npos);
+  route_conn_release();
+}
+
+// The edges of the pin that stops a new line, beyond the parent's extent,
+// go to the tree's line beside the parent that the new line crosses: lines
+// of its kind on its layer, below the lower edge and above the upper one.
+TEST_F(RouteUnits, ObstacleEdgesGoToTheLineBesideTheParent) {
+  route_conn_window[0] = route_conn_window[1] = -10 * kMm;
+  route_conn_window[2] = route_conn_window[3] = 10 * kMm;
+  uint16_t wall = net_create("W", kTrack);
+  route_net = net_create("N", kTrack);
+  PadHandle* pin = th(0, -7 * kGrid, wall);  // its keep-out edges at x = -2 and +2 grids
+  auto enter = [](int kind, int32_t key, int32_t layer, int32_t lo, int32_t hi, CNODE* parent) {
+    RtStub s{};
+    s.rec.key = key;
+    s.rec.dir = rt_dir_of_kind(kind);
+    s.rec.layer = static_cast<uint8_t>(layer);
+    s.rec.parent = parent;
+    s.start = lo;
+    s.rec.end = hi;
+    return route_line_enter(&s, 0);
+  };
+  CNODE* parent = enter(1, 0, 2, -kMm, kMm, nullptr);  // too short for either edge
+  CNODE* beside = enter(1, -4 * kGrid, 2, -10 * kMm, 10 * kMm, nullptr);
+  CNODE* line = enter(2, 0, 1, -6 * kGrid, 0, parent);
+  rt_line(line)->end_type[0] = EXPAND_LIMIT_PAD;
+  rt_line(line)->end_handle[0] = pin;  // the line owns it
+  for (int side : {0, 1}) route_target_add(0, 8 * kGrid, 8 * kGrid, 0, 3, side);
+  RtNode node{};
+  node.line = parent;
+  route_via_project(&node, line, 0);
+  bool below = false, above = false, inside = false;
+  for (RtNode* n = route_tree_head(0); n; n = n->next) {
+    ASSERT_EQ(n->line, beside);
+    EXPECT_EQ(n->flags & 0x3F, 2);
+    EXPECT_EQ(n->layer, 1);
+    below |= n->position <= -2 * kGrid;
+    above |= n->position >= 2 * kGrid;
+    inside |= n->position > -2 * kGrid && n->position < 2 * kGrid;
+  }
+  EXPECT_TRUE(below);
+  EXPECT_TRUE(above);
+  EXPECT_FALSE(inside);
+  route_conn_release();
 }
 
 // ---- via expansion ----
