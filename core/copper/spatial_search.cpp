@@ -262,13 +262,21 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   c.deferring = false;
 }
 
+using TreeWalk = void (*)(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
+                          int64_t end_min, int64_t end, int64_t lim);
+
+// The four trees of the layer in the window form's order and bounds.
+void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
+  walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
+       kWorkRot);
+  walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
+       kWorkRot);
+}
+
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
-  sweep_tree(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
-  sweep_tree(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
-  sweep_tree(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom,
-             c.right + c.top, kWorkRot);
-  sweep_tree(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
-             c.right - c.bottom, kWorkRot);
+  window_trees(c, kinds, sweep_tree);
   // An empty list is not walked (nor is its box made).
   if (!lists || !(*c.view.last[0] || *c.view.last[1] || *c.view.last[2])) return;
   GeoBox box = board_box(c);
@@ -495,11 +503,11 @@ int rat_visit(int32_t x, CNODE* ynode) {
 
 // ---- sweep ----
 
-void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
-               uint8_t kinds, TrcVisitor visitor) {
-  SweepCtx c{};
-  c.visitor = visitor;
-  Nest<SweepCtx> nest(g_search.sweep, &c);
+namespace {
+
+// The sweep's window in board and rotated coordinates; the form of the walk
+// (0 window, 1 diagonal, 2 general).
+int sweep_setup(SweepCtx& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance) {
   int64_t ax = x1, ay = y1, bx = x2, by = y2, d = distance;
   int64_t dx = abs64(bx - ax), dy = abs64(by - ay);
   if (mode == SWEEP_WINDOW && dx != 0 && dy != 0) {
@@ -528,6 +536,53 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
   c.top = clamp64(max64(ay, by) + d, kWork);
   const int form = dx == 0 || dy == 0 ? 0 : dx == dy && mode != SWEEP_WINDOW ? 1 : 2;
   if (form != 0) set_rotated(c, ax, ay, bx, by, d);  // the window form tests in board coordinates
+  return form;
+}
+
+// walk2d_window over the made-while-routing index instead of the tree: the
+// same elements with the flag in the same order, keys kept across visitor
+// calls as there, so what the visitors add ahead is visited and what they
+// take away is not. The elements without the flag are left out.
+void sweep_tree_routed(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
+                       int64_t end_min, int64_t end, int64_t lim) {
+  if (c.stop || !(kinds & kind)) return;
+  c.kind = kind;
+  c.test = test;
+  CNODE** root = trc_tree_root(c.layer, kind);
+  if (!root || !*root) return;
+  const int64_t row_lo = c32(lo, lim), cell_end = c32(end, lim);
+  const int64_t cell_lo = c32(max64(-lim, end_min - trc_tree_max_extent(c.layer, kind)), lim);
+  int64_t k = c32(hi, lim), i = cell_lo;
+  tree_defer_begin();
+  c.deferring = true;  // this walk brackets its own
+  int32_t key, start;
+  while (k >= row_lo && trc_routed_next(c.layer, kind, k, i, &key, &start) && key >= row_lo) {
+    if (start > cell_end) {
+      k = int64_t{key} - 1, i = cell_lo;
+      continue;
+    }
+    CNODE* row = avl_find(*root, key);
+    CNODE* cell = row ? pnt2d_find(*root, key, start) : nullptr;
+    if (!cell) break;  // trc_routed_next found it in the tree
+    const int r = tree_visit(row, cell);
+    if (r == 1) break;
+    if (r == 2)
+      k = int64_t{key} - 1, i = cell_lo;
+    else
+      k = key, i = int64_t{start} + 1;
+  }
+  c.deferring = false;
+  tree_defer_end();
+}
+
+}  // namespace
+
+void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+               uint8_t kinds, TrcVisitor visitor) {
+  SweepCtx c{};
+  c.visitor = visitor;
+  Nest<SweepCtx> nest(g_search.sweep, &c);
+  const int form = sweep_setup(c, x1, y1, x2, y2, mode, distance);
   const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
   if (first < 1 || last > TRC_LAYERS) return;
   for (int32_t l = first; l <= last; ++l) {
@@ -540,6 +595,43 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
       sweep_diagonal_form(c, kinds);
     else
       sweep_general_form(c, kinds);
+  }
+}
+
+namespace {
+bool g_routed_index = true;  // trc_sweep_routed and trc_unflag_routed use the index
+}
+
+bool trc_routed_index_enable(bool on) {
+  const bool old = g_routed_index;
+  g_routed_index = on;
+  return old;
+}
+
+void trc_unflag_routed(int32_t layer) {
+  if (g_routed_index) {
+    trc_routed_clear(layer);
+    return;
+  }
+  trc_walk(layer, TRC_STRAIGHT, [](TrcHandle* h) {
+    h->rec->flags &= static_cast<uint8_t>(~TRC_FLAG_ROUTED);
+    return 0;
+  });
+}
+
+void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t kinds, TrcVisitor visitor) {
+  if (!g_routed_index) {
+    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, kinds, visitor);
+    return;
+  }
+  SweepCtx c{};
+  c.visitor = visitor;
+  Nest<SweepCtx> nest(g_search.sweep, &c);
+  sweep_setup(c, x1, y1, x2, y2, SWEEP_WINDOW, 0);  // always the window form
+  for (int32_t l = 1; l <= lay_count() && l <= TRC_LAYERS; ++l) {
+    c.layer = l;
+    c.stop = false;
+    window_trees(c, kinds, sweep_tree_routed);
   }
 }
 

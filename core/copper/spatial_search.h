@@ -35,6 +35,17 @@ inline constexpr int32_t SWEEP_WINDOW = 1;   // a window given by two corners
 // increasing order) that lie within distance of the query.
 void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
                uint8_t kinds, TrcVisitor visitor);
+// trc_sweep of a window on every layer over the straight elements of the
+// kinds that carry TRC_FLAG_ROUTED only, from the store's index of them:
+// the visits, their order and the visitor results' effects are those of
+// trc_sweep for a visitor that does nothing with the other elements.
+void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t kinds, TrcVisitor visitor);
+// Clears TRC_FLAG_ROUTED on every straight element of the layer (0: every
+// layer).
+void trc_unflag_routed(int32_t layer);
+// Off: both go over the whole store (the tests compare both ways). Returns
+// the old setting.
+bool trc_routed_index_enable(bool on);
 // Every element of the kinds on the layer (0: every copper layer); results
 // of the visitor are ignored. The three forms: zigzag tree order without
 // break checks; ascending order; break checks with zigzag.

@@ -134,13 +134,6 @@ void change_element(TrcHandle* h) {
   trc_draw(h, 0);
 }
 
-int delete_visit(TrcHandle* h) {
-  if (!passes(g_sel.walk, h)) return 0;
-  if (!trc_unlink(h)) return 0;
-  trc_erase(h, 0);
-  return -1;
-}
-
 // The status text of the selection, message 163.
 void show_selection_text() {
   const char* net_text;
@@ -544,7 +537,17 @@ void trc_delete_filtered(uint32_t net, uint8_t code, uint8_t type, uint32_t laye
                          int32_t x2, int32_t y2, int32_t inside) {
   const Filter f{net, code, type, layer_mask};
   if (x1 == SEL_NO_WINDOW) {
-    filtered_walk(f, delete_visit);
+    // Collected first: removing from a tree while walking it lets the
+    // rebalancing move elements behind the walk, which then stay.
+    std::vector<TrcHandle*> list;
+    std::vector<TrcHandle*>* saved = g_sel.changes;
+    g_sel.changes = &list;
+    filtered_walk(f, change_collect_visit);
+    g_sel.changes = saved;
+    for (TrcHandle* h : list) {
+      if (trc_unlink(h)) trc_erase(h, 0);
+      trc_handle_free(h);
+    }
   } else {
     Window w{true, x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1, inside != 0};
     std::vector<Victim> victims;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "core/board/layers.h"
 #include "core/board/technology.h"
@@ -38,9 +40,15 @@ struct TrcList {
   VectorIndex index;  // vector lists only
 };
 
+// Places (-key, start) of straight elements linked with TRC_FLAG_ROUTED, in
+// the sweeps' order; a place whose element went or lost the flag is dropped
+// when met.
+using RoutedIndex = std::set<std::pair<int64_t, int64_t>>;
+
 struct TrcLayer {
   TrcTree tree[4];       // kinds 1, 2, 4, 8
   TrcList list[kLists];  // vectors, arcs, areas
+  RoutedIndex routed[4];
 };
 
 struct TraceStore {
@@ -56,6 +64,7 @@ struct TraceStore {
 };
 
 TraceStore g_trc;
+std::vector<TrcChange>* g_journal = nullptr;  // trc_journal_set
 bool g_vector_index = true;  // trc_vectors_near uses the index
 
 bool layer_ok(int32_t layer) { return layer >= 1 && layer <= TRC_LAYERS; }
@@ -311,6 +320,17 @@ void note_extent(int32_t layer, TrcKind kind, int32_t start, int32_t end) {
   if (len > e) e = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
 }
 
+void journal(bool added, TrcKind kind, int32_t layer, int32_t key, int32_t start, const TrcRec* rec) {
+  if (g_journal)
+    g_journal->push_back({added, kind, layer, key, start, static_cast<const TrcLineRec*>(rec)->end, rec->net,
+                          rec->code, rec->flags});
+}
+
+void note_routed(int32_t layer, TrcKind kind, int32_t key, int32_t start, const TrcRec* rec) {
+  if (rec->flags & TRC_FLAG_ROUTED)
+    g_trc.layer[layer].routed[trc_straight_index(kind)].emplace(-int64_t{key}, start);
+}
+
 void clear_layer(int32_t layer) {
   TrcLayer& l = g_trc.layer[layer];
   for (TrcTree& t : l.tree) {
@@ -318,6 +338,7 @@ void clear_layer(int32_t layer) {
     pidx_clear(&t.index);
     t.extent = 0;
   }
+  for (RoutedIndex& r : l.routed) r.clear();
   trc_vector_layer_clear(layer);
   trc_arc_layer_clear(layer);
   list_free_all(&l.list[2], TRC_AREA);
@@ -468,6 +489,8 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   pidx_insert(&g_trc.layer[layer].tree[trc_straight_index(kind)].index, key, start, rec);
   count_code(code);
   note_extent(layer, kind, start, rec->end);
+  note_routed(layer, kind, key, start, rec);
+  journal(true, kind, layer, key, start, rec);
   return fill_insert(kind, layer, key, start, rec);
 }
 
@@ -509,6 +532,7 @@ int trc_unlink(TrcHandle* h) {
     if (pnt2d_find_data(*root, h->key, h->start) != h->rec) return 0;
     *root = pnt2d_delete(*root, h->key, h->start);
     pidx_erase(&g_trc.layer[h->layer].tree[trc_straight_index(kind)].index, h->key, h->start);
+    journal(false, kind, h->layer, h->key, h->start, h->rec);
   } else {
     TrcList* list = list_of(h->layer, kind);
     if (!list || !list_remove(list, static_cast<TrcListRec*>(h->rec))) return 0;
@@ -526,6 +550,8 @@ int trc_relink(TrcHandle* h) {
     if (!pnt2d_insert_ok()) return 0;
     pidx_insert(&g_trc.layer[h->layer].tree[trc_straight_index(kind)].index, h->key, h->start, h->rec);
     note_extent(h->layer, kind, h->start, static_cast<TrcLineRec*>(h->rec)->end);
+    note_routed(h->layer, kind, h->key, h->start, h->rec);
+    journal(true, kind, h->layer, h->key, h->start, h->rec);
   } else {
     TrcList* list = list_of(h->layer, kind);
     if (!list) return 0;
@@ -753,6 +779,58 @@ TrcLayerView trc_layer_view(int32_t layer) {
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].tree[i].extent : 0;
+}
+
+void trc_journal_set(std::vector<TrcChange>* changes) { g_journal = changes; }
+
+void trc_journal_undo(std::vector<TrcChange>* changes) {
+  std::vector<TrcChange>* const running = g_journal;
+  g_journal = nullptr;
+  for (auto it = changes->rbegin(); it != changes->rend(); ++it) {
+    const TrcChange& c = *it;
+    if (!c.added) {
+      trc_insert_line(c.kind, c.key, c.start, c.end, c.layer, c.net, c.code, c.flags);
+      continue;
+    }
+    CNODE** root = trc_tree_root(c.layer, c.kind);
+    auto* rec = root ? static_cast<TrcRec*>(pnt2d_find_data(*root, c.key, c.start)) : nullptr;
+    if (!rec) continue;
+    TrcHandle h{TRC_HANDLE_MARK, c.kind, 0, c.layer, c.key, c.start, rec};
+    if (trc_unlink(&h)) trc_record_free(&h);
+  }
+  changes->clear();
+  g_journal = running == changes ? nullptr : running;
+}
+
+int trc_routed_next(int32_t layer, TrcKind kind, int64_t key, int64_t start, int32_t* out_key, int32_t* out_start) {
+  CNODE** root = trc_tree_root(layer, kind);
+  if (!root) return 0;
+  RoutedIndex& index = g_trc.layer[layer].routed[trc_straight_index(kind)];
+  for (auto it = index.lower_bound({-key, start}); it != index.end();) {
+    const auto k = static_cast<int32_t>(-it->first), s = static_cast<int32_t>(it->second);
+    const auto* rec = static_cast<const TrcRec*>(pnt2d_find_data(*root, k, s));
+    if (rec && (rec->flags & TRC_FLAG_ROUTED)) {
+      *out_key = k, *out_start = s;
+      return 1;
+    }
+    it = index.erase(it);
+  }
+  return 0;
+}
+
+void trc_routed_clear(int32_t layer) {
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? TRC_LAYERS : layer;
+  for (int32_t l = first; l <= last; ++l) {
+    if (!layer_ok(l)) continue;
+    for (TrcKind kind : {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN}) {
+      CNODE* root = *trc_tree_root(l, kind);
+      RoutedIndex& index = g_trc.layer[l].routed[trc_straight_index(kind)];
+      for (const auto& [k, s] : index)
+        if (auto* rec = static_cast<TrcRec*>(pnt2d_find_data(root, static_cast<int32_t>(-k), static_cast<int32_t>(s))))
+          rec->flags &= static_cast<uint8_t>(~TRC_FLAG_ROUTED);
+      index.clear();
+    }
+  }
 }
 
 TrcListRec* trc_list_first(int32_t layer, TrcKind kind) {

@@ -258,6 +258,30 @@ struct TrcLayerView {
 };
 TrcLayerView trc_layer_view(int32_t layer);  // layer 1..33
 // First and last record of the layer's list of kind 16, 32 or 64.
+// ---- change journal ----
+// A straight element linked into (added) or taken out of its tree.
+struct TrcChange {
+  bool added;
+  TrcKind kind;
+  int32_t layer, key, start, end;
+  uint32_t net;
+  uint8_t code, flags;
+};
+// While set, every straight element linked or unlinked is appended to
+// changes (null: none).
+void trc_journal_set(std::vector<TrcChange>* changes);
+// Takes back the changes, newest first (unrecorded), and empties the list:
+// the trees hold the same elements as before the first of them.
+void trc_journal_undo(std::vector<TrcChange>* changes);
+
+// The index of the straight elements made while routing: every element
+// linked with TRC_FLAG_ROUTED, ordered as the sweeps visit (key descending,
+// start ascending). The first such element at or after (key, start) in that
+// order: 1 with its keys, else 0.
+int trc_routed_next(int32_t layer, TrcKind kind, int64_t key, int64_t start, int32_t* out_key, int32_t* out_start);
+// Clears TRC_FLAG_ROUTED on the straight elements of the layer (0: every
+// layer) and empties the index there.
+void trc_routed_clear(int32_t layer);
 TrcListRec* trc_list_first(int32_t layer, TrcKind kind);
 TrcListRec* trc_list_last(int32_t layer, TrcKind kind);
 // Running walks of that list.

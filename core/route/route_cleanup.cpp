@@ -8,6 +8,7 @@
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_drag.h"
 #include "core/copper/trace_store.h"
+#include "libs/records/node_tree.h"
 #include "core/route/route_state.h"
 #include "core/route/trace_solve.h"
 #include "core/services.h"
@@ -138,9 +139,23 @@ int32_t route_pin_pair(TrcHandle* t, const PadHandle* pa, const PadHandle* pb) {
   return 0;
 }
 
+namespace {
+// A move taken back puts back the elements it changed as new records: the
+// examined element's handle is pointed at its record again, by its place.
+// False when the element is gone.
+bool elem_refresh(TrcHandle* t) {
+  CNODE** root = trc_tree_root(t->layer, static_cast<TrcKind>(t->kind & ~TRC_UNLINKED));
+  auto* rec = root ? static_cast<TrcRec*>(pnt2d_find_data(*root, t->key, t->start)) : nullptr;
+  if (!rec) return false;
+  t->rec = rec;
+  return true;
+}
+}  // namespace
+
 int route_cleanup_pin(PadHandle* pin) {
   if (!pin->rec->comp) return 0;  // vias are never the pins moved from
   TrcHandle* t = g_cl.elem;
+  if (!elem_refresh(t)) return 1;
   int32_t x1, y1, x2, y2;
   trc_get_ends(t, &x1, &y1, &x2, &y2);
   const int64_t d2 = seg_pad_dist2(x1, y1, x2, y2, pin, t->layer);
@@ -189,15 +204,10 @@ int route_cleanup_elem(TrcHandle* t) {
 
 namespace {
 
-int unflag(TrcHandle* h) {
-  h->rec->flags &= static_cast<uint8_t>(~TRC_FLAG_ROUTED);
-  return 0;
-}
-
 void sweep_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (int i = 0; i < kSweeps; ++i) {
     g_cl.changed = 0;
-    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, TRC_STRAIGHT, route_cleanup_elem);
+    trc_sweep_routed(x1, y1, x2, y2, TRC_STRAIGHT, route_cleanup_elem);
     if (!g_cl.changed) break;
   }
 }
@@ -231,7 +241,7 @@ void route_cleanup(int32_t whole_board) {
   } else {
     sweep_area(route_conn_window[0], route_conn_window[1], route_conn_window[2], route_conn_window[3]);
   }
-  if (whole_board) trc_walk(0, TRC_STRAIGHT, unflag);
+  if (whole_board) trc_unflag_routed(0);
 }
 
 int32_t route_clear_at_pin(const PadHandle* pad, int32_t layer, int32_t kind) {
@@ -247,7 +257,7 @@ int32_t route_clear_at_pin(const PadHandle* pad, int32_t layer, int32_t kind) {
     g_cl.changed = 0;
     trc_sweep(std::min(x1, x2) - kPinReach, std::min(y1, y2) - kPinReach, std::max(x1, x2) + kPinReach,
               std::max(y1, y2) + kPinReach, SWEEP_WINDOW, 0, layer, kinds, route_clear_visit);
-    trc_walk(layer, TRC_STRAIGHT, unflag);
+    trc_unflag_routed(layer);
     moved |= g_cl.changed;
     if (!g_cl.changed) break;
   }

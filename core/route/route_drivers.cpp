@@ -21,6 +21,7 @@
 #include "core/route/route_order.h"
 #include "core/route/route_services.h"
 #include "core/route/route_state.h"
+#include "core/route/route_tree.h"
 #include "core/services.h"
 #include "libs/graph/crosshair.h"
 
@@ -190,6 +191,7 @@ void route_run() {
     }
   }
   route_lines_free();
+  route_trees_reset();
   if (route_letter == 'N') {
     route_via_reduction();
   } else {

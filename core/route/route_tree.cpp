@@ -1,5 +1,7 @@
 #include "core/route/route_tree.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -227,6 +229,14 @@ void route_node_free(RtNode* node) { rt_put(rt_tree_pool(), node); }
 void route_trees_free() {
   for (int s = 0; s < 2; ++s)
     while (RtNode* n = g_tree[s].head) route_node_free(route_node_unlink(n, s));
+}
+
+void route_trees_reset() {
+  route_trees_free();
+  for (Tree& t : g_tree) {
+    std::fill(std::begin(t.ring), std::end(t.ring), nullptr);
+    t.ring_at = 0;
+  }
 }
 
 int route_trees_empty() { return !g_tree[0].head && !g_tree[1].head && g_tree[0].size == 0 && g_tree[1].size == 0; }

@@ -40,6 +40,9 @@ RtNode* route_node_unlink(RtNode* node, int side);
 void route_node_uncache(RtNode* node, int side);
 void route_node_free(RtNode* node);
 void route_trees_free();
+// Empty trees and rings with the ring position back at its start (a new
+// design begins with the state of a fresh program).
+void route_trees_reset();
 // The node's point (from its line, position and kind).
 void route_node_point(const RtNode* node, int32_t* x, int32_t* y);
 int route_trees_empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/board/technology.h"
 #include "core/copper/trace_expand.h"
 #include "core/copper/connectivity.h"
+#include "core/copper/drag_reconnect.h"
 #include "core/copper/drc.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
@@ -94,8 +96,12 @@ bool near_clean(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return !g_unclean;
 }
 
-// The straight elements of one layer, to put back a drag that a drag in
-// the other direction would not undo.
+// What a drag changed, to put back a drag that a drag in the other
+// direction would not undo: the straight elements it linked and unlinked.
+std::vector<TrcChange> g_changes;
+// Off: the straight elements of the whole board are copied before every
+// drag and put back from the copy (the tests compare both ways).
+bool g_journal = true;
 struct Line {
   int32_t layer;
   TrcKind kind;
@@ -112,9 +118,9 @@ struct Via {
   uint8_t code, span, shift;
   int16_t rotation;
   uint32_t layers;
-  bool operator==(const Via&) const = default;
+  auto operator<=>(const Via&) const = default;
 };
-std::vector<Via> g_vias, g_vias_now;
+std::vector<Via> g_vias, g_vias_sorted;
 std::vector<PadHandle*> g_pads;
 
 Via via_of(const PadHandle* p) {
@@ -128,6 +134,11 @@ void copper_save() {
     if (!p->rec->comp) g_vias.push_back(via_of(p));
     return 0;
   });
+  g_changes.clear();
+  if (g_journal) {
+    trc_journal_set(&g_changes);
+    return;
+  }
   g_lines.clear();
   trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
     g_lines.push_back({h->layer, static_cast<TrcKind>(h->kind & ~TRC_UNLINKED), h->key, h->start,
@@ -136,26 +147,37 @@ void copper_save() {
   });
 }
 
+// The drag is made: what it changed stays recorded for copper_restore.
+void copper_saved() { trc_journal_set(nullptr); }
+
 void copper_restore() {
-  g_gone.clear();
-  trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
-    g_gone.push_back(trc_handle_copy(trc_handle_alloc(), h));
-    return 0;
-  });
-  for (TrcHandle* h : g_gone) {
-    trc_unlink(h);
-    trc_handle_free(h);
+  if (g_journal) {
+    // What the drag took out carries its marks, which are not the elements' own.
+    for (TrcChange& c : g_changes) c.flags &= static_cast<uint8_t>(~(DRAG_MARK | DRAG_NEW_MARK));
+    trc_journal_undo(&g_changes);
+  } else {
+    g_gone.clear();
+    trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
+      g_gone.push_back(trc_handle_copy(trc_handle_alloc(), h));
+      return 0;
+    });
+    for (TrcHandle* h : g_gone) {
+      trc_unlink(h);
+      trc_handle_free(h);
+    }
+    for (const Line& l : g_lines)
+      trc_insert_line(l.kind, l.key, l.start, l.end, l.layer, l.net, l.code, l.flags);
+    g_lines.clear();
   }
-  for (const Line& l : g_lines)
-    trc_insert_line(l.kind, l.key, l.start, l.end, l.layer, l.net, l.code, l.flags);
-  g_lines.clear();
   g_pads.clear();
   pad_walk_plain([](PadHandle* p) {
     if (!p->rec->comp) g_pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
     return 0;
   });
+  g_vias_sorted = g_vias;
+  std::sort(g_vias_sorted.begin(), g_vias_sorted.end());
   for (PadHandle* p : g_pads) {
-    if (std::find(g_vias.begin(), g_vias.end(), via_of(p)) == g_vias.end()) pad_unlink(p);
+    if (!std::binary_search(g_vias_sorted.begin(), g_vias_sorted.end(), via_of(p))) pad_unlink(p);
     pad_handle_free(p);
   }
   for (const Via& v : g_vias)
@@ -167,7 +189,9 @@ void copper_restore() {
 
 int32_t trc_solv_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
   copper_save();
-  if (!trc_drag_point(ax, ay, bx, by, layer)) return 0;
+  const int32_t dragged = trc_drag_point(ax, ay, bx, by, layer);
+  copper_saved();
+  if (!dragged) return 0;
   if (near_clean(ax, ay, bx, by) && (!g_keep || rat_conn_routed(g_keep, 0))) return 1;
   copper_restore();
   return 0;
@@ -448,7 +472,7 @@ int32_t trc_merge_pass() {
   for (int i = 0; i < kPasses; ++i) {
     if (user_break_peek()) return 0;
     g_ts.changed = 0;
-    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, TRC_HORZ | TRC_VERT, merge_visit);
+    trc_sweep_routed(x1, y1, x2, y2, TRC_HORZ | TRC_VERT, merge_visit);
     if (!g_ts.changed) break;
   }
   return 1;
@@ -457,3 +481,9 @@ int32_t trc_merge_pass() {
 void trc_solv_keep(RatConn* c) { g_keep = c; }
 
 int32_t trc_solv_is_dragging() { return g_ts.dragging; }
+
+bool trc_solv_journal_enable(bool on) {
+  const bool old = g_journal;
+  g_journal = on;
+  return old;
+}

@@ -16,8 +16,13 @@ int32_t trc_solv(TrcHandle* h);
 // The connection just routed: a move that would leave it unjoined is put
 // back (null: none is watched).
 void trc_solv_keep(RatConn* c);
-// trc_drag_point, taken back (from a copy of the copper) when it left copper
-// near the move too close or the kept connection unjoined. 1 when done.
+// trc_drag_point, taken back (what it changed in the trace store, and the
+// vias from a copy) when it left copper near the move too close or the kept
+// connection unjoined. 1 when done.
 int32_t trc_solv_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer);
 // 1 while the solve drags a segment (its new pieces are not the router's).
 int32_t trc_solv_is_dragging();
+// Off: a drag is taken back from a copy of the board's straight elements,
+// not from the store's journal (the tests compare both ways). The old
+// setting.
+bool trc_solv_journal_enable(bool on);

@@ -276,6 +276,86 @@ TEST_F(SpatialSearch, TraceContactOfAPad) {
   pad_handle_free(via);
 }
 
+// The routed sweep against the full one: a visitor that ignores unflagged
+// elements and, among the flagged, removes some, adds flagged pieces ahead
+// of and behind the walk, clears another's flag, stops a layer or leaves a
+// row must see the same visits in the same order and leave the same store.
+int g_visits;
+std::vector<std::string> g_seen;
+
+int changing_visit(TrcHandle* h) {
+  if (!(h->rec->flags & TRC_FLAG_ROUTED)) return 0;
+  const int n = g_visits++;
+  g_seen.push_back(std::to_string(h->layer) + ":" + std::to_string(h->kind & 0x7F) + ":" + std::to_string(h->key) +
+                   ":" + std::to_string(h->start));
+  const TrcKind kind = static_cast<TrcKind>(h->kind & 0x7F);
+  switch (n % 7) {
+    case 1:  // a new flagged piece ahead (a lower row) and one behind
+      trc_insert_line(kind, h->key - 15, h->start + 3, h->start + 9, h->layer, 1, 0, TRC_FLAG_ROUTED);
+      trc_insert_line(kind, h->key + 15, h->start + 3, h->start + 9, h->layer, 1, 0, TRC_FLAG_ROUTED);
+      return 0;
+    case 2: trc_unlink(h); return -1;
+    case 3:
+      if (TrcHandle* o = trc_find_at(h->start + 40, h->key, 2, h->layer, TRC_HORZ)) {
+        o->rec->flags &= static_cast<uint8_t>(~TRC_FLAG_ROUTED);
+        trc_handle_free(o);
+      }
+      return 0;
+    case 4: return n % 3 == 0 ? 1 : 2;
+    case 5:  // moved in place: out and in again further along the row
+      trc_unlink(h);
+      trc_insert_line(kind, h->key, h->start + 50, static_cast<const TrcLineRec*>(h->rec)->end + 50, h->layer, 1, 0,
+                      h->rec->flags);
+      return -1;
+    default: return 0;
+  }
+}
+
+std::vector<std::string> store_lines() {
+  g_found.clear();
+  trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
+    g_found.push_back(std::to_string(h->layer) + ":" + std::to_string(h->kind & 0x7F) + ":" + std::to_string(h->key) +
+                      ":" + std::to_string(h->start) + ":" + std::to_string(h->rec->flags));
+    return 0;
+  });
+  return g_found;
+}
+
+TEST_F(SpatialSearch, RoutedSweepVisitsAsTheFullSweep) {
+  auto board = [] {
+    trc_clear_all();
+    uint32_t r = 12345;
+    for (int32_t layer : {1, 2, 5})
+      for (int i = 0; i < 120; ++i) {
+        r = r * 1103515245u + 12345u;
+        const TrcKind kind = (r >> 8) % 4 == 0 ? TRC_HORZ : (r >> 8) % 4 == 1 ? TRC_VERT : (r >> 8) % 4 == 2 ? TRC_DIAG_UP : TRC_DIAG_DOWN;
+        const int32_t key = static_cast<int32_t>((r >> 12) % 40) * 10 - 200;
+        const int32_t start = static_cast<int32_t>((r >> 18) % 40) * 10 - 200;
+        const uint8_t flags = (r >> 24) % 3 ? TRC_FLAG_ROUTED : 0;
+        trc_insert_line(kind, key, start, start + 5 + static_cast<int32_t>((r >> 5) % 30), layer, 1, 0, flags);
+      }
+  };
+  std::vector<std::string> seen[2], stores[2];
+  for (int routed = 0; routed < 2; ++routed) {
+    board();
+    g_visits = 0;
+    g_seen.clear();
+    for (int pass = 0; pass < 3; ++pass) {
+      if (routed)
+        trc_sweep_routed(-150, -120, 170, 190, TRC_STRAIGHT, changing_visit);
+      else
+        trc_sweep(-150, -120, 170, 190, SWEEP_WINDOW, 0, 0, TRC_STRAIGHT, changing_visit);
+    }
+    seen[routed] = g_seen;
+    stores[routed] = store_lines();
+  }
+  EXPECT_GT(seen[0].size(), 100u);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(stores[1], stores[0]);
+  trc_unflag_routed(0);
+  for (const std::string& line : store_lines()) EXPECT_EQ(line.substr(line.rfind(':')), ":0") << line;
+}
+
 class TextDrawing : public SpatialSearch {
  protected:
   void SetUp() override {

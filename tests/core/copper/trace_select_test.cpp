@@ -1,5 +1,8 @@
 #include "core/copper/trace_select.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/board/edit_mode.h"
 #include "core/board/net_table.h"
 #include "core/copper/via_ops.h"
@@ -56,6 +59,16 @@ TEST_F(SelectTest, FilteredDeleteTakesWhatPassesEveryFilter) {
     trc_delete_filtered(c.net, c.code, c.type, c.layers, SEL_NO_WINDOW, 0, 0, 0, 1);
     EXPECT_EQ(traces(), c.left);
   }
+}
+
+// Enough elements of two nets in one tree that removing one net's rebalances
+// the tree under the walk: every element of that net goes all the same.
+TEST_F(SelectTest, FilteredDeleteTakesTheWholeNetOfABigTree) {
+  for (int32_t i = 0; i < 200; ++i) place(0, i * 100000, 50000, i * 100000, i % 3 == 0 ? 2 : 1, 1);
+  trc_delete_filtered(1, SEL_ANY, TRC_FLAG_VARIABLE, 0xFFFFFFFF, SEL_NO_WINDOW, 0, 0, 0, 1);
+  const std::string left = traces();
+  EXPECT_EQ(left.find(" n1 "), std::string::npos) << left;
+  EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 67);
 }
 
 struct WindowCase {

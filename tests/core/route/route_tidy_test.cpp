@@ -52,6 +52,44 @@ TEST_F(RouteTidy, OtherNetsAndUnflaggedPiecesAreLeftAlone) {
   }
 }
 
+// A pass ends its layer at the first change, so pairs far apart merge one a
+// pass: 25 pairs all merge, of 26 one is left.
+TEST_F(RouteTidy, AtMost25PassesOverTheWorkArea) {
+  for (const int pairs : {25, 26}) {
+    trc_clear_all();
+    for (int i = 0; i < pairs; ++i) {
+      const int32_t x = -24 * kMm + (i % 6) * 8 * kMm, y = -24 * kMm + (i / 6) * 9 * kMm;
+      made(TRC_HORZ, y, x, x + 5 * kMm, 1);
+      made(TRC_HORZ, y + 1 * kMm, x + 1 * kMm, x + 3 * kMm, 1);
+    }
+    EXPECT_EQ(trc_merge_pass(), 1);
+    int left = 0;
+    for (const Element& e : elements()) left += e.y1 == e.y2 && (e.y1 + 24 * kMm) % (9 * kMm) != 0;
+    EXPECT_EQ(left, pairs - 25 > 0 ? pairs - 25 : 0) << pairs << " pairs";
+  }
+}
+
+// A long piece two grids above another net's moves one grid towards it when
+// "Hugging" is on, never in the via reduction, and a short piece never.
+TEST_F(RouteTidy, HuggingMovesALongPieceTowardsTheBusierSide) {
+  struct Case {
+    int32_t hugging, reducing, half_length, row_after;
+  };
+  for (const Case& c : {Case{1, 0, 10 * kMm, -kGrid}, Case{0, 0, 10 * kMm, 0}, Case{1, 1, 10 * kMm, 0},
+                        Case{1, 0, 1270000, -kGrid}, Case{1, 0, 1269999, 0}}) {
+    trc_clear_all();
+    route_set_hugging(c.hugging);
+    route_reducing = c.reducing;
+    made(TRC_HORZ, 0, -c.half_length, c.half_length, 1);
+    made(TRC_HORZ, -2 * kGrid, -12 * kMm, 12 * kMm, 2, TRC_FLAG_VARIABLE);
+    EXPECT_EQ(trc_merge_pass(), 1);
+    EXPECT_EQ(rows_at(0), (std::vector<int32_t>{-2 * kGrid, c.row_after}))
+        << "hugging " << c.hugging << " reducing " << c.reducing << " length " << 2 * c.half_length;
+    EXPECT_TRUE(copper_clean());
+  }
+  route_reducing = 0;
+}
+
 TEST_F(RouteTidy, ABreakBetweenPassesEndsTheSolveWithZero) {
   made(TRC_HORZ, 0, 0, 20 * kMm, 1);
   made(TRC_HORZ, 1 * kMm, 5 * kMm, 9 * kMm, 1);
