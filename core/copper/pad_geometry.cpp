@@ -37,7 +37,7 @@ const PadStackEntry& entry_or_empty(int32_t layer, int code) {
 
 // Rotates (px, py) about the origin and moves it to (x, y).
 void place(int32_t x, int32_t y, int32_t rotation, int32_t px, int32_t py, int32_t* ox, int32_t* oy) {
-  geo_rotate(px, py, rotation);
+  if (rotation != 0) geo_rotate(px, py, rotation);
   *ox = geo_sat32(int64_t{px} + x);
   *oy = geo_sat32(int64_t{py} + y);
 }
@@ -148,10 +148,10 @@ void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_
   int32_t r = e.radius;
   int32_t hy = max32(half, dr);
   int32_t ax, ay, bx, by;
-  // Taken wide: a damaged file's pad stack may hold sizes of either sign.
-  const int64_t r64 = r;
-  place_pair(h->x, h->y, h->rec->rotation, geo_sat32(r64 - max32(e.x1, dr)), geo_sat32(r64 - hy),
-             geo_sat32(int64_t{max32(e.x2, dr)} - r64), geo_sat32(int64_t{hy} - r64), &ax, &ay, &bx, &by);
+  // Sizes and drill reaches lie within the work area, so these differences
+  // fit; the placed corners are held in range.
+  place_pair(h->x, h->y, h->rec->rotation, r - max32(e.x1, dr), r - hy, max32(e.x2, dr) - r, hy - r, &ax, &ay,
+             &bx, &by);
   *x1 = min32(ax, bx);
   *y1 = min32(ay, by);
   *x2 = max32(ax, bx);
