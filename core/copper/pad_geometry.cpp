@@ -65,7 +65,7 @@ const PadStackEntry* pad_entry(int32_t layer, int code) {
 int32_t pad_drill_reach(int code) {
   const int32_t* drill = tec_drill_table();
   if (!drill || code < 0 || code >= TEC_PAD_CODES || drill[code] == 0) return 0;
-  return drill[code] + tec_drill_clearance();
+  return geo_sat32(int64_t{drill[code]} + tec_drill_clearance());
 }
 
 int pad_round_size(int32_t layer, int code, int32_t* mean) {

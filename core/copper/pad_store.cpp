@@ -16,6 +16,7 @@
 #include "libs/graph/angles.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/point_queries.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/node_tree.h"
 #include "libs/records/record_pool.h"
 
@@ -306,7 +307,7 @@ void pad_code_max_add(int code) {
     g_pad.max_x1 = max32(g_pad.max_x1, m.x1);
     g_pad.max_x2 = max32(g_pad.max_x2, m.x2);
     g_pad.max_y = max32(g_pad.max_y, m.y);
-    g_pad.row_reach[r] = max32(max32(m.x1, m.x2), max32((m.y + 1) >> 1, tec_drill_clearance() + top_drill));
+    g_pad.row_reach[r] = max32(max32(m.x1, m.x2), max32((m.y + 1) >> 1, geo_sat32(int64_t{tec_drill_clearance()} + top_drill)));
     g_pad.max_clearance = max32(g_pad.max_clearance, m.clearance);
   }
   int64_t e = max32(max32(g_pad.max_x1, g_pad.max_x2), max32((g_pad.max_y + 1) >> 1, top_drill));
