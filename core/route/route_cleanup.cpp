@@ -1,6 +1,7 @@
 #include "core/route/route_cleanup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "core/board/core_start.h"
@@ -23,6 +24,10 @@ constexpr int32_t kPinRow = 2540000;
 constexpr int32_t kMinStep = 635000;
 constexpr int kSweeps = 25;
 
+struct Plan {
+  int32_t x1, y1, x2, y2;
+};
+
 // State of one examination.
 struct Cleanup {
   TrcHandle* elem = nullptr;   // the element examined (the sweep's handle)
@@ -32,6 +37,10 @@ struct Cleanup {
   int32_t pin_x = 0, pin_y = 0;  // route_clear_at_pin: the pin's centre
   TrcKind line_kind = 0;
   int32_t layer = 0;
+  const PadHandle* kept = nullptr;  // the pin the element is moved away beside
+  int query = 0;                    // the movers plan instead of moving
+  int planned = 0;
+  Plan plan{};
 };
 Cleanup g_cl;
 
@@ -76,33 +85,131 @@ int32_t route_pin_side_ok(int32_t layer, int32_t kind, const PadHandle* pin) {
   return pad_drill_reach(pin->rec->code) == 0 && pad_on_layer(pin, layer, 0) ? 1 : 0;
 }
 
-int32_t route_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t layer) {
-  if (trc_solv_drag(x1, y1, x2, y2, layer)) return 1;
+namespace {
+// route_drag, reporting the target reached.
+int32_t drag_to(int32_t x1, int32_t y1, int32_t* x2, int32_t* y2, int32_t layer) {
+  if (trc_solv_drag(x1, y1, *x2, *y2, layer)) return 1;
   // One grid step shorter in the coordinate that moves by more than a step.
   const int32_t g = grid_get();
   if (g <= 0) return 0;
-  if (std::llabs(int64_t{x2} - x1) > g)
-    x2 = x2 > x1 ? x2 - g : x2 + g;
-  else if (std::llabs(int64_t{y2} - y1) > g)
-    y2 = y2 > y1 ? y2 - g : y2 + g;
+  if (std::llabs(int64_t{*x2} - x1) > g)
+    *x2 = *x2 > x1 ? *x2 - g : *x2 + g;
+  else if (std::llabs(int64_t{*y2} - y1) > g)
+    *y2 = *y2 > y1 ? *y2 - g : *y2 + g;
   else
     return 0;
-  return trc_solv_drag(x1, y1, x2, y2, layer);
+  return trc_solv_drag(x1, y1, *x2, *y2, layer);
+}
+
+// The element of the kind at (x, y), examined in query mode: 1 with the
+// move it would be given.
+bool query_at(int32_t x, int32_t y, TrcKind kind, int32_t layer, Plan* plan) {
+  TrcHandle* m = trc_find_at(x, y, 1, layer, kind);
+  if (!m) return false;
+  const Cleanup saved = g_cl;
+  g_cl.query = 1;
+  g_cl.planned = 0;
+  route_cleanup_elem(m);
+  const bool planned = g_cl.planned != 0;
+  *plan = g_cl.plan;
+  g_cl = saved;
+  trc_handle_free(m);
+  return planned;
+}
+
+// Moves the end (x1, y1) of an element of the kind through (x2, y2), or in
+// query mode only plans it. A move that the moved element would be given
+// back (it sits on another pin line that sends it to where it was) is
+// undone; another plan for it is carried out as a second drag.
+int32_t move_end(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TrcKind kind, int32_t layer) {
+  if (g_cl.query) {
+    g_cl.plan = {x1, y1, x2, y2};
+    g_cl.planned = 1;
+    return 1;
+  }
+  if (!drag_to(x1, y1, &x2, &y2, layer)) return 0;
+  Plan next{};
+  if (!query_at(x2, y2, kind, layer, &next)) return 1;
+  if (next.x2 == x1 && next.y2 == y1) {
+    trc_solv_undo();
+    return 0;
+  }
+  drag_to(next.x1, next.y1, &next.x2, &next.y2, layer);
+  return 1;
+}
+
+bool is_surface(const PadHandle* pin) { return pin && pad_drill_reach(pin->rec->code) == 0; }
+
+}  // namespace
+
+int32_t route_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t layer) {
+  return drag_to(x1, y1, &x2, &y2, layer);
+}
+
+int32_t route_via_shift(PadHandle* via, const PadHandle* pin, int32_t direction) {
+  int32_t cx, cy;
+  pad_centre(via, &cx, &cy);
+  if (g_cl.query) {
+    g_cl.plan = {cx, cy, pin->x, pin->y};
+    g_cl.planned = 1;
+    return 1;
+  }
+  if (trc_solv_via_move(via, pin->x, pin->y)) {
+    if (route_vias_made > 0) --route_vias_made;
+    return 1;
+  }
+  // The shift offset is taken off so that the via lands on the pin's column
+  // (row) itself.
+  const int32_t dx = via->x - cx, dy = via->y - cy;
+  const int32_t tx = direction == 2 ? pin->x - dx : cx, ty = direction == 2 ? cy : pin->y - dy;
+  return trc_solv_via_move(via, tx, ty);
+}
+
+int32_t route_shift_end(TrcHandle* t, int32_t a, int32_t b, int32_t direction) {
+  const TrcKind kind = static_cast<TrcKind>(t->kind & ~TRC_UNLINKED);
+  int32_t x1, y1, x2, y2;
+  trc_get_ends(t, &x1, &y1, &x2, &y2);
+  // The far end from the pin along the pin line.
+  const bool first_far = direction == 2 ? std::llabs(int64_t{x1} - b) > std::llabs(int64_t{x2} - b)
+                                        : std::llabs(int64_t{y1} - b) > std::llabs(int64_t{y2} - b);
+  const int32_t fx = first_far ? x1 : x2, fy = first_far ? y1 : y2;
+  // The shift across the line changes the diagonal's key by +-step; the
+  // side taken moves it away from the pin's own key.
+  const int32_t px = direction == 2 ? b : a, py = direction == 2 ? a : b;
+  const int64_t pin_key = kind == TRC_DIAG_UP ? int64_t{px} - py : int64_t{px} + py;
+  const int key_per_shift = kind == TRC_DIAG_UP && direction == 2 ? -1 : 1;
+  int s;
+  if (t->key != pin_key)
+    s = (t->key > pin_key ? 1 : -1) * key_per_shift;
+  else
+    s = (direction == 2 ? fy >= a : fx >= a) ? 1 : -1;
+  const int64_t step = int64_t{s} * move_step();
+  const int64_t tx = direction == 1 ? fx + step : fx, ty = direction == 2 ? fy + step : fy;
+  if (tx < INT32_MIN || tx > INT32_MAX || ty < INT32_MIN || ty > INT32_MAX) return 0;
+  return move_end(fx, fy, static_cast<int32_t>(tx), static_cast<int32_t>(ty), kind, t->layer);
 }
 
 int32_t route_move_elem(TrcHandle* t, int32_t a, int32_t b, int32_t direction) {
   const TrcKind kind = static_cast<TrcKind>(t->kind & ~TRC_UNLINKED);
-  // Only an orthogonal element lying on the pin line; the shift of a
-  // diagonal's far end is not made.
+  if (kind == TRC_DIAG_UP || kind == TRC_DIAG_DOWN) return route_shift_end(t, a, b, direction);
+  // Only an orthogonal element lying on the pin line.
   if (!(direction == 2 && kind == TRC_HORZ && t->key == a) && !(direction == 1 && kind == TRC_VERT && t->key == a))
     return 0;
   int32_t ex, ey;
   near_end(t, b, direction, &ex, &ey);
+  // Beside a surface pad the via at that end moves instead.
+  if (is_surface(g_cl.kept)) {
+    PadHandle* v = pad_find_at(ex, ey, pad_search_margin(), t->layer);
+    if (v && !v->rec->comp) {
+      const int32_t moved = route_via_shift(v, g_cl.kept, direction);
+      pad_handle_free(v);
+      return moved;
+    }
+    if (v) pad_handle_free(v);
+  }
   const TrcKind across = direction == 2 ? TRC_VERT : TRC_HORZ;
   TrcHandle* m = trc_find_at(ex, ey, 0, t->layer, across);
   if (!m) return 0;
-  int32_t mx1, my1, mx2, my2;
-  trc_get_ends(m, &mx1, &my1, &mx2, &my2);
   const int64_t len = std::llabs(int64_t{m->start} - static_cast<const TrcLineRec*>(m->rec)->end);
   const int32_t at = direction == 2 ? ey : ex;  // = a
   const int32_t lo = m->start, hi = static_cast<const TrcLineRec*>(m->rec)->end;
@@ -123,20 +230,26 @@ int32_t route_move_elem(TrcHandle* t, int32_t a, int32_t b, int32_t direction) {
   }
   const int32_t to = off_line(a, side);
   const int32_t tx = direction == 2 ? ex : to, ty = direction == 2 ? to : ey;
-  return route_drag(ex, ey, tx, ty, kind, t->layer);
+  return move_end(ex, ey, tx, ty, kind, t->layer);
 }
 
 int32_t route_pin_pair(TrcHandle* t, const PadHandle* pa, const PadHandle* pb) {
   int32_t x1, y1, x2, y2;
   trc_get_ends(t, &x1, &y1, &x2, &y2);
   const TrcKind kind = static_cast<TrcKind>(t->kind & ~TRC_UNLINKED);
+  const PadHandle* kept = g_cl.kept;
+  int32_t moved = 0;
   if (pa->y == pb->y && std::llabs(int64_t{pa->x} - pb->x) <= kPinRow && kind != TRC_VERT &&
-      x2 > std::min(pa->x, pb->x))
-    return route_move_elem(t, pa->y, pa->x, 2);
-  if (pa->x == pb->x && std::llabs(int64_t{pa->y} - pb->y) <= kPinRow && kind != TRC_HORZ &&
-      std::max(y1, y2) > std::min(pa->y, pb->y))
-    return route_move_elem(t, pa->x, pb->y, 1);
-  return 0;
+      x2 > std::min(pa->x, pb->x)) {
+    g_cl.kept = pa;
+    moved = route_move_elem(t, pa->y, pa->x, 2);
+  } else if (pa->x == pb->x && std::llabs(int64_t{pa->y} - pb->y) <= kPinRow && kind != TRC_HORZ &&
+             std::max(y1, y2) > std::min(pa->y, pb->y)) {
+    g_cl.kept = pb;
+    moved = route_move_elem(t, pa->x, pb->y, 1);
+  }
+  g_cl.kept = kept;
+  return moved;
 }
 
 namespace {

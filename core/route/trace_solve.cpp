@@ -13,11 +13,13 @@
 #include "core/copper/connectivity.h"
 #include "core/copper/drag_reconnect.h"
 #include "core/copper/drc.h"
+#include "core/copper/pad_geometry.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_drag.h"
 #include "core/copper/trace_store.h"
+#include "core/copper/via_ops.h"
 #include "core/route/area_search.h"
 #include "core/route/route_services.h"
 #include "core/route/route_state.h"
@@ -72,15 +74,30 @@ void point_on(TrcKind kind, int32_t row, int32_t s, int32_t* x, int32_t* y) {
 }
 
 
+// What a drag changed, to put back a drag that a drag in the other
+// direction would not undo and to check what it laid: the straight elements
+// it linked and unlinked.
+std::vector<TrcChange> g_changes;
+
 // The drag lays connecting legs, pushes pieces in its way and takes vias
-// along: every piece and via near the move, on every layer, must still keep
-// its clearances.
+// along, anywhere along the section it moves: every piece and via near the
+// move and near what it laid, on every layer, must still keep its
+// clearances.
 int g_unclean;
 bool near_clean(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   g_unclean = 0;
+  int64_t lo_x = std::min(ax, bx), lo_y = std::min(ay, by), hi_x = std::max(ax, bx), hi_y = std::max(ay, by);
+  for (const TrcChange& c : g_changes) {
+    if (!c.added) continue;
+    int32_t x1, y1, x2, y2;
+    trc_line_point(c.kind, c.key, c.start, &x1, &y1);
+    trc_line_point(c.kind, c.key, c.end, &x2, &y2);
+    lo_x = std::min<int64_t>({lo_x, x1, x2}), hi_x = std::max<int64_t>({hi_x, x1, x2});
+    lo_y = std::min<int64_t>({lo_y, y1, y2}), hi_y = std::max<int64_t>({hi_y, y1, y2});
+  }
   const int64_t m = kShort * 2;
-  const auto x1 = static_cast<int32_t>(std::min(ax, bx) - m), y1 = static_cast<int32_t>(std::min(ay, by) - m);
-  const auto x2 = static_cast<int32_t>(std::max(ax, bx) + m), y2 = static_cast<int32_t>(std::max(ay, by) + m);
+  const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int32_t x1 = clamp(lo_x - m), y1 = clamp(lo_y - m), x2 = clamp(hi_x + m), y2 = clamp(hi_y + m);
   trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, 0, 0, TRC_TRACES, [](TrcHandle* h) {
     if (trc_check_others(h) == 1) return 0;
     g_unclean = 1;
@@ -96,9 +113,6 @@ bool near_clean(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return !g_unclean;
 }
 
-// What a drag changed, to put back a drag that a drag in the other
-// direction would not undo: the straight elements it linked and unlinked.
-std::vector<TrcChange> g_changes;
 // Off: the straight elements of the whole board are copied before every
 // drag and put back from the copy (the tests compare both ways).
 bool g_journal = true;
@@ -135,10 +149,8 @@ void copper_save() {
     return 0;
   });
   g_changes.clear();
-  if (g_journal) {
-    trc_journal_set(&g_changes);
-    return;
-  }
+  trc_journal_set(&g_changes);
+  if (g_journal) return;
   g_lines.clear();
   trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
     g_lines.push_back({h->layer, static_cast<TrcKind>(h->kind & ~TRC_UNLINKED), h->key, h->start,
@@ -156,6 +168,7 @@ void copper_restore() {
     for (TrcChange& c : g_changes) c.flags &= static_cast<uint8_t>(~(DRAG_MARK | DRAG_NEW_MARK));
     trc_journal_undo(&g_changes);
   } else {
+    g_changes.clear();
     g_gone.clear();
     trc_walk(0, TRC_STRAIGHT, [](TrcHandle* h) {
       g_gone.push_back(trc_handle_copy(trc_handle_alloc(), h));
@@ -187,15 +200,32 @@ void copper_restore() {
 
 }  // namespace
 
-int32_t trc_solv_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
+namespace {
+// A move of the tidying (made by move), kept only when the copper near it
+// stays clean and the watched connection joined.
+template <class Move>
+int32_t checked_move(int32_t ax, int32_t ay, int32_t bx, int32_t by, Move move) {
   copper_save();
-  const int32_t dragged = trc_drag_point(ax, ay, bx, by, layer);
+  const int32_t moved = move();
   copper_saved();
-  if (!dragged) return 0;
+  if (!moved) return 0;
   if (near_clean(ax, ay, bx, by) && (!g_keep || rat_conn_routed(g_keep, 0))) return 1;
   copper_restore();
   return 0;
 }
+}  // namespace
+
+int32_t trc_solv_drag(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t layer) {
+  return checked_move(ax, ay, bx, by, [&] { return trc_drag_point(ax, ay, bx, by, layer); });
+}
+
+int32_t trc_solv_via_move(PadHandle* via, int32_t x, int32_t y) {
+  int32_t cx, cy;
+  pad_centre(via, &cx, &cy);
+  return checked_move(cx, cy, x, y, [&] { return via_move(via, x, y); });
+}
+
+void trc_solv_undo() { copper_restore(); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct PadHandle;
 struct RatConn;
 struct TrcHandle;
 
@@ -20,6 +21,11 @@ void trc_solv_keep(RatConn* c);
 // vias from a copy) when it left copper near the move too close or the kept
 // connection unjoined. 1 when done.
 int32_t trc_solv_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer);
+// via_move under the same check. 1 when done.
+int32_t trc_solv_via_move(PadHandle* via, int32_t x, int32_t y);
+// Takes back the last move that trc_solv_drag or trc_solv_via_move made;
+// nothing may have changed the copper since.
+void trc_solv_undo();
 // 1 while the solve drags a segment (its new pieces are not the router's).
 int32_t trc_solv_is_dragging();
 // Off: a drag is taken back from a copy of the board's straight elements,

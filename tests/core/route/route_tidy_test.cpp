@@ -7,6 +7,7 @@
 
 #include "core/route/route_cleanup.h"
 #include "core/route/trace_solve.h"
+#include "core/route/route_services.h"
 #include "tests/core/route/route_fixture.h"
 
 namespace {
@@ -126,6 +127,107 @@ TEST_F(RouteTidy, ViasAreNeverThePinsMovedFrom) {
   trc_handle_free(t);
   pad_handle_free(v);
   EXPECT_EQ(rows_at(-1), std::vector<int32_t>{0});
+}
+
+// A diagonal beside two pins of a row has its far end shifted one move step
+// across the row, which moves it away from the pin its end is nearer to.
+TEST_F(RouteTidy, ADiagonalIsShiftedAwayFromThePin) {
+  struct Case {
+    TrcKind kind;
+    int32_t key, key_after;
+  };
+  PadHandle* a = th(0, 0, 1);
+  PadHandle* b = th(2540000, 0, 1);
+  for (const Case& c : {Case{TRC_DIAG_UP, 1 * kMm, 1 * kMm + kGrid}, Case{TRC_DIAG_UP, -1 * kMm, -1 * kMm - kGrid},
+                        Case{TRC_DIAG_DOWN, 1 * kMm, 1 * kMm + kGrid},
+                        Case{TRC_DIAG_DOWN, -1 * kMm, -1 * kMm - kGrid}}) {
+    trc_clear_all();
+    // The diagonal from y = -3 mm to y = 3 mm, a vertical leg at each end.
+    const int32_t run = c.kind == TRC_DIAG_UP ? 1 : -1;
+    const int32_t xa = c.kind == TRC_DIAG_UP ? c.key - 3 * kMm : c.key + 3 * kMm, xb = xa + run * 6 * kMm;
+    ASSERT_NE(trc_insert(xa, -3 * kMm, xb, 3 * kMm, 1, 1, kTrack, kMade), nullptr);
+    made(TRC_VERT, xa, -8 * kMm, -3 * kMm, 1);
+    made(TRC_VERT, xb, 3 * kMm, 8 * kMm, 1);
+    TrcHandle* t = trc_find_at(c.key, 0, 1, 1, c.kind);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(route_pin_pair(t, a, b), 1) << c.kind << " " << c.key;
+    trc_handle_free(t);
+    std::vector<int32_t> keys;
+    for (const Element& e : elements())
+      if (e.x1 != e.x2 && e.y1 != e.y2) keys.push_back(c.kind == TRC_DIAG_UP ? e.x1 - e.y1 : e.x1 + e.y1);
+    EXPECT_EQ(keys, std::vector<int32_t>{c.key_after}) << c.kind << " " << c.key;
+    EXPECT_TRUE(copper_clean());
+  }
+  pad_handle_free(a);
+  pad_handle_free(b);
+}
+
+// A piece on the row of two surface pins that ends in a via beside the
+// nearer pin: the via goes into that pin (it has copper on every layer of
+// the via), one via less made.
+TEST_F(RouteTidy, AViaBesideASurfacePinMovesIntoIt) {
+  PadHandle* a = pin(0, 0, 1, kSmdPad, 0, 0x3);
+  PadHandle* b = pin(2540000, 0, 1, kSmdPad, 0, 0x3);
+  PadHandle* v = pad_insert(1270000, 0, nullptr, 1, kVia, 0, 0, 0, 0x3, PAD_PIN_VIA);
+  made(TRC_HORZ, 0, 1270000, 6 * kMm, 1);
+  made(TRC_VERT, 6 * kMm, 0, 5 * kMm, 1);
+  ASSERT_TRUE(copper_clean());
+  route_vias_made = 1;
+  TrcHandle* t = trc_find_at(3 * kMm, 0, 0, 1, TRC_HORZ);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(route_pin_pair(t, a, b), 1);
+  trc_handle_free(t);
+  EXPECT_EQ(route_vias_made, 0);
+  EXPECT_FALSE(pad_exists_at(1270000, 0));
+  EXPECT_TRUE(copper_clean());
+  for (PadHandle* h : {a, b, v}) pad_handle_free(h);
+}
+
+// The drag moves a whole section: the leg it lays where the section's end
+// follows a diagonal, 18 mm from the point dragged, must keep its
+// clearances too (here it would cross net 2).
+TEST_F(RouteTidy, ACheckedDragChecksTheWholeSectionItMoved) {
+  made(TRC_HORZ, -1270000, -25 * kMm, -21270000, 1);
+  ASSERT_NE(trc_insert(-21270000, -1270000, -20 * kMm, 0, 1, 1, kTrack, kMade), nullptr);
+  made(TRC_HORZ, 0, -20 * kMm, 0, 1);
+  made(TRC_VERT, 0, -1270000, 2540000, 1);
+  made(TRC_HORZ, 2540000, -24 * kMm, 0, 1);
+  made(TRC_HORZ, 1270000, -22500000, -17500000, 2, TRC_FLAG_VARIABLE);
+  ASSERT_TRUE(copper_clean());
+  trc_solv_drag(-2 * kMm, 0, -2 * kMm, 2540000, 1);
+  EXPECT_TRUE(copper_clean());
+}
+
+// A short piece between two small pins of another net, legs going up from
+// both ends, below a column of such pin pairs a grid apart: each move leaves
+// it on the next pair's row, so every sweep moves it on (twice, with the
+// straightening drag) until it is off the column or 25 sweeps are made.
+TEST_F(RouteTidy, AtMost25CleanUpSweeps) {
+  constexpr uint8_t kSmall = 22;
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kSmall] = PadStackEntry{300000, 300000, 300000, 0, 254000, {}};
+  struct Case {
+    int32_t rows, row_after;
+  };
+  for (const Case& c : {Case{8, 8}, Case{50, 50}, Case{54, 50}}) {
+    trc_clear_all();
+    std::vector<PadHandle*> pins;
+    const auto row = [](int32_t k) { return (k - 32) * kGrid; };
+    for (int32_t k = 0; k < c.rows; ++k)
+      for (const int32_t x : {-1270000, 1270000}) pins.push_back(pin(x, row(k), 2, kSmall, 0, 0x1));
+    rt_set_active(1);
+    made(TRC_VERT, -500000, row(0), row(c.rows) + 5 * kMm, 1);
+    made(TRC_HORZ, row(0), -500000, 500000, 1);
+    made(TRC_VERT, 500000, row(0), row(c.rows) + 5 * kMm, 1);
+    ASSERT_TRUE(copper_clean());
+    route_cleanup(1);
+    rt_set_active(0);
+    EXPECT_EQ(rows_at(0), std::vector<int32_t>{row(c.row_after)}) << c.rows << " rows";
+    EXPECT_TRUE(copper_clean());
+    for (PadHandle* p : pins) {
+      pad_unlink(p);
+      pad_handle_free(p);
+    }
+  }
 }
 
 TEST_F(RouteTidy, PinSideTable) {
