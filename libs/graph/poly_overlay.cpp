@@ -48,6 +48,7 @@ struct OvPiece {
   uint8_t right;   // parity on the right (bit 0 inside a, bit 1 inside b)
   int32_t group;   // coincidence group of an active fragment, else -1
   int32_t ring;    // ring number
+  int32_t rp, rq;  // places of p and q in the hot pixels, -1 where not known
 };
 
 struct OvGroup {
@@ -57,8 +58,9 @@ struct OvGroup {
 };
 
 struct OvHit {
-  i128 t;     // position along the edge
-  OvPoint h;  // hot pixel centre
+  i128 t;        // position along the edge
+  OvPoint h;     // hot pixel centre
+  int32_t rank;  // its place in the hot pixels
 };
 
 struct OvOut {
@@ -71,6 +73,7 @@ struct OvOut {
 struct OvKey {
   uint64_t lo, hi;  // undirected end points of an active piece (pt_key)
   int32_t piece;
+  int32_t rlo, rhi;  // places of lo and hi among the hot pixels and the other piece ends (scratch)
 };
 
 struct Box64 {
@@ -144,6 +147,7 @@ struct OverlayState {
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
   std::vector<OvPoint> hot_by_y;      // the same by y, then x
   std::vector<HotEntry> entries;      // hot pixels being sorted (scratch)
+  std::vector<HotEntry> entries_tmp;  // radix sort scratch
   std::vector<int32_t> edge_rank;     // place in hot of each active edge's start, else -1
   std::vector<int32_t> y_rank;        // place in hot_by_y of each hot pixel
   Directory dir_x, dir_y;             // buckets of hot and of hot_by_y
@@ -151,6 +155,13 @@ struct OverlayState {
   std::vector<EdgeSpan> spans_tmp;    // radix sort scratch
   std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
   std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
+  std::vector<int32_t> chain_rank;    // their places in hot, -1 where not known (scratch)
+  std::vector<int32_t> y_to_x;        // place in hot of each hot_by_y pixel
+  std::vector<int32_t> rank_first;    // counting sort scratch, one entry per hot pixel and one more
+  std::vector<OvKey> keys_tmp;        // counting sort scratch
+  std::vector<uint64_t> extra_ends;   // piece ends off the hot pixels, by pt_key (scratch)
+  std::vector<int32_t> hot_place;     // place of each hot pixel among those and the extra ends
+  std::vector<int32_t> extra_place;   // place of each extra end among them all
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
   std::vector<OvKey> group_keys;      // active pieces by undirected end points (scratch)
@@ -164,6 +175,7 @@ struct OverlayState {
   std::vector<OvOut> out;             // kept edges
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
   std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
+  Directory dir_junction;             // buckets of junctions by start x
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
@@ -413,12 +425,15 @@ void find_hot_pixels() {
   g_ov.dir_x.first.clear();
   if (g_ov.hot.size() > 64) {
     ent.clear();
+    // hot is in x order: sorted stably by y alone it is in y_key order.
     for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
-    sort_entries(ent);
+    radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
     g_ov.y_rank.resize(ent.size());
+    g_ov.y_to_x.resize(ent.size());
     for (size_t k = 0; k < ent.size(); ++k) {
       g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
       g_ov.y_rank[ent[k].tag] = (int32_t)k;
+      g_ov.y_to_x[k] = ent[k].tag;
     }
     g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
     g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
@@ -452,9 +467,9 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
   int32_t xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
   int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
-  auto take = [&](OvPoint h) {
+  auto take = [&](OvPoint h, int32_t rank) {
     if (h.x < xmin || h.x > xmax || h.y < ymin || h.y > ymax || !test(h)) return;
-    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h});
+    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h, rank});
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
@@ -475,16 +490,17 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
     y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
   }
   if (hy.empty() || x1 - x0 <= y1 - y0) {
-    for (auto h = x0; h != x1; ++h) take(*h);
+    for (auto h = x0; h != x1; ++h) take(*h, (int32_t)(h - hx.begin()));
   } else {
-    for (auto h = y0; h != y1; ++h) take(*h);
+    for (auto h = y0; h != y1; ++h) take(*h, g_ov.y_to_x[(size_t)(h - hy.begin())]);
     std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return pt_less(a.h, b.h); });
   }
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
 
-void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring) {
-  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring});
+void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring, int32_t rp = -1,
+                int32_t rq = -1) {
+  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring, rp, rq});
 }
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
@@ -501,32 +517,49 @@ void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
     const int32_t rp = g_ov.edge_rank[i];
     const int32_t from = upright ? rp : g_ov.y_rank[rp], to = upright ? rq : g_ov.y_rank[rq];
     const int32_t step = to > from ? 1 : -1;
-    for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring);
+    if (upright) {
+      for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring, k, k + step);
+    } else {
+      const std::vector<int32_t>& x_of = g_ov.y_to_x;
+      for (int32_t k = from; k != to; k += step)
+        push_piece(line[k], line[k + step], e.poly, 1, e.ring, x_of[k], x_of[k + step]);
+    }
     return;
   }
   // The pixels of the edge's own ends it always passes.
   collect_hits(e.p, e.q, [&](OvPoint h) { return pt_eq(h, e.p) || pt_eq(h, e.q) || hits_pixel(e.p, e.q, h); });
   std::vector<OvPoint>& chain = g_ov.chain;
+  std::vector<int32_t>& rank = g_ov.chain_rank;
   chain.clear();
+  rank.clear();
   chain.push_back(e.p);
+  rank.push_back(g_ov.edge_rank[i]);
   for (const OvHit& hit : g_ov.hits)
-    if (!pt_eq(chain.back(), hit.h)) chain.push_back(hit.h);
-  if (!pt_eq(chain.back(), e.q)) chain.push_back(e.q);
+    if (!pt_eq(chain.back(), hit.h)) {
+      chain.push_back(hit.h);
+      rank.push_back(hit.rank);
+    }
+  if (!pt_eq(chain.back(), e.q)) {
+    chain.push_back(e.q);
+    rank.push_back(rq);
+  }
   // A hot centre on the edge lies in a pixel it passes: with none but its
   // ends, the edge is one fragment.
   if (chain.size() == 2) {
-    push_piece(e.p, e.q, e.poly, 1, e.ring);
+    push_piece(e.p, e.q, e.poly, 1, e.ring, rank[0], rank[1]);
     return;
   }
   for (size_t k = 0; k + 1 < chain.size(); ++k) {
     OvPoint p = chain[k], q = chain[k + 1];
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
     OvPoint from = p;
+    int32_t from_rank = rank[k];
     for (const OvHit& hit : g_ov.hits) {
-      push_piece(from, hit.h, e.poly, 1, e.ring);
+      push_piece(from, hit.h, e.poly, 1, e.ring, from_rank, hit.rank);
       from = hit.h;
+      from_rank = hit.rank;
     }
-    push_piece(from, q, e.poly, 1, e.ring);
+    push_piece(from, q, e.poly, 1, e.ring, from_rank, rank[k + 1]);
   }
 }
 
@@ -550,17 +583,85 @@ OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; 
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
 
+// Sorts the keys of the active pieces. Their ends are hot pixels, whose
+// places in hot are ordered like the points, and a few ends of edges that
+// lead on to passive ones, which are placed among them: the keys are dealt
+// out by the place of their low end and each (short) run is sorted by that
+// of its high end. Equal keys form one group, so their order does not
+// matter.
+void sort_by_ranks(std::vector<OvKey>& keys) {
+  const std::vector<OvPoint>& hot = g_ov.hot;
+  std::vector<uint64_t>& extra = g_ov.extra_ends;
+  extra.clear();
+  for (const OvKey& k : keys) {
+    const OvPiece& pc = g_ov.pieces[k.piece];
+    if (pc.rp < 0) extra.push_back(pt_key(pc.p));
+    if (pc.rq < 0) extra.push_back(pt_key(pc.q));
+  }
+  std::vector<int32_t>& place = g_ov.hot_place;  // of each hot pixel among all
+  size_t total = hot.size();
+  if (!extra.empty()) {
+    std::sort(extra.begin(), extra.end());
+    extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
+    // Ends that are hot pixels after all take their place.
+    std::vector<uint64_t> off_hot;
+    for (uint64_t e : extra) {
+      const OvPoint pt = key_pt(e);
+      if (!std::binary_search(hot.begin(), hot.end(), pt, by_x)) off_hot.push_back(e);
+    }
+    extra.swap(off_hot);
+    place.resize(hot.size());
+    g_ov.extra_place.resize(extra.size());
+    size_t j = 0;
+    for (size_t r = 0; r < hot.size(); ++r) {
+      const uint64_t key = pt_key(hot[r]);
+      for (; j < extra.size() && extra[j] < key; ++j) g_ov.extra_place[j] = (int32_t)(r + j);
+      place[r] = (int32_t)(r + j);
+    }
+    for (; j < extra.size(); ++j) g_ov.extra_place[j] = (int32_t)(hot.size() + j);
+    total += extra.size();
+  }
+  auto place_of = [&](int32_t rank, OvPoint pt) -> int32_t {
+    if (extra.empty()) return rank;
+    if (rank >= 0) return place[rank];
+    const uint64_t key = pt_key(pt);
+    auto at = std::lower_bound(extra.begin(), extra.end(), key);
+    if (at != extra.end() && *at == key) return g_ov.extra_place[(size_t)(at - extra.begin())];
+    return place[std::lower_bound(hot.begin(), hot.end(), pt, by_x) - hot.begin()];
+  };
+  std::vector<int32_t>& first = g_ov.rank_first;
+  first.assign(total + 1, 0);
+  for (OvKey& k : keys) {
+    const OvPiece& pc = g_ov.pieces[k.piece];
+    const int32_t a = place_of(pc.rp, pc.p), b = place_of(pc.rq, pc.q);
+    k.rlo = std::min(a, b);
+    k.rhi = std::max(a, b);
+    ++first[(size_t)k.rlo + 1];
+  }
+  for (size_t r = 0; r < total; ++r) first[r + 1] += first[r];
+  std::vector<OvKey>& out = g_ov.keys_tmp;
+  out.resize(keys.size());
+  for (const OvKey& k : keys) out[(size_t)first[(size_t)k.rlo]++] = k;
+  // first[r] is now where run r + 1 starts.
+  size_t from = 0;
+  for (size_t r = 0; r < total; ++r) {
+    const size_t to = (size_t)first[r];
+    for (size_t a = from + 1; a < to; ++a)
+      for (size_t b = a; b > from && out[b].rhi < out[b - 1].rhi; --b) std::swap(out[b], out[b - 1]);
+    from = to;
+  }
+  keys.swap(out);
+}
+
 void build_groups() {
   std::vector<OvKey>& keys = g_ov.group_keys;
   keys.clear();
   g_ov.groups.clear();
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
-    if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i});
+    if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i, 0, 0});
   }
-  std::sort(keys.begin(), keys.end(), [](const OvKey& a, const OvKey& b) {
-    return ((unsigned __int128)a.lo << 64 | a.hi) < ((unsigned __int128)b.lo << 64 | b.hi);
-  });
+  sort_by_ranks(keys);
   for (size_t k = 0; k < keys.size(); ++k) {
     OvPiece& pc = g_ov.pieces[keys[k].piece];
     if (k == 0 || keys[k].lo != keys[k - 1].lo || keys[k].hi != keys[k - 1].hi)
@@ -1007,6 +1108,7 @@ void keep_border_edges(int op) {
             [](const Junction& a, const Junction& b) {
               return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
             });
+  g_ov.dir_junction.build(junctions.size(), [](size_t i) { return (int64_t)(g_ov.junctions[i].p >> 32); });
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -1028,7 +1130,9 @@ bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
 
 size_t junction_lower(OvPoint v) {
   const uint64_t key = pt_key(v);
-  return std::lower_bound(g_ov.junctions.begin(), g_ov.junctions.end(), key,
+  size_t from, to;
+  g_ov.dir_junction.range((int64_t)(key >> 32), g_ov.junctions.size(), &from, &to);
+  return std::lower_bound(g_ov.junctions.begin() + (long)from, g_ov.junctions.begin() + (long)to, key,
                           [](const Junction& j, uint64_t k) { return j.p < k; }) -
          g_ov.junctions.begin();
 }
