@@ -52,9 +52,10 @@ struct OvPiece {
 };
 
 struct OvGroup {
-  OvPoint lo, hi;  // end points, lo before hi in x, then y
-  uint8_t cnt;     // parity of the number of members per outline (bits as above)
-  uint8_t right;   // parity on the right of lo -> hi
+  OvPoint lo, hi;    // end points, lo before hi in x, then y
+  uint8_t cnt;       // parity of the number of members per outline (bits as above)
+  uint8_t right;     // parity on the right of lo -> hi
+  int32_t rlo, rhi;  // places of lo and hi among the piece ends (point_place)
 };
 
 struct OvHit {
@@ -68,12 +69,12 @@ struct OvOut {
   int32_t piece;    // the passive piece it comes from, -1 for a group
   uint8_t reverse;  // runs against its piece
   uint8_t used;     // already linked into a loop
+  int32_t rp;       // place of p among the piece ends, where it comes from a group
 };
 
 struct OvKey {
-  uint64_t lo, hi;  // undirected end points of an active piece (pt_key)
+  int32_t rlo, rhi;  // undirected end points of an active piece: their places (point_place)
   int32_t piece;
-  int32_t rlo, rhi;  // places of lo and hi among the hot pixels and the other piece ends (scratch)
 };
 
 struct Box64 {
@@ -127,6 +128,7 @@ struct EdgeSpan {
 struct Junction {
   uint64_t p, q;
   int32_t out;
+  int32_t rp;  // place of p among the piece ends (point_place)
 };
 
 // A point's key and what it stands for while the hot pixels are sorted.
@@ -162,9 +164,11 @@ struct OverlayState {
   std::vector<uint64_t> extra_ends;   // piece ends off the hot pixels, by pt_key (scratch)
   std::vector<int32_t> hot_place;     // place of each hot pixel among those and the extra ends
   std::vector<int32_t> extra_place;   // place of each extra end among them all
+  int32_t place_total;                // number of places
+  std::vector<Junction> junctions_in; // junctions as found (scratch)
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
-  std::vector<OvKey> group_keys;      // active pieces by undirected end points (scratch)
+  std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
   std::vector<OvGroup> groups;        // coincidence groups
   std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
   std::vector<int32_t> bucket_items;  // ray index: piece numbers per bucket
@@ -583,18 +587,31 @@ OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; 
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
 
-// Sorts the keys of the active pieces. Their ends are hot pixels, whose
-// places in hot are ordered like the points, and a few ends of edges that
-// lead on to passive ones, which are placed among them: the keys are dealt
-// out by the place of their low end and each (short) run is sorted by that
-// of its high end. Equal keys form one group, so their order does not
-// matter.
+// The place of the end pt of an active piece among the hot pixels and the
+// extra ends of the last sort_by_ranks; rank is its place in hot, or -1.
+int32_t point_place(int32_t rank, OvPoint pt) {
+  const std::vector<uint64_t>& extra = g_ov.extra_ends;
+  if (rank < 0) {
+    const uint64_t key = pt_key(pt);
+    auto at = std::lower_bound(extra.begin(), extra.end(), key);
+    if (at != extra.end() && *at == key) return g_ov.extra_place[(size_t)(at - extra.begin())];
+    rank = (int32_t)(std::lower_bound(g_ov.hot.begin(), g_ov.hot.end(), pt, by_x) - g_ov.hot.begin());
+  }
+  return extra.empty() ? rank : g_ov.hot_place[rank];
+}
+
+// Fills keys with the active pieces in the order of their undirected ends.
+// The ends are hot pixels, whose places in hot are ordered like the points,
+// and a few ends of edges that lead on to passive ones, which are placed
+// among them: the keys are dealt out by the place of their low end and each
+// (short) run is sorted by that of its high end. Equal keys form one group,
+// so their order does not matter.
 void sort_by_ranks(std::vector<OvKey>& keys) {
   const std::vector<OvPoint>& hot = g_ov.hot;
   std::vector<uint64_t>& extra = g_ov.extra_ends;
   extra.clear();
-  for (const OvKey& k : keys) {
-    const OvPiece& pc = g_ov.pieces[k.piece];
+  for (const OvPiece& pc : g_ov.pieces) {
+    if (!pc.active) continue;
     if (pc.rp < 0) extra.push_back(pt_key(pc.p));
     if (pc.rq < 0) extra.push_back(pt_key(pc.q));
   }
@@ -621,22 +638,20 @@ void sort_by_ranks(std::vector<OvKey>& keys) {
     for (; j < extra.size(); ++j) g_ov.extra_place[j] = (int32_t)(hot.size() + j);
     total += extra.size();
   }
-  auto place_of = [&](int32_t rank, OvPoint pt) -> int32_t {
-    if (extra.empty()) return rank;
-    if (rank >= 0) return place[rank];
-    const uint64_t key = pt_key(pt);
-    auto at = std::lower_bound(extra.begin(), extra.end(), key);
-    if (at != extra.end() && *at == key) return g_ov.extra_place[(size_t)(at - extra.begin())];
-    return place[std::lower_bound(hot.begin(), hot.end(), pt, by_x) - hot.begin()];
+  g_ov.place_total = (int32_t)total;
+  const bool direct = extra.empty();
+  auto place_of = [&](int32_t rank, OvPoint pt) {
+    return rank < 0 ? point_place(rank, pt) : direct ? rank : place[rank];
   };
   std::vector<int32_t>& first = g_ov.rank_first;
   first.assign(total + 1, 0);
-  for (OvKey& k : keys) {
-    const OvPiece& pc = g_ov.pieces[k.piece];
+  keys.clear();
+  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
+    const OvPiece& pc = g_ov.pieces[i];
+    if (!pc.active) continue;
     const int32_t a = place_of(pc.rp, pc.p), b = place_of(pc.rq, pc.q);
-    k.rlo = std::min(a, b);
-    k.rhi = std::max(a, b);
-    ++first[(size_t)k.rlo + 1];
+    keys.push_back({std::min(a, b), std::max(a, b), i});
+    ++first[(size_t)keys.back().rlo + 1];
   }
   for (size_t r = 0; r < total; ++r) first[r + 1] += first[r];
   std::vector<OvKey>& out = g_ov.keys_tmp;
@@ -655,17 +670,13 @@ void sort_by_ranks(std::vector<OvKey>& keys) {
 
 void build_groups() {
   std::vector<OvKey>& keys = g_ov.group_keys;
-  keys.clear();
   g_ov.groups.clear();
-  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
-    const OvPiece& pc = g_ov.pieces[i];
-    if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i, 0, 0});
-  }
   sort_by_ranks(keys);
+  // Places stand for points one to one.
   for (size_t k = 0; k < keys.size(); ++k) {
     OvPiece& pc = g_ov.pieces[keys[k].piece];
-    if (k == 0 || keys[k].lo != keys[k - 1].lo || keys[k].hi != keys[k - 1].hi)
-      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0});
+    if (k == 0 || keys[k].rlo != keys[k - 1].rlo || keys[k].rhi != keys[k - 1].rhi)
+      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0, keys[k].rlo, keys[k].rhi});
     g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
     pc.group = (int32_t)g_ov.groups.size() - 1;
   }
@@ -1062,13 +1073,15 @@ bool classify(bool swept) {
 
 bool in_result(uint8_t bits, int op) { return op == OV_UNION ? bits != 0 : bits == 1; }
 
-void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, int32_t piece) {
+// rp, rq: places of p and q (point_place) for a group.
+void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, int32_t piece, int32_t rp = -1,
+                    int32_t rq = -1) {
   uint8_t left = right ^ cnt;
   if (right == 3 || left == 3) g_ov.overlap = 1;
   bool r = in_result(right, op), l = in_result(left, op);
   if (r == l) return;
   if (piece >= 0) g_ov.piece_out[piece] = (int32_t)g_ov.out.size();
-  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0} : OvOut{q, p, piece, 1, 0});
+  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp} : OvOut{q, p, piece, 1, 0, rq});
 }
 
 // The ring neighbours of piece i.
@@ -1087,27 +1100,53 @@ int32_t passive_follower(const OvOut& e) {
 void keep_border_edges(int op) {
   g_ov.out.clear();
   g_ov.piece_out.assign(g_ov.pieces.size(), -1);
-  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1);
+  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1, gr.rlo, gr.rhi);
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
     if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op, i);
   }
   // Edges that start where a passive chain meets the active pieces, or at
   // an active vertex, are found by their start point.
-  std::vector<Junction>& junctions = g_ov.junctions;
-  junctions.clear();
+  std::vector<Junction>& in = g_ov.junctions_in;
+  in.clear();
   for (int32_t k = 0; k < (int32_t)g_ov.out.size(); ++k) {
     const OvOut& e = g_ov.out[k];
+    int32_t rp = e.rp;
     if (e.piece >= 0) {
+      // The start is the end of the active neighbour's piece it shares.
       int32_t j = e.reverse ? ring_next(e.piece) : ring_prev(e.piece);
-      if (!g_ov.pieces[j].active) continue;
+      const OvPiece& nb = g_ov.pieces[j];
+      if (!nb.active) continue;
+      rp = e.reverse ? point_place(nb.rp, nb.p) : point_place(nb.rq, nb.q);
     }
-    junctions.push_back({pt_key(e.p), pt_key(e.q), k});
+    in.push_back({pt_key(e.p), pt_key(e.q), k, rp});
   }
-  std::sort(junctions.begin(), junctions.end(),
-            [](const Junction& a, const Junction& b) {
-              return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
-            });
+  // Dealt out by the place of the start, each run sorted by the end. Kept
+  // edges with the same ends keep the order std::sort gives them, which
+  // linking relies on where they tie: then all are sorted that way.
+  std::vector<Junction>& junctions = g_ov.junctions;
+  std::vector<int32_t>& first = g_ov.rank_first;
+  first.assign((size_t)g_ov.place_total + 1, 0);
+  for (const Junction& j : in) ++first[(size_t)j.rp + 1];
+  for (int32_t r = 0; r < g_ov.place_total; ++r) first[r + 1] += first[r];
+  junctions.resize(in.size());
+  for (const Junction& j : in) junctions[(size_t)first[(size_t)j.rp]++] = j;
+  size_t from = 0;
+  bool tie = false;
+  for (int32_t r = 0; r < g_ov.place_total; ++r) {
+    const size_t to = (size_t)first[r];
+    for (size_t a = from + 1; a < to; ++a) {
+      for (size_t b = a; b > from && junctions[b].q < junctions[b - 1].q; --b) std::swap(junctions[b], junctions[b - 1]);
+    }
+    for (size_t a = from + 1; a < to; ++a) tie = tie || junctions[a].q == junctions[a - 1].q;
+    from = to;
+  }
+  if (tie) {
+    junctions = in;
+    std::sort(junctions.begin(), junctions.end(), [](const Junction& a, const Junction& b) {
+      return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
+    });
+  }
   g_ov.dir_junction.build(junctions.size(), [](size_t i) { return (int64_t)(g_ov.junctions[i].p >> 32); });
 }
 
