@@ -69,7 +69,7 @@ struct OvOut {
   int32_t piece;    // the passive piece it comes from, -1 for a group
   uint8_t reverse;  // runs against its piece
   uint8_t used;     // already linked into a loop
-  int32_t rp;       // place of p among the piece ends, where it comes from a group
+  int32_t rp, rq;   // places of p and q among the piece ends, where it comes from a group
 };
 
 struct OvKey {
@@ -166,6 +166,7 @@ struct OverlayState {
   std::vector<int32_t> extra_place;   // place of each extra end among them all
   int32_t place_total;                // number of places
   std::vector<Junction> junctions_in; // junctions as found (scratch)
+  std::vector<int32_t> junction_first;  // junctions starting at place r: [junction_first[r], junction_first[r + 1])
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
   std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
@@ -179,7 +180,6 @@ struct OverlayState {
   std::vector<OvOut> out;             // kept edges
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
   std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
-  Directory dir_junction;             // buckets of junctions by start x
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
@@ -1081,7 +1081,7 @@ void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, in
   bool r = in_result(right, op), l = in_result(left, op);
   if (r == l) return;
   if (piece >= 0) g_ov.piece_out[piece] = (int32_t)g_ov.out.size();
-  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp} : OvOut{q, p, piece, 1, 0, rq});
+  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp, rq} : OvOut{q, p, piece, 1, 0, rq, rp});
 }
 
 // The ring neighbours of piece i.
@@ -1129,6 +1129,7 @@ void keep_border_edges(int op) {
   first.assign((size_t)g_ov.place_total + 1, 0);
   for (const Junction& j : in) ++first[(size_t)j.rp + 1];
   for (int32_t r = 0; r < g_ov.place_total; ++r) first[r + 1] += first[r];
+  g_ov.junction_first = first;
   junctions.resize(in.size());
   for (const Junction& j : in) junctions[(size_t)first[(size_t)j.rp]++] = j;
   size_t from = 0;
@@ -1147,7 +1148,6 @@ void keep_border_edges(int op) {
       return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
     });
   }
-  g_ov.dir_junction.build(junctions.size(), [](size_t i) { return (int64_t)(g_ov.junctions[i].p >> 32); });
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -1165,15 +1165,6 @@ bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
   int ca = turn_class(rx, ry, ax, ay), cb = turn_class(rx, ry, bx, by);
   if (ca != cb) return ca < cb;
   return (ca == 0 || ca == 2) && (i128)ax * by - (i128)ay * bx > 0;
-}
-
-size_t junction_lower(OvPoint v) {
-  const uint64_t key = pt_key(v);
-  size_t from, to;
-  g_ov.dir_junction.range((int64_t)(key >> 32), g_ov.junctions.size(), &from, &to);
-  return std::lower_bound(g_ov.junctions.begin() + (long)from, g_ov.junctions.begin() + (long)to, key,
-                          [](const Junction& j, uint64_t k) { return j.p < k; }) -
-         g_ov.junctions.begin();
 }
 
 bool collinear(OvPoint a, OvPoint b, OvPoint c) { return cross3(a, b, c) == 0; }
@@ -1228,9 +1219,14 @@ size_t next_edge(size_t cur, size_t e0) {
   OvPoint v = out[cur].q;
   int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
   size_t best = SIZE_MAX;
-  const uint64_t key = pt_key(v);
-  for (size_t i = junction_lower(v); i < g_ov.junctions.size(); ++i) {
-    if (g_ov.junctions[i].p != key) break;
+  // The place of v: a group's end, or the end a passive edge shares with
+  // the active piece after it.
+  int32_t place = out[cur].rq;
+  if (out[cur].piece >= 0) {
+    const OvPiece& nb = g_ov.pieces[out[cur].reverse ? ring_prev(out[cur].piece) : ring_next(out[cur].piece)];
+    place = out[cur].reverse ? point_place(nb.rq, nb.q) : point_place(nb.rp, nb.p);
+  }
+  for (int32_t i = g_ov.junction_first[place]; i < g_ov.junction_first[place + 1]; ++i) {
     size_t k = (size_t)g_ov.junctions[i].out;
     if (out[k].used && k != e0) continue;
     if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
