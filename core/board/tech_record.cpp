@@ -9,10 +9,14 @@
 #include "core/board/technology.h"
 #include "core/copper/pad_geometry.h"
 #include "core/services.h"
+#include "libs/graph/geo_objects.h"
 #include "libs/records/text_stream.h"
 
 namespace {
 
+// A size beyond the work area is one no board can hold: the geometry's
+// differences of such sizes would leave 32 bits.
+bool size_ok(int64_t v) { return v >= -GEO_EXTENT && v <= GEO_EXTENT; }
 
 bool entry_used(const PadStackEntry& e) {
   return e.x1 || e.x2 || e.y || e.radius || e.clearance || e.aperture[0] || e.aperture[1] ||
@@ -26,6 +30,7 @@ int32_t read_trace_code(ScanStream* s, int32_t major, int32_t minor) {
   DDF_FIELD(s, &width, DDF_COMMA, DDF_INT);
   DDF_FIELD(s, &clearance, DDF_BL_EOL, DDF_INT);
   if ((ddf_version(major, minor) < 550)) width = ddf_len_from_old(width), clearance = ddf_len_from_old(clearance);
+  if (!size_ok(width) || !size_ok(clearance)) return DDF_SYNTAX;
   tec_set_trace_width(code, width);
   tec_set_trace_clearance(code, clearance);
   return 0;
@@ -38,6 +43,7 @@ int32_t read_tolerance(ScanStream* s, int32_t major, int32_t minor) {
   if (has_outline) DDF_FIELD(s, &outline, DDF_BL_EOL, DDF_UINT);
   int32_t t = static_cast<int32_t>(tolerance), o = static_cast<int32_t>(outline);
   if ((ddf_version(major, minor) < 550)) t = ddf_len_from_old(t), o = ddf_len_from_old(o);
+  if (!size_ok(t) || !size_ok(o)) return DDF_SYNTAX;
   tec_set_drill_clearance(t);
   if (has_outline) tec_trace_table()->outline_clearance = o;
   return 0;
@@ -116,6 +122,8 @@ int32_t tech_pad_row_read(ScanStream* s, int32_t row, int32_t major, int32_t min
     if (v[2] > sides) v[2] = static_cast<int32_t>(sides);
     v[3] = min32(min32(v[3], v[0]), min32(v[1], v[2] >> 1));
   }
+  for (int32_t x : v)
+    if (!size_ok(x)) return DDF_SYNTAX;
   PadStackEntry& e = tec_pad_row(row)[code];
   PadStackEntry before = e;
   if (!restricted) {

@@ -57,9 +57,32 @@ int32_t table_word(uint8_t code, int which) {
   return reinterpret_cast<const int32_t*>(t)[2 * k + which];
 }
 
+// The box of a horizontal or vertical element (x1, y1, x2, y2); false for
+// any other element.
+bool axis_box(const TrcHandle* h, int64_t b[4]) {
+  const uint8_t k = h->kind & 0x7F;
+  if (k != TRC_HORZ && k != TRC_VERT) return false;
+  const int64_t end = static_cast<const TrcLineRec*>(h->rec)->end;
+  if (k == TRC_HORZ) {
+    b[0] = h->start, b[1] = h->key, b[2] = end, b[3] = h->key;
+  } else {
+    b[0] = h->key, b[1] = h->start, b[2] = h->key, b[3] = end;
+  }
+  return true;
+}
+
+int64_t gap(int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2) {
+  return lo2 > hi1 ? lo2 - hi1 : lo1 > hi2 ? lo1 - hi2 : 0;
+}
+
 // Squared distance of two trace elements for threshold t.
 int64_t pair_dist2(const TrcHandle* a, const TrcHandle* b, int32_t t) {
   Shape sa = shape_of(a), sb = shape_of(b);
+  // Two axis-parallel segments lie as far apart as their boxes: what the
+  // segment engine finds, without it.
+  int64_t ba[4], bb[4];
+  if (sa == kStraight && sb == kStraight && axis_box(a, ba) && axis_box(b, bb))
+    return sq(gap(ba[0], ba[2], bb[0], bb[2])) + sq(gap(ba[1], ba[3], bb[1], bb[3]));
   order_pair(a, b, sa, sb);
   GeoSeg seg{}, seg2{};
   if (sa == kStraight) {

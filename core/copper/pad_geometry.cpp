@@ -2,6 +2,8 @@
 // bounding box over the rows, outline polygon and diagonal via offset.
 #include "core/copper/pad_geometry.h"
 
+#include <algorithm>
+
 #include "core/board/components.h"
 #include "core/board/layers.h"
 #include "core/board/shapes.h"
@@ -65,7 +67,8 @@ const PadStackEntry* pad_entry(int32_t layer, int code) {
 int32_t pad_drill_reach(int code) {
   const int32_t* drill = tec_drill_table();
   if (!drill || code < 0 || code >= TEC_PAD_CODES || drill[code] == 0) return 0;
-  return drill[code] + tec_drill_clearance();
+  // Held to the work area: a drill beyond it reaches no further on any board.
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{drill[code]} + tec_drill_clearance(), GEO_EXTENT));
 }
 
 int pad_round_size(int32_t layer, int code, int32_t* mean) {

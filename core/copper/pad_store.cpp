@@ -16,7 +16,9 @@
 #include "libs/graph/angles.h"
 #include "libs/graph/distances.h"
 #include "libs/graph/point_queries.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 #include "libs/records/record_pool.h"
 
 namespace {
@@ -29,6 +31,7 @@ struct PadStore {
   BlkPool* recs;                  // PadRec, 51 per block
   BlkPool* handles;               // PadHandle, 51 per block
   CNODE* root;                    // the point tree: x, then y
+  PointIndex index;               // the tree's points, for the window walks
   uint32_t count[PAD_CODES];      // points per pad code
   int32_t max_x1, max_x2, max_y;  // largest X1, X2, Y over the three rows
   int32_t max_clearance;          // largest clearance over the three rows
@@ -126,6 +129,7 @@ void pad_pools_destroy() {
 
 void pad_tree_clear() {
   if (g_pad.recs) g_pad.root = pnt2d_free_all(g_pad.root, g_pad.recs);
+  pidx_clear(&g_pad.index);
   std::memset(g_pad.count, 0, sizeof g_pad.count);
 }
 
@@ -146,6 +150,7 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
     blk_release(g_pad.recs, rec);
     return nullptr;
   }
+  pidx_insert(&g_pad.index, x, y, rec);
   count_code(code);
   g_pad.insert = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};
   return &g_pad.insert;
@@ -154,6 +159,7 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
 int pad_unlink(PadHandle* h) {
   if (!h || !h->rec || pnt2d_find_data(g_pad.root, h->x, h->y) != h->rec) return 0;
   g_pad.root = pnt2d_delete(g_pad.root, h->x, h->y);
+  pidx_erase(&g_pad.index, h->x, h->y);
   uncount_code(h->rec->code);
   h->flags |= PAD_DETACHED;
   return 1;
@@ -163,6 +169,7 @@ int pad_relink(PadHandle* h) {
   if (!h || !h->rec) return 0;
   g_pad.root = enter2d(g_pad.root, h->rec, h->x, h->y);
   if (!pnt2d_insert_ok()) return 0;
+  pidx_insert(&g_pad.index, h->x, h->y, h->rec);
   count_code(h->rec->code);
   h->flags &= static_cast<uint8_t>(~PAD_DETACHED);
   return 1;
@@ -306,7 +313,7 @@ void pad_code_max_add(int code) {
     g_pad.max_x1 = max32(g_pad.max_x1, m.x1);
     g_pad.max_x2 = max32(g_pad.max_x2, m.x2);
     g_pad.max_y = max32(g_pad.max_y, m.y);
-    g_pad.row_reach[r] = max32(max32(m.x1, m.x2), max32((m.y + 1) >> 1, tec_drill_clearance() + top_drill));
+    g_pad.row_reach[r] = max32(max32(m.x1, m.x2), max32((m.y + 1) >> 1, geo_sat32(int64_t{tec_drill_clearance()} + top_drill)));
     g_pad.max_clearance = max32(g_pad.max_clearance, m.clearance);
   }
   int64_t e = max32(max32(g_pad.max_x1, g_pad.max_x2), max32((g_pad.max_y + 1) >> 1, top_drill));
@@ -367,3 +374,5 @@ int32_t pad_row_reach(int row) { return row >= 0 && row < TEC_PAD_ROWS ? g_pad.r
 int32_t pad_search_margin() { return g_pad.search_margin; }
 
 CNODE** pad_tree_root() { return &g_pad.root; }
+
+const PointIndex* pad_tree_index() { return &g_pad.index; }

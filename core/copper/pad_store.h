@@ -18,6 +18,7 @@
 
 struct CNODE;
 struct CompRec;  // placed component (board database)
+struct PointIndex;
 
 inline constexpr uint16_t PAD_HANDLE_MARK = 32509;
 inline constexpr uint8_t PAD_DETACHED = 0x01;  // handle flag: not in the tree, owns the record
@@ -123,3 +124,6 @@ int32_t pad_search_margin();
 
 // ---- access for the searches ----
 CNODE** pad_tree_root();
+// The sorted index of the tree's points (row = x, cell = y, data = the
+// record), kept with the tree.
+const PointIndex* pad_tree_index();

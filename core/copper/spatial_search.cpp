@@ -19,6 +19,7 @@
 #include "libs/graph/stroke_font.h"
 #include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ struct SweepCtx {
   TrcKind kind;            // kind being searched
   TreeTest test;           // test of the current tree walk
   bool stop;               // the visitor answered 1 on this layer
+  bool deferring;          // the current index walk defers the freeing of tree nodes
+  TrcLayerView view;       // the layer's trees and lists
   int64_t left, right;     // window in board coordinates
   int64_t bottom, top;
   int64_t umin, umax;      // rotated window: u = x - y
@@ -72,6 +75,7 @@ struct PadWinCtx {
   PadVisitor fn;         // the caller's visitor
   int32_t layer;         // layer filter, 0 none
   bool strip;            // keep only the rotated strip
+  bool deferring;        // the index walk defers the freeing of tree nodes
   int64_t umin, umax;    // strip bounds in x - y
   int64_t vmin, vmax;    // strip bounds in x + y
 };
@@ -184,10 +188,10 @@ bool area_box_overlaps(const TrcListRec* r, int64_t x1, int64_t y1, int64_t x2, 
 
 // ---- tree visits of the sweep ----
 
-int tree_visit(CNODE* row, CNODE* cell) {
+int line_visit(int32_t row, int32_t cell, void* data) {
   SweepCtx& c = *g_search.sweep;
-  const int64_t k = row->key, s = cell->key;
-  auto* rec = static_cast<TrcLineRec*>(cell->data);
+  const int64_t k = row, s = cell;
+  auto* rec = static_cast<TrcLineRec*>(data);
   const int64_t e = rec->end;
   switch (c.test) {
     case WIN_1: if (e < c.left) return 0; break;
@@ -217,8 +221,14 @@ int tree_visit(CNODE* row, CNODE* cell) {
       if (k - s < c.umin || k - e > c.umax || k + e < c.vmin) return 0;
       break;
   }
+  // The index walk defers from its first visit on, which is when the tree
+  // walk's deferring would first matter.
+  if (!c.deferring) {
+    c.deferring = true;
+    tree_defer_begin();
+  }
   bool unlinked;
-  int r = call_visitor(c.visitor, c.kind, c.layer, row->key, cell->key, rec, &unlinked);
+  int r = call_visitor(c.visitor, c.kind, c.layer, row, cell, rec, &unlinked);
   if (r == 1) {
     c.stop = true;
     return 1;
@@ -226,6 +236,8 @@ int tree_visit(CNODE* row, CNODE* cell) {
   if (r == 2) return 2;
   return r == -1 || unlinked ? -1 : 0;
 }
+
+int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key, cell->data); }
 
 // Walks rows lo..hi of the kind's tree; end_min is the smallest end the test
 // can accept, so starts below end_min minus the tree's largest extent are
@@ -235,11 +247,19 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   if (c.stop || !(kinds & kind)) return;
   c.kind = kind;
   c.test = test;
-  CNODE** root = trc_tree_root(c.layer, kind);
-  if (!root || !*root) return;
-  const int64_t start = max64(-lim, end_min - trc_tree_max_extent(c.layer, kind));
-  walk2d_window(root, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
-                tree_visit);
+  const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
+  if (!tree->root) return;
+  const int64_t start = max64(-lim, end_min - tree->extent);
+  if (!pidx_walk_pays(&tree->index)) {
+    c.deferring = true;  // walk2d_window brackets its own walk
+    walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
+                  tree_visit);
+    c.deferring = false;
+    return;
+  }
+  pidx_walk_window(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit);
+  if (c.deferring) tree_defer_end();
+  c.deferring = false;
 }
 
 using TreeWalk = void (*)(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
@@ -257,9 +277,10 @@ void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
 
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
   window_trees(c, kinds, sweep_tree);
-  if (!lists) return;
+  // An empty list is not walked (nor is its box made).
+  if (!lists || !(*c.view.last[0] || *c.view.last[1] || *c.view.last[2])) return;
   GeoBox box = board_box(c);
-  if (!c.stop && (kinds & TRC_VECTOR))
+  if (!c.stop && (kinds & TRC_VECTOR) && *c.view.last[0])
     walk_vectors_near(
         c.layer, box.x1, box.x2,
         [&](TrcListRec* r) {
@@ -272,14 +293,14 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
           return seg_box_overlap(&s, &box) != 0;
         },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
-  if (!c.stop && (kinds & TRC_ARC) && trc_list_last(c.layer, TRC_ARC)) {  // the box only for arcs to test
+  if (!c.stop && (kinds & TRC_ARC) && *c.view.last[1]) {  // the box only for arcs to test
     GeoBox* hit_box = box_new(box.x1, box.y1, box.x2, box.y2);
     walk_list(
         c.layer, TRC_ARC, [&](TrcListRec* r) { return arc_box_overlap(static_cast<TrcArcRec*>(r)->arc, hit_box) != 0; },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_ARC, r); });
     box_free(hit_box);
   }
-  if (!c.stop && (kinds & TRC_AREA))
+  if (!c.stop && (kinds & TRC_AREA) && *c.view.last[2])
     walk_list(
         c.layer, TRC_AREA, [&](TrcListRec* r) { return area_box_overlaps(r, c.left, c.bottom, c.right, c.top); },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_AREA, r); });
@@ -429,10 +450,9 @@ uint32_t via_span_mask(const PadRec* rec) {
   return static_cast<uint32_t>(via_span_layer_mask(rec->span & PAD_SPAN_MASK));
 }
 
-int pad_window_visit(CNODE* row, CNODE* cell) {
+int pad_index_visit(int32_t x, int32_t y, void* data) {
   PadWinCtx& w = *g_search.padwin;
-  const int32_t x = row->key, y = cell->key;
-  auto* rec = static_cast<PadRec*>(cell->data);
+  auto* rec = static_cast<PadRec*>(data);
   if (w.strip) {
     const int64_t u = int64_t{x} - y, v = int64_t{x} + y;
     if (u < w.umin || u > w.umax || v < w.vmin || v > w.vmax) return 0;
@@ -442,6 +462,10 @@ int pad_window_visit(CNODE* row, CNODE* cell) {
     bool pass = rec->comp ? pad_drilled(rec) || (rec->layers & bit) : (via_span_mask(rec) & bit) != 0;
     if (!pass) return 0;
   }
+  if (!w.deferring) {  // as in line_visit
+    w.deferring = true;
+    tree_defer_begin();
+  }
   PadHandle h{PAD_HANDLE_MARK, x, y, 0, rec};
   int r = w.fn(&h);
   bool detached = h.flags & PAD_DETACHED;
@@ -449,6 +473,8 @@ int pad_window_visit(CNODE* row, CNODE* cell) {
   if (r == 1 || r == 2 || r == -1) return r;
   return detached ? -1 : 0;
 }
+
+int pad_window_visit(CNODE* row, CNODE* cell) { return pad_index_visit(row->key, cell->key, cell->data); }
 
 int contact_visit(TrcHandle* h) {
   ContactCtx& c = *g_search.contact;
@@ -508,8 +534,9 @@ int sweep_setup(SweepCtx& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
   c.right = clamp64(max64(ax, bx) + d, kWork);
   c.bottom = clamp64(min64(ay, by) - d, kWork);
   c.top = clamp64(max64(ay, by) + d, kWork);
-  set_rotated(c, ax, ay, bx, by, d);
-  return dx == 0 || dy == 0 ? 0 : dx == dy && mode != SWEEP_WINDOW ? 1 : 2;
+  const int form = dx == 0 || dy == 0 ? 0 : dx == dy && mode != SWEEP_WINDOW ? 1 : 2;
+  if (form != 0) set_rotated(c, ax, ay, bx, by, d);  // the window form tests in board coordinates
+  return form;
 }
 
 // walk2d_window over the made-while-routing index instead of the tree: the
@@ -527,6 +554,7 @@ void sweep_tree_routed(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, 
   const int64_t cell_lo = c32(max64(-lim, end_min - trc_tree_max_extent(c.layer, kind)), lim);
   int64_t k = c32(hi, lim), i = cell_lo;
   tree_defer_begin();
+  c.deferring = true;  // this walk brackets its own
   int32_t key, start;
   while (k >= row_lo && trc_routed_next(c.layer, kind, k, i, &key, &start) && key >= row_lo) {
     if (start > cell_end) {
@@ -543,6 +571,7 @@ void sweep_tree_routed(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, 
     else
       k = key, i = int64_t{start} + 1;
   }
+  c.deferring = false;
   tree_defer_end();
 }
 
@@ -558,6 +587,7 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
   if (first < 1 || last > TRC_LAYERS) return;
   for (int32_t l = first; l <= last; ++l) {
     c.layer = l;
+    c.view = trc_layer_view(l);
     c.stop = false;
     if (form == 0)
       sweep_window_form(c, kinds, true);
@@ -702,7 +732,7 @@ TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_
 void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box_flag, int32_t distance,
                        int32_t layer, PadVisitor fn) {
   const int64_t d = distance;
-  PadWinCtx w{fn, layer, false, 0, 0, 0, 0};
+  PadWinCtx w{fn, layer, false, false, 0, 0, 0, 0};
   const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
   if (box_flag == 0 && dx != 0 && abs64(dx) == abs64(dy)) {
     const int64_t u1 = int64_t{x1} - y1, u2 = int64_t{x2} - y2, v1 = int64_t{x1} + y1, v2 = int64_t{x2} + y2;
@@ -713,8 +743,15 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
     w.vmax = clamp64(max64(v1, v2) + 2 * d, kWorkRot);
   }
   Nest<PadWinCtx> nest(g_search.padwin, &w);
-  walk2d_window(pad_tree_root(), c32(min64(x1, x2) - d, kWork), c32(max64(x1, x2) + d, kWork),
-                c32(min64(y1, y2) - d, kWork), c32(max64(y1, y2) + d, kWork), pad_window_visit);
+  const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
+  const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
+  if (!pidx_walk_pays(pad_tree_index())) {
+    w.deferring = true;  // walk2d_window brackets its own walk
+    walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);
+    return;
+  }
+  pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
+  if (w.deferring) tree_defer_end();
 }
 
 int pad_on_layer(const PadHandle* pad, int32_t n, int drilled_counts) {

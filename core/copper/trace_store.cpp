@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 #include "libs/records/record_pool.h"
 
 namespace {
@@ -26,9 +26,10 @@ constexpr int kCodes = 64;
 // indexed: a search for an x range looks at the keys from its low end minus
 // that extent only.
 struct VectorIndex {
-  bool on = false;                                // the list holds vectors
-  std::multimap<int32_t, TrcVectorRec*> by_x;     // every record of the list
-  int64_t span = 0;                               // largest x2 - x1 indexed
+  bool on = false;     // the list holds vectors
+  PointIndex by_x;     // every record of the list by (smaller x, low half of seq)
+  int64_t span = 0;    // largest x2 - x1 indexed
+  bool whole = false;  // two records met at one key: searches take the whole list
 };
 
 struct TrcList {
@@ -45,8 +46,7 @@ struct TrcList {
 using RoutedIndex = std::set<std::pair<int64_t, int64_t>>;
 
 struct TrcLayer {
-  CNODE* tree[4];        // two-level trees of kinds 1, 2, 4, 8
-  int32_t extent[4];     // largest end - start stored in each tree
+  TrcTree tree[4];       // kinds 1, 2, 4, 8
   TrcList list[kLists];  // vectors, arcs, areas
   RoutedIndex routed[4];
 };
@@ -158,17 +158,17 @@ bool in_list_cheap(const TrcList* list, const TrcListRec* rec) { return rec->nex
 void index_add(VectorIndex& index, TrcVectorRec* v) {
   const int32_t lo = v->x1 < v->x2 ? v->x1 : v->x2, hi = v->x1 < v->x2 ? v->x2 : v->x1;
   v->index_x = lo;
-  index.by_x.emplace(lo, v);
+  const auto seq = static_cast<int32_t>(static_cast<uint32_t>(v->seq));
+  if (pidx_find(&index.by_x, lo, seq))
+    index.whole = true;  // after 2^32 appends: safe, not fast
+  else
+    pidx_insert(&index.by_x, lo, seq, v);
   if (int64_t{hi} - lo > index.span) index.span = int64_t{hi} - lo;
 }
 
 void index_remove(VectorIndex& index, TrcVectorRec* v) {
-  auto [from, to] = index.by_x.equal_range(v->index_x);
-  for (auto it = from; it != to; ++it)
-    if (it->second == v) {
-      index.by_x.erase(it);
-      return;
-    }
+  const auto seq = static_cast<int32_t>(static_cast<uint32_t>(v->seq));
+  if (pidx_find(&index.by_x, v->index_x, seq) == v) pidx_erase(&index.by_x, v->index_x, seq);
 }
 
 void list_append(TrcList* list, TrcListRec* rec) {
@@ -315,7 +315,7 @@ TrcHandle* handle_new(TrcKind kind, int32_t layer, int32_t key, int32_t start, T
 }
 
 void note_extent(int32_t layer, TrcKind kind, int32_t start, int32_t end) {
-  int32_t& e = g_trc.layer[layer].extent[trc_straight_index(kind)];
+  int32_t& e = g_trc.layer[layer].tree[trc_straight_index(kind)].extent;
   int64_t len = int64_t{end} - start;
   if (len > e) e = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
 }
@@ -333,9 +333,12 @@ void note_routed(int32_t layer, TrcKind kind, int32_t key, int32_t start, const 
 
 void clear_layer(int32_t layer) {
   TrcLayer& l = g_trc.layer[layer];
-  for (CNODE*& root : l.tree) root = pnt2d_free_all(root, g_trc.lines);
+  for (TrcTree& t : l.tree) {
+    t.root = pnt2d_free_all(t.root, g_trc.lines);
+    pidx_clear(&t.index);
+    t.extent = 0;
+  }
   for (RoutedIndex& r : l.routed) r.clear();
-  for (int32_t& e : l.extent) e = 0;
   trc_vector_layer_clear(layer);
   trc_arc_layer_clear(layer);
   list_free_all(&l.list[2], TRC_AREA);
@@ -384,7 +387,7 @@ int trc_layer_move(int32_t from, int32_t to) {
   TrcLayer& a = g_trc.layer[from];
   TrcLayer& b = g_trc.layer[to];
   for (int i = 0; i < 4; ++i)
-    if (b.tree[i]) return 0;
+    if (b.tree[i].root) return 0;
   for (int i = 0; i < kLists; ++i)
     if (b.list[i].first || a.list[i].walks || b.list[i].walks) return 0;
   if (from == to) return 1;
@@ -483,6 +486,7 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
     blk_release(g_trc.lines, rec);
     return nullptr;
   }
+  pidx_insert(&g_trc.layer[layer].tree[trc_straight_index(kind)].index, key, start, rec);
   count_code(code);
   note_extent(layer, kind, start, rec->end);
   note_routed(layer, kind, key, start, rec);
@@ -527,6 +531,7 @@ int trc_unlink(TrcHandle* h) {
     // Only the handle's own record: another element at the same keys stays.
     if (pnt2d_find_data(*root, h->key, h->start) != h->rec) return 0;
     *root = pnt2d_delete(*root, h->key, h->start);
+    pidx_erase(&g_trc.layer[h->layer].tree[trc_straight_index(kind)].index, h->key, h->start);
     journal(false, kind, h->layer, h->key, h->start, h->rec);
   } else {
     TrcList* list = list_of(h->layer, kind);
@@ -543,6 +548,7 @@ int trc_relink(TrcHandle* h) {
   if (CNODE** root = trc_tree_root(h->layer, kind)) {
     *root = enter2d(*root, h->rec, h->key, h->start);
     if (!pnt2d_insert_ok()) return 0;
+    pidx_insert(&g_trc.layer[h->layer].tree[trc_straight_index(kind)].index, h->key, h->start, h->rec);
     note_extent(h->layer, kind, h->start, static_cast<TrcLineRec*>(h->rec)->end);
     note_routed(h->layer, kind, h->key, h->start, h->rec);
     journal(true, kind, h->layer, h->key, h->start, h->rec);
@@ -568,15 +574,18 @@ int trc_relink(TrcHandle* h) {
 void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, std::vector<TrcListRec*>* out) {
   const TrcList* list = list_of(layer, TRC_VECTOR);
   if (!list || lo > hi) return;
-  if (!g_vector_index) {
+  if (!g_vector_index || list->index.whole) {
     for (TrcListRec* r = list->first; r; r = r->next) out->push_back(r);
     return;
   }
   const VectorIndex& index = list->index;
   const int64_t from = lo - index.span;
   const size_t first = out->size();
-  auto it = index.by_x.lower_bound(from < INT32_MIN ? INT32_MIN : static_cast<int32_t>(from));
-  for (; it != index.by_x.end() && it->first <= hi; ++it) out->push_back(it->second);
+  static std::vector<void*> found;
+  found.clear();
+  pidx_rows(&index.by_x, from < INT32_MIN ? INT32_MIN : static_cast<int32_t>(from),
+            hi > INT32_MAX ? INT32_MAX : static_cast<int32_t>(hi), &found);
+  for (void* r : found) out->push_back(static_cast<TrcListRec*>(r));
   std::sort(out->begin() + static_cast<std::ptrdiff_t>(first), out->end(), [](TrcListRec* a, TrcListRec* b) {
     return static_cast<TrcVectorRec*>(a)->seq < static_cast<TrcVectorRec*>(b)->seq;
   });
@@ -754,12 +763,22 @@ int trc_straight_index(TrcKind kind) {
 
 CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
+  return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i].root : nullptr;
+}
+
+const TrcTree* trc_tree(int32_t layer, TrcKind kind) {
+  int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i] : nullptr;
+}
+
+TrcLayerView trc_layer_view(int32_t layer) {
+  TrcLayer& l = g_trc.layer[layer];
+  return TrcLayerView{l.tree, {&l.list[0].last, &l.list[1].last, &l.list[2].last}};
 }
 
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
-  return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].extent[i] : 0;
+  return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].tree[i].extent : 0;
 }
 
 void trc_journal_set(std::vector<TrcChange>* changes) { g_journal = changes; }

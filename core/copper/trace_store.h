@@ -40,6 +40,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "libs/records/point_index.h"
+
 struct GeoArc;
 struct GeoPoly;
 struct PolyListNode;
@@ -238,6 +240,23 @@ uint32_t trc_code_count(int code);
 // ---- access for the searches (layer 1..33; null outside) ----
 // Holder of the root of the layer's tree of straight kind 1, 2, 4 or 8.
 CNODE** trc_tree_root(int32_t layer, TrcKind kind);
+// One straight tree of a layer: the point tree, the sorted index of its
+// points (row = key, cell = start, data = the record) and the largest
+// end - start ever stored in it.
+struct TrcTree {
+  CNODE* root = nullptr;
+  PointIndex index;
+  int32_t extent = 0;
+};
+const TrcTree* trc_tree(int32_t layer, TrcKind kind);
+// What the sweeps read of a layer, live, through one call: its straight
+// trees (kinds 1, 2, 4, 8 in that order) and where the last record of each
+// list (vectors, arcs, areas) is held (null there: the list is empty).
+struct TrcLayerView {
+  const TrcTree* trees;
+  TrcListRec* const* last[3];
+};
+TrcLayerView trc_layer_view(int32_t layer);  // layer 1..33
 // First and last record of the layer's list of kind 16, 32 or 64.
 // ---- change journal ----
 // A straight element linked into (added) or taken out of its tree.

@@ -129,16 +129,19 @@ bool route_chain_parent(const CNODE* h, int32_t x, int32_t y, int side, Corner* 
 }
 
 // Whether the path may stay on layer c through line l from (x, y) to the
-// corner: near enough, clear on c, and the layer change can go on to the
-// next joint.
-bool route_stay_on(const RtLine* l, const CNODE* parent, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t c) {
+// corner k: near enough, clear on c (through a via candidate, on to the
+// via as well), and the layer change can go on to the next joint there.
+bool route_stay_on(const RtLine* l, const Corner& k, int32_t x, int32_t y, int32_t c) {
   const int64_t reach = route_params.free_direction ? 12700000 : 2540000;
-  const int64_t d = rt_line_kind(l) == 2 ? std::abs(int64_t{cy} - y) : std::abs(int64_t{cx} - x);
+  const int64_t d = rt_line_kind(l) == 2 ? std::abs(int64_t{k.y} - y) : std::abs(int64_t{k.x} - x);
   if (d > reach) return false;
-  if (!(x == cx && y == cy) && !drc_check_line(x, y, cx, cy, c, route_net, route_trace_code)) return false;
+  if (!segment_clear(x, y, k.x, k.y, c)) return false;
+  if (k.via && !segment_clear(k.x, k.y, k.vx, k.vy, c)) return false;
+  // Where the path leaves c: the via candidate, else the corner.
+  const int32_t cx = k.via ? k.vx : k.x, cy = k.via ? k.vy : k.y;
   int32_t next = 0;
-  if (parent) {
-    next = rt_line(parent)->layer;
+  if (k.parent) {
+    next = rt_line(k.parent)->layer;
     if (next == l->layer) return false;
   } else if ((l->dir & 0x3F) && (l->dir & 0x3F) != l->layer) {
     next = l->dir & 0x3F;
@@ -200,11 +203,10 @@ Chain route_chain_walk(const CNODE* h, int32_t x, int32_t y, int side) {
         rt_point_of(rt_line_kind(l), l->key, l->origin, &k.x, &k.y);
     }
     const CNODE* parent = k.parent;
-    // A via candidate carries the path on h's own layer to the via.
-    if (l->layer != layer && (k.via || !route_stay_on(l, parent, x, y, k.x, k.y, layer))) layer = l->layer;
+    if (l->layer != layer && !route_stay_on(l, k, x, y, layer)) layer = l->layer;
     c.pieces.push_back({x, y, k.x, k.y, layer});
     if (k.via) {
-      // Off L to the via on L's layer, and on to the parent on its own.
+      // Off L to the via on the layer kept, and on to the parent on its own.
       c.pieces.push_back({k.x, k.y, k.vx, k.vy, layer});
       layer = rt_line(parent)->layer;
       c.pieces.push_back({k.vx, k.vy, k.px, k.py, layer});

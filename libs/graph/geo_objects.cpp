@@ -82,8 +82,9 @@ void seg_set(GeoSeg* seg, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   seg->y1 = y1;
   seg->x2 = x2;
   seg->y2 = y2;
-  seg->dx = x2 - x1;
-  seg->dy = y2 - y1;
+  // Held to 32 bits: ends of a damaged file's objects may lie further apart.
+  seg->dx = geo_sat32(int64_t{x2} - x1);
+  seg->dy = geo_sat32(int64_t{y2} - y1);
   if (seg->dy == 0)
     seg->kind = SEG_HORZ;
   else if (seg->dx == 0)

@@ -336,10 +336,14 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  const int64_t full = redraw();
+  // The best of three of each, so that a busy machine's pauses do not count.
+  int64_t full = INT64_MAX, broken = INT64_MAX;
+  for (int run = 0; run < 3; ++run) {
+    full = std::min<int64_t>(full, redraw());
+    QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
+    broken = std::min<int64_t>(broken, redraw());
+  }
   ASSERT_GT(full, 100) << "the board is not large enough to break into";
-  QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
-  const int64_t broken = redraw();
   // The break is looked at between layers: the layer being drawn ends first.
   EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
 }

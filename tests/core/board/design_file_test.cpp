@@ -197,6 +197,12 @@ TEST_F(DesignFileTest, DamagedRecordsFailWithTheirLine) {
       {"*TQ 1\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 14|"},
       // Moved by the load offset it would leave 32 bits.
       {"*X -2147483000 0 100 100 100 0 1 T\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 15|"},
+      // A pad larger than the work area.
+      {"*T0 1, 1000000001, 762000, 1524000, 762000, 254000, 0, 0, 0, 0\n", DDF_SYNTAX,
+       "Error: ERROR: Bad character(s) in DDF line 14|"},
+      // Sizes larger than the work area.
+      {"*TT 1, 1000000001, 254000\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 15|"},
+      {"*TC 2147483647 0\n", DDF_SYNTAX, "Error: ERROR: Bad character(s) in DDF line 15|"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load_text("bad.ddf", p_record(5, 50) + c.body), c.result) << c.body;
@@ -204,6 +210,7 @@ TEST_F(DesignFileTest, DamagedRecordsFailWithTheirLine) {
     EXPECT_EQ(design_modified(), 1);
   }
   EXPECT_EQ(load_text("bad.ddf", "*P B\n5 50\n1, 2, 0, 0, 1, 0, 34;\n(|)\n"), DDF_SYNTAX);
+  EXPECT_EQ(load_text("edge.ddf", p_record(5, 50) + "*T1 1, 1000000000, 762000, 1524000, 762000, 254000, 0, 0, 0, 0\n"), 0);
 }
 
 TEST_F(DesignFileTest, MissingDesignsAndWildcardsAreNotOpened) {

@@ -1,6 +1,7 @@
-// The searches step through the trees with cursors and find vectors through
-// an index; with both off every step searches from the root and every
-// vector list is walked whole, as the searches did before. Both ways must
+// The searches step through the trees with cursors, walk windows through the
+// trees' point indexes and find vectors through an index; with all off every
+// step searches from the root, every window walks the tree and every vector
+// list is walked whole, as the searches did before. Both ways must
 // visit the same elements in the same order, also while visitors remove and
 // add elements.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
+#include "libs/records/point_index.h"
 #include "tests/core/copper/store_fixture.h"
 
 namespace {
@@ -42,6 +44,12 @@ int log_trace(TrcHandle* h) {
 
 int log_pad(PadHandle* p) {
   g_log.push_back("pad " + std::to_string(p->x) + "," + std::to_string(p->y));
+  if (g_mutate && ++g_seen % g_mutate == 0) {
+    const int32_t x = p->x, y = p->y;
+    pad_unlink(p);
+    pad_insert(x + 25400, y - 50800, nullptr, 1, 240, 0, 0, 0, 3, 0);
+    return -1;
+  }
   return 0;
 }
 
@@ -55,6 +63,7 @@ std::vector<std::string> run(bool indexed, int mutate) {
   trc_pools_create();
   pad_pools_create();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
+  const bool old_points = pidx_walks_enable(indexed);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -94,6 +103,7 @@ std::vector<std::string> run(bool indexed, int mutate) {
   g_mutate = 0;
   avl_cursors_enable(old);
   trc_vector_index_enable(old_index);
+  pidx_walks_enable(old_points);
   return g_log;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "libs/graph/crossings.h"
@@ -74,6 +75,33 @@ TEST_F(Distances, SegmentAgainstSegment) {
     EXPECT_EQ(y, r.py) << r.what;
     EXPECT_TRUE(seg_box_contains_pnt(x, y, &b)) << r.what;
     EXPECT_EQ(seg_seg_dist2(&b, &a), r.dist) << r.what << " (swapped)";
+  }
+}
+
+// The copper checks take the distance of two horizontal or vertical
+// segments from their boxes; the segment engine must agree on every such
+// pair: apart, touching, overlapping, collinear, crossing, in a T.
+TEST_F(Distances, AxisParallelSegmentsLieAsFarApartAsTheirBoxes) {
+  std::mt19937 rng(9);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int i = 0; i < 20000; ++i) {
+    int32_t s[2][4];
+    for (auto& e : s) {
+      const int32_t x = at(-12, 12), y = at(-12, 12), len = at(1, 15);
+      const bool horizontal = at(0, 1) == 0;
+      e[0] = x, e[1] = y, e[2] = horizontal ? x + len : x, e[3] = horizontal ? y : y + len;
+    }
+    if (i % 2) s[1][0] *= 40000, s[1][2] *= 40000, s[0][0] *= 40000, s[0][2] *= 40000;  // board-sized gaps
+    GeoSeg a, b;
+    seg_set(&a, s[0][0], s[0][1], s[0][2], s[0][3]);
+    seg_set(&b, s[1][0], s[1][1], s[1][2], s[1][3]);
+    GeoBox* ba = box_new(s[0][0], s[0][1], s[0][2], s[0][3]);
+    GeoBox* bb = box_new(s[1][0], s[1][1], s[1][2], s[1][3]);
+    ASSERT_EQ(seg_seg_dist2(&a, &b), box_box_dist2(ba, bb))
+        << s[0][0] << "," << s[0][1] << "-" << s[0][2] << "," << s[0][3] << " against " << s[1][0] << ","
+        << s[1][1] << "-" << s[1][2] << "," << s[1][3];
+    box_free(ba);
+    box_free(bb);
   }
 }
 

@@ -1,0 +1,161 @@
+#include "libs/records/point_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Point = std::pair<int32_t, int32_t>;  // row, cell
+using Model = std::map<Point, void*>;
+
+std::vector<std::pair<Point, void*>> g_seen;
+PointIndex* g_ix;
+Model* g_model;
+int g_mutate;  // 0 none; else every g_mutate-th visit erases its point and one more, and inserts one
+
+void* tag(int32_t row, int32_t cell) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(row) * 7919u + static_cast<uint32_t>(cell)) | 1u);
+}
+
+void put(PointIndex* ix, Model* m, int32_t row, int32_t cell) {
+  pidx_insert(ix, row, cell, tag(row, cell));
+  (*m)[{row, cell}] = tag(row, cell);
+}
+
+void drop(PointIndex* ix, Model* m, int32_t row, int32_t cell) {
+  pidx_erase(ix, row, cell);
+  m->erase({row, cell});
+}
+
+int record(int32_t row, int32_t cell, void* data) {
+  g_seen.push_back({{row, cell}, data});
+  const bool inner = row > INT32_MIN && cell > INT32_MIN && cell < INT32_MAX - 3;
+  if (g_mutate && inner && g_seen.size() % static_cast<size_t>(g_mutate) == 0) {
+    drop(g_ix, g_model, row, cell);
+    drop(g_ix, g_model, row, cell + 3);          // perhaps not there
+    put(g_ix, g_model, row, cell + 2);           // ahead in the row: visited
+    put(g_ix, g_model, row - 1, cell - 1);       // a row below: visited if in the window
+    return -1;
+  }
+  return 0;
+}
+
+// What a walk over the model visits: rows from hi down, cells ascending,
+// each step found again by key, as the tree walk does.
+std::vector<std::pair<Point, void*>> model_walk(Model* m, int32_t lo, int32_t hi, int32_t start, int32_t end) {
+  g_seen.clear();
+  for (int64_t k = hi; k >= lo;) {
+    auto it = m->upper_bound({static_cast<int32_t>(k), INT32_MAX});
+    if (it == m->begin()) break;
+    const int32_t row = std::prev(it)->first.first;
+    if (row < lo) break;
+    for (int64_t i = start; i <= end;) {
+      auto c = m->lower_bound({row, static_cast<int32_t>(i)});
+      if (c == m->end() || c->first.first != row || c->first.second > end) break;
+      i = c->first.second;
+      record(row, c->first.second, c->second);
+      ++i;
+    }
+    k = int64_t{row} - 1;
+  }
+  return g_seen;
+}
+
+std::vector<std::pair<Point, void*>> index_walk(PointIndex* ix, int32_t lo, int32_t hi, int32_t start,
+                                                int32_t end) {
+  g_seen.clear();
+  EXPECT_EQ(pidx_walk_window(ix, lo, hi, start, end, record), 1);
+  return g_seen;
+}
+
+// Random inserts and erases, long rows and short ones, extreme keys: the
+// index holds what a map holds, and its walks visit what the map's do,
+// also while the visitor changes it.
+TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
+  std::mt19937 rng(3);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  PointIndex ix;
+  Model m;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 2500; ++i) {
+      const int32_t row = round % 2 ? at(-40, 40) : at(-3000, 3000);  // odd rounds: few long rows
+      const int32_t cell = at(-5000, 5000);
+      if (at(0, 3) == 0)
+        drop(&ix, &m, row, cell);
+      else
+        put(&ix, &m, row, cell);
+    }
+    put(&ix, &m, INT32_MIN, INT32_MIN);
+    put(&ix, &m, INT32_MAX, INT32_MAX);
+    ASSERT_EQ(ix.count, static_cast<int64_t>(m.size()));
+    int64_t distinct = 0;
+    for (auto it = m.begin(); it != m.end(); ++it)
+      distinct += it == m.begin() || std::prev(it)->first.first != it->first.first;
+    ASSERT_EQ(ix.rows, distinct);
+    for (const auto& [p, data] : m) ASSERT_EQ(pidx_find(&ix, p.first, p.second), data);
+    EXPECT_EQ(pidx_find(&ix, 0, 5001), nullptr);
+    std::vector<void*> rows;
+    pidx_rows(&ix, -20, 20, &rows);
+    std::vector<void*> want;
+    for (const auto& [p, data] : m)
+      if (p.first >= -20 && p.first <= 20) want.push_back(data);
+    EXPECT_EQ(rows, want);
+    for (int q = 0; q < 80; ++q) {
+      int32_t lo = at(-3100, 3100), hi = lo + at(-5, 400), start = at(-5100, 5100), end = start + at(-5, 3000);
+      if (q == 0) lo = INT32_MIN, hi = INT32_MAX, start = INT32_MIN, end = INT32_MAX;
+      g_mutate = 0;
+      ASSERT_EQ(index_walk(&ix, lo, hi, start, end), model_walk(&m, lo, hi, start, end)) << "query " << q;
+      if (q % 10 != 0) continue;
+      // The same walk with a visitor that changes what it walks: the index
+      // walk works on the index, the model walk on a copy of the model.
+      Model before = m;
+      PointIndex* saved_ix = g_ix;
+      g_ix = &ix;
+      g_model = &m;
+      g_mutate = 3;
+      const auto got = index_walk(&ix, lo, hi, start, end);
+      const Model after = m;
+      m = before;
+      PointIndex scratch;
+      for (const auto& [p, data] : m) pidx_insert(&scratch, p.first, p.second, data);
+      g_ix = &scratch;
+      const auto want_seen = model_walk(&m, lo, hi, start, end);
+      g_mutate = 0;
+      g_ix = saved_ix;
+      ASSERT_EQ(got, want_seen) << "query " << q;
+      ASSERT_EQ(m, after);
+    }
+  }
+  pidx_clear(&ix);
+  EXPECT_EQ(ix.count, 0);
+  EXPECT_EQ(pidx_walk_window(&ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, record), 1);
+}
+
+int stop_at_third(int32_t, int32_t, void*) { return ++g_mutate == 3 ? 1 : 0; }
+int leave_rows(int32_t row, int32_t cell, void* data) {
+  g_seen.push_back({{row, cell}, data});
+  return 2;
+}
+
+TEST(PointIndex, VisitorsStopTheWalkOrLeaveTheRow) {
+  PointIndex ix;
+  Model m;
+  for (int32_t row = 0; row < 10; ++row)
+    for (int32_t cell = 0; cell < 100; ++cell) put(&ix, &m, row, cell);
+  g_mutate = 0;
+  EXPECT_EQ(pidx_walk_window(&ix, 0, 9, 0, 99, stop_at_third), 0);
+  EXPECT_EQ(g_mutate, 3);
+  g_seen.clear();
+  EXPECT_EQ(pidx_walk_window(&ix, 2, 5, 40, 60, leave_rows), 1);
+  const std::vector<std::pair<Point, void*>> want = {
+      {{5, 40}, tag(5, 40)}, {{4, 40}, tag(4, 40)}, {{3, 40}, tag(3, 40)}, {{2, 40}, tag(2, 40)}};
+  EXPECT_EQ(g_seen, want);
+  g_mutate = 0;
+}
+
+}  // namespace
