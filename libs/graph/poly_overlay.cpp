@@ -162,6 +162,7 @@ struct OverlayState {
   std::vector<int32_t> rank_first;    // counting sort scratch, one entry per hot pixel and one more
   std::vector<OvKey> keys_tmp;        // counting sort scratch
   std::vector<uint64_t> extra_ends;   // piece ends off the hot pixels, by pt_key (scratch)
+  std::vector<uint64_t> off_hot;      // scratch of the same
   std::vector<int32_t> hot_place;     // place of each hot pixel among those and the extra ends
   std::vector<int32_t> extra_place;   // place of each extra end among them all
   int32_t place_total;                // number of places
@@ -621,7 +622,8 @@ void sort_by_ranks(std::vector<OvKey>& keys) {
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
     // Ends that are hot pixels after all take their place.
-    std::vector<uint64_t> off_hot;
+    std::vector<uint64_t>& off_hot = g_ov.off_hot;
+    off_hot.clear();
     for (uint64_t e : extra) {
       const OvPoint pt = key_pt(e);
       if (!std::binary_search(hot.begin(), hot.end(), pt, by_x)) off_hot.push_back(e);
