@@ -48,17 +48,20 @@ struct OvPiece {
   uint8_t right;   // parity on the right (bit 0 inside a, bit 1 inside b)
   int32_t group;   // coincidence group of an active fragment, else -1
   int32_t ring;    // ring number
+  int32_t rp, rq;  // places of p and q in the hot pixels, -1 where not known
 };
 
 struct OvGroup {
-  OvPoint lo, hi;  // end points, lo before hi in x, then y
-  uint8_t cnt;     // parity of the number of members per outline (bits as above)
-  uint8_t right;   // parity on the right of lo -> hi
+  OvPoint lo, hi;    // end points, lo before hi in x, then y
+  uint8_t cnt;       // parity of the number of members per outline (bits as above)
+  uint8_t right;     // parity on the right of lo -> hi
+  int32_t rlo, rhi;  // places of lo and hi among the piece ends (point_place)
 };
 
 struct OvHit {
-  i128 t;     // position along the edge
-  OvPoint h;  // hot pixel centre
+  i128 t;        // position along the edge
+  OvPoint h;     // hot pixel centre
+  int32_t rank;  // its place in the hot pixels
 };
 
 struct OvOut {
@@ -66,10 +69,11 @@ struct OvOut {
   int32_t piece;    // the passive piece it comes from, -1 for a group
   uint8_t reverse;  // runs against its piece
   uint8_t used;     // already linked into a loop
+  int32_t rp, rq;   // places of p and q among the piece ends, where it comes from a group
 };
 
 struct OvKey {
-  uint64_t lo, hi;  // undirected end points of an active piece (pt_key)
+  int32_t rlo, rhi;  // undirected end points of an active piece: their places (point_place)
   int32_t piece;
 };
 
@@ -124,6 +128,7 @@ struct EdgeSpan {
 struct Junction {
   uint64_t p, q;
   int32_t out;
+  int32_t rp;  // place of p among the piece ends (point_place)
 };
 
 // A point's key and what it stands for while the hot pixels are sorted.
@@ -144,6 +149,7 @@ struct OverlayState {
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
   std::vector<OvPoint> hot_by_y;      // the same by y, then x
   std::vector<HotEntry> entries;      // hot pixels being sorted (scratch)
+  std::vector<HotEntry> entries_tmp;  // radix sort scratch
   std::vector<int32_t> edge_rank;     // place in hot of each active edge's start, else -1
   std::vector<int32_t> y_rank;        // place in hot_by_y of each hot pixel
   Directory dir_x, dir_y;             // buckets of hot and of hot_by_y
@@ -151,9 +157,20 @@ struct OverlayState {
   std::vector<EdgeSpan> spans_tmp;    // radix sort scratch
   std::vector<OvHit> hits;            // hot pixels met by one edge (scratch)
   std::vector<OvPoint> chain;         // snapped points of one edge (scratch)
+  std::vector<int32_t> chain_rank;    // their places in hot, -1 where not known (scratch)
+  std::vector<int32_t> y_to_x;        // place in hot of each hot_by_y pixel
+  std::vector<int32_t> rank_first;    // counting sort scratch, one entry per hot pixel and one more
+  std::vector<OvKey> keys_tmp;        // counting sort scratch
+  std::vector<uint64_t> extra_ends;   // piece ends off the hot pixels, by pt_key (scratch)
+  std::vector<uint64_t> off_hot;      // scratch of the same
+  std::vector<int32_t> hot_place;     // place of each hot pixel among those and the extra ends
+  std::vector<int32_t> extra_place;   // place of each extra end among them all
+  int32_t place_total;                // number of places
+  std::vector<Junction> junctions_in; // junctions as found (scratch)
+  std::vector<int32_t> junction_first;  // junctions starting at place r: [junction_first[r], junction_first[r + 1])
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
-  std::vector<OvKey> group_keys;      // active pieces by undirected end points (scratch)
+  std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
   std::vector<OvGroup> groups;        // coincidence groups
   std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
   std::vector<int32_t> bucket_items;  // ray index: piece numbers per bucket
@@ -413,12 +430,15 @@ void find_hot_pixels() {
   g_ov.dir_x.first.clear();
   if (g_ov.hot.size() > 64) {
     ent.clear();
+    // hot is in x order: sorted stably by y alone it is in y_key order.
     for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
-    sort_entries(ent);
+    radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
     g_ov.y_rank.resize(ent.size());
+    g_ov.y_to_x.resize(ent.size());
     for (size_t k = 0; k < ent.size(); ++k) {
       g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
       g_ov.y_rank[ent[k].tag] = (int32_t)k;
+      g_ov.y_to_x[k] = ent[k].tag;
     }
     g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
     g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
@@ -452,9 +472,9 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
   int32_t xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x), ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
   int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
-  auto take = [&](OvPoint h) {
+  auto take = [&](OvPoint h, int32_t rank) {
     if (h.x < xmin || h.x > xmax || h.y < ymin || h.y > ymax || !test(h)) return;
-    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h});
+    g_ov.hits.push_back({(i128)((int64_t)h.x - p.x) * dx + (i128)((int64_t)h.y - p.y) * dy, h, rank});
   };
   const std::vector<OvPoint>& hx = g_ov.hot;
   const std::vector<OvPoint>& hy = g_ov.hot_by_y;
@@ -475,16 +495,17 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
     y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
   }
   if (hy.empty() || x1 - x0 <= y1 - y0) {
-    for (auto h = x0; h != x1; ++h) take(*h);
+    for (auto h = x0; h != x1; ++h) take(*h, (int32_t)(h - hx.begin()));
   } else {
-    for (auto h = y0; h != y1; ++h) take(*h);
+    for (auto h = y0; h != y1; ++h) take(*h, g_ov.y_to_x[(size_t)(h - hy.begin())]);
     std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return pt_less(a.h, b.h); });
   }
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
 
-void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring) {
-  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring});
+void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring, int32_t rp = -1,
+                int32_t rq = -1) {
+  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring, rp, rq});
 }
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
@@ -501,32 +522,49 @@ void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
     const int32_t rp = g_ov.edge_rank[i];
     const int32_t from = upright ? rp : g_ov.y_rank[rp], to = upright ? rq : g_ov.y_rank[rq];
     const int32_t step = to > from ? 1 : -1;
-    for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring);
+    if (upright) {
+      for (int32_t k = from; k != to; k += step) push_piece(line[k], line[k + step], e.poly, 1, e.ring, k, k + step);
+    } else {
+      const std::vector<int32_t>& x_of = g_ov.y_to_x;
+      for (int32_t k = from; k != to; k += step)
+        push_piece(line[k], line[k + step], e.poly, 1, e.ring, x_of[k], x_of[k + step]);
+    }
     return;
   }
   // The pixels of the edge's own ends it always passes.
   collect_hits(e.p, e.q, [&](OvPoint h) { return pt_eq(h, e.p) || pt_eq(h, e.q) || hits_pixel(e.p, e.q, h); });
   std::vector<OvPoint>& chain = g_ov.chain;
+  std::vector<int32_t>& rank = g_ov.chain_rank;
   chain.clear();
+  rank.clear();
   chain.push_back(e.p);
+  rank.push_back(g_ov.edge_rank[i]);
   for (const OvHit& hit : g_ov.hits)
-    if (!pt_eq(chain.back(), hit.h)) chain.push_back(hit.h);
-  if (!pt_eq(chain.back(), e.q)) chain.push_back(e.q);
+    if (!pt_eq(chain.back(), hit.h)) {
+      chain.push_back(hit.h);
+      rank.push_back(hit.rank);
+    }
+  if (!pt_eq(chain.back(), e.q)) {
+    chain.push_back(e.q);
+    rank.push_back(rq);
+  }
   // A hot centre on the edge lies in a pixel it passes: with none but its
   // ends, the edge is one fragment.
   if (chain.size() == 2) {
-    push_piece(e.p, e.q, e.poly, 1, e.ring);
+    push_piece(e.p, e.q, e.poly, 1, e.ring, rank[0], rank[1]);
     return;
   }
   for (size_t k = 0; k + 1 < chain.size(); ++k) {
     OvPoint p = chain[k], q = chain[k + 1];
     collect_hits(p, q, [&](OvPoint h) { return !pt_eq(h, p) && !pt_eq(h, q) && cross3(p, q, h) == 0; });
     OvPoint from = p;
+    int32_t from_rank = rank[k];
     for (const OvHit& hit : g_ov.hits) {
-      push_piece(from, hit.h, e.poly, 1, e.ring);
+      push_piece(from, hit.h, e.poly, 1, e.ring, from_rank, hit.rank);
       from = hit.h;
+      from_rank = hit.rank;
     }
-    push_piece(from, q, e.poly, 1, e.ring);
+    push_piece(from, q, e.poly, 1, e.ring, from_rank, rank[k + 1]);
   }
 }
 
@@ -550,21 +588,97 @@ OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; 
 OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
 
-void build_groups() {
-  std::vector<OvKey>& keys = g_ov.group_keys;
+// The place of the end pt of an active piece among the hot pixels and the
+// extra ends of the last sort_by_ranks; rank is its place in hot, or -1.
+int32_t point_place(int32_t rank, OvPoint pt) {
+  const std::vector<uint64_t>& extra = g_ov.extra_ends;
+  if (rank < 0) {
+    const uint64_t key = pt_key(pt);
+    auto at = std::lower_bound(extra.begin(), extra.end(), key);
+    if (at != extra.end() && *at == key) return g_ov.extra_place[(size_t)(at - extra.begin())];
+    rank = (int32_t)(std::lower_bound(g_ov.hot.begin(), g_ov.hot.end(), pt, by_x) - g_ov.hot.begin());
+  }
+  return extra.empty() ? rank : g_ov.hot_place[rank];
+}
+
+// Fills keys with the active pieces in the order of their undirected ends.
+// The ends are hot pixels, whose places in hot are ordered like the points,
+// and a few ends of edges that lead on to passive ones, which are placed
+// among them: the keys are dealt out by the place of their low end and each
+// (short) run is sorted by that of its high end. Equal keys form one group,
+// so their order does not matter.
+void sort_by_ranks(std::vector<OvKey>& keys) {
+  const std::vector<OvPoint>& hot = g_ov.hot;
+  std::vector<uint64_t>& extra = g_ov.extra_ends;
+  extra.clear();
+  for (const OvPiece& pc : g_ov.pieces) {
+    if (!pc.active) continue;
+    if (pc.rp < 0) extra.push_back(pt_key(pc.p));
+    if (pc.rq < 0) extra.push_back(pt_key(pc.q));
+  }
+  std::vector<int32_t>& place = g_ov.hot_place;  // of each hot pixel among all
+  size_t total = hot.size();
+  if (!extra.empty()) {
+    std::sort(extra.begin(), extra.end());
+    extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
+    // Ends that are hot pixels after all take their place.
+    std::vector<uint64_t>& off_hot = g_ov.off_hot;
+    off_hot.clear();
+    for (uint64_t e : extra) {
+      const OvPoint pt = key_pt(e);
+      if (!std::binary_search(hot.begin(), hot.end(), pt, by_x)) off_hot.push_back(e);
+    }
+    extra.swap(off_hot);
+    place.resize(hot.size());
+    g_ov.extra_place.resize(extra.size());
+    size_t j = 0;
+    for (size_t r = 0; r < hot.size(); ++r) {
+      const uint64_t key = pt_key(hot[r]);
+      for (; j < extra.size() && extra[j] < key; ++j) g_ov.extra_place[j] = (int32_t)(r + j);
+      place[r] = (int32_t)(r + j);
+    }
+    for (; j < extra.size(); ++j) g_ov.extra_place[j] = (int32_t)(hot.size() + j);
+    total += extra.size();
+  }
+  g_ov.place_total = (int32_t)total;
+  const bool direct = extra.empty();
+  auto place_of = [&](int32_t rank, OvPoint pt) {
+    return rank < 0 ? point_place(rank, pt) : direct ? rank : place[rank];
+  };
+  std::vector<int32_t>& first = g_ov.rank_first;
+  first.assign(total + 1, 0);
   keys.clear();
-  g_ov.groups.clear();
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
-    if (pc.active) keys.push_back({pt_key(piece_lo(pc)), pt_key(piece_hi(pc)), i});
+    if (!pc.active) continue;
+    const int32_t a = place_of(pc.rp, pc.p), b = place_of(pc.rq, pc.q);
+    keys.push_back({std::min(a, b), std::max(a, b), i});
+    ++first[(size_t)keys.back().rlo + 1];
   }
-  std::sort(keys.begin(), keys.end(), [](const OvKey& a, const OvKey& b) {
-    return ((unsigned __int128)a.lo << 64 | a.hi) < ((unsigned __int128)b.lo << 64 | b.hi);
-  });
+  for (size_t r = 0; r < total; ++r) first[r + 1] += first[r];
+  std::vector<OvKey>& out = g_ov.keys_tmp;
+  out.resize(keys.size());
+  for (const OvKey& k : keys) out[(size_t)first[(size_t)k.rlo]++] = k;
+  // first[r] is now where run r + 1 starts.
+  size_t from = 0;
+  for (size_t r = 0; r < total; ++r) {
+    const size_t to = (size_t)first[r];
+    for (size_t a = from + 1; a < to; ++a)
+      for (size_t b = a; b > from && out[b].rhi < out[b - 1].rhi; --b) std::swap(out[b], out[b - 1]);
+    from = to;
+  }
+  keys.swap(out);
+}
+
+void build_groups() {
+  std::vector<OvKey>& keys = g_ov.group_keys;
+  g_ov.groups.clear();
+  sort_by_ranks(keys);
+  // Places stand for points one to one.
   for (size_t k = 0; k < keys.size(); ++k) {
     OvPiece& pc = g_ov.pieces[keys[k].piece];
-    if (k == 0 || keys[k].lo != keys[k - 1].lo || keys[k].hi != keys[k - 1].hi)
-      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0});
+    if (k == 0 || keys[k].rlo != keys[k - 1].rlo || keys[k].rhi != keys[k - 1].rhi)
+      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0, keys[k].rlo, keys[k].rhi});
     g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
     pc.group = (int32_t)g_ov.groups.size() - 1;
   }
@@ -961,13 +1075,15 @@ bool classify(bool swept) {
 
 bool in_result(uint8_t bits, int op) { return op == OV_UNION ? bits != 0 : bits == 1; }
 
-void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, int32_t piece) {
+// rp, rq: places of p and q (point_place) for a group.
+void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, int32_t piece, int32_t rp = -1,
+                    int32_t rq = -1) {
   uint8_t left = right ^ cnt;
   if (right == 3 || left == 3) g_ov.overlap = 1;
   bool r = in_result(right, op), l = in_result(left, op);
   if (r == l) return;
   if (piece >= 0) g_ov.piece_out[piece] = (int32_t)g_ov.out.size();
-  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0} : OvOut{q, p, piece, 1, 0});
+  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp, rq} : OvOut{q, p, piece, 1, 0, rq, rp});
 }
 
 // The ring neighbours of piece i.
@@ -986,27 +1102,54 @@ int32_t passive_follower(const OvOut& e) {
 void keep_border_edges(int op) {
   g_ov.out.clear();
   g_ov.piece_out.assign(g_ov.pieces.size(), -1);
-  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1);
+  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1, gr.rlo, gr.rhi);
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
     if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op, i);
   }
   // Edges that start where a passive chain meets the active pieces, or at
   // an active vertex, are found by their start point.
-  std::vector<Junction>& junctions = g_ov.junctions;
-  junctions.clear();
+  std::vector<Junction>& in = g_ov.junctions_in;
+  in.clear();
   for (int32_t k = 0; k < (int32_t)g_ov.out.size(); ++k) {
     const OvOut& e = g_ov.out[k];
+    int32_t rp = e.rp;
     if (e.piece >= 0) {
+      // The start is the end of the active neighbour's piece it shares.
       int32_t j = e.reverse ? ring_next(e.piece) : ring_prev(e.piece);
-      if (!g_ov.pieces[j].active) continue;
+      const OvPiece& nb = g_ov.pieces[j];
+      if (!nb.active) continue;
+      rp = e.reverse ? point_place(nb.rp, nb.p) : point_place(nb.rq, nb.q);
     }
-    junctions.push_back({pt_key(e.p), pt_key(e.q), k});
+    in.push_back({pt_key(e.p), pt_key(e.q), k, rp});
   }
-  std::sort(junctions.begin(), junctions.end(),
-            [](const Junction& a, const Junction& b) {
-              return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
-            });
+  // Dealt out by the place of the start, each run sorted by the end. Kept
+  // edges with the same ends keep the order std::sort gives them, which
+  // linking relies on where they tie: then all are sorted that way.
+  std::vector<Junction>& junctions = g_ov.junctions;
+  std::vector<int32_t>& first = g_ov.rank_first;
+  first.assign((size_t)g_ov.place_total + 1, 0);
+  for (const Junction& j : in) ++first[(size_t)j.rp + 1];
+  for (int32_t r = 0; r < g_ov.place_total; ++r) first[r + 1] += first[r];
+  g_ov.junction_first = first;
+  junctions.resize(in.size());
+  for (const Junction& j : in) junctions[(size_t)first[(size_t)j.rp]++] = j;
+  size_t from = 0;
+  bool tie = false;
+  for (int32_t r = 0; r < g_ov.place_total; ++r) {
+    const size_t to = (size_t)first[r];
+    for (size_t a = from + 1; a < to; ++a) {
+      for (size_t b = a; b > from && junctions[b].q < junctions[b - 1].q; --b) std::swap(junctions[b], junctions[b - 1]);
+    }
+    for (size_t a = from + 1; a < to; ++a) tie = tie || junctions[a].q == junctions[a - 1].q;
+    from = to;
+  }
+  if (tie) {
+    junctions = in;
+    std::sort(junctions.begin(), junctions.end(), [](const Junction& a, const Junction& b) {
+      return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
+    });
+  }
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -1024,13 +1167,6 @@ bool turns_before(int64_t rx, int64_t ry, const OvOut& a, const OvOut& b) {
   int ca = turn_class(rx, ry, ax, ay), cb = turn_class(rx, ry, bx, by);
   if (ca != cb) return ca < cb;
   return (ca == 0 || ca == 2) && (i128)ax * by - (i128)ay * bx > 0;
-}
-
-size_t junction_lower(OvPoint v) {
-  const uint64_t key = pt_key(v);
-  return std::lower_bound(g_ov.junctions.begin(), g_ov.junctions.end(), key,
-                          [](const Junction& j, uint64_t k) { return j.p < k; }) -
-         g_ov.junctions.begin();
 }
 
 bool collinear(OvPoint a, OvPoint b, OvPoint c) { return cross3(a, b, c) == 0; }
@@ -1085,9 +1221,14 @@ size_t next_edge(size_t cur, size_t e0) {
   OvPoint v = out[cur].q;
   int64_t rx = (int64_t)out[cur].p.x - v.x, ry = (int64_t)out[cur].p.y - v.y;
   size_t best = SIZE_MAX;
-  const uint64_t key = pt_key(v);
-  for (size_t i = junction_lower(v); i < g_ov.junctions.size(); ++i) {
-    if (g_ov.junctions[i].p != key) break;
+  // The place of v: a group's end, or the end a passive edge shares with
+  // the active piece after it.
+  int32_t place = out[cur].rq;
+  if (out[cur].piece >= 0) {
+    const OvPiece& nb = g_ov.pieces[out[cur].reverse ? ring_prev(out[cur].piece) : ring_next(out[cur].piece)];
+    place = out[cur].reverse ? point_place(nb.rq, nb.q) : point_place(nb.rp, nb.p);
+  }
+  for (int32_t i = g_ov.junction_first[place]; i < g_ov.junction_first[place + 1]; ++i) {
     size_t k = (size_t)g_ov.junctions[i].out;
     if (out[k].used && k != e0) continue;
     if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
