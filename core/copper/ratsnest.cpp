@@ -730,6 +730,16 @@ void pad_walk(RatPadFn fn) { walk_pads(fn, 1, 0); }
 void pad_walk_plain(RatPadFn fn) { walk_pads(fn, 0, 0); }
 int32_t pad_walk_break(RatPadFn fn) { return walk_pads(fn, 1, 1); }
 
+int32_t pad_via_count() {
+  static int32_t count;
+  count = 0;
+  pad_walk_plain([](PadHandle* p) {
+    if (!p->rec->comp) ++count;
+    return 0;
+  });
+  return count;
+}
+
 // ---- elapsed time ----
 
 void timer_status_start(int32_t column) {

@@ -74,6 +74,8 @@ void pad_walk(RatPadFn fn);
 void pad_walk_plain(RatPadFn fn);
 // 1 when the walk ran to its end, 0 after a user break.
 int32_t pad_walk_break(RatPadFn fn);
+// The vias on the board (points without a component).
+int32_t pad_via_count();
 
 void timer_status_start(int32_t column);
 void timer_status_show();

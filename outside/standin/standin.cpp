@@ -33,17 +33,6 @@ class Headless : public UiPort {
 };
 Headless g_port;
 
-int g_vias;
-int count_via(PadHandle* p) {
-  if (!p->rec->comp) ++g_vias;
-  return 0;
-}
-int vias_on_board() {
-  g_vias = 0;
-  pad_walk_plain(count_via);
-  return g_vias;
-}
-
 }  // namespace
 
 void log_start(const char* name, int argc, char** argv) {
@@ -84,7 +73,7 @@ bool load(const std::string& path, bool) {
 
 RouteOutcome route_all() {
   RouteOutcome out;
-  const int vias_before = vias_on_board();
+  const int vias_before = pad_via_count();
   rat_set_stale();
   rat_build(0xFFFF);
   out.connections = rat_counts().connections;
@@ -95,7 +84,7 @@ RouteOutcome route_all() {
   rat_set_stale();
   rat_build(0xFFFF);
   out.routed = out.connections - rat_counts().unrouted;
-  out.vias = vias_on_board() - vias_before;
+  out.vias = pad_via_count() - vias_before;
   return out;
 }
 

@@ -117,24 +117,12 @@ int compare(const char* list) {
   return 0;
 }
 
-int g_vias;
 const char* g_route_out = nullptr;  // the routed design: the run's reports go beside it
-
-int count_via(PadHandle* p) {
-  if (!p->rec->comp) ++g_vias;
-  return 0;
-}
-
-int vias_on_board() {
-  g_vias = 0;
-  pad_walk_plain(count_via);
-  return g_vias;
-}
 
 // Routes every connection with the method given, as the route command does.
 int route(const char* method) {
   dsg_set_path(g_route_out);
-  const int vias_before = vias_on_board();
+  const int vias_before = pad_via_count();
   rat_set_stale();
   rat_build(0xFFFF);
   const int32_t total = rat_counts().connections;
@@ -150,7 +138,7 @@ int route(const char* method) {
   rat_build(0xFFFF);
   const int32_t open = rat_counts().unrouted;
   std::printf("connections %d, routed %d, vias %d, seconds %.2f\n", total, total - open,
-              vias_on_board() - vias_before, seconds);
+              pad_via_count() - vias_before, seconds);
   return 0;
 }
 
