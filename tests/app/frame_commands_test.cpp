@@ -71,6 +71,17 @@ class FrameCommands : public ::testing::Test {
   QAction* action(int id) { return frame->findChild<QAction*>(QString::number(id)); }
   // The command as the menu runs it: its action, when enabled.
   void run(int id) { frame_test::run(*frame, id); }
+  // The Options sheet is the frame's own Qt dialog, not a core template:
+  // both its commands show it once and leave the core idle.
+  void OptionsSheetOpensOnce() {
+    for (int id : {32859, 33068}) {
+      qt_test::ModalAnswers answers;
+      answers.close();
+      run(id);
+      EXPECT_EQ(answers.seen.size(), 1u) << id;
+      EXPECT_EQ(core_interaction_state(), 0) << id;
+    }
+  }
   std::vector<std::string> box_texts() const {
     std::vector<std::string> out;
     for (const BoxRecord& b : shell.boxes) out.push_back(b.text);
@@ -345,14 +356,7 @@ TEST_F(FrameCommands, ReturnFromTheShapeEditorGivesTheSavedWindowBack) {
   frame->ZoomToDesign();
   ViewWindow before, after;
   frame->view()->GetWindow(&before);
-  // The Options sheet is the frame's own Qt dialog, not a core template.
-  for (int id : {32859, 33068}) {
-    qt_test::ModalAnswers answers;
-    answers.close();
-    run(id);
-    EXPECT_EQ(answers.seen.size(), 1u) << id;
-    EXPECT_EQ(core_interaction_state(), 0) << id;
-  }
+  OptionsSheetOpensOnce();
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   ASSERT_TRUE(shp_edit_active());
@@ -582,14 +586,7 @@ TEST_F(FrameCommands, DialogCommandsRunTheirTemplates) {
     EXPECT_EQ(shell.dialogs, std::vector<int32_t>{dialog}) << id;
     EXPECT_EQ(core_interaction_state(), 0) << id;
   }
-  // The Options sheet is the frame's own Qt dialog, not a core template.
-  for (int id : {32859, 33068}) {
-    qt_test::ModalAnswers answers;
-    answers.close();
-    run(id);
-    EXPECT_EQ(answers.seen.size(), 1u) << id;
-    EXPECT_EQ(core_interaction_state(), 0) << id;
-  }
+  OptionsSheetOpensOnce();
   run(32990);
   ASSERT_EQ(frame->MenuId(), 191);
   for (const auto& [id, dialog] : {std::pair<int, int32_t>{32912, 286}, {32902, 299}, {32908, 205}}) {
