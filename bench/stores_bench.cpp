@@ -6,7 +6,11 @@
 // growth with board size (aim: at most 1.2 per doubling). BM_FullScan sums
 // every trace record of the same board, copied to one array, in the same
 // process: the reference of a point look-up (aim: at most a twentieth of it
-// at 200k). The table after the run gives the growth and the ratio.
+// at 200k). The table after the run gives the growth and the ratio, and the
+// elements each query visits: the same at every size, but for the
+// any-angle segment sweep, which offers every vector of its layer whatever
+// its place; SegmentSweepTrees sweeps the same segments over the straight
+// kinds only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,6 +51,7 @@ struct Flat {
 };
 std::vector<Flat> g_flat;
 std::map<std::string, std::map<int, double>> g_us;  // microseconds per query by benchmark and size
+std::map<std::string, std::map<int, double>> g_visits;  // elements visited per query, likewise
 
 int flat_add(TrcHandle* h) {
   g_flat.push_back(Flat{h->key, h->start, static_cast<TrcLineRec*>(h->rec)->end, static_cast<int32_t>(h->rec->net)});
@@ -67,8 +72,10 @@ struct Timer {
   const char* name;
   double t0 = cpu_us();
   ~Timer() {
-    if (state.iterations() > 0)
-      g_us[name][static_cast<int>(state.range(0))] = (cpu_us() - t0) / static_cast<double>(state.iterations());
+    if (state.iterations() == 0) return;
+    const auto n = static_cast<double>(state.iterations());
+    g_us[name][static_cast<int>(state.range(0))] = (cpu_us() - t0) / n;
+    g_visits[name][static_cast<int>(state.range(0))] = g_hits / n;
   }
 };
 
@@ -174,19 +181,22 @@ void BM_PointLookup(benchmark::State& state) {
 }
 
 // A 1-inch segment swept with 10 mil: diagonal and any-angle forms.
-void BM_SegmentSweep(benchmark::State& state) {
+void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds) {
   build(static_cast<int>(state.range(0)));
-  Timer timer{state, "SegmentSweep"};
+  Timer timer{state, name};
   Queries q;
   g_hits = 0;
   int i = 0;
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     int32_t dy = (i++ & 1) ? 1000 * kMil : 400 * kMil;
-    trc_sweep(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, TRC_ALL, count_trace);
+    trc_sweep(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, kinds, count_trace);
   }
   report(state);
 }
+
+void BM_SegmentSweep(benchmark::State& state) { segment_sweep(state, "SegmentSweep", TRC_ALL); }
+void BM_SegmentSweepTrees(benchmark::State& state) { segment_sweep(state, "SegmentSweepTrees", TRC_STRAIGHT); }
 
 // The router's strips: traces and pins ahead of a 1-inch horizontal segment.
 void BM_StripScan(benchmark::State& state) {
@@ -206,6 +216,7 @@ void BM_StripScan(benchmark::State& state) {
 void BM_FullScan(benchmark::State& state) {
   build(static_cast<int>(state.range(0)));
   Timer timer{state, "FullScan"};
+  g_hits = 0;
   for (auto _ : state) {
     int64_t sum = 0;
     for (const Flat& f : g_flat) sum += f.key + f.start + f.end + f.net;
@@ -219,6 +230,7 @@ BENCHMARK(BM_FullScan)->SIZES;
 BENCHMARK(BM_WindowQuery)->SIZES;
 BENCHMARK(BM_PointLookup)->SIZES;
 BENCHMARK(BM_SegmentSweep)->SIZES;
+BENCHMARK(BM_SegmentSweepTrees)->SIZES;
 BENCHMARK(BM_StripScan)->SIZES;
 
 }  // namespace
@@ -226,9 +238,10 @@ BENCHMARK(BM_StripScan)->SIZES;
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\n%-12s %10s %10s %10s %10s   growth per doubling\n", "us/query", "50k", "100k", "200k", "400k");
+  std::printf("\n%-17s %10s %10s %10s %10s   growth per doubling   visited per query\n", "us/query", "50k", "100k",
+              "200k", "400k");
   for (auto& [name, runs] : g_us) {
-    std::printf("%-12s", name.c_str());
+    std::printf("%-17s", name.c_str());
     for (auto& [pct, us] : runs) std::printf(" %10.2f", us);
     std::printf("  ");
     double prev = 0;
@@ -236,6 +249,8 @@ int main(int argc, char** argv) {
       if (prev > 0) std::printf(" %5.2f", us / prev);
       prev = us;
     }
+    std::printf("  ");
+    for (auto& [pct, n] : g_visits[name]) std::printf(" %7.1f", n);
     std::printf("\n");
   }
   if (g_us.count("FullScan") && g_us.count("PointLookup") && g_us["FullScan"].count(100))

@@ -250,14 +250,16 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
   if (!tree->root) return;
   const int64_t start = max64(-lim, end_min - tree->extent);
-  if (!pidx_walk_pays(&tree->index)) {
+  const bool grid =
+      pidx_grid_walk(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit) >= 0;
+  if (!grid && !pidx_walk_pays(&tree->index)) {
     c.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
                   tree_visit);
     c.deferring = false;
     return;
   }
-  pidx_walk_window(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit);
+  if (!grid) pidx_walk_window(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit);
   if (c.deferring) tree_defer_end();
   c.deferring = false;
 }
@@ -428,9 +430,29 @@ int on_segment_visit(TrcHandle* h) {
   return a == 0 && b == 0 ? 1 : 0;
 }
 
+// Starts loading the grid buckets that a point query's tree walks begin
+// with, on every layer searched, so that their waits overlap.
+void prefetch_point(int32_t x, int32_t y, int32_t layer) {
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
+  if (first < 1 || last > TRC_LAYERS) return;
+  const int64_t u = int64_t{x} - y, v = int64_t{x} + y;
+  const int64_t rows[4] = {y, x, u, v}, cells[4] = {x, y, v, u};
+  for (int32_t l = first; l <= last; ++l) {
+    const TrcLayerView view = trc_layer_view(l);
+    for (int i = 0; i < 4; ++i) {
+      const TrcTree& t = view.trees[i];
+      if (!t.root) continue;
+      const int32_t row = c32(rows[i], kWorkRot), cell = c32(cells[i], kWorkRot);
+      pidx_grid_prefetch(&t.index, row, cell);
+      pidx_grid_prefetch(&t.index, row, c32(int64_t{cell} - t.extent, kWorkRot));
+    }
+  }
+}
+
 TrcHandle* run_finder(FindCtx& f, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance, int32_t layer,
                       uint8_t kinds, TrcVisitor visit) {
   Nest<FindCtx> nest(g_search.find, &f);
+  if (x1 == x2 && y1 == y2 && (kinds & TRC_STRAIGHT)) prefetch_point(x1, y1, layer);
   trc_sweep(x1, y1, x2, y2, SWEEP_SEGMENT, distance, layer, kinds, visit);
   return f.hit;
 }
@@ -745,12 +767,13 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
   Nest<PadWinCtx> nest(g_search.padwin, &w);
   const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
   const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
-  if (!pidx_walk_pays(pad_tree_index())) {
+  const bool grid = pidx_grid_walk(pad_tree_index(), lo, hi, start, end, pad_index_visit) >= 0;
+  if (!grid && !pidx_walk_pays(pad_tree_index())) {
     w.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);
     return;
   }
-  pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
+  if (!grid) pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
   if (w.deferring) tree_defer_end();
 }
 

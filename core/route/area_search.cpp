@@ -1,6 +1,7 @@
 // Window walks, strip scans and the outline distance and crossing searches.
 #include "core/route/area_search.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/board/layers.h"
@@ -13,6 +14,7 @@
 #include "libs/graph/point_queries.h"
 #include "libs/graph/wide_math.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 
 namespace {
 
@@ -93,31 +95,74 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
     if (!avl_cursor_valid(&rows, *root)) return place(plus ? k + 1 : k - 1);
     return plus ? avl_cursor_next(&rows) : avl_cursor_prev(&rows);
   };
-  CNODE* row = place(plus ? rlo : rhi);
-  while (row && in_rows(row->key)) {
-    const int32_t rkey = row->key;
-    CNODE* next = next_of(rkey);
-    const bool has_next = next != nullptr;
-    const int64_t next_key = has_next ? next->key : 0;
-    const uint64_t changes = avl_changes();
-    cells.depth = 0;
-    for (int64_t ci = cell_from;;) {
-      CNODE* cell = avl_cursor_valid(&cells, inner(row)) ? avl_cursor_next(&cells) : ceil_at_cursor(&cells, inner(row), ci);
-      if (!cell || cell->key >= cell_stop) break;
-      const int32_t ckey = cell->key;
-      ci = int64_t{ckey} + 1;
-      auto* rec = static_cast<TrcLineRec*>(cell->data);
-      if (rec->end <= end_min) continue;
-      TrcHandle h{TRC_HANDLE_MARK, static_cast<uint8_t>(kind), 0, layer, rkey, ckey, rec};
-      int r = visit(&h);
-      if (r == 1) return 0;
-      if (r != 0 && !(row = avl_find(*root, rkey))) break;  // the trees changed: find the row again
+  // The rows from row on, its cells from ci; with resumed set, row's next
+  // row is the one given (taken before the row's first visit).
+  auto walk_rows = [&](CNODE* row, int64_t ci_first, bool resumed, bool resumed_has_next, int64_t resumed_next) {
+    while (row && in_rows(row->key)) {
+      const int32_t rkey = row->key;
+      CNODE* next = resumed ? nullptr : next_of(rkey);
+      const bool has_next = resumed ? resumed_has_next : next != nullptr;
+      const int64_t next_key = resumed ? resumed_next : has_next ? next->key : 0;
+      const uint64_t changes = resumed ? avl_changes() - 1 : avl_changes();
+      resumed = false;
+      cells.depth = 0;
+      for (int64_t ci = ci_first;;) {
+        CNODE* cell =
+            avl_cursor_valid(&cells, inner(row)) ? avl_cursor_next(&cells) : ceil_at_cursor(&cells, inner(row), ci);
+        if (!cell || cell->key >= cell_stop) break;
+        const int32_t ckey = cell->key;
+        ci = int64_t{ckey} + 1;
+        auto* rec = static_cast<TrcLineRec*>(cell->data);
+        if (rec->end <= end_min) continue;
+        TrcHandle h{TRC_HANDLE_MARK, static_cast<uint8_t>(kind), 0, layer, rkey, ckey, rec};
+        int r = visit(&h);
+        if (r == 1) return 0;
+        if (r != 0 && !(row = avl_find(*root, rkey))) break;  // the trees changed: find the row again
+      }
+      ci_first = cell_from;
+      if (!has_next) break;
+      // Unchanged trees still hold the next row where it was found.
+      row = avl_changes() == changes ? next : place(next_key);
     }
-    if (!has_next) break;
-    // Unchanged trees still hold the next row where it was found.
-    row = avl_changes() == changes ? next : place(next_key);
+    return 1;
+  };
+  // Through the grid: the strip's points sorted into the rows' order. After
+  // a visit that changed the tree, on through the tree from the same place.
+  const int64_t row_lo = plus ? rlo : rlo - reach + 1, row_hi = plus ? rhi + reach - 1 : rhi;
+  const int64_t cell_hi = cell_stop - 1;
+  const TrcTree* tree = trc_tree(layer, static_cast<TrcKind>(kind));
+  if (row_lo > row_hi || cell_from > cell_hi || row_lo > INT32_MAX || row_hi < INT32_MIN || cell_from > INT32_MAX ||
+      cell_hi < INT32_MIN)
+    return 1;  // no row holds a cell of the strip
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (tree && pidx_grid_points(&tree->index, to32(row_lo), to32(row_hi), to32(cell_from), to32(cell_hi), &pts)) {
+    pidx_sort_points(&pts, !plus);
+    const uint64_t seen = tree->index.changes;
+    bool next_known = false, has_next = false;
+    int32_t next_key = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const PidxPoint p = pts[i];
+      if (i > 0 && pts[i - 1].row != p.row) next_known = false;
+      auto* rec = static_cast<TrcLineRec*>(p.data);
+      if (rec->end <= end_min) continue;
+      if (!next_known) {  // the row after, as the tree walk takes it before the row's first visit
+        has_next = pidx_next_row(&tree->index, p.row, plus, &next_key);
+        next_known = true;
+      }
+      TrcHandle h{TRC_HANDLE_MARK, static_cast<uint8_t>(kind), 0, layer, p.row, p.cell, rec};
+      const int r = visit(&h);
+      if (r == 1) return 0;
+      if (r != 0 || tree->index.changes != seen) {
+        if (CNODE* row = avl_find(*root, p.row)) return walk_rows(row, int64_t{p.cell} + 1, true, has_next, next_key);
+        if (!has_next) return 1;
+        rows.depth = 0;
+        return walk_rows(place(next_key), cell_from, false, false, 0);
+      }
+    }
+    return 1;
   }
-  return 1;
+  return walk_rows(place(plus ? rlo : rhi), cell_from, false, false, 0);
 }
 
 int trc_scan(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t reach, int32_t margin,
@@ -174,7 +219,7 @@ int column_run(CNODE* col, int32_t cx, int64_t y, int dir, Beyond beyond, uint32
 // gives the column's node: the one stepped onto while the trees stay
 // unchanged, else searched again.
 template <class Run>
-void columns(bool plus, int32_t x1, int64_t limit, Run run) {
+void columns(bool plus, int64_t x1, int64_t limit, Run run) {
   CNODE** root = pad_tree_root();
   AvlCursor cols;
   CNODE* col = plus ? ceil_at_cursor(&cols, *root, x1) : floor_at_cursor(&cols, *root, x1);
@@ -193,11 +238,51 @@ void columns(bool plus, int32_t x1, int64_t limit, Run run) {
 
 void pad_scan_horz(bool plus, int32_t x1, int32_t x2, int32_t y2, int32_t w, uint32_t layers, PadVisitor visit) {
   const int64_t up = int64_t{y2} + w, down = int64_t{y2} - w;
-  columns(plus, x1, plus ? int64_t{x2} + w : int64_t{x2} - w, [&](int32_t cx, auto node) {
-    return column_run(node(), cx, y2, 1, [&](int64_t y, const PadRec*) { return y >= up; }, layers, visit) ||
-           column_run(node(), cx, int64_t{y2} - 1, -1, [&](int64_t y, const PadRec*) { return y <= down; }, layers,
-                      visit);
-  });
+  const int64_t limit = plus ? int64_t{x2} + w : int64_t{x2} - w;
+  CNODE** root = pad_tree_root();
+  auto above = [&](int64_t y, const PadRec*) { return y >= up; };
+  auto below = [&](int64_t y, const PadRec*) { return y <= down; };
+  // Through the grid: the strip's points in column order, in a column first
+  // upwards from y2, then downwards. After a visit that changed the tree,
+  // on through the tree from the same place.
+  const int64_t col_lo = plus ? x1 : limit + 1, col_hi = plus ? limit - 1 : x1;
+  const int64_t y_lo = max64(down + 1, INT32_MIN), y_hi = min64(up - 1, INT32_MAX);
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (col_lo > col_hi || y_lo > y_hi) return;  // no column holds a point of the strip
+  int64_t from_col = x1;
+  if (pidx_grid_points(pad_tree_index(), to32(col_lo), to32(col_hi), to32(y_lo), to32(y_hi), &pts)) {
+    std::sort(pts.begin(), pts.end(), [&](const PidxPoint& a, const PidxPoint& b) {
+      if (a.row != b.row) return plus ? a.row < b.row : a.row > b.row;
+      const bool ua = a.cell >= y2, ub = b.cell >= y2;
+      if (ua != ub) return ua;
+      return ua ? a.cell < b.cell : a.cell > b.cell;
+    });
+    const uint64_t seen = pad_tree_index()->changes;
+    bool resumed = false;
+    for (const PidxPoint& p : pts) {
+      auto* rec = static_cast<PadRec*>(p.data);
+      if (!pad_passes(rec, layers)) continue;
+      PadHandle h{PAD_HANDLE_MARK, p.row, p.cell, 0, rec};
+      const int r = visit(&h);
+      if (r == 1) return;
+      if (r != 0 || pad_tree_index()->changes != seen) {
+        const int32_t cx = p.row;
+        if (p.cell >= y2 && column_run(avl_find(*root, cx), cx, int64_t{p.cell} + 1, 1, above, layers, visit)) return;
+        const int64_t from = p.cell >= y2 ? int64_t{y2} - 1 : int64_t{p.cell} - 1;
+        if (column_run(avl_find(*root, cx), cx, from, -1, below, layers, visit)) return;
+        from_col = plus ? int64_t{cx} + 1 : int64_t{cx} - 1;
+        resumed = true;
+        break;
+      }
+    }
+    if (!resumed) return;
+  }
+  auto run = [&](int32_t cx, auto node) {
+    return column_run(node(), cx, y2, 1, above, layers, visit) ||
+           column_run(node(), cx, int64_t{y2} - 1, -1, below, layers, visit);
+  };
+  columns(plus, from_col, limit, run);
 }
 
 void pad_scan_diag(bool plus, int32_t kind, int32_t x1, int32_t x2, int32_t y2, int32_t w, uint32_t layers,

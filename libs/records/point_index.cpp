@@ -3,7 +3,9 @@
 #include "libs/records/point_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <deque>
 
 constexpr int32_t kLeafCap = 64;  // points per leaf: a few cache lines of keys
 
@@ -11,6 +13,50 @@ struct PointIndexLeaf {
   int32_t n = 0;            // points held
   int64_t key[kLeafCap];    // ascending
   void* data[kLeafCap];     // data of each key
+};
+
+// One bucket of the grid: its first points in place, so that a search
+// reads one pair of cache lines per bucket, the rest on the heap.
+struct alignas(64) GridBucket {
+  static constexpr int32_t kInline = 7;
+  int32_t n = 0;               // points held
+  int32_t spare = 0;           // room in more
+  PidxPoint* more = nullptr;   // points from kInline on
+  PidxPoint in[kInline];
+
+  GridBucket() = default;
+  GridBucket(const GridBucket&) = delete;
+  GridBucket& operator=(const GridBucket&) = delete;
+  ~GridBucket() { delete[] more; }
+  PidxPoint& at(int32_t i) { return i < kInline ? in[i] : more[i - kInline]; }
+  const PidxPoint& at(int32_t i) const { return i < kInline ? in[i] : more[i - kInline]; }
+  void push(const PidxPoint& p) {
+    if (n >= kInline && n - kInline == spare) {
+      const int32_t cap = spare ? 2 * spare : 8;
+      auto* grown = new PidxPoint[static_cast<size_t>(cap)];
+      if (more) std::memcpy(grown, more, sizeof(PidxPoint) * static_cast<size_t>(spare));
+      delete[] more;
+      more = grown;
+      spare = cap;
+    }
+    at(n++) = p;
+  }
+};
+
+// Square buckets of a side over rows and cells. The bucket array covers
+// the range most points lay in when it was made; points outside it go to
+// the edge buckets, so every point has its bucket and a search that clamps
+// its window the same way finds it. A bucket's points are in no order.
+struct PointGrid {
+  int64_t side = 1;               // of a bucket, in keys
+  int64_t row0 = 0, cell0 = 0;    // lowest row and cell of bucket (0, 0)
+  int64_t rows = 0, cells = 0;    // buckets along each coordinate
+  int64_t made_for = 0;           // points when it was made
+  std::unique_ptr<GridBucket[]> buckets;  // row-major
+
+  int64_t row_at(int64_t r) const { return r <= row0 ? 0 : std::min((r - row0) / side, rows - 1); }
+  int64_t cell_at(int64_t c) const { return c <= cell0 ? 0 : std::min((c - cell0) / side, cells - 1); }
+  GridBucket& bucket(int32_t row, int32_t cell) { return buckets[static_cast<size_t>(row_at(row) * cells + cell_at(cell))]; }
 };
 
 PointIndex::PointIndex() = default;
@@ -229,7 +275,53 @@ void merge_next(PointIndex& ix, size_t l) {
 
 }  // namespace
 
+namespace {
+
+void grid_add(const PointIndex& ix, int32_t row, int32_t cell, void* data) {
+  PointGrid* g = ix.grid.get();
+  if (!g) return;
+  if (ix.count > 2 * g->made_for + 1024) {  // grown past its buckets: made again when needed
+    ix.grid.reset();
+    return;
+  }
+  g->bucket(row, cell).push(PidxPoint{row, cell, data});
+}
+
+PidxPoint* grid_find(const PointIndex& ix, int32_t row, int32_t cell) {
+  if (!ix.grid) return nullptr;
+  GridBucket& b = ix.grid->bucket(row, cell);
+  for (int32_t i = 0; i < b.n; ++i)
+    if (b.at(i).row == row && b.at(i).cell == cell) return &b.at(i);
+  return nullptr;
+}
+
+void grid_remove(const PointIndex& ix, int32_t row, int32_t cell) {
+  if (!ix.grid) return;
+  GridBucket& b = ix.grid->bucket(row, cell);
+  for (int32_t i = 0; i < b.n; ++i)
+    if (b.at(i).row == row && b.at(i).cell == cell) {
+      b.at(i) = b.at(b.n - 1);
+      --b.n;
+      return;
+    }
+}
+
+// Inserts into the leaves; false when the key was held (its data replaced).
+bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data);
+
+}  // namespace
+
 void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  if (leaves_insert(ix, row, cell, data)) {
+    grid_add(*ix, row, cell, data);
+  } else if (PidxPoint* p = grid_find(*ix, row, cell)) {
+    p->data = data;
+  }
+}
+
+namespace {
+
+bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   const int64_t key = pkey(row, cell);
   ++ix->changes;
   if (ix->leaves.empty()) {
@@ -243,14 +335,14 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
     last->data[last->n] = data;
     ++last->n;
     ++ix->count;
-    return;
+    return true;
   }
   size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for(*ix, key));
   PointIndexLeaf* leaf = ix->leaves[l].get();
   int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
   if (i < leaf->n && leaf->key[i] == key) {
     leaf->data[i] = data;
-    return;
+    return false;
   }
   if (!row_at(*ix, l, i - 1, row) && !row_at(*ix, l, i, row)) ++ix->rows;
   // Past the end of a full leaf: a new leaf, so that points coming in key
@@ -263,7 +355,7 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
     ix->first.insert(ix->first.begin() + static_cast<std::ptrdiff_t>(l + 1), key);
     ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), std::move(upper));
     ++ix->count;
-    return;
+    return true;
   }
   if (leaf->n == kLeafCap) {  // split in halves
     auto upper = std::make_unique<PointIndexLeaf>();
@@ -287,7 +379,10 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   ++leaf->n;
   ix->first[l] = leaf->key[0];
   ++ix->count;
+  return true;
 }
+
+}  // namespace
 
 void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
   const int64_t key = pkey(row, cell);
@@ -299,6 +394,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
   if (!row_at(*ix, l, i - 1, row) && !row_at(*ix, l, i + 1, row)) --ix->rows;
   ++ix->changes;
   --ix->count;
+  grid_remove(*ix, row, cell);
   std::memmove(leaf.key + i, leaf.key + i + 1, sizeof(int64_t) * static_cast<size_t>(leaf.n - i - 1));
   std::memmove(leaf.data + i, leaf.data + i + 1, sizeof(void*) * static_cast<size_t>(leaf.n - i - 1));
   if (--leaf.n == 0) {
@@ -313,6 +409,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
 }
 
 void pidx_clear(PointIndex* ix) {
+  ix->grid.reset();
   ix->leaves.clear();
   ix->first.clear();
   ix->count = 0;
@@ -401,6 +498,150 @@ int pidx_walk_window(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
       p = first.leaf > 0 ? Pos{first.leaf - 1, ix->leaves[static_cast<size_t>(first.leaf) - 1]->n - 1} : kNone;
   }
   return 1;
+}
+
+namespace {
+
+constexpr int64_t kGridMin = 64;       // fewer points: the leaves serve as well
+constexpr int64_t kGridMaxBuckets = 256;  // a window over more: walked as before
+
+// Makes the grid: a range covering all but the outermost 1/64 of the
+// points on each side, cut into about one bucket per four points.
+void grid_make(const PointIndex& ix) {
+  std::vector<int32_t> rows, cells;
+  rows.reserve(static_cast<size_t>(ix.count));
+  cells.reserve(static_cast<size_t>(ix.count));
+  for (const auto& leaf : ix.leaves)
+    for (int32_t i = 0; i < leaf->n; ++i) {
+      rows.push_back(row_of(leaf->key[i]));
+      cells.push_back(cell_of(leaf->key[i]));
+    }
+  const size_t n = rows.size(), cut = n / 64;
+  auto range = [&](std::vector<int32_t>& v, int64_t* lo, int64_t* hi) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(cut), v.end());
+    *lo = v[cut];
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n - 1 - cut), v.end());
+    *hi = v[n - 1 - cut];
+  };
+  int64_t rlo, rhi, clo, chi;
+  range(rows, &rlo, &rhi);
+  range(cells, &clo, &chi);
+  auto g = std::make_unique<PointGrid>();
+  const double area = static_cast<double>(rhi - rlo + 1) * static_cast<double>(chi - clo + 1);
+  // About four points a bucket where they spread evenly; a long thin range
+  // gets no more buckets than four per point.
+  const double want = std::sqrt(area * 4.0 / static_cast<double>(n));
+  g->side = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(want)));
+  for (;;) {
+    g->row0 = rlo;
+    g->cell0 = clo;
+    g->rows = (rhi - rlo) / g->side + 1;
+    g->cells = (chi - clo) / g->side + 1;
+    if (g->rows * g->cells <= 4 * static_cast<int64_t>(n) + 64) break;
+    g->side *= 2;
+  }
+  g->made_for = ix.count;
+  g->buckets = std::make_unique<GridBucket[]>(static_cast<size_t>(g->rows * g->cells));
+  for (const auto& leaf : ix.leaves)
+    for (int32_t i = 0; i < leaf->n; ++i) {
+      const int32_t r = row_of(leaf->key[i]), c = cell_of(leaf->key[i]);
+      g->bucket(r, c).push(PidxPoint{r, c, leaf->data[i]});
+    }
+  ix.grid = std::move(g);
+}
+
+}  // namespace
+
+bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                      std::vector<PidxPoint>* out) {
+  if (!g_walks_on || ix->count < kGridMin) return false;
+  if (lo > hi || start > end) return true;
+  if (!ix->grid) grid_make(*ix);
+  const PointGrid& g = *ix->grid;
+  const int64_t r0 = g.row_at(lo), r1 = g.row_at(hi), c0 = g.cell_at(start), c1 = g.cell_at(end);
+  if ((r1 - r0 + 1) * (c1 - c0 + 1) > kGridMaxBuckets) return false;
+  for (int64_t r = r0; r <= r1; ++r)  // every bucket's first line on its way before the first is read
+    for (int64_t c = c0; c <= c1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
+  const uint32_t rows = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+  const uint32_t cells = static_cast<uint32_t>(end) - static_cast<uint32_t>(start);
+  for (int64_t r = r0; r <= r1; ++r)
+    for (int64_t c = c0; c <= c1; ++c) {
+      const GridBucket& b = g.buckets[static_cast<size_t>(r * g.cells + c)];
+      for (int32_t i = 0; i < b.n; ++i) {
+        const PidxPoint& p = b.at(i);
+        if (static_cast<uint32_t>(p.row) - static_cast<uint32_t>(lo) <= rows &&
+            static_cast<uint32_t>(p.cell) - static_cast<uint32_t>(start) <= cells)
+          out->push_back(p);
+      }
+    }
+  return true;
+}
+
+void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down) {
+  if (rows_down)
+    std::sort(points->begin(), points->end(), [](const PidxPoint& a, const PidxPoint& b) {
+      return a.row != b.row ? a.row > b.row : a.cell < b.cell;
+    });
+  else
+    std::sort(points->begin(), points->end(), [](const PidxPoint& a, const PidxPoint& b) {
+      return a.row != b.row ? a.row < b.row : a.cell < b.cell;
+    });
+}
+
+namespace {
+std::deque<std::vector<PidxPoint>> g_scratch;  // one buffer per running grid search
+size_t g_scratch_depth = 0;
+}  // namespace
+
+PidxScratch::PidxScratch() {
+  if (g_scratch.size() <= g_scratch_depth) g_scratch.emplace_back();
+  v_ = &g_scratch[g_scratch_depth++];
+  v_->clear();
+}
+
+PidxScratch::~PidxScratch() { --g_scratch_depth; }
+
+int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (!pidx_grid_points(ix, lo, hi, start, end, &pts)) return -1;
+  pidx_sort_points(&pts, true);
+  const uint64_t seen = ix->changes;
+  for (size_t i = 0; i < pts.size();) {
+    const PidxPoint p = pts[i];
+    const int r = visit(p.row, p.cell, p.data);
+    if (r == 1) return 0;
+    if (ix->changes != seen) {  // the points gathered may be gone: on by key
+      if (r != 2 && p.cell < end && !pidx_walk_window(ix, p.row, p.row, p.cell + 1, end, visit)) return 0;
+      return p.row > lo ? pidx_walk_window(ix, lo, p.row - 1, start, end, visit) : 1;
+    }
+    ++i;
+    if (r == 2)
+      while (i < pts.size() && pts[i].row == p.row) ++i;
+  }
+  return 1;
+}
+
+void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell) {
+  if (!ix->grid) return;
+  const GridBucket* b = &ix->grid->bucket(row, cell);
+  __builtin_prefetch(b);
+  __builtin_prefetch(reinterpret_cast<const char*>(b) + 64);
+}
+
+bool pidx_next_row(const PointIndex* ix, int32_t row, bool up, int32_t* next) {
+  if (up) {
+    if (row == INT32_MAX) return false;
+    const Pos p = lower(*ix, pkey(int64_t{row} + 1, INT32_MIN));
+    if (p.leaf < 0) return false;
+    *next = row_of(key_at(*ix, p));
+    return true;
+  }
+  if (row == INT32_MIN) return false;
+  const Pos p = floor(*ix, pkey(int64_t{row} - 1, INT32_MAX));
+  if (p.leaf < 0) return false;
+  *next = row_of(key_at(*ix, p));
+  return true;
 }
 
 bool pidx_walks_enable(bool on) {

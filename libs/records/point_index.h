@@ -20,6 +20,13 @@
 #include <vector>
 
 struct PointIndexLeaf;
+struct PointGrid;
+
+// One point of a grid search.
+struct PidxPoint {
+  int32_t row, cell;
+  void* data;
+};
 
 struct PointIndex {
   std::vector<int64_t> first;                         // smallest key of each leaf
@@ -29,6 +36,10 @@ struct PointIndex {
   int64_t rows = 0;                                   // distinct rows among them
   mutable int32_t hint = 0;                           // leaf where the last walk began
   mutable int32_t back_hint = 0;                      // leaf the last step back over a long row reached
+  // Buckets over both coordinates, made at the first grid search and kept
+  // with the points from then on; dropped (made again when next searched)
+  // when the points have grown far beyond what it was made for.
+  mutable std::unique_ptr<PointGrid> grid;
 
   PointIndex();
   ~PointIndex();
@@ -60,3 +71,36 @@ bool pidx_walk_pays(const PointIndex* ix);
 // Off: pidx_walk_pays always answers false, so the searches walk the trees
 // (the tests compare both ways). Returns the old setting.
 bool pidx_walks_enable(bool on);
+
+// pidx_walk_window through the grid: the points of the window's buckets,
+// sorted into the walk's order. When a visit changes the index, the walk
+// goes on by key as pidx_walk_window does. -1, with nothing visited, when
+// the window covers too many buckets (or the index is small, or the walks
+// are off): the caller walks as before.
+int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit);
+// Appends the points of rows lo..hi with cells start..end from the grid, in
+// no order; false, with nothing appended, where pidx_grid_walk gives -1.
+bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                      std::vector<PidxPoint>* out);
+// Sorts grid points by row (descending when rows_down) and then by cell.
+void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down);
+// Starts loading the grid bucket of (row, cell), when there is a grid, so
+// that the searches of several indexes wait for memory together.
+void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell);
+// The nearest row above row (up) or below it that holds a point; false when
+// there is none.
+bool pidx_next_row(const PointIndex* ix, int32_t row, bool up, int32_t* next);
+
+// A buffer of grid points for one running search; a search started from a
+// visitor gets another.
+class PidxScratch {
+ public:
+  PidxScratch();
+  ~PidxScratch();
+  PidxScratch(const PidxScratch&) = delete;
+  PidxScratch& operator=(const PidxScratch&) = delete;
+  std::vector<PidxPoint>& points() { return *v_; }
+
+ private:
+  std::vector<PidxPoint>* v_;
+};

@@ -1,9 +1,9 @@
-// The searches step through the trees with cursors, walk windows through the
-// trees' point indexes and find vectors through an index; with all off every
-// step searches from the root, every window walks the tree and every vector
-// list is walked whole, as the searches did before. Both ways must
-// visit the same elements in the same order, also while visitors remove and
-// add elements.
+// The searches step through the trees with cursors, walk windows and strips
+// through the trees' point indexes and their grids and find vectors through
+// an index; with all off every step searches from the root, every window
+// walks the tree and every vector list is walked whole, as the searches did
+// before. Both ways must visit the same elements in the same order, also
+// while visitors remove and add elements.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,8 +82,9 @@ std::vector<std::string> run(bool indexed, int mutate) {
   g_log.clear();
   g_mutate = mutate;
   g_seen = 0;
-  for (int q = 0; q < 60; ++q) {
+  for (int q = 0; q < 120; ++q) {
     int32_t x = at(-kHalf, kHalf), y = at(-kHalf, kHalf), d = at(0, 30) * kMil, w = at(1, 200) * kMil;
+    if (q >= 60) x = x / kMil * kMil, y = y / kMil * kMil;  // windows that end on the elements' grid
     g_log.push_back("query " + std::to_string(q));
     trc_sweep(x, y, x + w, y + w / 2, SWEEP_WINDOW, 0, q % 3, TRC_ALL, log_trace);
     trc_sweep(x, y, x, y, SWEEP_SEGMENT, d, 0, TRC_ALL, log_trace);

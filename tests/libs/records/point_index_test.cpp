@@ -73,6 +73,20 @@ std::vector<std::pair<Point, void*>> index_walk(PointIndex* ix, int32_t lo, int3
   return g_seen;
 }
 
+// The same walk through the grid; false when the grid does not serve it.
+bool grid_walk(PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+               std::vector<std::pair<Point, void*>>* seen) {
+  g_seen.clear();
+  const int r = pidx_grid_walk(ix, lo, hi, start, end, record);
+  if (r < 0) {
+    EXPECT_TRUE(g_seen.empty());
+    return false;
+  }
+  EXPECT_EQ(r, 1);
+  *seen = g_seen;
+  return true;
+}
+
 // Random inserts and erases, long rows and short ones, extreme keys: the
 // index holds what a map holds, and its walks visit what the map's do,
 // also while the visitor changes it.
@@ -81,6 +95,7 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
   PointIndex ix;
   Model m;
+  int gridded = 0;  // walks the grid served
   for (int round = 0; round < 4; ++round) {
     for (int i = 0; i < 2500; ++i) {
       const int32_t row = round % 2 ? at(-40, 40) : at(-3000, 3000);  // odd rounds: few long rows
@@ -108,8 +123,19 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
     for (int q = 0; q < 80; ++q) {
       int32_t lo = at(-3100, 3100), hi = lo + at(-5, 400), start = at(-5100, 5100), end = start + at(-5, 3000);
       if (q == 0) lo = INT32_MIN, hi = INT32_MAX, start = INT32_MIN, end = INT32_MAX;
+      if (q % 4 == 1) {  // a window ending on a point, or starting on one
+        auto it = m.lower_bound({lo, start});
+        if (it != m.end() && q % 8 == 1) hi = it->first.first, end = it->first.second;
+        if (it != m.end() && q % 8 == 5) lo = it->first.first, start = it->first.second, hi = lo < INT32_MAX - 40 ? lo + 40 : INT32_MAX;
+      }
       g_mutate = 0;
-      ASSERT_EQ(index_walk(&ix, lo, hi, start, end), model_walk(&m, lo, hi, start, end)) << "query " << q;
+      const auto walked = model_walk(&m, lo, hi, start, end);
+      ASSERT_EQ(index_walk(&ix, lo, hi, start, end), walked) << "query " << q;
+      std::vector<std::pair<Point, void*>> by_grid;
+      if (grid_walk(&ix, lo, hi, start, end, &by_grid)) {
+        ++gridded;
+        ASSERT_EQ(by_grid, walked) << "query " << q;
+      }
       if (q % 10 != 0) continue;
       // The same walk with a visitor that changes what it walks: the index
       // walk works on the index, the model walk on a copy of the model.
@@ -118,7 +144,9 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
       g_ix = &ix;
       g_model = &m;
       g_mutate = 3;
-      const auto got = index_walk(&ix, lo, hi, start, end);
+      const bool by_grid_walk = q % 20 == 10;  // every other such walk through the grid
+      std::vector<std::pair<Point, void*>> got;
+      if (!by_grid_walk || !grid_walk(&ix, lo, hi, start, end, &got)) got = index_walk(&ix, lo, hi, start, end);
       const Model after = m;
       m = before;
       PointIndex scratch;
@@ -129,6 +157,21 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
       g_ix = saved_ix;
       ASSERT_EQ(got, want_seen) << "query " << q;
       ASSERT_EQ(m, after);
+    }
+  }
+  EXPECT_GT(gridded, 200);
+  // The nearest rows above and below, as the map has them.
+  for (int32_t row : {-3001, -40, 0, 17, 2999, INT32_MAX - 1}) {
+    int32_t got = 0;
+    auto above = m.lower_bound({row + 1, INT32_MIN});
+    ASSERT_EQ(pidx_next_row(&ix, row, true, &got), above != m.end());
+    if (above != m.end()) {
+      EXPECT_EQ(got, above->first.first);
+    }
+    auto below = m.lower_bound({row, INT32_MIN});
+    ASSERT_EQ(pidx_next_row(&ix, row, false, &got), below != m.begin());
+    if (below != m.begin()) {
+      EXPECT_EQ(got, std::prev(below)->first.first);
     }
   }
   pidx_clear(&ix);
@@ -154,6 +197,12 @@ TEST(PointIndex, VisitorsStopTheWalkOrLeaveTheRow) {
   EXPECT_EQ(pidx_walk_window(&ix, 2, 5, 40, 60, leave_rows), 1);
   const std::vector<std::pair<Point, void*>> want = {
       {{5, 40}, tag(5, 40)}, {{4, 40}, tag(4, 40)}, {{3, 40}, tag(3, 40)}, {{2, 40}, tag(2, 40)}};
+  EXPECT_EQ(g_seen, want);
+  g_mutate = 0;
+  EXPECT_EQ(pidx_grid_walk(&ix, 0, 9, 0, 99, stop_at_third), 0);
+  EXPECT_EQ(g_mutate, 3);
+  g_seen.clear();
+  EXPECT_EQ(pidx_grid_walk(&ix, 2, 5, 40, 60, leave_rows), 1);
   EXPECT_EQ(g_seen, want);
   g_mutate = 0;
 }
