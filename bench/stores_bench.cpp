@@ -130,6 +130,10 @@ void build(int pct) {
   }
   g_flat.clear();
   trc_walk_layer_plain(0, TRC_STRAIGHT, flat_add);
+  // One look-up makes the indexes' grids, as loading a board would, so that
+  // the queries measure searching only.
+  trc_handle_free(trc_find_at(0, 0, kMil, 0, TRC_ALL));
+  pad_handle_free(pad_find_nearest(0, 0, kMil, 0));
 }
 
 void report(benchmark::State& state) {

@@ -149,10 +149,10 @@ void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
 }
 
 // As walk_list over the vectors, visiting only those the layer's index
-// finds near the x range lo..hi: the same records in the same order when
-// every vector that passes test has an x range meeting lo..hi.
+// finds near the box lo..hi by ylo..yhi: the same records in the same order
+// when every vector that passes test has a box meeting it.
 template <class Test, class Visit>
-void walk_vectors_near(int32_t layer, int64_t lo, int64_t hi, Test test, Visit visit) {
+void walk_vectors_near(int32_t layer, int64_t lo, int64_t hi, int64_t ylo, int64_t yhi, Test test, Visit visit) {
   static std::deque<std::vector<TrcListRec*>> buffers;  // one per nesting depth
   static size_t depth = 0;
   if (!trc_list_last(layer, TRC_VECTOR)) return;
@@ -160,7 +160,7 @@ void walk_vectors_near(int32_t layer, int64_t lo, int64_t hi, Test test, Visit v
   if (buffers.size() <= depth) buffers.emplace_back();
   std::vector<TrcListRec*>& near = buffers[depth++];
   near.clear();
-  trc_vectors_near(layer, lo, hi, &near);
+  trc_vectors_near(layer, lo, hi, ylo, yhi, &near);
   for (TrcListRec* r : near)
     if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
   --depth;
@@ -284,7 +284,7 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
   GeoBox box = board_box(c);
   if (!c.stop && (kinds & TRC_VECTOR) && *c.view.last[0])
     walk_vectors_near(
-        c.layer, box.x1, box.x2,
+        c.layer, box.x1, box.x2, box.y1, box.y2,
         [&](TrcListRec* r) {
           auto* v = static_cast<TrcVectorRec*>(r);
           if ((v->x1 < box.x1 && v->x2 < box.x1) || (v->x1 > box.x2 && v->x2 > box.x2) ||
@@ -330,13 +330,16 @@ void sweep_diagonal_form(SweepCtx& c, uint8_t kinds) {
     GeoBox rot{GEO_TAG_BOX, c32(c.umin, kWorkRot), c32(c.vmin, kWorkRot), c32(c.umax, kWorkRot),
                c32(c.vmax, kWorkRot), nullptr, nullptr, nullptr, nullptr};
     // A vector meeting the rotated window has a point with x between
-    // (umin + vmin) / 2 and (umax + vmax) / 2; at the work area's edge,
-    // where the ends are clamped, every vector is looked at.
+    // (umin + vmin) / 2 and (umax + vmax) / 2 and y between (vmin - umax) / 2
+    // and (vmax - umin) / 2; at the work area's edge, where the ends are
+    // clamped, every vector is looked at.
     const bool edge = c.umin <= -kWorkRot || c.vmin <= -kWorkRot || c.umax >= kWorkRot || c.vmax >= kWorkRot;
     const int64_t lo = edge ? INT32_MIN : ((c.umin + c.vmin) >> 1) - 1;
     const int64_t hi = edge ? INT32_MAX : ((c.umax + c.vmax) >> 1) + 1;
+    const int64_t ylo = edge ? INT32_MIN : ((c.vmin - c.umax) >> 1) - 1;
+    const int64_t yhi = edge ? INT32_MAX : ((c.vmax - c.umin) >> 1) + 1;
     walk_vectors_near(
-        c.layer, lo, hi,
+        c.layer, lo, hi, ylo, yhi,
         [&](TrcListRec* r) {
           auto* v = static_cast<TrcVectorRec*>(r);
           GeoSeg s;

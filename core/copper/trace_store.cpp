@@ -22,14 +22,19 @@ namespace {
 constexpr int kLists = 3;  // vectors, arcs, areas
 constexpr int kCodes = 64;
 
-// The vectors of a list by their smaller x, with the largest x extent ever
-// indexed: a search for an x range looks at the keys from its low end minus
-// that extent only.
+// The vectors of a list by their smaller x, with the largest x and y
+// extents ever indexed: a search for a box looks at the keys from its low
+// ends minus those extents only. The index's grid holds them by their
+// smaller x and y.
 struct VectorIndex {
   bool on = false;     // the list holds vectors
   PointIndex by_x;     // every record of the list by (smaller x, low half of seq)
   int64_t span = 0;    // largest x2 - x1 indexed
+  int64_t yspan = 0;   // largest y extent indexed
   bool whole = false;  // two records met at one key: searches take the whole list
+  VectorIndex() {
+    by_x.grid_cell = [](const void* v) { return static_cast<const TrcVectorRec*>(v)->index_y; };
+  }
 };
 
 struct TrcList {
@@ -158,12 +163,15 @@ bool in_list_cheap(const TrcList* list, const TrcListRec* rec) { return rec->nex
 void index_add(VectorIndex& index, TrcVectorRec* v) {
   const int32_t lo = v->x1 < v->x2 ? v->x1 : v->x2, hi = v->x1 < v->x2 ? v->x2 : v->x1;
   v->index_x = lo;
+  v->index_y = v->y1 < v->y2 ? v->y1 : v->y2;
   const auto seq = static_cast<int32_t>(static_cast<uint32_t>(v->seq));
   if (pidx_find(&index.by_x, lo, seq))
     index.whole = true;  // after 2^32 appends: safe, not fast
   else
     pidx_insert(&index.by_x, lo, seq, v);
   if (int64_t{hi} - lo > index.span) index.span = int64_t{hi} - lo;
+  const int64_t dy = v->y1 < v->y2 ? int64_t{v->y2} - v->y1 : int64_t{v->y1} - v->y2;
+  if (dy > index.yspan) index.yspan = dy;
 }
 
 void index_remove(VectorIndex& index, TrcVectorRec* v) {
@@ -571,21 +579,27 @@ int trc_relink(TrcHandle* h) {
   return 1;
 }
 
-void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, std::vector<TrcListRec*>* out) {
+void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, int64_t ylo, int64_t yhi,
+                      std::vector<TrcListRec*>* out) {
   const TrcList* list = list_of(layer, TRC_VECTOR);
-  if (!list || lo > hi) return;
+  if (!list || lo > hi || ylo > yhi) return;
   if (!g_vector_index || list->index.whole) {
     for (TrcListRec* r = list->first; r; r = r->next) out->push_back(r);
     return;
   }
   const VectorIndex& index = list->index;
-  const int64_t from = lo - index.span;
+  auto to32 = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
   const size_t first = out->size();
-  static std::vector<void*> found;
-  found.clear();
-  pidx_rows(&index.by_x, from < INT32_MIN ? INT32_MIN : static_cast<int32_t>(from),
-            hi > INT32_MAX ? INT32_MAX : static_cast<int32_t>(hi), &found);
-  for (void* r : found) out->push_back(static_cast<TrcListRec*>(r));
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (pidx_grid_points(&index.by_x, to32(lo - index.span), to32(hi), to32(ylo - index.yspan), to32(yhi), &pts)) {
+    for (const PidxPoint& p : pts) out->push_back(static_cast<TrcListRec*>(p.data));
+  } else {
+    static std::vector<void*> found;
+    found.clear();
+    pidx_rows(&index.by_x, to32(lo - index.span), to32(hi), &found);
+    for (void* r : found) out->push_back(static_cast<TrcListRec*>(r));
+  }
   std::sort(out->begin() + static_cast<std::ptrdiff_t>(first), out->end(), [](TrcListRec* a, TrcListRec* b) {
     return static_cast<TrcVectorRec*>(a)->seq < static_cast<TrcVectorRec*>(b)->seq;
   });

@@ -94,6 +94,7 @@ struct TrcListRec : TrcRec {
 struct TrcVectorRec : TrcListRec {
   int32_t x1, y1, x2, y2;  // ends; x1 <= x2 once inserted into a layer
   int32_t index_x;         // the smaller x as the layer's index holds it
+  int32_t index_y;         // the smaller y, likewise
   uint64_t seq;            // order of the appends to the list (list order)
 };
 
@@ -286,11 +287,11 @@ TrcListRec* trc_list_first(int32_t layer, TrcKind kind);
 TrcListRec* trc_list_last(int32_t layer, TrcKind kind);
 // Running walks of that list.
 int32_t trc_list_walks(int32_t layer, TrcKind kind);
-// The vectors of the layer's list whose x range may meet lo..hi (every one
-// that does, and a few that do not), in list order, appended to out; from
-// an index by the smaller x, so only the vectors near the range are looked
-// at.
-void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, std::vector<TrcListRec*>* out);
+// The vectors of the layer's list whose box may meet x lo..hi and y
+// ylo..yhi (every one that does, and a few that do not), in list order,
+// appended to out; from an index by the smaller x and y, so only the
+// vectors near the box are looked at.
+void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, int64_t ylo, int64_t yhi, std::vector<TrcListRec*>* out);
 // Off: trc_vectors_near gives the whole list (the tests compare both ways).
 // Returns the old setting.
 bool trc_vector_index_enable(bool on);

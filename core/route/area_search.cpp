@@ -252,6 +252,7 @@ void pad_scan_horz(bool plus, int32_t x1, int32_t x2, int32_t y2, int32_t w, uin
   if (col_lo > col_hi || y_lo > y_hi) return;  // no column holds a point of the strip
   int64_t from_col = x1;
   if (pidx_grid_points(pad_tree_index(), to32(col_lo), to32(col_hi), to32(y_lo), to32(y_hi), &pts)) {
+    for (const PidxPoint& p : pts) __builtin_prefetch(p.data);  // the records, read next, on their way at once
     std::sort(pts.begin(), pts.end(), [&](const PidxPoint& a, const PidxPoint& b) {
       if (a.row != b.row) return plus ? a.row < b.row : a.row > b.row;
       const bool ua = a.cell >= y2, ub = b.cell >= y2;

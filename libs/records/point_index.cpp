@@ -277,6 +277,11 @@ void merge_next(PointIndex& ix, size_t l) {
 
 namespace {
 
+// The grid's second coordinate of a point.
+int32_t grid_cell_of(const PointIndex& ix, int32_t cell, const void* data) {
+  return ix.grid_cell ? ix.grid_cell(data) : cell;
+}
+
 void grid_add(const PointIndex& ix, int32_t row, int32_t cell, void* data) {
   PointGrid* g = ix.grid.get();
   if (!g) return;
@@ -284,44 +289,38 @@ void grid_add(const PointIndex& ix, int32_t row, int32_t cell, void* data) {
     ix.grid.reset();
     return;
   }
-  g->bucket(row, cell).push(PidxPoint{row, cell, data});
+  const int32_t c = grid_cell_of(ix, cell, data);
+  g->bucket(row, c).push(PidxPoint{row, c, data});
 }
 
-PidxPoint* grid_find(const PointIndex& ix, int32_t row, int32_t cell) {
-  if (!ix.grid) return nullptr;
-  GridBucket& b = ix.grid->bucket(row, cell);
-  for (int32_t i = 0; i < b.n; ++i)
-    if (b.at(i).row == row && b.at(i).cell == cell) return &b.at(i);
-  return nullptr;
-}
-
-void grid_remove(const PointIndex& ix, int32_t row, int32_t cell) {
+void grid_remove(const PointIndex& ix, int32_t row, int32_t cell, const void* data) {
   if (!ix.grid) return;
-  GridBucket& b = ix.grid->bucket(row, cell);
+  const int32_t c = grid_cell_of(ix, cell, data);
+  GridBucket& b = ix.grid->bucket(row, c);
+  // By key; with a grid cell of its own, by the data, which is then unique.
   for (int32_t i = 0; i < b.n; ++i)
-    if (b.at(i).row == row && b.at(i).cell == cell) {
+    if (b.at(i).row == row && b.at(i).cell == c && (!ix.grid_cell || b.at(i).data == data)) {
       b.at(i) = b.at(b.n - 1);
       --b.n;
       return;
     }
 }
 
-// Inserts into the leaves; false when the key was held (its data replaced).
-bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data);
+// Inserts into the leaves; false when the key was held (its data replaced,
+// the former data in *old).
+bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void** old);
 
 }  // namespace
 
 void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  if (leaves_insert(ix, row, cell, data)) {
-    grid_add(*ix, row, cell, data);
-  } else if (PidxPoint* p = grid_find(*ix, row, cell)) {
-    p->data = data;
-  }
+  void* old = nullptr;
+  if (!leaves_insert(ix, row, cell, data, &old)) grid_remove(*ix, row, cell, old);
+  grid_add(*ix, row, cell, data);
 }
 
 namespace {
 
-bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void** old) {
   const int64_t key = pkey(row, cell);
   ++ix->changes;
   if (ix->leaves.empty()) {
@@ -341,6 +340,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   PointIndexLeaf* leaf = ix->leaves[l].get();
   int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
   if (i < leaf->n && leaf->key[i] == key) {
+    *old = leaf->data[i];
     leaf->data[i] = data;
     return false;
   }
@@ -394,7 +394,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
   if (!row_at(*ix, l, i - 1, row) && !row_at(*ix, l, i + 1, row)) --ix->rows;
   ++ix->changes;
   --ix->count;
-  grid_remove(*ix, row, cell);
+  grid_remove(*ix, row, cell, leaf.data[i]);
   std::memmove(leaf.key + i, leaf.key + i + 1, sizeof(int64_t) * static_cast<size_t>(leaf.n - i - 1));
   std::memmove(leaf.data + i, leaf.data + i + 1, sizeof(void*) * static_cast<size_t>(leaf.n - i - 1));
   if (--leaf.n == 0) {
@@ -514,7 +514,7 @@ void grid_make(const PointIndex& ix) {
   for (const auto& leaf : ix.leaves)
     for (int32_t i = 0; i < leaf->n; ++i) {
       rows.push_back(row_of(leaf->key[i]));
-      cells.push_back(cell_of(leaf->key[i]));
+      cells.push_back(grid_cell_of(ix, cell_of(leaf->key[i]), leaf->data[i]));
     }
   const size_t n = rows.size(), cut = n / 64;
   auto range = [&](std::vector<int32_t>& v, int64_t* lo, int64_t* hi) {
@@ -544,7 +544,7 @@ void grid_make(const PointIndex& ix) {
   g->buckets = std::make_unique<GridBucket[]>(static_cast<size_t>(g->rows * g->cells));
   for (const auto& leaf : ix.leaves)
     for (int32_t i = 0; i < leaf->n; ++i) {
-      const int32_t r = row_of(leaf->key[i]), c = cell_of(leaf->key[i]);
+      const int32_t r = row_of(leaf->key[i]), c = grid_cell_of(ix, cell_of(leaf->key[i]), leaf->data[i]);
       g->bucket(r, c).push(PidxPoint{r, c, leaf->data[i]});
     }
   ix.grid = std::move(g);
@@ -578,6 +578,8 @@ bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t star
 }
 
 void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down) {
+  // The visits read the points' data: all of it on its way at once.
+  for (const PidxPoint& p : *points) __builtin_prefetch(p.data);
   if (rows_down)
     std::sort(points->begin(), points->end(), [](const PidxPoint& a, const PidxPoint& b) {
       return a.row != b.row ? a.row > b.row : a.cell < b.cell;

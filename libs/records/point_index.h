@@ -40,6 +40,11 @@ struct PointIndex {
   // with the points from then on; dropped (made again when next searched)
   // when the points have grown far beyond what it was made for.
   mutable std::unique_ptr<PointGrid> grid;
+  // When set, the grid holds a point by (row, grid_cell(data)) in place of
+  // (row, cell), and grid searches select and report that value as the
+  // cell. It must not change while the point is held, and the data of
+  // every point must differ.
+  int32_t (*grid_cell)(const void* data) = nullptr;
 
   PointIndex();
   ~PointIndex();
@@ -82,7 +87,8 @@ int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, 
 // no order; false, with nothing appended, where pidx_grid_walk gives -1.
 bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
                       std::vector<PidxPoint>* out);
-// Sorts grid points by row (descending when rows_down) and then by cell.
+// Sorts grid points by row (descending when rows_down) and then by cell,
+// and starts loading the data of each.
 void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down);
 // Starts loading the grid bucket of (row, cell), when there is a grid, so
 // that the searches of several indexes wait for memory together.
