@@ -499,6 +499,13 @@ bool out_of_work(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t dx, int32
   return qx < -kWork || qx > kWork || qy < -kWork || qy > kWork;
 }
 
+// out_of_work of a query's ends or window corners, neither moved nor turned:
+// the corners take the same two x and two y values as the ends.
+bool query_out_of_work(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  auto out = [](int32_t v) { return v < -kWork || v > kWork; };
+  return out(x1) || out(y1) || out(x2) || out(y2);
+}
+
 // ---- texts ----
 
 // The box of a board text as drawn at its rotation and the opposite one.
@@ -851,7 +858,10 @@ int32_t pad_is_connected(const PadHandle* pad) { return pad_conn_layers(pad, 0, 
 int32_t trc_check_others(const TrcHandle* e) {
   g_conn.result_bits = 0;
   debug_log_char('O');
-  if (trc_out_of_area(e, CONN_NO_CENTRE, CONN_NO_CENTRE, 0, 0, 0)) return 0;
+  // The query serves the work-area test too (trc_out_of_area unmoved).
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  if (query_out_of_work(x1, y1, x2, y2)) return 0;
   if (!drc_is_running() && is_area(e)) return 1;
   drc_mark_list_free(g_conn.marks);
   g_conn.marks = nullptr;
@@ -861,8 +871,6 @@ int32_t trc_check_others(const TrcHandle* e) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = e;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(e, &x1, &y1, &x2, &y2, &mode);
   const int32_t half = (trc_elem_width(e) + 1) / 2;
   const int32_t clr = trc_elem_clearance(e);
 
@@ -1095,6 +1103,7 @@ void drc_mark_list_free(DrcMark* list) {
 int32_t trc_out_of_area(const TrcHandle* e, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
   int32_t x1, y1, x2, y2, mode;
   elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  if (dx == 0 && dy == 0 && angle == 0) return query_out_of_work(x1, y1, x2, y2);
   if (mode == SWEEP_WINDOW)
     return out_of_work(x1, y1, cx, cy, dx, dy, angle) || out_of_work(x2, y2, cx, cy, dx, dy, angle) ||
            out_of_work(x1, y2, cx, cy, dx, dy, angle) || out_of_work(x2, y1, cx, cy, dx, dy, angle);

@@ -265,14 +265,20 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
 using TreeWalk = void (*)(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
                           int64_t end_min, int64_t end, int64_t lim);
 
-// The four trees of the layer in the window form's order and bounds.
+// The four trees of the layer in the window form's order and bounds. An
+// empty tree is passed over before the call: most layers of a check hold
+// one or two kinds. Each tree is looked at when its turn comes, so one that
+// a visitor filled meanwhile is walked.
 void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
-  walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
-  walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
-  walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
-       kWorkRot);
-  walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
-       kWorkRot);
+  const TrcTree* t = c.view.trees;
+  if (t[0].root) walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  if (t[1].root) walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  if (t[2].root)
+    walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
+         kWorkRot);
+  if (t[3].root)
+    walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
+         kWorkRot);
 }
 
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
@@ -630,6 +636,7 @@ void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t ki
   sweep_setup(c, x1, y1, x2, y2, SWEEP_WINDOW, 0);  // always the window form
   for (int32_t l = 1; l <= lay_count() && l <= TRC_LAYERS; ++l) {
     c.layer = l;
+    c.view = trc_layer_view(l);
     c.stop = false;
     window_trees(c, kinds, sweep_tree_routed);
   }
