@@ -44,7 +44,31 @@ struct SearchCtx {
   int found;              // first_hit: one was found
   int outline;            // trace check: the board-outline pass
   ConnFound* into;        // contacts gathered without nodes (null: build list)
+  struct PadBoxes* self_boxes;  // pad check: the checked pad's boxes per layer
 };
+
+// The checked pad's boxes by layer, each made when first asked for: a pad
+// check tests the one pad against every neighbour on several layers.
+struct PadBoxes {
+  uint64_t made;  // bit n: box[n] holds layer n
+  PadLayerBox box[TRC_LAYERS + 1];
+};
+
+// pad_box of p, from kept when given (p is then the pad the boxes are of).
+void pad_box_kept(const PadHandle* p, int32_t layer, PadBoxes* kept, int32_t b[4], int32_t* r, int32_t* c) {
+  if (!kept || layer < 0 || layer > TRC_LAYERS) {
+    pad_box(p, layer, &b[0], &b[1], &b[2], &b[3], r, c);
+    return;
+  }
+  PadLayerBox& k = kept->box[layer];
+  if (!(kept->made >> layer & 1)) {
+    pad_box(p, layer, &k.x1, &k.y1, &k.x2, &k.y2, &k.radius, &k.clearance);
+    k.rec = p->rec, k.x = p->x, k.y = p->y, k.layer = layer;
+    kept->made |= uint64_t{1} << layer;
+  }
+  b[0] = k.x1, b[1] = k.y1, b[2] = k.x2, b[3] = k.y2;
+  *r = k.radius, *c = k.clearance;
+}
 
 struct ConnState {
   BlkPool* trc_pool;     // trace-contact nodes
@@ -58,9 +82,10 @@ struct ConnState {
   uint32_t result_bits;  // CHK_* of the last trace check
   int collect;           // pad check: mark every violation
   int32_t net_met;       // net of the pads the last trace check found too close
+  PadLayerBox kept_box;  // the pad box a pad search tests last (set back as each starts)
 };
 
-ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET};
+ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET, {}};
 
 int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -209,7 +234,7 @@ void found_trace(SearchCtx& c, const TrcHandle* h, int32_t x, int32_t y) {
 
 int pad_contact_visit(TrcHandle* h) {
   SearchCtx& c = g_conn.ctx;
-  if (obj_pad_clearance_test(h, c.pad) != CLR_CONNECTED) return 0;
+  if (obj_pad_clearance_test_kept(h, c.pad, &g_conn.kept_box) != CLR_CONNECTED) return 0;
   if (c.first_hit) {
     c.found = 1;
     return 1;
@@ -223,6 +248,7 @@ int pad_contact_visit(TrcHandle* h) {
 // Sweep of the elements around a pin or via (the contact search).
 void pad_contact_sweep(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
   const PadRec* rec = pad->rec;
+  g_conn.kept_box.rec = nullptr;  // the pad may have changed since the last search
   int32_t x1, y1, x2, y2;
   pad_rect_corners(pad->x, pad->y, rec->rotation, rec->code, layer, &x1, &y1, &x2, &y2);
   pad_centre(pad, &g_conn.ctx.rx, &g_conn.ctx.ry);
@@ -390,23 +416,24 @@ bool via_in_span(const PadHandle* p, int32_t layer) {
 
 bool turned(const PadHandle* p) { return p->rec->rotation % 5760 != 0; }
 
-// The drill of a comes too close to the copper of b on the layer.
-bool pad_drill_test(const PadHandle* a, const PadHandle* b, int32_t layer) {
+// The drill of a comes too close to the copper of b on the layer (b's
+// boxes kept in kept_b when given).
+bool pad_drill_test(const PadHandle* a, const PadHandle* b, int32_t layer, PadBoxes* kept_b) {
   const int32_t* radius = tec_drill_radius_table();
   int32_t h = radius ? radius[a->rec->code] : 0;
   if (is_via(a) && !via_in_span(a, layer)) h = 0;
   const int64_t reach = int64_t{h} + tec_drill_clearance();
   if (h == 0 || reach == 0 || !pad_on_layer(b, layer, 0)) return false;
-  int32_t x1, y1, x2, y2, r, c;
-  pad_box(b, layer, &x1, &y1, &x2, &y2, &r, &c);
-  return pnt_box_dist2(a->x, a->y, x1, y1, x2, y2) < sq(reach + r);
+  int32_t bb[4], r, c;
+  pad_box_kept(b, layer, kept_b, bb, &r, &c);
+  return pnt_box_dist2(a->x, a->y, bb[0], bb[1], bb[2], bb[3]) < sq(reach + r);
 }
 
 // Pads of different nets on one layer: boxes at multiples of 90 degrees;
 // a turned pad is compared by its outline, so no corner is left out.
-bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer) {
+bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer, PadBoxes* kept_a) {
   int32_t ba[4], bb[4], ra, ca, rb, cb;
-  pad_box(a, layer, &ba[0], &ba[1], &ba[2], &ba[3], &ra, &ca);
+  pad_box_kept(a, layer, kept_a, ba, &ra, &ca);
   pad_box(b, layer, &bb[0], &bb[1], &bb[2], &bb[3], &rb, &cb);
   const int64_t need = int64_t{max32(ca, cb)};
   if (turned(a) || turned(b)) {
@@ -430,10 +457,12 @@ uint32_t pad_check_mask(const PadHandle* p) {
   return p->rec->layers;
 }
 
+int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a);
+
 // Visitor of the pad pass of a pad check.
 int pad_pad_visit(PadHandle* other) {
   const PadHandle* self = g_conn.ctx.pad;
-  if (other->rec == self->rec || !pad_pad_test(self, other)) return 0;
+  if (other->rec == self->rec || !pad_pair_test(self, other, g_conn.ctx.self_boxes)) return 0;
   if (!g_conn.collect) {
     g_conn.stop = 1;
     return 1;
@@ -445,7 +474,7 @@ int pad_pad_visit(PadHandle* other) {
 // Visitor of the trace and outline passes of a pad check.
 int pad_trace_visit(TrcHandle* h) {
   const PadHandle* self = g_conn.ctx.pad;
-  if (obj_pad_clearance_test(h, self) != CLR_TOO_CLOSE) return 0;
+  if (obj_pad_clearance_test_kept(h, self, &g_conn.kept_box) != CLR_TOO_CLOSE) return 0;
   if (!g_conn.collect) {
     g_conn.stop = 1;
     return 1;
@@ -941,20 +970,25 @@ void chk_net_met_set(int32_t value) { g_conn.net_met = value; }
 int32_t chk_stopped() { return g_conn.stop; }
 const DrcMark* drc_marks() { return g_conn.marks; }
 
-int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) {
+namespace {
+// pad_pad_test with a's boxes kept in kept_a when given.
+int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a) {
   if (a->rec == b->rec) return 0;
   const bool vias = is_via(a) || is_via(b);
   const int32_t first = vias ? 1 : 0, last = vias ? lay_count() : 2;
   const bool same = a->rec->net == b->rec->net && a->rec->net != TRC_NET_NONE;
   for (int32_t layer = first; layer <= last; ++layer) {
     if (same) {
-      if (pad_drill_test(a, b, layer) || pad_drill_test(b, a, layer)) return 1;
+      if (pad_drill_test(a, b, layer, nullptr) || pad_drill_test(b, a, layer, kept_a)) return 1;
     } else if (pad_on_layer(a, layer, 1) && pad_on_layer(b, layer, 1)) {
-      if (pad_gap_violation(a, b, layer)) return 1;
+      if (pad_gap_violation(a, b, layer, kept_a)) return 1;
     }
   }
   return 0;
 }
+}  // namespace
+
+int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) { return pad_pair_test(a, b, nullptr); }
 
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
@@ -968,6 +1002,10 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.pad = p;
+  PadBoxes boxes;
+  boxes.made = 0;
+  g_conn.ctx.self_boxes = &boxes;
+  g_conn.kept_box.rec = nullptr;
 
   int32_t bx1, by1, bx2, by2, r, c;
   pad_bbox_rows(p, &bx1, &by1, &bx2, &by2, &r, &c);
@@ -1008,10 +1046,11 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   const int32_t max_w_half = (max_trace_width() + 1) / 2;
   for (int32_t n = 1; n <= lay_count() && !g_conn.stop; ++n) {
     if (!(mask & lay_index_bit(n))) continue;
-    int32_t x1, y1, x2, y2, rr, cc;
-    pad_box(p, n, &x1, &y1, &x2, &y2, &rr, &cc);
+    int32_t b[4], rr, cc;
+    pad_box_kept(p, n, &boxes, b, &rr, &cc);
+    g_conn.kept_box = boxes.box[n];  // the visits test against the same box
     const int32_t dist = rr + umax(max_trace_clearance(), cc) + max_w_half;
-    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, dist, n, kinds, pad_trace_visit);
+    trc_sweep(b[0], b[1], b[2], b[3], SWEEP_WINDOW, dist, n, kinds, pad_trace_visit);
   }
   if (!g_conn.stop && outline_clearance() != 0) {
     int32_t x1, y1, x2, y2, rr, cc;
