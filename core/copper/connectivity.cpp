@@ -652,33 +652,48 @@ ConnNode* traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer, 
   return list;
 }
 
-ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
+// The two searches around an element, on the element's query; the running
+// search context is set up by the caller.
+struct ElemQuery {
+  int32_t x1, y1, x2, y2, mode;
+};
+
+ElemQuery query_of(const TrcHandle* element) {
+  ElemQuery q;
+  elem_query(element, &q.x1, &q.y1, &q.x2, &q.y2, &q.mode);
+  return q;
+}
+
+void sweep_traces_at(const TrcHandle* element, const ElemQuery& q) {
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
+  trc_sweep(q.x1, q.y1, q.x2, q.y2, q.mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+}
+
+void search_pads_at(const TrcHandle* element, const ElemQuery& q) {
+  const PadStackEntry* m = row_max(element->layer);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
+  pad_search_window(q.x1, q.y1, q.x2, q.y2, q.mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
+}
+
+// Runs search with a fresh context about the element; returns the list built.
+template <class Search>
+ConnNode* about_element(const TrcHandle* element, ConnFound* into, Search search) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = element;
   g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
-  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+  search(query_of(element));
   ConnNode* list = g_conn.ctx.list;
   g_conn.ctx = saved;
   return list;
 }
 
+ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
+  return about_element(element, into, [&](const ElemQuery& q) { sweep_traces_at(element, q); });
+}
+
 ConnNode* pads_at_trace(const TrcHandle* element, ConnFound* into) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const PadStackEntry* m = row_max(element->layer);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
-  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
-  ConnNode* list = g_conn.ctx.list;
-  g_conn.ctx = saved;
-  return list;
+  return about_element(element, into, [&](const ElemQuery& q) { search_pads_at(element, q); });
 }
 }  // namespace
 
@@ -692,6 +707,13 @@ void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t la
 }
 void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into) { traces_at_trace(element, into); }
 void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into) { pads_at_trace(element, into); }
+void conn_contacts_at_trace_into(const TrcHandle* element, ConnFound* into) {
+  // Neither search changes the element, so its query serves both.
+  about_element(element, into, [&](const ElemQuery& q) {
+    search_pads_at(element, q);
+    sweep_traces_at(element, q);
+  });
+}
 
 void conn_list_free(ConnNode* list) {
   while (list) {

@@ -254,8 +254,7 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     if (!s.best.found || len < s.best.length) offer(s, x, y, t->layer);
   }
   ConnFound& f = found_begin();
-  conn_pads_at_trace_into(t, &f);
-  conn_traces_at_trace_into(t, &f);
+  conn_contacts_at_trace_into(t, &f);
   queue_found(s, f);
   return hit;
 }
