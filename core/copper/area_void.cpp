@@ -2,6 +2,7 @@
 
 #include "core/board/board_texts.h"
 #include "core/board/technology.h"
+#include "core/copper/box_grid.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/pad_geometry.h"
 #include "core/copper/spatial_search.h"
@@ -13,8 +14,11 @@
 #include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "libs/graph/poly_draw.h"
+#include "libs/graph/poly_overlay.h"
+#include "libs/graph/point_queries.h"
 #include "libs/graph/stroke_font.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -883,6 +887,93 @@ void void_join() {
   joined.clear();
 }
 
+namespace {
+
+// inner lies inside outer, its first point strictly: poly_list_drop_contained's test.
+bool contained(const GeoPoly* inner, const GeoPoly* outer) {
+  if (!inner->pts || !outer->pts) return false;
+  if (pnt_in_poly_test(inner->pts->x, inner->pts->y, outer, false) != 1) return false;
+  std::vector<OvPoint> a, b;
+  for (const PntNode* p = inner->pts; p; p = p->next) a.push_back({p->x, p->y});
+  for (const PntNode* p = outer->pts; p; p = p->next) b.push_back({p->x, p->y});
+  return ov_run(a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), OV_DIFF) == 0;
+}
+
+// poly_list_drop_contained, trying only the pairs that can hold one another:
+// the point test answers 0 outside the outline's box, so a void can lie
+// inside another only when its first point lies in the other's box. The
+// pairs left are tried in the same order, so the same voids go.
+void drop_contained_voids(PolyListNode** list) {
+  if (!g_sweeps.on) return poly_list_drop_contained(list);
+  std::vector<PolyListNode*> nodes;
+  for (PolyListNode* n = *list; n; n = n->next) nodes.push_back(n);
+  const size_t n = nodes.size();
+  if (n < 2) return;
+  struct Item {
+    int32_t x1, y1, x2, y2, fx, fy;
+  };
+  std::vector<Item> items(n);
+  int32_t rx1 = INT32_MAX, ry1 = INT32_MAX, rx2 = INT32_MIN, ry2 = INT32_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const GeoPoly* poly = nodes[i]->poly;
+    if (!poly->pts) continue;
+    Item& it = items[i];
+    if (poly->box)
+      it.x1 = poly->box->x1, it.y1 = poly->box->y1, it.x2 = poly->box->x2, it.y2 = poly->box->y2;
+    else
+      pnt_list_box(poly->pts, &it.x1, &it.y1, &it.x2, &it.y2);
+    it.fx = poly->pts->x, it.fy = poly->pts->y;
+    rx1 = std::min({rx1, it.x1, it.fx}), ry1 = std::min({ry1, it.y1, it.fy});
+    rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
+  }
+  if (rx1 > rx2) return;
+  BoxGrid boxes, firsts;
+  boxes.reset(rx1, ry1, rx2, ry2, n);
+  firsts.reset(rx1, ry1, rx2, ry2, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!nodes[i]->poly->pts) continue;
+    const Item& it = items[i];
+    boxes.add(i, it.x1, it.y1, it.x2, it.y2);
+    firsts.add(i, it.fx, it.fy, it.fx, it.fy);
+  }
+  std::vector<bool> alive(n, true);
+  std::vector<uint32_t> seen(n, UINT32_MAX), tried;
+  for (uint32_t p = 0; p < n; ++p) {
+    if (!alive[p] || !nodes[p]->poly->pts) continue;
+    tried.clear();
+    auto keep = [&](uint32_t id) { return alive[id]; };
+    auto take = [&](uint32_t id) {
+      if (id <= p || seen[id] == p) return;
+      seen[id] = p;
+      tried.push_back(id);
+    };
+    const Item& it = items[p];
+    boxes.visit(it.fx, it.fy, it.fx, it.fy, keep, take);
+    firsts.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
+    std::sort(tried.begin(), tried.end());
+    for (uint32_t q : tried) {
+      if (!alive[q]) continue;
+      if (contained(nodes[p]->poly, nodes[q]->poly)) {
+        alive[p] = false;
+        break;
+      }
+      if (contained(nodes[q]->poly, nodes[p]->poly)) alive[q] = false;
+    }
+  }
+  PolyListNode** link = list;
+  for (size_t i = 0; i < n; ++i) {
+    if (alive[i]) {
+      *link = nodes[i];
+      link = &nodes[i]->next;
+    } else {
+      poly_list_node_free(nodes[i]);
+    }
+  }
+  *link = nullptr;
+}
+
+}  // namespace
+
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
   for (; link && *link; link = &(*link)->next)
     if ((*link)->poly == poly) return link;
@@ -999,7 +1090,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
-  poly_list_drop_contained(&v.voids);
+  drop_contained_voids(&v.voids);
   PolyListNode* result = v.voids;
   v.voids = nullptr;
   v.current = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/board/layers.h"
 #include "core/board/technology.h"
+#include "core/copper/area_fill.h"
 #include "core/copper/area_void.h"
 #include "core/copper/spatial_search.h"
 #include "core/services.h"
@@ -293,7 +294,7 @@ void area_update(const TrcHandle* area) {
   debug_show(fill, voids);
   g_draw.progress = 0;
   g_draw.progress_tick = svc_clock_ms();
-  if (poly_list_subtract(voids, &fill, subtract_progress) < 0)
+  if (area_fill_cut(rec, voids, &fill, subtract_progress) < 0)
     stat_debug_printf("area_update: a void could not be cut out\n");
   debug_show(fill, nullptr);
   poly_list_free(&voids);
