@@ -5,6 +5,7 @@
 #include "core/copper/box_grid.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/pad_geometry.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
@@ -129,6 +130,10 @@ struct VoidState {
   int32_t pad_reach;         // largest distance of any pin/via search so far
   int32_t debug;             // visual debug switch
   std::vector<GeoPoly*> joined;  // copies of the voids united with the current void, not yet joined in
+  PolyMemo* memo;                // the area's kept unions (kept sweeps only)
+  const GeoPoly* memo_poly;      // the current void known to the memo ...
+  uint32_t memo_id;              // ... by this id
+  bool memo_ok;                  // ... and whether its unions may be kept
 };
 VoidState g_void;
 
@@ -301,6 +306,7 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
 
 void add_void(GeoPoly* poly) {
   void_join();
+  g_void.memo_poly = nullptr;
   g_void.current = poly_list_append(&g_void.voids, poly);
   stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
   void_progress();
@@ -808,19 +814,76 @@ bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
          b->box->y1 <= a->box->y2;
 }
 
+// ---- kept unions ----
+//
+// A union depends on the points of the two outlines and on their boxes
+// (none united whose boxes do not meet): where each box is that of its
+// points, the union of the area's last voiding is taken again.
+
+// The polygon's memo id; false when its unions may not be kept.
+bool memo_id(const GeoPoly* poly, uint32_t* id) {
+  if (!g_void.memo || !poly->pts || !poly->box) return false;
+  *id = g_void.memo->intern(poly);
+  const MemoBox& b = g_void.memo->box(*id);
+  return b.x1 == poly->box->x1 && b.y1 == poly->box->y1 && b.x2 == poly->box->x2 && b.y2 == poly->box->y2;
+}
+bool current_id(uint32_t* id) {
+  const GeoPoly* cur = (*g_void.current)->poly;
+  if (g_void.memo_poly != cur) {
+    g_void.memo_ok = memo_id(cur, &g_void.memo_id);
+    g_void.memo_poly = cur;
+  }
+  *id = g_void.memo_id;
+  return g_void.memo_ok;
+}
+
+// poly_merge(a, b, link), or the kept union of a and b (ids ia, ib): the
+// same outlines pushed at link, the same answer.
+int merge_kept(const GeoPoly* a, const GeoPoly* b, uint32_t ia, uint32_t ib, PolyListNode** link) {
+  PolyMemo& memo = *g_void.memo;
+  if (const PolyMemo::Result* kept = memo.find(PolyMemo::MERGE, ia, ib)) {
+    PolyListNode** at = link;
+    for (uint32_t k = 0; k < kept->count; ++k) at = &poly_list_push(at, memo.poly(memo.made(*kept, k)))->next;
+    return kept->r;
+  }
+  PolyListNode* made = nullptr;
+  const int r = poly_merge(a, b, &made);
+  std::vector<uint32_t> ids;
+  PolyListNode* last = nullptr;
+  for (PolyListNode* n = made; n; n = n->next) {
+    ids.push_back(memo.intern(n->poly));
+    last = n;
+  }
+  memo.keep(PolyMemo::MERGE, ia, ib, r, false, ids);
+  if (last) {
+    last->next = *link;
+    *link = made;
+  }
+  return r;
+}
+
 // 1 when poly unites with one of the outlines.
-bool unites_with(const GeoPoly* poly, const GeoPoly* other) {
+bool unites_with(const GeoPoly* poly, const GeoPoly* other, bool other_is_current = false) {
   if (!boxes_meet(poly, other)) return false;
+  uint32_t ia = 0, ib = 0;
+  const bool kept = (other_is_current ? current_id(&ia) : memo_id(other, &ia)) && memo_id(poly, &ib);
+  if (kept)
+    if (const PolyMemo::Result* r = g_void.memo->find(PolyMemo::UNITES, ia, ib)) return r->r > 0;
   PolyListNode* tmp = nullptr;
   const int r = poly_merge(other, poly, &tmp);
   poly_list_free(&tmp);
+  if (kept) g_void.memo->keep(PolyMemo::UNITES, ia, ib, r, false, {});
   return r > 0;
 }
 
 // Replaces the current void by the union of old and poly, pairwise.
 bool merge_into_current(GeoPoly* poly) {
   GeoPoly* old = (*g_void.current)->poly;
-  if (poly_merge(old, poly, g_void.current) <= 0) return false;
+  uint32_t ia = 0, ib = 0;
+  const bool kept = current_id(&ia) && memo_id(poly, &ib);
+  if ((kept ? merge_kept(old, poly, ia, ib, g_void.current) : poly_merge(old, poly, g_void.current)) <= 0)
+    return false;
+  g_void.memo_poly = nullptr;
   PolyListNode** link = void_list_find(g_void.current, old);
   if (link) {
     PolyListNode* node = *link;
@@ -856,7 +919,7 @@ int void_merge(GeoPoly* poly) {
   if (!poly->box) poly_update_box(poly);
   bool unites = false;
   for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(poly, g_void.joined[i]);
-  if (!unites) unites = unites_with(poly, (*g_void.current)->poly);
+  if (!unites) unites = unites_with(poly, (*g_void.current)->poly, true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
   g_void.merged = true;
@@ -878,6 +941,7 @@ void void_join() {
       while (last->next) last = last->next;
       last->next = node->next;
       *g_void.current = united;
+      g_void.memo_poly = nullptr;
       poly_list_node_free(node);
     } else {
       for (GeoPoly* poly : joined) merge_into_current(poly);
@@ -1045,6 +1109,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   v.joined.clear();
   v.new_void = v.merged = false;
   v.cur = VoidObj{};
+  v.memo = nullptr;
+  v.memo_poly = nullptr;
   v.progress = 1;
   v.last_tick = svc_clock_ms();
   char* text = nullptr;
@@ -1070,7 +1136,11 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // anything else, they leave every later void that reaches the border a
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
-  if (g_sweeps.on) take_sweeps(board_outline);
+  if (g_sweeps.on) {
+    take_sweeps(board_outline);
+    v.memo = &poly_memo_for(outline);
+    v.memo->begin();
+  }
   if (board_outline) void_pass(sweep_board_outline, 0, 0);
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
@@ -1090,6 +1160,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
+  if (v.memo) v.memo->end();
+  v.memo = nullptr;
   drop_contained_voids(&v.voids);
   PolyListNode* result = v.voids;
   v.voids = nullptr;
