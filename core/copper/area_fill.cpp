@@ -64,9 +64,13 @@ const PolyMemo::Result& cut(PolyMemo& memo, uint32_t a, uint32_t v) {
   } else if (n == 0) {
     r = 1;
   } else if (!ov_contact()) {
-    // The void lies inside the piece, apart from its border: it is kept as
-    // a piece of its own, a hole of the fill.
-    made.push_back(v);
+    // The void lies inside the piece, apart from its border: a copy of it
+    // (poly_copy drops repeated points) is kept as a piece of its own, a
+    // hole of the fill.
+    std::vector<OvPoint> copy;
+    for (const OvPoint& p : memo.points(v))
+      if (copy.empty() || copy.back().x != p.x || copy.back().y != p.y) copy.push_back(p);
+    made.push_back(copy.size() == pv.size() ? v : memo.intern(copy.data(), copy.size()));
     r = 0;
   } else {
     // Interning runs nothing: the loops stay readable.

@@ -304,6 +304,24 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
   return poly;
 }
 
+// The generator and arguments of a void made by a plain generator.
+bool trc_void_args(const TrcHandle* h, const VoidObj& o, PolyMemo::Args* a) {
+  const TrcKind kind = h->kind & TRC_ALL;
+  if (kind == TRC_AREA || kind == TRC_ARC) return false;
+  *a = {1, o.g.seg.x1, o.g.seg.y1, o.g.seg.x2, o.g.seg.y2, o.len, 0};
+  return true;
+}
+bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyMemo::Args* a) {
+  if (h->rec->net == g_void.net && h->rec->net != TRC_NET_NONE) return false;
+  if (p.form == PF_POINT)
+    *a = {2, p.bx1, p.by1, o.len, 0, 0, 0};
+  else if (p.form == PF_BOX)
+    *a = {3, o.g.box->x1, o.g.box->y1, o.g.box->x2, o.g.box->y2, o.len, 0};
+  else
+    return false;
+  return true;
+}
+
 void add_void(GeoPoly* poly) {
   void_join();
   g_void.memo_poly = nullptr;
@@ -382,11 +400,24 @@ struct Sweep {
   }
 };
 
+// The void of an object depends on nothing but the object and the area, yet
+// a near one is tried against every voided neighbour: it is made once and
+// kept for the computation. With the memo it is known by its memo id, and
+// a void of a plain generator (a trace's stadium, a pin's circle or grown
+// box) by the generator's arguments: its polygon is made only when a union
+// needs it, from the same points.
+struct NearVoid {
+  GeoPoly* poly = nullptr;  // made, or null while only its id is known
+  uint32_t id = 0;
+  bool keyed = false;  // id is its memo id
+  GeoPoly* get();
+};
+
 struct VoidSweeps {
   bool on = true;  // the kept sweeps serve; off: every sweep is run again
   Sweep<TrcHandle, TrcRec> outline, traces, areas, all;
   Sweep<PadHandle, PadRec> pads;
-  std::unordered_map<const void*, GeoPoly*> void_of;  // kept voids of near objects, by record
+  std::unordered_map<const void*, NearVoid> void_of;  // kept voids of near objects, by record
   Sweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
 } g_sweeps;
@@ -435,19 +466,20 @@ void pad_voided(PadHandle* h) {
   if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
 }
 
-// The void of an object depends on nothing but the object and the area, yet
-// a near one is tried against every voided neighbour: it is made once and
-// kept for the computation (make builds it; without the kept sweeps every
-// try makes its own, which done_with frees).
+bool memo_id(const GeoPoly* poly, uint32_t* id);
+
 template <class Make>
-GeoPoly* kept_void(const void* rec, Make make) {
-  if (!g_sweeps.on) return make();
-  GeoPoly*& poly = g_sweeps.void_of[rec];
-  if (!poly) poly = make();
-  return poly;
-}
-void done_with(GeoPoly* poly) {
-  if (!g_sweeps.on) poly_free(poly);
+NearVoid& kept_void(const void* rec, const PolyMemo::Args* args, Make make) {
+  NearVoid& nv = g_sweeps.void_of[rec];
+  if (nv.poly || nv.keyed) return nv;
+  if (args && g_void.memo && g_void.memo->find_made(*args, &nv.id)) {
+    nv.keyed = true;
+    return nv;
+  }
+  nv.poly = make();
+  nv.keyed = memo_id(nv.poly, &nv.id);
+  if (args && nv.keyed) g_void.memo->keep_made(*args, nv.id);
+  return nv;
 }
 // The same for a void that goes into the list (the caller's).
 template <class Make>
@@ -455,14 +487,29 @@ GeoPoly* take_void(const void* rec, Make make) {
   if (!g_sweeps.on) return make();
   auto at = g_sweeps.void_of.find(rec);
   if (at == g_sweeps.void_of.end()) return make();
-  GeoPoly* poly = at->second;
+  GeoPoly* poly = at->second.get();
   g_sweeps.void_of.erase(at);
   return poly;
 }
 
 void drop_kept_voids() {
-  for (auto& [rec, poly] : g_sweeps.void_of) poly_free(poly);
+  for (auto& [rec, nv] : g_sweeps.void_of)
+    if (nv.poly) poly_free(nv.poly);
   g_sweeps.void_of.clear();
+}
+
+int merge_near(NearVoid& nv);
+
+// Unites the void of a near object (made by make) with the current void.
+template <class Make>
+int merge_void_of(const void* rec, const PolyMemo::Args* args, Make make) {
+  if (!g_sweeps.on) {
+    GeoPoly* poly = make();
+    const int r = void_merge(poly);
+    poly_free(poly);
+    return r;
+  }
+  return merge_near(kept_void(rec, args, make));
 }
 
 // The re-check window: the object's extent grown by f, clipped to W.
@@ -525,9 +572,9 @@ int trc_neighbour(TrcHandle* h) {
                     static_cast<long>(4 * w / 3), static_cast<long>(4 * w));
   const bool near = s <= 4 * w / 3 || (s < 4 * w && (o.arc || g_void.cur.arc));
   if (!near) return 0;
-  GeoPoly* poly = kept_void(h->rec, [&] { return trc_void_poly(h, o); });
-  if (void_merge(poly)) trc_voided(h);
-  done_with(poly);
+  PolyMemo::Args args;
+  const bool plain = trc_void_args(h, o, &args);
+  if (merge_void_of(h->rec, plain ? &args : nullptr, [&] { return trc_void_poly(h, o); })) trc_voided(h);
   return 0;
 }
 
@@ -799,9 +846,9 @@ int pad_void_conn(PadHandle* h) {
   const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
   const int64_t s = geom_dist2(o.g, g_void.cur.g);
   if (s <= 4 * w / 3 || (s < 4 * w && (g_void.cur.arc || o.oblique))) {
-    GeoPoly* poly = kept_void(h->rec, [&] { return pad_void_poly(h, p, o); });
-    if (void_merge(poly)) pad_voided(h);
-    done_with(poly);
+    PolyMemo::Args args;
+    const bool plain = pad_void_args(h, p, o, &args);
+    if (merge_void_of(h->rec, plain ? &args : nullptr, [&] { return pad_void_poly(h, p, o); })) pad_voided(h);
   }
   geom_release(o.g);
   return 0;
@@ -837,24 +884,24 @@ bool current_id(uint32_t* id) {
   return g_void.memo_ok;
 }
 
-// poly_merge(a, b, link), or the kept union of a and b (ids ia, ib): the
-// same outlines pushed at link, the same answer.
-int merge_kept(const GeoPoly* a, const GeoPoly* b, uint32_t ia, uint32_t ib, PolyListNode** link) {
+// poly_merge(a, b, link), or the kept union of a and b (memo ids ia and
+// b.id): the same outlines pushed at link, the same answer.
+int merge_kept(const GeoPoly* a, NearVoid& b, uint32_t ia, PolyListNode** link) {
   PolyMemo& memo = *g_void.memo;
-  if (const PolyMemo::Result* kept = memo.find(PolyMemo::MERGE, ia, ib)) {
+  if (const PolyMemo::Result* kept = memo.find(PolyMemo::MERGE, ia, b.id)) {
     PolyListNode** at = link;
     for (uint32_t k = 0; k < kept->count; ++k) at = &poly_list_push(at, memo.poly(memo.made(*kept, k)))->next;
     return kept->r;
   }
   PolyListNode* made = nullptr;
-  const int r = poly_merge(a, b, &made);
+  const int r = poly_merge(a, b.get(), &made);
   std::vector<uint32_t> ids;
   PolyListNode* last = nullptr;
   for (PolyListNode* n = made; n; n = n->next) {
     ids.push_back(memo.intern(n->poly));
     last = n;
   }
-  memo.keep(PolyMemo::MERGE, ia, ib, r, false, ids);
+  memo.keep(PolyMemo::MERGE, ia, b.id, r, false, ids);
   if (last) {
     last->next = *link;
     *link = made;
@@ -862,26 +909,28 @@ int merge_kept(const GeoPoly* a, const GeoPoly* b, uint32_t ia, uint32_t ib, Pol
   return r;
 }
 
-// 1 when poly unites with one of the outlines.
-bool unites_with(const GeoPoly* poly, const GeoPoly* other, bool other_is_current = false) {
+// 1 when the void unites with the outline (the current void's when
+// other_is_current).
+bool unites_with(NearVoid& nv, const GeoPoly* other, bool other_is_current = false) {
+  const GeoPoly* poly = nv.get();
   if (!boxes_meet(poly, other)) return false;
-  uint32_t ia = 0, ib = 0;
-  const bool kept = (other_is_current ? current_id(&ia) : memo_id(other, &ia)) && memo_id(poly, &ib);
+  uint32_t ia = 0;
+  const bool kept = nv.keyed && (other_is_current ? current_id(&ia) : memo_id(other, &ia));
   if (kept)
-    if (const PolyMemo::Result* r = g_void.memo->find(PolyMemo::UNITES, ia, ib)) return r->r > 0;
+    if (const PolyMemo::Result* r = g_void.memo->find(PolyMemo::UNITES, ia, nv.id)) return r->r > 0;
   PolyListNode* tmp = nullptr;
   const int r = poly_merge(other, poly, &tmp);
   poly_list_free(&tmp);
-  if (kept) g_void.memo->keep(PolyMemo::UNITES, ia, ib, r, false, {});
+  if (kept) g_void.memo->keep(PolyMemo::UNITES, ia, nv.id, r, false, {});
   return r > 0;
 }
 
-// Replaces the current void by the union of old and poly, pairwise.
-bool merge_into_current(GeoPoly* poly) {
+// Replaces the current void by the union of old and the void, pairwise.
+bool merge_into_current(NearVoid& nv) {
   GeoPoly* old = (*g_void.current)->poly;
-  uint32_t ia = 0, ib = 0;
-  const bool kept = current_id(&ia) && memo_id(poly, &ib);
-  if ((kept ? merge_kept(old, poly, ia, ib, g_void.current) : poly_merge(old, poly, g_void.current)) <= 0)
+  uint32_t ia = 0;
+  const bool kept = nv.keyed && current_id(&ia);
+  if ((kept ? merge_kept(old, nv, ia, g_void.current) : poly_merge(old, nv.get(), g_void.current)) <= 0)
     return false;
   g_void.memo_poly = nullptr;
   PolyListNode** link = void_list_find(g_void.current, old);
@@ -891,6 +940,13 @@ bool merge_into_current(GeoPoly* poly) {
     poly_list_node_free(node);
   }
   return true;
+}
+
+bool merge_into_current(GeoPoly* poly) {
+  NearVoid nv;
+  nv.poly = poly;
+  nv.keyed = memo_id(poly, &nv.id);
+  return merge_into_current(nv);
 }
 
 }  // namespace
@@ -909,23 +965,43 @@ static bool current_is_large() {
 // A void unites with a large current void when it unites with any of the
 // voids that make it up; the outline of the whole is built by void_join.
 int void_merge(GeoPoly* poly) {
+  NearVoid nv;
+  nv.poly = poly;
+  nv.keyed = memo_id(poly, &nv.id);
+  return merge_near(nv);
+}
+
+namespace {
+
+GeoPoly* NearVoid::get() {
+  if (!poly) poly = g_void.memo->poly(id);
+  return poly;
+}
+
+int merge_near(NearVoid& nv) {
   if (!g_void.current || !*g_void.current) return 0;
   if (g_void.joined.empty() && !current_is_large()) {
-    if (!merge_into_current(poly)) return 0;
+    if (!merge_into_current(nv)) return 0;
     g_void.merged = true;
     void_progress();
     return 1;
   }
-  if (!poly->box) poly_update_box(poly);
+  GeoPoly* poly = nv.get();
+  if (!poly->box) {
+    poly_update_box(poly);
+    if (!nv.keyed) nv.keyed = memo_id(poly, &nv.id);
+  }
   bool unites = false;
-  for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(poly, g_void.joined[i]);
-  if (!unites) unites = unites_with(poly, (*g_void.current)->poly, true);
+  for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(nv, g_void.joined[i]);
+  if (!unites) unites = unites_with(nv, (*g_void.current)->poly, true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
   g_void.merged = true;
   void_progress();
   return 1;
 }
+
+}  // namespace
 
 void void_join() {
   std::vector<GeoPoly*>& joined = g_void.joined;

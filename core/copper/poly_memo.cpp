@@ -73,6 +73,17 @@ GeoPoly* PolyMemo::poly(uint32_t id) const {
   return poly;
 }
 
+bool PolyMemo::find_made(const Args& args, uint32_t* id) {
+  auto at = made_by_.find(args);
+  if (at == made_by_.end()) return false;
+  at->second.used = stamp_;
+  shapes_[at->second.id].used = stamp_;
+  *id = at->second.id;
+  return true;
+}
+
+void PolyMemo::keep_made(const Args& args, uint32_t id) { made_by_[args] = {id, stamp_}; }
+
 const PolyMemo::Result* PolyMemo::find(Op op, uint32_t a, uint32_t b) {
   auto at = results_[op].find((uint64_t)a << 32 | b);
   if (at == results_[op].end()) return nullptr;
@@ -90,6 +101,8 @@ const PolyMemo::Result& PolyMemo::keep(Op op, uint32_t a, uint32_t b, int32_t r,
 }
 
 void PolyMemo::end() {
+  for (auto it = made_by_.begin(); it != made_by_.end();)
+    it = it->second.used == stamp_ ? std::next(it) : made_by_.erase(it);
   for (auto& results : results_)
     for (auto it = results.begin(); it != results.end();)
       it = it->second.used == stamp_ ? std::next(it) : results.erase(it);

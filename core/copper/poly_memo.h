@@ -6,6 +6,7 @@
 // as a polygon (the polygon pools may be emptied between refills).
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,12 @@ class PolyMemo {
   // A new polygon of the outline's points (box computed), as poly_copy makes it.
   GeoPoly* poly(uint32_t id) const;
 
+  // Outlines made by a plain generator of numbers (a circle of its centre
+  // and radius, say), by the generator and its arguments.
+  using Args = std::array<int32_t, 7>;
+  bool find_made(const Args& args, uint32_t* id);
+  void keep_made(const Args& args, uint32_t id);
+
   const Result* find(Op op, uint32_t a, uint32_t b);
   const Result& keep(Op op, uint32_t a, uint32_t b, int32_t r, bool flag, const std::vector<uint32_t>& made);
   // Outline k of those a result made.
@@ -70,6 +77,17 @@ class PolyMemo {
   std::unordered_map<uint64_t, std::vector<uint32_t>> by_hash_;
   std::unordered_map<uint64_t, Result> results_[OPS];
   std::vector<uint32_t> made_;
+  struct ArgsHash {
+    size_t operator()(const Args& a) const {
+      uint64_t h = 0;
+      for (int32_t v : a) h = (h ^ (uint32_t)v) * 0x9E3779B97F4A7C15ull;
+      return (size_t)(h ^ h >> 31);
+    }
+  };
+  struct Made {
+    uint32_t id, used;
+  };
+  std::unordered_map<Args, Made, ArgsHash> made_by_;
   std::vector<OvPoint> scratch_;
 };
 
