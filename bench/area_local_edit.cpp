@@ -4,8 +4,9 @@
 // between them on every layer. A trace is added across the middle of layer
 // 2 and that layer's pour refilled; then the trace is moved 1 mm and the
 // pour refilled again. Each fill is checked to have lost the trace's area.
-// The same refills with the fill's cuts made anew (the way before the kept
-// cuts) and with every sweep of the voiding run again as well (the landed
+// Every pour is filled once first, so a refill can take what the last fill
+// of the pour kept. The same refills with nothing kept (the way before the
+// memo) and with every sweep of the voiding run again as well (the landed
 // way) are the references in the same run.
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "bench/bench_board.h"
-#include "core/copper/area_fill.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/area_void.h"
 #include "core/copper/trace_draw.h"
 #include "libs/graph/point_queries.h"
@@ -116,13 +117,13 @@ __attribute__((noinline)) double refill(TrcHandle* pour, int32_t x, int32_t y) {
 struct Figures {
   double add_ms = 0, move_ms = 0;
 };
-// Ways: 1 kept sweeps and cuts, 2 kept sweeps only, 0 neither.
+// Ways: 1 kept sweeps and memo, 2 kept sweeps only, 0 neither.
 std::map<int, std::map<int, Figures>> g_figures;  // way -> side -> times
 
 void BM_LocalEdit(benchmark::State& state) {
   const int32_t side_mm = (int32_t)state.range(0), kept = (int32_t)state.range(1);
   void_kept_sweeps(kept != 0);
-  area_fill_kept(kept == 1);
+  poly_memo_keep(kept == 1);
   board_setup();
   board_build(side_mm);
   TrcHandle* pour = g_pours[1];
@@ -142,9 +143,9 @@ void BM_LocalEdit(benchmark::State& state) {
   }
   g_figures[kept][side_mm] = f;
   board_teardown();
-  area_fill_forget();
+  poly_memo_forget();
   void_kept_sweeps(1);
-  area_fill_kept(1);
+  poly_memo_keep(1);
 }
 
 BENCHMARK(BM_LocalEdit)
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nrefill of one pour after a one-trace edit (ms; aim: under 50 at 100 mm)\n");
-  std::printf("%8s %8s %8s %11s %11s %11s %11s %8s\n", "side mm", "add", "move", "add, cut", "move, cut",
+  std::printf("%8s %8s %8s %11s %11s %11s %11s %8s\n", "side mm", "add", "move", "add, anew", "move, anew",
               "add, swept", "move, swept", "growth");
   double last = 0;
   for (int32_t side : kSides) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-bool on = true;
-
 bool meet(const MemoBox& a, const MemoBox& b) {
   return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
 }
@@ -84,6 +82,9 @@ const PolyMemo::Result& cut(PolyMemo& memo, uint32_t a, uint32_t v) {
   return memo.keep(PolyMemo::CUT, a, v, r, false, made);
 }
 
+// Fills of fewer voids are cut fast enough without keeping the cuts.
+constexpr size_t MEMO_VOIDS = 16;
+
 // The box poly_list_subtract reads: the polygon's own, which must be that
 // of its points for a cut to be kept by the points alone.
 bool box_is_its_own(const GeoPoly* p) {
@@ -133,15 +134,15 @@ struct Pieces {
 }  // namespace
 
 int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
-  bool kept = on;
+  size_t void_count = 0;
+  for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
+  bool kept = poly_memo_kept() && void_count >= MEMO_VOIDS;
   for (const PolyListNode* v = voids; v && kept; v = v->next) kept = box_is_its_own(v->poly);
   for (const PolyListNode* p = *pieces; p && kept; p = p->next) kept = box_is_its_own(p->poly);
   if (!kept) return poly_list_subtract(voids, pieces, progress);
 
   PolyMemo& memo = poly_memo_for(key);
   memo.begin();
-  size_t void_count = 0;
-  for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
 
   // The pieces given, oldest (last in the list) first.
   std::vector<const GeoPoly*> given;
@@ -185,6 +186,3 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   memo.end();
   return status;
 }
-
-void area_fill_forget() { poly_memo_forget(); }
-void area_fill_kept(int32_t kept) { on = kept != 0; }

@@ -7,16 +7,11 @@
 // gave. After an edit only the cuts whose piece or void changed are made
 // again; a void is tried only on the pieces whose box meets its own.
 #pragma once
-#include <cstdint>
-
 struct PolyListNode;
 
 // Cuts the voids out of pieces (in place, like poly_list_subtract: new
 // pieces in front); key names the area whose kept cuts serve (null: none).
 // -1 when a void could not be cut out, else 0.
+// With the memo switched off (poly_memo_keep(0)) it is poly_list_subtract
+// itself, the reference; the fills are the same.
 int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)());
-// Forgets every kept cut (design cleared, tests).
-void area_fill_forget();
-// On (at start), cuts are kept and reused; off, area_fill_cut is
-// poly_list_subtract itself (the reference). The fills are the same.
-void area_fill_kept(int32_t on);

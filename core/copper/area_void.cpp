@@ -1176,6 +1176,10 @@ void void_debug_show(const PolyListNode* list) {
 
 // ---- the computation ----
 
+// Areas over fewer objects refill fast enough without keeping results for
+// the next refill (keeping costs about as much as it saves there).
+constexpr size_t MEMO_OBJECTS = 64;
+
 PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
                              uint8_t thermal) {
   VoidState& v = g_void;
@@ -1212,8 +1216,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // anything else, they leave every later void that reaches the border a
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
-  if (g_sweeps.on) {
-    take_sweeps(board_outline);
+  if (g_sweeps.on) take_sweeps(board_outline);
+  if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
     v.memo = &poly_memo_for(outline);
     v.memo->begin();
   }

@@ -139,6 +139,7 @@ struct Memos {
     PolyMemo* memo;
   };
   std::vector<Entry> all;
+  bool on = true;
 };
 // Never destroyed: the prepared rings must not outlive the overlay's state.
 Memos& g_memos = *new Memos;
@@ -166,3 +167,6 @@ void poly_memo_forget() {
   for (Memos::Entry& e : g_memos.all) delete e.memo;
   g_memos.all.clear();
 }
+
+void poly_memo_keep(int32_t on) { g_memos.on = on != 0; }
+bool poly_memo_kept() { return g_memos.on; }

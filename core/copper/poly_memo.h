@@ -95,3 +95,7 @@ class PolyMemo {
 PolyMemo& poly_memo_for(const void* key);
 // Forgets every memo (design cleared, tests).
 void poly_memo_forget();
+// On (at start), refills keep and take results; off, every result is
+// computed again (the reference). The fills are the same.
+void poly_memo_keep(int32_t on);
+bool poly_memo_kept();

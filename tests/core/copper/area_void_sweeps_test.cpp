@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/board/layers.h"
-#include "core/copper/area_fill.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/area_void.h"
 #include "core/copper/trace_draw.h"
 #include "libs/graph/poly_clip.h"
@@ -26,8 +26,8 @@ class AreaVoidSweeps : public AreaLayersTest {
  protected:
   void TearDown() override {
     void_kept_sweeps(1);
-    area_fill_kept(1);
-    area_fill_forget();
+    poly_memo_keep(1);
+    poly_memo_forget();
     for (TrcHandle* h : areas_) trc_handle_free(h);
     AreaLayersTest::TearDown();
   }
@@ -63,13 +63,13 @@ class AreaVoidSweeps : public AreaLayersTest {
   void expect_same_fills(const std::string& what) {
     std::vector<std::vector<std::vector<std::pair<int32_t, int32_t>>>> full;
     void_kept_sweeps(0);
-    area_fill_kept(0);
+    poly_memo_keep(0);
     for (TrcHandle* a : areas_) {
       area_update(a);
       full.push_back(outlines(area_rec(a)->fill));
     }
     void_kept_sweeps(1);
-    area_fill_kept(1);
+    poly_memo_keep(1);
     for (size_t i = 0; i < areas_.size(); ++i) {
       area_update(areas_[i]);
       const auto kept = outlines(area_rec(areas_[i])->fill);
