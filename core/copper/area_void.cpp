@@ -1044,11 +1044,11 @@ bool contained(const GeoPoly* inner, const GeoPoly* outer) {
 // inside another only when its first point lies in the other's box. The
 // pairs left are tried in the same order, so the same voids go.
 void drop_contained_voids(PolyListNode** list) {
-  if (!g_sweeps.on) return poly_list_drop_contained(list);
   std::vector<PolyListNode*> nodes;
   for (PolyListNode* n = *list; n; n = n->next) nodes.push_back(n);
   const size_t n = nodes.size();
-  if (n < 2) return;
+  // Short lists are tried pair by pair as fast.
+  if (!g_sweeps.on || n < 16) return poly_list_drop_contained(list);
   struct Item {
     int32_t x1, y1, x2, y2, fx, fy;
   };
