@@ -1039,11 +1039,12 @@ bool contained(const GeoPoly* inner, const GeoPoly* outer) {
   return ov_run(a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), OV_DIFF) == 0;
 }
 
-// poly_list_drop_contained, trying only the pairs that can hold one another:
-// the point test answers 0 outside the outline's box, so a void can lie
+}  // namespace
+
+// The point test answers 0 outside the outline's box, so a void can lie
 // inside another only when its first point lies in the other's box. The
 // pairs left are tried in the same order, so the same voids go.
-void drop_contained_voids(PolyListNode** list) {
+void void_list_drop_contained(PolyListNode** list) {
   std::vector<PolyListNode*> nodes;
   for (PolyListNode* n = *list; n; n = n->next) nodes.push_back(n);
   const size_t n = nodes.size();
@@ -1111,8 +1112,6 @@ void drop_contained_voids(PolyListNode** list) {
   }
   *link = nullptr;
 }
-
-}  // namespace
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
   for (; link && *link; link = &(*link)->next)
@@ -1242,7 +1241,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   void_join();
   if (v.memo) v.memo->end();
   v.memo = nullptr;
-  drop_contained_voids(&v.voids);
+  void_list_drop_contained(&v.voids);
   PolyListNode* result = v.voids;
   v.voids = nullptr;
   v.current = nullptr;

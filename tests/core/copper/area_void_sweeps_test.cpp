@@ -4,7 +4,8 @@
 // and pins of the area's net and others, an earlier area of another net),
 // and again after edits near the area, both must give the same voids,
 // outline for outline and point for point. Refills that reuse the kept
-// cuts of the last fill must give the fill of a refill from nothing.
+// cuts of the last fill must give the fill of a refill from nothing, and
+// voids inside voids found through grids the voids dropped pair by pair.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,9 +13,10 @@
 #include <vector>
 
 #include "core/board/layers.h"
-#include "core/copper/poly_memo.h"
 #include "core/copper/area_void.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/trace_draw.h"
+#include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "tests/core/copper/area_fixture.h"
 
@@ -168,6 +170,45 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
     trc_elem_free(border);
     expect_same_fills(what + ", trace across the border deleted");
     clear_board();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Voids lying inside others are dropped as pair by pair: random circles and
+// boxes, many nested, some twice, on lists long enough for the grids.
+TEST(VoidListDropContained, DropsTheVoidsThatPairByPairDrops) {
+  std::mt19937 rng(11);
+  auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+  for (int round = 0; round < 40; ++round) {
+    PolyListNode *grid = nullptr, *pairs = nullptr;
+    const int32_t n = 16 + pick(120);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t x = pick(10 * MM), y = pick(10 * MM), r = 50000 + pick(k % 5 == 0 ? 3 * MM : 400000);
+      GeoPoly* p = k % 3 == 0 ? square(x - r, y - r, x + r, y + r) : circle_to_poly(x, y, r);
+      poly_list_append(&grid, p);
+      poly_list_append(&pairs, poly_copy(p));
+      if (k % 17 == 0) {  // the same void twice
+        poly_list_append(&grid, poly_copy(p));
+        poly_list_append(&pairs, poly_copy(p));
+      }
+    }
+    void_list_drop_contained(&grid);
+    poly_list_drop_contained(&pairs);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> a, b;
+    for (const PolyListNode* l : {grid, pairs}) {
+      auto& out = l == grid ? a : b;
+      for (const PolyListNode* q = l; q; q = q->next) {
+        out.emplace_back();
+        for (const PntNode* p = q->poly->pts; p; p = p->next) out.back().push_back({p->x, p->y});
+      }
+    }
+    EXPECT_LT(a.size(), (size_t)n) << "round " << round;
+    EXPECT_TRUE(a == b) << "round " << round << ": " << a.size() << " kept, " << b.size() << " pair by pair";
+    poly_list_free(&grid);
+    poly_list_free(&pairs);
   }
 }
 
