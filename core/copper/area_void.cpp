@@ -134,6 +134,7 @@ struct VoidState {
   const GeoPoly* memo_poly;      // the current void known to the memo ...
   uint32_t memo_id;              // ... by this id
   bool memo_ok;                  // ... and whether its unions may be kept
+  bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
 };
 VoidState g_void;
 
@@ -884,6 +885,25 @@ bool current_id(uint32_t* id) {
   return g_void.memo_ok;
 }
 
+// A kept union that gave one outline becomes the current void by its id
+// alone: its polygon is made when something reads the current void.
+void set_lazy_current(uint32_t id) {
+  g_void.lazy = true;
+  g_void.memo_id = id;
+  g_void.memo_ok = true;
+  g_void.memo_poly = (*g_void.current)->poly;
+}
+GeoPoly* current_poly() {
+  PolyListNode* node = *g_void.current;
+  if (g_void.lazy) {
+    g_void.lazy = false;
+    poly_free(node->poly);
+    node->poly = g_void.memo->poly(g_void.memo_id);
+    g_void.memo_poly = node->poly;
+  }
+  return node->poly;
+}
+
 // poly_merge(a, b, link), or the kept union of a and b (memo ids ia and
 // b.id): the same outlines pushed at link, the same answer.
 int merge_kept(const GeoPoly* a, NearVoid& b, uint32_t ia, PolyListNode** link) {
@@ -927,9 +947,15 @@ bool unites_with(NearVoid& nv, const GeoPoly* other, bool other_is_current = fal
 
 // Replaces the current void by the union of old and the void, pairwise.
 bool merge_into_current(NearVoid& nv) {
-  GeoPoly* old = (*g_void.current)->poly;
   uint32_t ia = 0;
   const bool kept = nv.keyed && current_id(&ia);
+  if (kept)
+    if (const PolyMemo::Result* res = g_void.memo->find(PolyMemo::MERGE, ia, nv.id))
+      if (res->r > 0 && res->count == 1) {
+        set_lazy_current(g_void.memo->made(*res, 0));
+        return true;
+      }
+  GeoPoly* old = current_poly();
   if ((kept ? merge_kept(old, nv, ia, g_void.current) : poly_merge(old, nv.get(), g_void.current)) <= 0)
     return false;
   g_void.memo_poly = nullptr;
@@ -957,6 +983,7 @@ bool merge_into_current(GeoPoly* poly) {
 constexpr int32_t JOIN_POINTS = 512;
 
 static bool current_is_large() {
+  if (g_void.lazy) return g_void.memo->points(g_void.memo_id).size() >= (size_t)JOIN_POINTS;
   int32_t n = 0;
   for (const PntNode* p = (*g_void.current)->poly->pts; p && n < JOIN_POINTS; p = p->next) ++n;
   return n >= JOIN_POINTS;
@@ -993,7 +1020,7 @@ int merge_near(NearVoid& nv) {
   }
   bool unites = false;
   for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(nv, g_void.joined[i]);
-  if (!unites) unites = unites_with(nv, (*g_void.current)->poly, true);
+  if (!unites) unites = unites_with(nv, current_poly(), true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
   g_void.merged = true;
@@ -1004,6 +1031,7 @@ int merge_near(NearVoid& nv) {
 }  // namespace
 
 void void_join() {
+  if (g_void.lazy) current_poly();
   std::vector<GeoPoly*>& joined = g_void.joined;
   if (joined.empty()) return;
   if (g_void.current && *g_void.current) {
@@ -1021,6 +1049,7 @@ void void_join() {
       poly_list_node_free(node);
     } else {
       for (GeoPoly* poly : joined) merge_into_current(poly);
+      if (g_void.lazy) current_poly();
     }
   }
   for (GeoPoly* poly : joined) poly_free(poly);
@@ -1190,6 +1219,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   v.cur = VoidObj{};
   v.memo = nullptr;
   v.memo_poly = nullptr;
+  v.lazy = false;
   v.progress = 1;
   v.last_tick = svc_clock_ms();
   char* text = nullptr;
