@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/copper/box_grid.h"
@@ -133,13 +134,17 @@ struct Pieces {
 
 }  // namespace
 
-int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
+int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
+                  PolyListNode** last) {
   size_t void_count = 0;
   for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
   bool kept = poly_memo_kept() && void_count >= MEMO_VOIDS;
   for (const PolyListNode* v = voids; v && kept; v = v->next) kept = box_is_its_own(v->poly);
   for (const PolyListNode* p = *pieces; p && kept; p = p->next) kept = box_is_its_own(p->poly);
-  if (!kept) return poly_list_subtract(voids, pieces, progress);
+  if (!kept) {
+    poly_list_free(last);
+    return poly_list_subtract(voids, pieces, progress);
+  }
 
   PolyMemo& memo = poly_memo_for(key);
   memo.begin();
@@ -180,9 +185,30 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
     }
   }
 
-  // Newest first, as the list runs.
-  for (const Pieces::Piece& p : live.all)
-    if (p.alive) poly_list_push(pieces, memo.poly(p.shape));
+  // Newest first, as the list runs; a piece of the last fill with the same
+  // points (and so the same box) serves again.
+  std::unordered_multimap<uint32_t, PolyListNode*> lent;
+  while (PolyListNode* n = *last) {
+    *last = n->next;
+    n->next = nullptr;
+    if (n->poly && box_is_its_own(n->poly))
+      lent.emplace(memo.intern(n->poly), n);
+    else
+      poly_list_node_free(n);
+  }
+  for (const Pieces::Piece& p : live.all) {
+    if (!p.alive) continue;
+    auto at = lent.find(p.shape);
+    if (at == lent.end()) {
+      poly_list_push(pieces, memo.poly(p.shape));
+      continue;
+    }
+    PolyListNode* n = at->second;
+    lent.erase(at);
+    n->next = *pieces;
+    *pieces = n;
+  }
+  for (auto& [id, n] : lent) poly_list_node_free(n);
   memo.end();
   return status;
 }

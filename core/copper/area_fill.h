@@ -11,7 +11,9 @@ struct PolyListNode;
 
 // Cuts the voids out of pieces (in place, like poly_list_subtract: new
 // pieces in front); key names the area whose kept cuts serve (null: none).
-// -1 when a void could not be cut out, else 0.
+// The area's last fill (*last, taken and emptied) lends the pieces that
+// come out the same. -1 when a void could not be cut out, else 0.
 // With the memo switched off (poly_memo_keep(0)) it is poly_list_subtract
 // itself, the reference; the fills are the same.
-int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)());
+int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
+                  PolyListNode** last);
