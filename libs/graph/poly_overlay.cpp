@@ -1318,7 +1318,9 @@ int classify_faces() {
   const int32_t ng = (int32_t)grs.size();
   // Mostly passive pieces: the rays of the few groups cost less than
   // looking the passive pieces over.
-  if (ng == 0 || 4 * (size_t)ng < g_ov.pieces.size()) return -1;
+  // Chains among the groups all over: their probes need the ray index, and
+  // with it the rays of the groups cost about what passing their sides does.
+  if (ng == 0 || 4 * (size_t)ng < g_ov.pieces.size() || 16 * g_ov.chains.size() > (size_t)ng) return -1;
   bool passive = false;
   for (const OvPiece& pc : g_ov.pieces) passive = passive || !pc.active;
   if (passive && !passive_pieces_apart()) return -1;
