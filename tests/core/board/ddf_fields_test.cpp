@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/board/ddf_fields.h"
 #include "libs/records/text_stream.h"
@@ -78,6 +80,45 @@ TEST_F(DdfField, NumbersMustParseCompletely) {
     EXPECT_EQ(ddf_read_field(s, &out, ";", c.type, 0), c.result) << c.text;
     scan_close(s);
     stream = nullptr;
+  }
+}
+
+// Fields cut in the buffer read as those read character by character: the
+// same results, values, separators and lines, on random records with CR LF
+// and LF line ends, in text and binary mode.
+TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
+  std::mt19937 rng(48);
+  const char* pieces[] = {"12", "-7", "0", "4294967295", "4294967296", "2147483648", "-2147483648", "999999999",
+                          "1000000000", "0x1F", "ff", "00000003", "FFFFFFFF", "1FFFFFFFF", "1.5", "-", "ab",
+                          "12x", " ", "  ", "\t", ",", ";", ":", "=", "\n", "\r\n", "\r", "\n\n", "+3"};
+  const char* seps[] = {" ", "\n", " \n", ",", " ;\n", " \n:;", ";=\n", ", \n"};
+  const int types[] = {DDF_INT, DDF_UINT, DDF_HEX, DDF_INT16, DDF_TEXT, DDF_FLOAT, DDF_INT64};
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const size_t length = round % 8 == 0 ? SCAN_BLOCK + 2000 : 3000;
+    while (text.size() < length) text += pieces[rng() % std::size(pieces)];
+    home.write("r.txt", text);
+    const std::string file = home.file("r.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      bool was = scan_buffer_tokens_enable(fast == 1);
+      std::mt19937 steps(seed);
+      ScanStream* s = scan_open_mode(file.c_str(), round % 2);
+      for (;;) {
+        const int type = types[steps() % std::size(types)];
+        const char* sep = seps[steps() % std::size(seps)];
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        int r = ddf_read_field(s, out, sep, type, 9);
+        runs[fast].push_back(std::to_string(r) + ":" + std::string(out, sizeof out) + ":" +
+                             std::to_string(ddf_last_separator()) + ":" + std::to_string(scan_line_number(s)));
+        if (r == DDF_EOF) break;
+      }
+      scan_close(s);
+      scan_buffer_tokens_enable(was);
+    }
+    ASSERT_EQ(runs[0], runs[1]) << "round " << round;
   }
 }
 
