@@ -46,27 +46,25 @@ bool same_text(const char* a, const char* b) {
 // The readers pass a few constant separator strings: their sets are made
 // once and found by address, checked against the characters they were made
 // from.
+FieldSet g_scratch_set;  // a set made for one read only
+
 const FieldSet& field_set(const char* separators) {
-  constexpr int kSlots = 64;  // open addressing by address
+  constexpr int kSlots = 64;  // open addressing by address; kept until the program ends
   static FieldSet sets[kSlots];
-  static FieldSet scratch;
   const auto at = reinterpret_cast<uintptr_t>(separators);
-  const size_t home = (at ^ at >> 6 ^ at >> 12) % kSlots;
+  const size_t home = static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 58);  // 0 to 63
   for (size_t i = home, probes = 0; probes < 8; i = (i + 1) % kSlots, ++probes) {
     FieldSet& f = sets[i];
     if (f.key == separators && same_text(f.text, separators)) return f;
-    if (f.key == nullptr || probes == 7) {
-      // New here (or taking the last probe's place): made from the characters.
-      FieldSet* made = std::strlen(separators) < sizeof f.text ? &f : &scratch;
-      field_set_make(made, separators);
-      if (made == &f) {
-        f.key = separators;
-        std::memcpy(f.text, separators, std::strlen(separators) + 1);
-      }
-      return *made;
+    if (f.key == nullptr && std::strlen(separators) < sizeof f.text) {
+      field_set_make(&f, separators);
+      f.key = separators;
+      std::memcpy(f.text, separators, std::strlen(separators) + 1);
+      return f;
     }
   }
-  return scratch;  // not reached
+  field_set_make(&g_scratch_set, separators);
+  return g_scratch_set;
 }
 
 // Stores a parsed number as the field type wants it.
@@ -195,6 +193,51 @@ int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int ty
     }
   }
   return read_field_token(stream, dst, f, type, size, radix, is_signed);
+}
+
+void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t count) {
+  run->fields = fields;
+  run->count = count;
+  int32_t n = 0;
+  for (; n < DDF_RUN_MAX && n < count && is_number_type(fields[n].type); ++n) {
+    const FieldSet& f = field_set(fields[n].separators);
+    run->sets[n] = f.set;
+    run->line_end_ok[n] = f.line_end_ok;
+    run->scan[n] = {&run->sets[n], fields[n].type == DDF_HEX ? 16 : 10,
+                    fields[n].type != DDF_UINT && fields[n].type != DDF_HEX};
+  }
+  run->numbers = n;
+}
+
+int ddf_read_run(ScanStream* stream, const DdfFieldRun& run) {
+  const DdfFieldSpec* const fields = run.fields;
+  int32_t done = 0;
+  while (done < run.count) {
+    int32_t values[DDF_RUN_MAX];
+    const int32_t got = done < run.numbers ? scan_numbers_in_buffer(stream, run.numbers - done, run.scan + done, values) : 0;
+    if (got == 0) {
+      const DdfFieldSpec& f = fields[done];
+      const int r = ddf_read_field(stream, f.dst, f.separators, f.type, 0);
+      if (r != 0) return r;
+      ++done;
+      continue;
+    }
+    // Only the last can have ended at a line end.
+    for (int32_t i = 0; i + 1 < got; ++i) store_number(fields[done + i].dst, fields[done + i].type, values[i]);
+    const int end = scan_last_delim(stream);
+    g_ddf.last_separator = end;
+    const int32_t last = done + got - 1;
+    if (is_line_end(end) && !run.line_end_ok[last]) return DDF_SYNTAX;
+    store_number(fields[last].dst, fields[last].type, values[got - 1]);
+    done += got;
+  }
+  return DDF_OK;
+}
+
+int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count) {
+  DdfFieldRun run;
+  ddf_fields_prepare(&run, fields, count);
+  return ddf_read_run(stream, run);
 }
 
 int ddf_last_separator() { return g_ddf.last_separator; }

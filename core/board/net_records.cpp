@@ -316,10 +316,12 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
 
 int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
   int32_t pins = comp->shape->pad_count;
+  uint32_t net, layers;
+  const DdfFieldSpec pin[] = {{&net, DDF_BL, DDF_UINT}, {&layers, DDF_BL_EOL, DDF_HEX}};
+  DdfFieldRun run;
+  ddf_fields_prepare(&run, pin, 2);
   for (int32_t i = 0; i < pins; ++i) {
-    uint32_t net, layers;
-    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
-    DDF_FIELD(s, &layers, DDF_BL_EOL, DDF_HEX);
+    if (int32_t r = ddf_read_run(s, run)) return r;
     if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
     if (old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);

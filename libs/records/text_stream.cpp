@@ -178,47 +178,59 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
 }
 }  // namespace
 
-int scan_number_in_buffer(ScanStream* s, const ScanDelims& set, int radix, int is_signed, int32_t* value) {
-  if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
+namespace {
+// Where a run of numbers read in the buffer stands: nothing is written to
+// the stream until the run ends.
+struct NumberCursor {
+  const unsigned char* p;    // next byte
+  const unsigned char* end;  // end of the buffered bytes (a NUL stands there)
+  int32_t lines;             // line ends passed
+  const unsigned char* first;  // the last number's token
+  int32_t len;
+  int delim;                 // the character that ended it
+};
+
+// Reads one plain number at the cursor as the character loop would cut it;
+// false (the cursor then of no use) when it is not one or leaves the buffer.
+inline bool number_at(NumberCursor& k, const ScanDelims& set, int radix, int is_signed, int32_t* value) {
   // A CR LF pair reads as LF: both must end a token alike.
-  if (!in_set(set.bits, '\n') || !in_set(set.bits, '\r')) return 0;
+  if (!in_set(set.bits, '\n') || !in_set(set.bits, '\r')) return false;
   // Separators are nearly always below 64: one word of each set decides.
   const uint64_t bits0 = set.bits[0], skips0 = set.skips[0];
   auto is_delim = [&](unsigned c) { return c < 64 ? (bits0 >> c) & 1 : in_set(set.bits, static_cast<int>(c)); };
   auto is_skip = [&](unsigned c) { return c < 64 ? (skips0 >> c) & 1 : in_set(set.skips, static_cast<int>(c)); };
-  // The buffered bytes end in a NUL, which no scan here passes: a NUL is
-  // left to the character loop.
-  const unsigned char* p = s->buffer + s->position;
-  const unsigned char* const end = s->buffer + s->bytes_read;
-  int32_t lines = 0;
+  const unsigned char* p = k.p;
+  const unsigned char* const end = k.end;
   // The delimiter at p as the character loop reads it, p moved past it (a
   // CR LF pair is one LF in either mode); -1 when that needs a byte beyond
   // the buffer.
   auto take_delim = [&]() -> int {
     int c = *p++;
     if (c == '\n') {
-      ++lines;
+      ++k.lines;
     } else if (c == '\r') {
       if (p == end) return -1;
       if (*p == '\n') {
         ++p;
-        ++lines;
+        ++k.lines;
         c = '\n';
       }
     }
     return c;
   };
+  // The buffered bytes end in a NUL, which no scan here passes: a NUL is
+  // left to the character loop.
   unsigned c;
   for (;;) {
     // Skipped characters; line ends among them are left to the loop.
     while (is_skip(c = *p)) {
-      if (c == '\r' || c == '\0') return 0;
-      lines += c == '\n';
+      if (c == '\r' || c == '\0') return false;
+      k.lines += c == '\n';
       ++p;
     }
-    if (c == '\0') return 0;
+    if (c == '\0') return false;
     if (!is_delim(c)) break;
-    if (take_delim() < 0) return 0;  // an empty token
+    if (take_delim() < 0) return false;  // an empty token
   }
   const unsigned char* const first = p;
   const bool negative = is_signed && c == '-';
@@ -227,7 +239,7 @@ int scan_number_in_buffer(ScanStream* s, const ScanDelims& set, int radix, int i
   uint32_t v = 0;
   if (radix == 10) {
     for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
-    if (p - digits > 9) return 0;
+    if (p - digits > 9) return false;
   } else if (radix == 16 && !negative) {
     for (;; ++p) {
       const unsigned b = *p, lower = b | 0x20;
@@ -235,23 +247,56 @@ int scan_number_in_buffer(ScanStream* s, const ScanDelims& set, int radix, int i
       else if (lower - 'a' <= 'f' - 'a') v = v << 4 | (lower - 'a' + 10);
       else break;
     }
-    if (p - digits > 8) return 0;
+    if (p - digits > 8) return false;
   } else {
-    return 0;
+    return false;
   }
-  if (p == digits || p == end || !is_delim(*p)) return 0;
+  if (p == digits || p == end || !is_delim(*p)) return false;
   const int32_t len = static_cast<int32_t>(p - first);
   const int delim = take_delim();
-  if (delim < 0) return 0;
-  s->position = static_cast<int32_t>(p - s->buffer);
-  s->line_number += lines;
-  s->last_delim = delim;
-  // At most ten characters: one fixed copy where the buffer allows it.
-  if (first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
-  else std::memcpy(s->last_token, first, static_cast<size_t>(len));
-  s->last_token[len] = '\0';
+  if (delim < 0) return false;
+  k.p = p;
+  k.first = first;
+  k.len = len;
+  k.delim = delim;
   *value = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
+  return true;
+}
+
+// The stream where the cursor stands after its last number.
+void number_commit(ScanStream* s, const NumberCursor& k) {
+  s->position = static_cast<int32_t>(k.p - s->buffer);
+  s->line_number += k.lines;
+  s->last_delim = k.delim;
+  // At most ten characters: one fixed copy where the buffer allows it.
+  if (k.first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, k.first, 16);
+  else std::memcpy(s->last_token, k.first, static_cast<size_t>(k.len));
+  s->last_token[k.len] = '\0';
+}
+}  // namespace
+
+int scan_number_in_buffer(ScanStream* s, const ScanDelims& set, int radix, int is_signed, int32_t* value) {
+  if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
+  NumberCursor k{s->buffer + s->position, s->buffer + s->bytes_read, 0, nullptr, 0, 0};
+  if (!number_at(k, set, radix, is_signed, value)) return 0;
+  number_commit(s, k);
   return 1;
+}
+
+int scan_numbers_in_buffer(ScanStream* s, int count, const ScanNumber* fields, int32_t* values) {
+  if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
+  NumberCursor k{s->buffer + s->position, s->buffer + s->bytes_read, 0, nullptr, 0, 0};
+  int got = 0;
+  while (got < count) {
+    NumberCursor next = k;
+    const ScanNumber& f = fields[got];
+    if (!number_at(next, *f.set, f.radix, f.is_signed, &values[got])) break;
+    k = next;
+    ++got;
+    if (k.delim == '\n' || k.delim == '\r') break;
+  }
+  if (got) number_commit(s, k);
+  return got;
 }
 
 int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, const char** token, int32_t* length) {
