@@ -310,17 +310,15 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
                                   {&end, DDF_BL, DDF_INT},
                                   {&net, DDF_BL, DDF_UINT},
                                   {&code, DDF_BL, DDF_UINT},
-                                  {&flags, " ;\n", DDF_UINT}};
+                                  {&flags, " ;\n", DDF_UINT, ';'},
+                                  {&kind, " ;\n", DDF_UINT}};
+  // The kind follows unless the flags end the record.
   DdfFieldRun run;
-  ddf_fields_prepare(&run, element, 5);
+  ddf_fields_prepare(&run, element, has_kind ? 6 : 5);
   for (;;) {
     kind = 0;
     if (int32_t r = ddf_read_run(s, run)) return r;
-    bool last = ddf_last_separator() == ';';
-    if (has_kind && !last) {
-      DDF_FIELD(s, &kind, " ;\n", DDF_UINT);
-      last = ddf_last_separator() == ';';
-    }
+    const bool last = ddf_last_separator() == ';';
     if (!net_ok(net)) return DDF_SYNTAX;
     flags = translate_flags(flags, major, minor);
     if (!has_kind) kind = flags & 0x3F;

@@ -204,7 +204,7 @@ void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t co
     run->sets[n] = f.set;
     run->line_end_ok[n] = f.line_end_ok;
     run->scan[n] = {&run->sets[n], fields[n].type == DDF_HEX ? 16 : 10,
-                    fields[n].type != DDF_UINT && fields[n].type != DDF_HEX};
+                    fields[n].type != DDF_UINT && fields[n].type != DDF_HEX, fields[n].ends_run};
   }
   run->numbers = n;
 }
@@ -219,6 +219,7 @@ int ddf_read_run(ScanStream* stream, const DdfFieldRun& run) {
       const DdfFieldSpec& f = fields[done];
       const int r = ddf_read_field(stream, f.dst, f.separators, f.type, 0);
       if (r != 0) return r;
+      if (f.ends_run && g_ddf.last_separator == f.ends_run) return DDF_OK;
       ++done;
       continue;
     }
@@ -229,6 +230,7 @@ int ddf_read_run(ScanStream* stream, const DdfFieldRun& run) {
     const int32_t last = done + got - 1;
     if (is_line_end(end) && !run.line_end_ok[last]) return DDF_SYNTAX;
     store_number(fields[last].dst, fields[last].type, values[got - 1]);
+    if (fields[last].ends_run && end == fields[last].ends_run) return DDF_OK;
     done += got;
   }
   return DDF_OK;

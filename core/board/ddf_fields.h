@@ -32,12 +32,14 @@ inline constexpr int DDF_INT64 = 16;    // int64_t, signed decimal (not checked 
 // completely or an unknown type. size is used by DDF_TEXT only.
 int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size);
 // Reads the fields in order as ddf_read_field calls one after the other
-// would (size 0), storing each that is read; DDF_OK, or the first non-zero
-// result. For the long runs of number fields of a design file.
+// would (size 0), storing each that is read, up to the end of the fields or
+// a field ended by its ends_run; DDF_OK, or the first non-zero result. For
+// the long runs of number fields of a design file.
 struct DdfFieldSpec {
   void* dst;
   const char* separators;
   int type;
+  int ends_run = 0;  // a separator that, ending this field, leaves the fields after it unread
 };
 int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count);
 // The same with the separator sets made once for many reads of the same

@@ -15,6 +15,7 @@ struct BlkIndex {
   OpenMap::node_type open_node;            // a node of open kept for the next entry
   uint64_t next_serial = 0;                // serial of the next new block
   BlkBlock* spare = nullptr;               // the last emptied block, kept for the next new one
+  BlkBlock* last = nullptr;                // the block of the last release (null: none)
 };
 
 namespace {
@@ -95,6 +96,7 @@ void free_block(BlkPool* pool, BlkBlock* b) {
   open_remove(pool->index, b);
   if (pool->index->spare) {
     pool->index->by_addr.erase(reinterpret_cast<uintptr_t>(b));
+    if (pool->index->last == b) pool->index->last = nullptr;
     mem_free(b);
   } else {
     // It stays in by_addr: a release into it finds no record in use.
@@ -140,12 +142,18 @@ void* blkget(BlkPool* pool) {
 
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
-  auto& by_addr = pool->index->by_addr;
-  auto it = by_addr.lower_bound(addr);  // first block starting at or after p
-  if (it == by_addr.begin()) return -1;
-  --it;  // the block starting below p, the only one p can lie in
-  BlkBlock* b = it->second;
-  if (addr >= it->first + block_size(pool)) return -1;
+  // Releases come in runs into one block: try the last one first.
+  BlkBlock* b = pool->index->last;
+  const auto at = reinterpret_cast<uintptr_t>(b);
+  if (!b || addr < at || addr >= at + block_size(pool)) {
+    auto& by_addr = pool->index->by_addr;
+    auto it = by_addr.lower_bound(addr);  // first block starting at or after p
+    if (it == by_addr.begin()) return -1;
+    --it;  // the block starting below p, the only one p can lie in
+    b = it->second;
+    if (addr >= it->first + block_size(pool)) return -1;
+    pool->index->last = b;
+  }
   auto recs = reinterpret_cast<uintptr_t>(records_of(pool, b));
   if (addr < recs) return -1;
   size_t i = (addr - recs) / static_cast<size_t>(pool->rec_size);

@@ -293,7 +293,7 @@ int scan_numbers_in_buffer(ScanStream* s, int count, const ScanNumber* fields, i
     if (!number_at(next, *f.set, f.radix, f.is_signed, &values[got])) break;
     k = next;
     ++got;
-    if (k.delim == '\n' || k.delim == '\r') break;
+    if (k.delim == '\n' || k.delim == '\r' || (f.stop && k.delim == f.stop)) break;
   }
   if (got) number_commit(s, k);
   return got;

@@ -68,12 +68,13 @@ int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, c
 int scan_number_in_buffer(ScanStream* stream, const ScanDelims& set, int radix, int is_signed, int32_t* value);
 // Up to count numbers in a row, each as scan_number_in_buffer reads it with
 // its own set and number form; stops at the first it cannot take and after
-// one ended by a line end. Returns how many it read into values, the stream
-// standing after the last of them.
+// one ended by a line end or by its stop character. Returns how many it read
+// into values, the stream standing after the last of them.
 struct ScanNumber {
   const ScanDelims* set;
   int radix;
   int is_signed;
+  int stop;  // 0, or a delimiter after which no more are read
 };
 int scan_numbers_in_buffer(ScanStream* stream, int count, const ScanNumber* fields, int32_t* values);
 // Off: every token is read character by character (the tests compare both

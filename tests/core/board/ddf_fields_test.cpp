@@ -122,11 +122,15 @@ TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
         } else {
           DdfFieldSpec run[6];
           for (int i = 0; i < count; ++i)
-            run[i] = {out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)]};
+            run[i] = {out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
+                      steps() % 3 == 0 ? ';' : 0};
           if (fast) {
             r = ddf_read_fields(s, run, count);
           } else {
-            for (int i = 0; i < count && r == 0; ++i) r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+            for (int i = 0; i < count && r == 0; ++i) {
+              r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+              if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
+            }
           }
         }
         runs[fast].push_back(std::to_string(r) + ":" + std::string(&out[0][0], sizeof out) + ":" +
