@@ -138,6 +138,8 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
     at = p;
     if ((c = take()) < 0) return false;
   } while (in_set(skips, c));
+  // A token cannot start with a character read other than it stands.
+  if (!in_set(bits, c) && *at != c) return false;
   const unsigned char* const first = at;
   while (!in_set(bits, c)) {
     if (p == end) return false;
