@@ -311,6 +311,11 @@ int32_t ddf_printf(FILE* file, const char* fmt, ...) {
   return put_text(file, text);
 }
 
+int32_t ddf_put_text(FILE* file, const char* text) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  return put_text(file, text);
+}
+
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
   if (file == g_ddf.out && g_ddf.out_error) return -1;
   char text[24 * 16];
