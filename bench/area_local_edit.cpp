@@ -4,8 +4,10 @@
 // between them on every layer. A trace is added across the middle of layer
 // 2 and that layer's pour refilled; then the trace is moved 1 mm and the
 // pour refilled again. Each fill is checked to have lost the trace's area.
-// The same refills with every sweep of the voiding run again (the landed
-// way) are the reference in the same run.
+// Every pour is filled once first, so a refill can take what the last fill
+// of the pour kept. The same refills with nothing kept (the way before the
+// memo) and with every sweep of the voiding run again as well (the landed
+// way) are the references in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_board.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/area_void.h"
 #include "core/copper/trace_draw.h"
 #include "libs/graph/point_queries.h"
@@ -114,11 +117,13 @@ __attribute__((noinline)) double refill(TrcHandle* pour, int32_t x, int32_t y) {
 struct Figures {
   double add_ms = 0, move_ms = 0;
 };
-std::map<int, std::map<int, Figures>> g_figures;  // kept sweeps (1) or not (0) -> side -> times
+// Ways: 1 kept sweeps and memo, 2 kept sweeps only, 0 neither.
+std::map<int, std::map<int, Figures>> g_figures;  // way -> side -> times
 
 void BM_LocalEdit(benchmark::State& state) {
   const int32_t side_mm = (int32_t)state.range(0), kept = (int32_t)state.range(1);
-  void_kept_sweeps(kept);
+  void_kept_sweeps(kept != 0);
+  poly_memo_keep(kept == 1);
   board_setup();
   board_build(side_mm);
   TrcHandle* pour = g_pours[1];
@@ -138,11 +143,13 @@ void BM_LocalEdit(benchmark::State& state) {
   }
   g_figures[kept][side_mm] = f;
   board_teardown();
+  poly_memo_forget();
   void_kept_sweeps(1);
+  poly_memo_keep(1);
 }
 
 BENCHMARK(BM_LocalEdit)
-    ->ArgsProduct({{50, 71, 100, 141}, {1, 0}})
+    ->ArgsProduct({{50, 71, 100, 141}, {1, 2, 0}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -154,12 +161,14 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nrefill of one pour after a one-trace edit (ms; aim: under 50 at 100 mm)\n");
-  std::printf("%8s %10s %10s %12s %12s %8s\n", "side mm", "add", "move", "add, swept", "move, swept", "growth");
+  std::printf("%8s %8s %8s %11s %11s %11s %11s %8s\n", "side mm", "add", "move", "add, anew", "move, anew",
+              "add, swept", "move, swept", "growth");
   double last = 0;
   for (int32_t side : kSides) {
     if (!g_figures[1].count(side)) continue;
-    const Figures &k = g_figures[1][side], &s = g_figures[0][side];
-    std::printf("%8d %10.1f %10.1f %12.1f %12.1f", side, k.add_ms, k.move_ms, s.add_ms, s.move_ms);
+    const Figures &k = g_figures[1][side], &c = g_figures[2][side], &s = g_figures[0][side];
+    std::printf("%8d %8.1f %8.1f %11.1f %11.1f %11.1f %11.1f", side, k.add_ms, k.move_ms, c.add_ms, c.move_ms,
+                s.add_ms, s.move_ms);
     if (last > 0) std::printf(" %8.2f", k.add_ms / last);
     std::printf("\n");
     last = k.add_ms;

@@ -124,6 +124,12 @@ struct Shape {
   Ring (*make)(int32_t, int);
 };
 const Shape kShapes[] = {{"rectilinear", rectilinear}, {"octilinear", octilinear}, {"comb", comb}};
+// POLY_BENCH_SHAPE (environment) keeps the pairs of that one shape, for
+// profiling a case alone.
+bool shape_wanted(const Shape& s) {
+  const char* only = std::getenv("POLY_BENCH_SHAPE");
+  return !only || std::string(only) == s.name;
+}
 // POLY_BENCH_MAX (environment) caps the sizes, for slower builds.
 const std::vector<int32_t> kPoints = [] {
   std::vector<int32_t> sizes;
@@ -236,6 +242,7 @@ void record(benchmark::State& state, const std::string& name, const std::functio
 
 void register_pairs() {
   for (const Shape& s : kShapes) {
+    if (!shape_wanted(s)) continue;
     for (int op = 0; op < 2; ++op) {
       const std::string base = std::string(s.name) + (op ? " subtract" : " union");
       auto ours = [&s, op](benchmark::State& state) {
@@ -429,7 +436,8 @@ void print_summary() {
 
 int main(int argc, char** argv) {
   for (const Shape& s : kShapes)
-    for (int32_t n : kPoints) check_pair(s, n);
+    if (shape_wanted(s))
+      for (int32_t n : kPoints) check_pair(s, n);
   for (int n : kVoids) check_fill(n);
   register_pairs();
   benchmark::Initialize(&argc, argv);

@@ -28,6 +28,7 @@
 #include "core/copper/drc.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/pad_store.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_select.h"
 #include "core/copper/trace_store.h"
@@ -566,6 +567,7 @@ void dsg_clear() {
   grp_free();
   trc_clear_all();
   trc_layer_clear(TRC_LAYER_OUTLINE);  // the outline goes with the BOARD shape
+  poly_memo_forget();  // the refills' kept results belong to the old areas
   cmp_delete_all();
   pad_tree_clear();
   shp_delete_all();

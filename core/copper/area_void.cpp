@@ -2,8 +2,10 @@
 
 #include "core/board/board_texts.h"
 #include "core/board/technology.h"
+#include "core/copper/box_grid.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/pad_geometry.h"
+#include "core/copper/poly_memo.h"
 #include "core/copper/spatial_search.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
@@ -13,8 +15,11 @@
 #include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "libs/graph/poly_draw.h"
+#include "libs/graph/poly_overlay.h"
+#include "libs/graph/point_queries.h"
 #include "libs/graph/stroke_font.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +130,11 @@ struct VoidState {
   int32_t pad_reach;         // largest distance of any pin/via search so far
   int32_t debug;             // visual debug switch
   std::vector<GeoPoly*> joined;  // copies of the voids united with the current void, not yet joined in
+  PolyMemo* memo;                // the area's kept unions (kept sweeps only)
+  const GeoPoly* memo_poly;      // the current void known to the memo ...
+  uint32_t memo_id;              // ... by this id
+  bool memo_ok;                  // ... and whether its unions may be kept
+  bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
 };
 VoidState g_void;
 
@@ -295,8 +305,27 @@ GeoPoly* pad_void_poly(const PadHandle* h, const PadInfo& p, const VoidObj& o) {
   return poly;
 }
 
+// The generator and arguments of a void made by a plain generator.
+bool trc_void_args(const TrcHandle* h, const VoidObj& o, PolyMemo::Args* a) {
+  const TrcKind kind = h->kind & TRC_ALL;
+  if (kind == TRC_AREA || kind == TRC_ARC) return false;
+  *a = {1, o.g.seg.x1, o.g.seg.y1, o.g.seg.x2, o.g.seg.y2, o.len, 0};
+  return true;
+}
+bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyMemo::Args* a) {
+  if (h->rec->net == g_void.net && h->rec->net != TRC_NET_NONE) return false;
+  if (p.form == PF_POINT)
+    *a = {2, p.bx1, p.by1, o.len, 0, 0, 0};
+  else if (p.form == PF_BOX)
+    *a = {3, o.g.box->x1, o.g.box->y1, o.g.box->x2, o.g.box->y2, o.len, 0};
+  else
+    return false;
+  return true;
+}
+
 void add_void(GeoPoly* poly) {
   void_join();
+  g_void.memo_poly = nullptr;
   g_void.current = poly_list_append(&g_void.voids, poly);
   stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
   void_progress();
@@ -372,11 +401,24 @@ struct Sweep {
   }
 };
 
+// The void of an object depends on nothing but the object and the area, yet
+// a near one is tried against every voided neighbour: it is made once and
+// kept for the computation. With the memo it is known by its memo id, and
+// a void of a plain generator (a trace's stadium, a pin's circle or grown
+// box) by the generator's arguments: its polygon is made only when a union
+// needs it, from the same points.
+struct NearVoid {
+  GeoPoly* poly = nullptr;  // made, or null while only its id is known
+  uint32_t id = 0;
+  bool keyed = false;  // id is its memo id
+  GeoPoly* get();
+};
+
 struct VoidSweeps {
   bool on = true;  // the kept sweeps serve; off: every sweep is run again
   Sweep<TrcHandle, TrcRec> outline, traces, areas, all;
   Sweep<PadHandle, PadRec> pads;
-  std::unordered_map<const void*, GeoPoly*> void_of;  // kept voids of near objects, by record
+  std::unordered_map<const void*, NearVoid> void_of;  // kept voids of near objects, by record
   Sweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
 } g_sweeps;
@@ -425,19 +467,20 @@ void pad_voided(PadHandle* h) {
   if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
 }
 
-// The void of an object depends on nothing but the object and the area, yet
-// a near one is tried against every voided neighbour: it is made once and
-// kept for the computation (make builds it; without the kept sweeps every
-// try makes its own, which done_with frees).
+bool memo_id(const GeoPoly* poly, uint32_t* id);
+
 template <class Make>
-GeoPoly* kept_void(const void* rec, Make make) {
-  if (!g_sweeps.on) return make();
-  GeoPoly*& poly = g_sweeps.void_of[rec];
-  if (!poly) poly = make();
-  return poly;
-}
-void done_with(GeoPoly* poly) {
-  if (!g_sweeps.on) poly_free(poly);
+NearVoid& kept_void(const void* rec, const PolyMemo::Args* args, Make make) {
+  NearVoid& nv = g_sweeps.void_of[rec];
+  if (nv.poly || nv.keyed) return nv;
+  if (args && g_void.memo && g_void.memo->find_made(*args, &nv.id)) {
+    nv.keyed = true;
+    return nv;
+  }
+  nv.poly = make();
+  nv.keyed = memo_id(nv.poly, &nv.id);
+  if (args && nv.keyed) g_void.memo->keep_made(*args, nv.id);
+  return nv;
 }
 // The same for a void that goes into the list (the caller's).
 template <class Make>
@@ -445,14 +488,29 @@ GeoPoly* take_void(const void* rec, Make make) {
   if (!g_sweeps.on) return make();
   auto at = g_sweeps.void_of.find(rec);
   if (at == g_sweeps.void_of.end()) return make();
-  GeoPoly* poly = at->second;
+  GeoPoly* poly = at->second.get();
   g_sweeps.void_of.erase(at);
   return poly;
 }
 
 void drop_kept_voids() {
-  for (auto& [rec, poly] : g_sweeps.void_of) poly_free(poly);
+  for (auto& [rec, nv] : g_sweeps.void_of)
+    if (nv.poly) poly_free(nv.poly);
   g_sweeps.void_of.clear();
+}
+
+int merge_near(NearVoid& nv);
+
+// Unites the void of a near object (made by make) with the current void.
+template <class Make>
+int merge_void_of(const void* rec, const PolyMemo::Args* args, Make make) {
+  if (!g_sweeps.on) {
+    GeoPoly* poly = make();
+    const int r = void_merge(poly);
+    poly_free(poly);
+    return r;
+  }
+  return merge_near(kept_void(rec, args, make));
 }
 
 // The re-check window: the object's extent grown by f, clipped to W.
@@ -515,9 +573,9 @@ int trc_neighbour(TrcHandle* h) {
                     static_cast<long>(4 * w / 3), static_cast<long>(4 * w));
   const bool near = s <= 4 * w / 3 || (s < 4 * w && (o.arc || g_void.cur.arc));
   if (!near) return 0;
-  GeoPoly* poly = kept_void(h->rec, [&] { return trc_void_poly(h, o); });
-  if (void_merge(poly)) trc_voided(h);
-  done_with(poly);
+  PolyMemo::Args args;
+  const bool plain = trc_void_args(h, o, &args);
+  if (merge_void_of(h->rec, plain ? &args : nullptr, [&] { return trc_void_poly(h, o); })) trc_voided(h);
   return 0;
 }
 
@@ -789,9 +847,9 @@ int pad_void_conn(PadHandle* h) {
   const int64_t w = sq(int64_t{o.len_merge} + g_void.cur.f);
   const int64_t s = geom_dist2(o.g, g_void.cur.g);
   if (s <= 4 * w / 3 || (s < 4 * w && (g_void.cur.arc || o.oblique))) {
-    GeoPoly* poly = kept_void(h->rec, [&] { return pad_void_poly(h, p, o); });
-    if (void_merge(poly)) pad_voided(h);
-    done_with(poly);
+    PolyMemo::Args args;
+    const bool plain = pad_void_args(h, p, o, &args);
+    if (merge_void_of(h->rec, plain ? &args : nullptr, [&] { return pad_void_poly(h, p, o); })) pad_voided(h);
   }
   geom_release(o.g);
   return 0;
@@ -804,19 +862,103 @@ bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
          b->box->y1 <= a->box->y2;
 }
 
-// 1 when poly unites with one of the outlines.
-bool unites_with(const GeoPoly* poly, const GeoPoly* other) {
+// ---- kept unions ----
+//
+// A union depends on the points of the two outlines and on their boxes
+// (none united whose boxes do not meet): where each box is that of its
+// points, the union of the area's last voiding is taken again.
+
+// The polygon's memo id; false when its unions may not be kept.
+bool memo_id(const GeoPoly* poly, uint32_t* id) {
+  if (!g_void.memo || !poly->pts || !poly->box) return false;
+  *id = g_void.memo->intern(poly);
+  const MemoBox& b = g_void.memo->box(*id);
+  return b.x1 == poly->box->x1 && b.y1 == poly->box->y1 && b.x2 == poly->box->x2 && b.y2 == poly->box->y2;
+}
+bool current_id(uint32_t* id) {
+  const GeoPoly* cur = (*g_void.current)->poly;
+  if (g_void.memo_poly != cur) {
+    g_void.memo_ok = memo_id(cur, &g_void.memo_id);
+    g_void.memo_poly = cur;
+  }
+  *id = g_void.memo_id;
+  return g_void.memo_ok;
+}
+
+// A kept union that gave one outline becomes the current void by its id
+// alone: its polygon is made when something reads the current void.
+void set_lazy_current(uint32_t id) {
+  g_void.lazy = true;
+  g_void.memo_id = id;
+  g_void.memo_ok = true;
+  g_void.memo_poly = (*g_void.current)->poly;
+}
+GeoPoly* current_poly() {
+  PolyListNode* node = *g_void.current;
+  if (g_void.lazy) {
+    g_void.lazy = false;
+    poly_free(node->poly);
+    node->poly = g_void.memo->poly(g_void.memo_id);
+    g_void.memo_poly = node->poly;
+  }
+  return node->poly;
+}
+
+// poly_merge(a, b, link), or the kept union of a and b (memo ids ia and
+// b.id): the same outlines pushed at link, the same answer.
+int merge_kept(const GeoPoly* a, NearVoid& b, uint32_t ia, PolyListNode** link) {
+  PolyMemo& memo = *g_void.memo;
+  if (const PolyMemo::Result* kept = memo.find(PolyMemo::MERGE, ia, b.id)) {
+    PolyListNode** at = link;
+    for (uint32_t k = 0; k < kept->count; ++k) at = &poly_list_push(at, memo.poly(memo.made(*kept, k)))->next;
+    return kept->r;
+  }
+  PolyListNode* made = nullptr;
+  const int r = poly_merge(a, b.get(), &made);
+  std::vector<uint32_t> ids;
+  PolyListNode* last = nullptr;
+  for (PolyListNode* n = made; n; n = n->next) {
+    ids.push_back(memo.intern(n->poly));
+    last = n;
+  }
+  memo.keep(PolyMemo::MERGE, ia, b.id, r, false, ids);
+  if (last) {
+    last->next = *link;
+    *link = made;
+  }
+  return r;
+}
+
+// 1 when the void unites with the outline (the current void's when
+// other_is_current).
+bool unites_with(NearVoid& nv, const GeoPoly* other, bool other_is_current = false) {
+  const GeoPoly* poly = nv.get();
   if (!boxes_meet(poly, other)) return false;
+  uint32_t ia = 0;
+  const bool kept = nv.keyed && (other_is_current ? current_id(&ia) : memo_id(other, &ia));
+  if (kept)
+    if (const PolyMemo::Result* r = g_void.memo->find(PolyMemo::UNITES, ia, nv.id)) return r->r > 0;
   PolyListNode* tmp = nullptr;
   const int r = poly_merge(other, poly, &tmp);
   poly_list_free(&tmp);
+  if (kept) g_void.memo->keep(PolyMemo::UNITES, ia, nv.id, r, false, {});
   return r > 0;
 }
 
-// Replaces the current void by the union of old and poly, pairwise.
-bool merge_into_current(GeoPoly* poly) {
-  GeoPoly* old = (*g_void.current)->poly;
-  if (poly_merge(old, poly, g_void.current) <= 0) return false;
+// Replaces the current void by the union of old and the void, pairwise.
+bool merge_into_current(NearVoid& nv) {
+  uint32_t ia = 0;
+  const bool kept = nv.keyed && current_id(&ia);
+  if (kept)
+    if (const PolyMemo::Result* res = g_void.memo->find(PolyMemo::MERGE, ia, nv.id))
+      if (res->r > 0 && res->count == 1) {
+        set_lazy_current(g_void.memo->made(*res, 0));
+        return true;
+      }
+  GeoPoly* old = current_poly();
+  if ((kept ? merge_kept(old, nv, ia, g_void.current) : poly_merge(old, nv.get(), g_void.current)) <= 0)
+    return false;
+  g_void.memo_poly = nullptr;
   PolyListNode** link = void_list_find(g_void.current, old);
   if (link) {
     PolyListNode* node = *link;
@@ -824,6 +966,13 @@ bool merge_into_current(GeoPoly* poly) {
     poly_list_node_free(node);
   }
   return true;
+}
+
+bool merge_into_current(GeoPoly* poly) {
+  NearVoid nv;
+  nv.poly = poly;
+  nv.keyed = memo_id(poly, &nv.id);
+  return merge_into_current(nv);
 }
 
 }  // namespace
@@ -834,6 +983,7 @@ bool merge_into_current(GeoPoly* poly) {
 constexpr int32_t JOIN_POINTS = 512;
 
 static bool current_is_large() {
+  if (g_void.lazy) return g_void.memo->points(g_void.memo_id).size() >= (size_t)JOIN_POINTS;
   int32_t n = 0;
   for (const PntNode* p = (*g_void.current)->poly->pts; p && n < JOIN_POINTS; p = p->next) ++n;
   return n >= JOIN_POINTS;
@@ -842,17 +992,35 @@ static bool current_is_large() {
 // A void unites with a large current void when it unites with any of the
 // voids that make it up; the outline of the whole is built by void_join.
 int void_merge(GeoPoly* poly) {
+  NearVoid nv;
+  nv.poly = poly;
+  nv.keyed = memo_id(poly, &nv.id);
+  return merge_near(nv);
+}
+
+namespace {
+
+GeoPoly* NearVoid::get() {
+  if (!poly) poly = g_void.memo->poly(id);
+  return poly;
+}
+
+int merge_near(NearVoid& nv) {
   if (!g_void.current || !*g_void.current) return 0;
   if (g_void.joined.empty() && !current_is_large()) {
-    if (!merge_into_current(poly)) return 0;
+    if (!merge_into_current(nv)) return 0;
     g_void.merged = true;
     void_progress();
     return 1;
   }
-  if (!poly->box) poly_update_box(poly);
+  GeoPoly* poly = nv.get();
+  if (!poly->box) {
+    poly_update_box(poly);
+    if (!nv.keyed) nv.keyed = memo_id(poly, &nv.id);
+  }
   bool unites = false;
-  for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(poly, g_void.joined[i]);
-  if (!unites) unites = unites_with(poly, (*g_void.current)->poly);
+  for (size_t i = g_void.joined.size(); i-- > 0 && !unites;) unites = unites_with(nv, g_void.joined[i]);
+  if (!unites) unites = unites_with(nv, current_poly(), true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
   g_void.merged = true;
@@ -860,7 +1028,10 @@ int void_merge(GeoPoly* poly) {
   return 1;
 }
 
+}  // namespace
+
 void void_join() {
+  if (g_void.lazy) current_poly();
   std::vector<GeoPoly*>& joined = g_void.joined;
   if (joined.empty()) return;
   if (g_void.current && *g_void.current) {
@@ -874,13 +1045,101 @@ void void_join() {
       while (last->next) last = last->next;
       last->next = node->next;
       *g_void.current = united;
+      g_void.memo_poly = nullptr;
       poly_list_node_free(node);
     } else {
       for (GeoPoly* poly : joined) merge_into_current(poly);
+      if (g_void.lazy) current_poly();
     }
   }
   for (GeoPoly* poly : joined) poly_free(poly);
   joined.clear();
+}
+
+namespace {
+
+// inner lies inside outer, its first point strictly: poly_list_drop_contained's test.
+bool contained(const GeoPoly* inner, const GeoPoly* outer) {
+  if (!inner->pts || !outer->pts) return false;
+  if (pnt_in_poly_test(inner->pts->x, inner->pts->y, outer, false) != 1) return false;
+  std::vector<OvPoint> a, b;
+  for (const PntNode* p = inner->pts; p; p = p->next) a.push_back({p->x, p->y});
+  for (const PntNode* p = outer->pts; p; p = p->next) b.push_back({p->x, p->y});
+  return ov_run(a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), OV_DIFF) == 0;
+}
+
+}  // namespace
+
+// The point test answers 0 outside the outline's box, so a void can lie
+// inside another only when its first point lies in the other's box. The
+// pairs left are tried in the same order, so the same voids go.
+void void_list_drop_contained(PolyListNode** list) {
+  std::vector<PolyListNode*> nodes;
+  for (PolyListNode* n = *list; n; n = n->next) nodes.push_back(n);
+  const size_t n = nodes.size();
+  // Short lists are tried pair by pair as fast.
+  if (!g_sweeps.on || n < 16) return poly_list_drop_contained(list);
+  struct Item {
+    int32_t x1, y1, x2, y2, fx, fy;
+  };
+  std::vector<Item> items(n);
+  int32_t rx1 = INT32_MAX, ry1 = INT32_MAX, rx2 = INT32_MIN, ry2 = INT32_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const GeoPoly* poly = nodes[i]->poly;
+    if (!poly->pts) continue;
+    Item& it = items[i];
+    if (poly->box)
+      it.x1 = poly->box->x1, it.y1 = poly->box->y1, it.x2 = poly->box->x2, it.y2 = poly->box->y2;
+    else
+      pnt_list_box(poly->pts, &it.x1, &it.y1, &it.x2, &it.y2);
+    it.fx = poly->pts->x, it.fy = poly->pts->y;
+    rx1 = std::min({rx1, it.x1, it.fx}), ry1 = std::min({ry1, it.y1, it.fy});
+    rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
+  }
+  if (rx1 > rx2) return;
+  BoxGrid boxes, firsts;
+  boxes.reset(rx1, ry1, rx2, ry2, n);
+  firsts.reset(rx1, ry1, rx2, ry2, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!nodes[i]->poly->pts) continue;
+    const Item& it = items[i];
+    boxes.add(i, it.x1, it.y1, it.x2, it.y2);
+    firsts.add(i, it.fx, it.fy, it.fx, it.fy);
+  }
+  std::vector<bool> alive(n, true);
+  std::vector<uint32_t> seen(n, UINT32_MAX), tried;
+  for (uint32_t p = 0; p < n; ++p) {
+    if (!alive[p] || !nodes[p]->poly->pts) continue;
+    tried.clear();
+    auto keep = [&](uint32_t id) { return alive[id]; };
+    auto take = [&](uint32_t id) {
+      if (id <= p || seen[id] == p) return;
+      seen[id] = p;
+      tried.push_back(id);
+    };
+    const Item& it = items[p];
+    boxes.visit(it.fx, it.fy, it.fx, it.fy, keep, take);
+    firsts.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
+    std::sort(tried.begin(), tried.end());
+    for (uint32_t q : tried) {
+      if (!alive[q]) continue;
+      if (contained(nodes[p]->poly, nodes[q]->poly)) {
+        alive[p] = false;
+        break;
+      }
+      if (contained(nodes[q]->poly, nodes[p]->poly)) alive[q] = false;
+    }
+  }
+  PolyListNode** link = list;
+  for (size_t i = 0; i < n; ++i) {
+    if (alive[i]) {
+      *link = nodes[i];
+      link = &nodes[i]->next;
+    } else {
+      poly_list_node_free(nodes[i]);
+    }
+  }
+  *link = nullptr;
 }
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
@@ -945,6 +1204,10 @@ void void_debug_show(const PolyListNode* list) {
 
 // ---- the computation ----
 
+// Areas over fewer objects refill fast enough without keeping results for
+// the next refill (keeping costs about as much as it saves there).
+constexpr size_t MEMO_OBJECTS = 64;
+
 PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
                              uint8_t thermal) {
   VoidState& v = g_void;
@@ -954,6 +1217,9 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   v.joined.clear();
   v.new_void = v.merged = false;
   v.cur = VoidObj{};
+  v.memo = nullptr;
+  v.memo_poly = nullptr;
+  v.lazy = false;
   v.progress = 1;
   v.last_tick = svc_clock_ms();
   char* text = nullptr;
@@ -980,6 +1246,10 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
   if (g_sweeps.on) take_sweeps(board_outline);
+  if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
+    v.memo = &poly_memo_for(outline);
+    v.memo->begin();
+  }
   if (board_outline) void_pass(sweep_board_outline, 0, 0);
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
@@ -999,7 +1269,9 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
-  poly_list_drop_contained(&v.voids);
+  if (v.memo) v.memo->end();
+  v.memo = nullptr;
+  void_list_drop_contained(&v.voids);
   PolyListNode* result = v.voids;
   v.voids = nullptr;
   v.current = nullptr;

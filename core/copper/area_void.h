@@ -47,6 +47,10 @@ void txt_void_conn(TextRec* t);
 int void_merge(GeoPoly* poly);
 // Builds the outline of the current void from every void united with it.
 void void_join();
+// Drops every void lying inside another, as poly_list_drop_contained does
+// (the same voids go), trying only pairs where one's first point lies in
+// the other's box; pair by pair without the kept sweeps.
+void void_list_drop_contained(PolyListNode** list);
 
 // Cuts a 2-unit notch depth units deep towards (x, y) into the middle of
 // every horizontal and vertical edge of the void (closing edge included).

@@ -15,6 +15,7 @@
 #include "core/route/route_services.h"
 #include "libs/graph/crossings.h"
 #include "libs/graph/distances.h"
+#include "libs/graph/geo_objects.h"
 #include "libs/graph/point_queries.h"
 
 namespace {
@@ -50,12 +51,15 @@ int64_t sq(int64_t v) { return v * v; }
 
 // Trace table words: code k at 2k (width) and 2k+1 (clearance); code 32 reads
 // the largest values, 33 the board outline.
-int32_t table_word(uint8_t code, int which) {
-  const TraceSizeTable* t = tec_trace_table();
+int32_t table_word(const TraceSizeTable* t, uint8_t code, int which) {
   int k = code & 63;
   if (!t || k > 33) return 0;
   return reinterpret_cast<const int32_t*>(t)[2 * k + which];
 }
+int32_t table_word(uint8_t code, int which) { return table_word(tec_trace_table(), code, which); }
+
+// Width of an element from a table already fetched (a pair test reads two).
+int32_t elem_width(const TraceSizeTable* t, const TrcHandle* h) { return table_word(t, h->rec->code, 0); }
 
 // The box of a horizontal or vertical element (x1, y1, x2, y2); false for
 // any other element.
@@ -122,7 +126,8 @@ int32_t trc_elem_clearance(const TrcHandle* h) {
 
 int obj_clearance_test(const TrcHandle* a, const TrcHandle* b) {
   if (a->rec == b->rec) return CLR_APART;
-  int64_t w1 = trc_elem_width(a), w2 = trc_elem_width(b);
+  const TraceSizeTable* table = tec_trace_table();
+  int64_t w1 = elem_width(table, a), w2 = elem_width(table, b);
   bool same = a->rec->net == b->rec->net;
   int64_t t;
   if (same) {
@@ -158,6 +163,10 @@ int obj_touch_test(const TrcHandle* a, const TrcHandle* b) {
 }
 
 int obj_pad_clearance_test(const TrcHandle* trace, const PadHandle* pad) {
+  return obj_pad_clearance_test_kept(trace, pad, nullptr);
+}
+
+int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, PadLayerBox* kept) {
   const int32_t layer = trace->layer;
   const PadRec* p = pad->rec;
   if (layer != TRC_LAYER_OUTLINE && !pad_on_layer(pad, layer, 1)) return CLR_APART;
@@ -169,8 +178,19 @@ int obj_pad_clearance_test(const TrcHandle* trace, const PadHandle* pad) {
   GeoBox pad_area{GEO_TAG_BOX, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr};  // on the stack: tested per element
   GeoBox* box = nullptr;
   GeoPoly* outline = nullptr;
-  if (pad_round_size(layer, p->code, &mean) || p->rotation % 5760 == 0 || shape == kArc) {
-    pad_box_set(pad, &pad_area, layer, &r, &cp, 0);
+  // The roundness is asked last: it only matters for a turned pad.
+  if (p->rotation % 5760 == 0 || shape == kArc || pad_round_size(layer, p->code, &mean)) {
+    if (kept) {
+      if (kept->rec != p || kept->x != pad->x || kept->y != pad->y || kept->layer != layer) {
+        pad_box(pad, layer, &kept->x1, &kept->y1, &kept->x2, &kept->y2, &kept->radius, &kept->clearance);
+        kept->rec = p, kept->x = pad->x, kept->y = pad->y, kept->layer = layer;
+      }
+      // pad_box_set without the side widening: the same box
+      box_set(&pad_area, kept->x1, kept->y1, kept->x2, kept->y2);
+      r = kept->radius, cp = kept->clearance;
+    } else {
+      pad_box_set(pad, &pad_area, layer, &r, &cp, 0);
+    }
     box = &pad_area;
   } else {
     outline = pad_outline_poly(pad, layer, 0, 0, 0, 0);

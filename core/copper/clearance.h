@@ -12,6 +12,7 @@
 
 struct TrcHandle;
 struct PadHandle;
+struct PadRec;
 
 inline constexpr int CLR_APART = 0;
 inline constexpr int CLR_TOO_CLOSE = 1;
@@ -23,6 +24,18 @@ int obj_clearance_test(const TrcHandle* a, const TrcHandle* b);
 int obj_touch_test(const TrcHandle* a, const TrcHandle* b);
 // A trace element (any kind, layer 33 included) and a pin or via.
 int obj_pad_clearance_test(const TrcHandle* trace, const PadHandle* pad);
+// The box of a pin or via on one layer as pad_box gives it, kept by a caller
+// that tests the pad against many elements; good for the record at the
+// position on the layer (rec null: nothing kept). The pad must not change
+// while it is kept.
+struct PadLayerBox {
+  const PadRec* rec;
+  int32_t x, y, layer;
+  int32_t x1, y1, x2, y2, radius, clearance;
+};
+// obj_pad_clearance_test taking the pad's box from *kept when it is the
+// pad's on the trace's layer, else making it there first.
+int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, PadLayerBox* kept);
 // Default via pad code of active span number span (240 for all layers).
 int via_code_of_span(int span);
 

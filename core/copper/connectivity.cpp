@@ -44,7 +44,31 @@ struct SearchCtx {
   int found;              // first_hit: one was found
   int outline;            // trace check: the board-outline pass
   ConnFound* into;        // contacts gathered without nodes (null: build list)
+  struct PadBoxes* self_boxes;  // pad check: the checked pad's boxes per layer
 };
+
+// The checked pad's boxes by layer, each made when first asked for: a pad
+// check tests the one pad against every neighbour on several layers.
+struct PadBoxes {
+  uint64_t made;  // bit n: box[n] holds layer n
+  PadLayerBox box[TRC_LAYERS + 1];
+};
+
+// pad_box of p, from kept when given (p is then the pad the boxes are of).
+void pad_box_kept(const PadHandle* p, int32_t layer, PadBoxes* kept, int32_t b[4], int32_t* r, int32_t* c) {
+  if (!kept || layer < 0 || layer > TRC_LAYERS) {
+    pad_box(p, layer, &b[0], &b[1], &b[2], &b[3], r, c);
+    return;
+  }
+  PadLayerBox& k = kept->box[layer];
+  if (!(kept->made >> layer & 1)) {
+    pad_box(p, layer, &k.x1, &k.y1, &k.x2, &k.y2, &k.radius, &k.clearance);
+    k.rec = p->rec, k.x = p->x, k.y = p->y, k.layer = layer;
+    kept->made |= uint64_t{1} << layer;
+  }
+  b[0] = k.x1, b[1] = k.y1, b[2] = k.x2, b[3] = k.y2;
+  *r = k.radius, *c = k.clearance;
+}
 
 struct ConnState {
   BlkPool* trc_pool;     // trace-contact nodes
@@ -58,9 +82,10 @@ struct ConnState {
   uint32_t result_bits;  // CHK_* of the last trace check
   int collect;           // pad check: mark every violation
   int32_t net_met;       // net of the pads the last trace check found too close
+  PadLayerBox kept_box;  // the pad box a pad search tests last (set back as each starts)
 };
 
-ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET};
+ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET, {}};
 
 int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -209,7 +234,7 @@ void found_trace(SearchCtx& c, const TrcHandle* h, int32_t x, int32_t y) {
 
 int pad_contact_visit(TrcHandle* h) {
   SearchCtx& c = g_conn.ctx;
-  if (obj_pad_clearance_test(h, c.pad) != CLR_CONNECTED) return 0;
+  if (obj_pad_clearance_test_kept(h, c.pad, &g_conn.kept_box) != CLR_CONNECTED) return 0;
   if (c.first_hit) {
     c.found = 1;
     return 1;
@@ -223,6 +248,7 @@ int pad_contact_visit(TrcHandle* h) {
 // Sweep of the elements around a pin or via (the contact search).
 void pad_contact_sweep(const PadHandle* pad, uint8_t kind_mask, int32_t layer) {
   const PadRec* rec = pad->rec;
+  g_conn.kept_box.rec = nullptr;  // the pad may have changed since the last search
   int32_t x1, y1, x2, y2;
   pad_rect_corners(pad->x, pad->y, rec->rotation, rec->code, layer, &x1, &y1, &x2, &y2);
   pad_centre(pad, &g_conn.ctx.rx, &g_conn.ctx.ry);
@@ -390,23 +416,24 @@ bool via_in_span(const PadHandle* p, int32_t layer) {
 
 bool turned(const PadHandle* p) { return p->rec->rotation % 5760 != 0; }
 
-// The drill of a comes too close to the copper of b on the layer.
-bool pad_drill_test(const PadHandle* a, const PadHandle* b, int32_t layer) {
+// The drill of a comes too close to the copper of b on the layer (b's
+// boxes kept in kept_b when given).
+bool pad_drill_test(const PadHandle* a, const PadHandle* b, int32_t layer, PadBoxes* kept_b) {
   const int32_t* radius = tec_drill_radius_table();
   int32_t h = radius ? radius[a->rec->code] : 0;
   if (is_via(a) && !via_in_span(a, layer)) h = 0;
   const int64_t reach = int64_t{h} + tec_drill_clearance();
   if (h == 0 || reach == 0 || !pad_on_layer(b, layer, 0)) return false;
-  int32_t x1, y1, x2, y2, r, c;
-  pad_box(b, layer, &x1, &y1, &x2, &y2, &r, &c);
-  return pnt_box_dist2(a->x, a->y, x1, y1, x2, y2) < sq(reach + r);
+  int32_t bb[4], r, c;
+  pad_box_kept(b, layer, kept_b, bb, &r, &c);
+  return pnt_box_dist2(a->x, a->y, bb[0], bb[1], bb[2], bb[3]) < sq(reach + r);
 }
 
 // Pads of different nets on one layer: boxes at multiples of 90 degrees;
 // a turned pad is compared by its outline, so no corner is left out.
-bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer) {
+bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer, PadBoxes* kept_a) {
   int32_t ba[4], bb[4], ra, ca, rb, cb;
-  pad_box(a, layer, &ba[0], &ba[1], &ba[2], &ba[3], &ra, &ca);
+  pad_box_kept(a, layer, kept_a, ba, &ra, &ca);
   pad_box(b, layer, &bb[0], &bb[1], &bb[2], &bb[3], &rb, &cb);
   const int64_t need = int64_t{max32(ca, cb)};
   if (turned(a) || turned(b)) {
@@ -430,10 +457,12 @@ uint32_t pad_check_mask(const PadHandle* p) {
   return p->rec->layers;
 }
 
+int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a);
+
 // Visitor of the pad pass of a pad check.
 int pad_pad_visit(PadHandle* other) {
   const PadHandle* self = g_conn.ctx.pad;
-  if (other->rec == self->rec || !pad_pad_test(self, other)) return 0;
+  if (other->rec == self->rec || !pad_pair_test(self, other, g_conn.ctx.self_boxes)) return 0;
   if (!g_conn.collect) {
     g_conn.stop = 1;
     return 1;
@@ -445,7 +474,7 @@ int pad_pad_visit(PadHandle* other) {
 // Visitor of the trace and outline passes of a pad check.
 int pad_trace_visit(TrcHandle* h) {
   const PadHandle* self = g_conn.ctx.pad;
-  if (obj_pad_clearance_test(h, self) != CLR_TOO_CLOSE) return 0;
+  if (obj_pad_clearance_test_kept(h, self, &g_conn.kept_box) != CLR_TOO_CLOSE) return 0;
   if (!g_conn.collect) {
     g_conn.stop = 1;
     return 1;
@@ -497,6 +526,13 @@ bool out_of_work(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t dx, int32
   int32_t qx = static_cast<int32_t>(px), qy = static_cast<int32_t>(py);
   if (angle != 0) geo_rotate_about(cx, cy, qx, qy, angle);
   return qx < -kWork || qx > kWork || qy < -kWork || qy > kWork;
+}
+
+// out_of_work of a query's ends or window corners, neither moved nor turned:
+// the corners take the same two x and two y values as the ends.
+bool query_out_of_work(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  auto out = [](int32_t v) { return v < -kWork || v > kWork; };
+  return out(x1) || out(y1) || out(x2) || out(y2);
 }
 
 // ---- texts ----
@@ -616,33 +652,48 @@ ConnNode* traces_at_pad(const PadHandle* pad, uint8_t kind_mask, int32_t layer, 
   return list;
 }
 
-ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
+// The two searches around an element, on the element's query; the running
+// search context is set up by the caller.
+struct ElemQuery {
+  int32_t x1, y1, x2, y2, mode;
+};
+
+ElemQuery query_of(const TrcHandle* element) {
+  ElemQuery q;
+  elem_query(element, &q.x1, &q.y1, &q.x2, &q.y2, &q.mode);
+  return q;
+}
+
+void sweep_traces_at(const TrcHandle* element, const ElemQuery& q) {
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
+  trc_sweep(q.x1, q.y1, q.x2, q.y2, q.mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+}
+
+void search_pads_at(const TrcHandle* element, const ElemQuery& q) {
+  const PadStackEntry* m = row_max(element->layer);
+  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
+  pad_search_window(q.x1, q.y1, q.x2, q.y2, q.mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
+}
+
+// Runs search with a fresh context about the element; returns the list built.
+template <class Search>
+ConnNode* about_element(const TrcHandle* element, ConnFound* into, Search search) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = element;
   g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
-  trc_sweep(x1, y1, x2, y2, mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+  search(query_of(element));
   ConnNode* list = g_conn.ctx.list;
   g_conn.ctx = saved;
   return list;
 }
 
+ConnNode* traces_at_trace(const TrcHandle* element, ConnFound* into) {
+  return about_element(element, into, [&](const ElemQuery& q) { sweep_traces_at(element, q); });
+}
+
 ConnNode* pads_at_trace(const TrcHandle* element, ConnFound* into) {
-  SearchCtx saved = g_conn.ctx;
-  g_conn.ctx = SearchCtx{};
-  g_conn.ctx.elem = element;
-  g_conn.ctx.into = into;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(element, &x1, &y1, &x2, &y2, &mode);
-  const PadStackEntry* m = row_max(element->layer);
-  const int32_t dist = (trc_elem_width(element) + 1) / 2 + (m ? m->x1 : 0);
-  pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, element->layer, pad_at_trace_visit);
-  ConnNode* list = g_conn.ctx.list;
-  g_conn.ctx = saved;
-  return list;
+  return about_element(element, into, [&](const ElemQuery& q) { search_pads_at(element, q); });
 }
 }  // namespace
 
@@ -656,6 +707,13 @@ void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t la
 }
 void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into) { traces_at_trace(element, into); }
 void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into) { pads_at_trace(element, into); }
+void conn_contacts_at_trace_into(const TrcHandle* element, ConnFound* into) {
+  // Neither search changes the element, so its query serves both.
+  about_element(element, into, [&](const ElemQuery& q) {
+    search_pads_at(element, q);
+    sweep_traces_at(element, q);
+  });
+}
 
 void conn_list_free(ConnNode* list) {
   while (list) {
@@ -851,7 +909,10 @@ int32_t pad_is_connected(const PadHandle* pad) { return pad_conn_layers(pad, 0, 
 int32_t trc_check_others(const TrcHandle* e) {
   g_conn.result_bits = 0;
   debug_log_char('O');
-  if (trc_out_of_area(e, CONN_NO_CENTRE, CONN_NO_CENTRE, 0, 0, 0)) return 0;
+  // The query serves the work-area test too (trc_out_of_area unmoved).
+  int32_t x1, y1, x2, y2, mode;
+  elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  if (query_out_of_work(x1, y1, x2, y2)) return 0;
   if (!drc_is_running() && is_area(e)) return 1;
   drc_mark_list_free(g_conn.marks);
   g_conn.marks = nullptr;
@@ -861,8 +922,6 @@ int32_t trc_check_others(const TrcHandle* e) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = e;
-  int32_t x1, y1, x2, y2, mode;
-  elem_query(e, &x1, &y1, &x2, &y2, &mode);
   const int32_t half = (trc_elem_width(e) + 1) / 2;
   const int32_t clr = trc_elem_clearance(e);
 
@@ -933,20 +992,25 @@ void chk_net_met_set(int32_t value) { g_conn.net_met = value; }
 int32_t chk_stopped() { return g_conn.stop; }
 const DrcMark* drc_marks() { return g_conn.marks; }
 
-int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) {
+namespace {
+// pad_pad_test with a's boxes kept in kept_a when given.
+int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a) {
   if (a->rec == b->rec) return 0;
   const bool vias = is_via(a) || is_via(b);
   const int32_t first = vias ? 1 : 0, last = vias ? lay_count() : 2;
   const bool same = a->rec->net == b->rec->net && a->rec->net != TRC_NET_NONE;
   for (int32_t layer = first; layer <= last; ++layer) {
     if (same) {
-      if (pad_drill_test(a, b, layer) || pad_drill_test(b, a, layer)) return 1;
+      if (pad_drill_test(a, b, layer, nullptr) || pad_drill_test(b, a, layer, kept_a)) return 1;
     } else if (pad_on_layer(a, layer, 1) && pad_on_layer(b, layer, 1)) {
-      if (pad_gap_violation(a, b, layer)) return 1;
+      if (pad_gap_violation(a, b, layer, kept_a)) return 1;
     }
   }
   return 0;
 }
+}  // namespace
+
+int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) { return pad_pair_test(a, b, nullptr); }
 
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
@@ -960,6 +1024,10 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.pad = p;
+  PadBoxes boxes;
+  boxes.made = 0;
+  g_conn.ctx.self_boxes = &boxes;
+  g_conn.kept_box.rec = nullptr;
 
   int32_t bx1, by1, bx2, by2, r, c;
   pad_bbox_rows(p, &bx1, &by1, &bx2, &by2, &r, &c);
@@ -1000,10 +1068,11 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   const int32_t max_w_half = (max_trace_width() + 1) / 2;
   for (int32_t n = 1; n <= lay_count() && !g_conn.stop; ++n) {
     if (!(mask & lay_index_bit(n))) continue;
-    int32_t x1, y1, x2, y2, rr, cc;
-    pad_box(p, n, &x1, &y1, &x2, &y2, &rr, &cc);
+    int32_t b[4], rr, cc;
+    pad_box_kept(p, n, &boxes, b, &rr, &cc);
+    g_conn.kept_box = boxes.box[n];  // the visits test against the same box
     const int32_t dist = rr + umax(max_trace_clearance(), cc) + max_w_half;
-    trc_sweep(x1, y1, x2, y2, SWEEP_WINDOW, dist, n, kinds, pad_trace_visit);
+    trc_sweep(b[0], b[1], b[2], b[3], SWEEP_WINDOW, dist, n, kinds, pad_trace_visit);
   }
   if (!g_conn.stop && outline_clearance() != 0) {
     int32_t x1, y1, x2, y2, rr, cc;
@@ -1095,6 +1164,7 @@ void drc_mark_list_free(DrcMark* list) {
 int32_t trc_out_of_area(const TrcHandle* e, int32_t cx, int32_t cy, int32_t dx, int32_t dy, int32_t angle) {
   int32_t x1, y1, x2, y2, mode;
   elem_query(e, &x1, &y1, &x2, &y2, &mode);
+  if (dx == 0 && dy == 0 && angle == 0) return query_out_of_work(x1, y1, x2, y2);
   if (mode == SWEEP_WINDOW)
     return out_of_work(x1, y1, cx, cy, dx, dy, angle) || out_of_work(x2, y2, cx, cy, dx, dy, angle) ||
            out_of_work(x1, y2, cx, cy, dx, dy, angle) || out_of_work(x2, y1, cx, cy, dx, dy, angle);

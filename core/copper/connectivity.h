@@ -71,6 +71,8 @@ struct ConnFound {
 void conn_traces_at_trace_into(const TrcHandle* element, ConnFound* into);
 void conn_traces_at_pad_into(const PadHandle* pad, uint8_t kind_mask, int32_t layer, ConnFound* into);
 void conn_pads_at_trace_into(const TrcHandle* element, ConnFound* into);
+// conn_pads_at_trace_into, then conn_traces_at_trace_into, into one ConnFound.
+void conn_contacts_at_trace_into(const TrcHandle* element, ConnFound* into);
 void conn_list_free(ConnNode* list);
 void conn_pad_list_free(ConnNode* list);
 void conn_list_remove(ConnNode** head, ConnNode* node);

@@ -30,9 +30,18 @@ int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t half_of(int32_t y) { return static_cast<int32_t>((int64_t{y} + 1) >> 1); }
 
+// pad_entry and pad_drill_reach as the box functions read them, many times
+// per pad in a check: without the calls through the exported forms.
 const PadStackEntry& entry_or_empty(int32_t layer, int code) {
-  const PadStackEntry* e = pad_entry(layer, code);
-  return e ? *e : kEmpty;
+  const PadStackEntry* row = tec_pad_row(layer == 1 || layer == 2 ? layer : 0);
+  return row && code >= 0 && code < TEC_PAD_CODES ? row[code] : kEmpty;
+}
+
+int32_t drill_reach(int code) {
+  const int32_t* drill = tec_drill_table();
+  if (!drill || code < 0 || code >= TEC_PAD_CODES || drill[code] == 0) return 0;
+  // Held to the work area: a drill beyond it reaches no further on any board.
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{drill[code]} + tec_drill_clearance(), GEO_EXTENT));
 }
 
 // Rotates (px, py) about the origin and moves it to (x, y).
@@ -60,16 +69,11 @@ const char* pad_pin_name(const PadHandle* h) {
 int pad_row_of_layer(int32_t layer) { return layer == 1 || layer == 2 ? layer : 0; }
 
 const PadStackEntry* pad_entry(int32_t layer, int code) {
-  PadStackEntry* row = tec_pad_row(pad_row_of_layer(layer));
-  return row && code >= 0 && code < TEC_PAD_CODES ? &row[code] : nullptr;
+  const PadStackEntry& e = entry_or_empty(layer, code);
+  return &e == &kEmpty ? nullptr : &e;
 }
 
-int32_t pad_drill_reach(int code) {
-  const int32_t* drill = tec_drill_table();
-  if (!drill || code < 0 || code >= TEC_PAD_CODES || drill[code] == 0) return 0;
-  // Held to the work area: a drill beyond it reaches no further on any board.
-  return static_cast<int32_t>(std::min<int64_t>(int64_t{drill[code]} + tec_drill_clearance(), GEO_EXTENT));
-}
+int32_t pad_drill_reach(int code) { return drill_reach(code); }
 
 int pad_round_size(int32_t layer, int code, int32_t* mean) {
   const PadStackEntry& e = entry_or_empty(layer, code);
@@ -124,7 +128,7 @@ void pad_reach_get(const PadHandle* h, int32_t layer, int with_clearance, int32_
                    int32_t* clearance) {
   const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
   int32_t c = with_clearance ? e.clearance : 0;
-  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t dr = drill_reach(h->rec->code);
   int32_t right = max32(e.x2, dr) + c, left = -(max32(e.x1, dr) + c);
   int32_t top = max32(half_of(e.y), dr) + c, bottom = -top;
   const int32_t pts[8] = {left, bottom, right, bottom, right, top, left, top};
@@ -136,7 +140,7 @@ void pad_reach_get(const PadHandle* h, int32_t layer, int with_clearance, int32_
 void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
              int32_t* radius, int32_t* clearance) {
   const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
-  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t dr = drill_reach(h->rec->code);
   int32_t half = half_of(e.y);
   if (e.x1 < dr && e.x2 < dr && half < dr) {  // the hole is the whole pad
     *x1 = *x2 = h->x;
@@ -166,13 +170,23 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
   *y1 = *y2 = h->y;
   int32_t a = 0;
   bool turned = h->rec->rotation % 90 != 0;
+  const int32_t rotation = h->rec->rotation;
   for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
     int32_t c[8], r, clr;
     pad_reach_get(h, row, 0, c, &r, &clr);
+    if (rotation == 0) {
+      // Unturned, the corners' extremes are those of the reach rectangle
+      // moved to the point (the saturating move keeps the order).
+      *x1 = min32(*x1, geo_sat32(int64_t{h->x} + min32(c[0], c[2])));
+      *x2 = max32(*x2, geo_sat32(int64_t{h->x} + max32(c[0], c[2])));
+      *y1 = min32(*y1, geo_sat32(int64_t{h->y} + min32(c[1], c[5])));
+      *y2 = max32(*y2, geo_sat32(int64_t{h->y} + max32(c[1], c[5])));
+      continue;
+    }
     if (turned) a = max32(a, r);
     for (int i = 0; i < 8; i += 2) {
       int32_t px = c[i] + (c[i] < 0 ? a : -a), py = c[i + 1] + (c[i + 1] < 0 ? a : -a), ox, oy;
-      place(h->x, h->y, h->rec->rotation, px, py, &ox, &oy);
+      place(h->x, h->y, rotation, px, py, &ox, &oy);
       *x1 = min32(*x1, ox);
       *y1 = min32(*y1, oy);
       *x2 = max32(*x2, ox);
@@ -186,7 +200,7 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
 GeoPoly* pad_outline_poly(const PadHandle* h, int32_t layer, int32_t grow, int32_t min_clearance, int thermal,
                           int with_clearance) {
   const PadStackEntry& e = entry_or_empty(layer, h->rec->code);
-  int32_t dr = pad_drill_reach(h->rec->code);
+  int32_t dr = drill_reach(h->rec->code);
   int32_t m = max32(min_clearance, with_clearance ? e.clearance : 0);
   int32_t left = -(max32(e.x1, dr) + m + grow), right = max32(e.x2, dr) + m + grow;
   int32_t body = max32(half_of(e.y), dr), half = body + m + grow;

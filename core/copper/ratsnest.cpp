@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
 
 #include "core/board/design_params.h"
@@ -53,14 +52,20 @@ struct RatState {
   std::vector<ConnNode*> held_lists;  // contact lists kept until the search ends
   ConnFound found;                    // contacts of the element being visited
   std::vector<RatQueue> queue;        // the running search's queue (searches do not nest)
-  std::unordered_multimap<uint64_t, RatConn*> accepted;  // ends of the net's accepted connections
+  RatEndMap<RatConn*> accepted;       // ends of the net's accepted connections
+  // the spanning chain's working sets, kept from net to net
+  std::vector<RatConn*> chain_seeds;
+  std::vector<RatConn*> chain_made;
+  RatEndMap<size_t> chain_ends;                      // end position -> index in chain_made
+  std::vector<std::pair<size_t, int>> chain_visited;  // ends marked while an end moves
+  std::vector<int32_t> planes;                       // the net's power-plane layers
   TmrTimer* timer;         // elapsed-time display
   int64_t timer_start;     // its start (wall clock seconds)
   int32_t timer_col;       // its column on the status line
   int64_t timer_shown;     // seconds last shown
 };
 
-RatState g_rat = {nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
+RatState g_rat = {nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
 
 uint64_t pos_key(int32_t x, int32_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -113,6 +118,16 @@ void insert_sorted(RatConn** head, RatConn* c) {
   while (*p && !better(c->score, c->length, (*p)->score, (*p)->length)) p = &(*p)->next;
   c->next = *p;
   *p = c;
+}
+
+// The pin or via at the point in *out, a handle on the caller's stack (none
+// taken from the handle pool); false when there is none.
+bool pad_at(int32_t x, int32_t y, PadHandle* out) {
+  CNODE** root = pad_tree_root();
+  auto* rec = root ? static_cast<PadRec*>(pnt2d_find_data(*root, x, y)) : nullptr;
+  if (!rec) return false;
+  *out = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};
+  return true;
 }
 
 // ---- visit marks ----
@@ -200,15 +215,12 @@ bool visit_pad(Search& s, const PadHandle* p) {
   if (p->rec->comp || s.rescore) offer(s, p->x, p->y);
   // accepted connections of the net join their two ends
   if (g_rat.building) {
-    auto range = g_rat.accepted.equal_range(pos_key(p->x, p->y));
-    for (auto it = range.first; it != range.second; ++it) {
-      RatConn* c = it->second;
+    g_rat.accepted.each(pos_key(p->x, p->y), [&](RatConn* c) {
       const bool first = c->x1 == p->x && c->y1 == p->y;
-      if (PadHandle* o = first ? pad_get_at(c->x2, c->y2) : pad_get_at(c->x1, c->y1)) {
-        queue_pad(s, o);
-        pad_handle_free(o);
-      }
-    }
+      PadHandle o;
+      if (first ? pad_at(c->x2, c->y2, &o) : pad_at(c->x1, c->y1, &o)) queue_pad(s, &o);
+      return true;
+    });
   } else if (NetRec* n = Fndnnet(static_cast<int32_t>(s.net))) {
     for (RatConn* c = n->connections; c; c = c->next) {
       if (c == s.conn) continue;
@@ -216,10 +228,8 @@ bool visit_pad(Search& s, const PadHandle* p) {
       if (c->x1 == p->x && c->y1 == p->y) ox = c->x2, oy = c->y2;
       else if (c->x2 == p->x && c->y2 == p->y) ox = c->x1, oy = c->y1;
       else continue;
-      if (PadHandle* o = pad_get_at(ox, oy)) {
-        queue_pad(s, o);
-        pad_handle_free(o);
-      }
+      PadHandle o;
+      if (pad_at(ox, oy, &o)) queue_pad(s, &o);
     }
   }
   for (int32_t n = 1; n <= lay_count(); ++n) {
@@ -244,8 +254,7 @@ bool visit_trc(Search& s, const TrcHandle* t) {
     if (!s.best.found || len < s.best.length) offer(s, x, y, t->layer);
   }
   ConnFound& f = found_begin();
-  conn_pads_at_trace_into(t, &f);
-  conn_traces_at_trace_into(t, &f);
+  conn_contacts_at_trace_into(t, &f);
   queue_found(s, f);
   return hit;
 }
@@ -401,7 +410,8 @@ RatConn* plane_drops(RatConn* seeds, uint32_t net, const std::vector<int32_t>& p
   for (RatConn* c = seeds; c;) {
     RatConn* next = c->next;
     c->next = nullptr;
-    PadHandle* p = pad_get_at(c->x1, c->y1);
+    PadHandle at;
+    const PadHandle* p = pad_at(c->x1, c->y1, &at) ? &at : nullptr;
     bool dropped = false;
     for (int32_t layer : planes) {
       if (p && pad_on_layer(p, layer, 1)) {
@@ -414,7 +424,6 @@ RatConn* plane_drops(RatConn* seeds, uint32_t net, const std::vector<int32_t>& p
       c->length = 0;
       c->score = g_rat.base + 3;
     }
-    if (p) pad_handle_free(p);
     // A drop counts as a connection too: as unrouted alone it would make the
     // completion negative.
     ++g_rat.counts.connections;
@@ -433,11 +442,14 @@ RatConn* plane_drops(RatConn* seeds, uint32_t net, const std::vector<int32_t>& p
 // The chain over the seeds: each seed is joined to the best seed after it;
 // an end is then moved along connections already made while that scores better.
 RatConn* spanning_chain(RatConn* seeds) {
-  std::vector<RatConn*> v;
+  std::vector<RatConn*>& v = g_rat.chain_seeds;
+  std::vector<RatConn*>& made = g_rat.chain_made;
+  RatEndMap<size_t>& ends = g_rat.chain_ends;
+  v.clear();
+  made.clear();
+  ends.clear();
   for (RatConn* c = seeds; c; c = c->next) v.push_back(c);
   RatConn* result = nullptr;
-  std::vector<RatConn*> made;
-  std::unordered_multimap<uint64_t, size_t> ends;  // end position -> index in made
   for (size_t i = 0; i + 1 < v.size(); ++i) {
     RatConn* c = v[i];
     int32_t bs = 0, bl = 0;
@@ -449,20 +461,20 @@ RatConn* spanning_chain(RatConn* seeds) {
     }
     c->x2 = v[bj]->x1, c->y2 = v[bj]->y1;
     c->score = bs, c->length = bl;
-    std::vector<std::pair<size_t, int>> visited;
+    std::vector<std::pair<size_t, int>>& visited = g_rat.chain_visited;
+    visited.clear();
     for (bool improved = true; improved;) {
       improved = false;
       for (int side = 0; side < 2 && !improved; ++side) {
         int32_t& ex = side ? c->x2 : c->x1;
         int32_t& ey = side ? c->y2 : c->y1;
-        auto range = ends.equal_range(pos_key(ex, ey));
-        for (auto it = range.first; it != range.second && !improved; ++it) {
-          RatConn* m = made[it->second];
+        ends.each(pos_key(ex, ey), [&](size_t at) {
+          RatConn* m = made[at];
           const int mend = (m->x1 == ex && m->y1 == ey) ? 1 : 2;
           uint16_t& mark = mend == 1 ? m->layer1 : m->layer2;
-          if (mark & RAT_END_VISIT) continue;
+          if (mark & RAT_END_VISIT) return true;
           mark |= RAT_END_VISIT;
-          visited.push_back({it->second, mend});
+          visited.push_back({at, mend});
           const int32_t nx = mend == 1 ? m->x2 : m->x1, ny = mend == 1 ? m->y2 : m->y1;
           const int32_t px = side ? c->x1 : c->x2, py = side ? c->y1 : c->y2;
           const int32_t sc = g_rat.base + bonus(nx, ny, px, py), len = manhattan(nx, ny, px, py);
@@ -471,14 +483,15 @@ RatConn* spanning_chain(RatConn* seeds) {
             c->score = sc, c->length = len;
             improved = true;
           }
-        }
+          return !improved;
+        });
       }
     }
     for (auto& e : visited) (e.second == 1 ? made[e.first]->layer1 : made[e.first]->layer2) &= ~RAT_END_VISIT;
     c->next = nullptr;
     made.push_back(c);
-    ends.insert({pos_key(c->x1, c->y1), made.size() - 1});
-    ends.insert({pos_key(c->x2, c->y2), made.size() - 1});
+    ends.insert(pos_key(c->x1, c->y1), made.size() - 1);
+    ends.insert(pos_key(c->x2, c->y2), made.size() - 1);
   }
   // in made order, sorted by score (stable)
   for (RatConn* c : made) insert_sorted(&result, c);
@@ -487,13 +500,14 @@ RatConn* spanning_chain(RatConn* seeds) {
 }
 
 void accept(RatConn* c) {
-  g_rat.accepted.insert({pos_key(c->x1, c->y1), c});
-  g_rat.accepted.insert({pos_key(c->x2, c->y2), c});
+  g_rat.accepted.insert(pos_key(c->x1, c->y1), c);
+  g_rat.accepted.insert(pos_key(c->x2, c->y2), c);
 }
 
 // Tests every connection of the chain against the copper; keeps the unrouted ones.
 RatConn* net_connect(RatConn* seeds, uint32_t net) {
-  std::vector<int32_t> planes;
+  std::vector<int32_t>& planes = g_rat.planes;
+  planes.clear();
   for (int32_t n = 1; n <= lay_count(); ++n)
     if (dsg_power_net(n) == net) planes.push_back(n);
   RatConn* todo = planes.empty() ? spanning_chain(seeds) : plane_drops(seeds, net, planes);
@@ -515,11 +529,9 @@ RatConn* net_connect(RatConn* seeds, uint32_t net) {
     // connections whose two end pins the search reached are joined already
     for (RatConn** p = &todo; *p;) {
       RatConn* u = *p;
-      PadHandle* a = pad_get_at(u->x1, u->y1);
-      PadHandle* b = pad_get_at(u->x2, u->y2);
-      const bool joined = a && b && (a->rec->shift & RAT_PAD_VISIT) && (b->rec->shift & RAT_PAD_VISIT);
-      if (a) pad_handle_free(a);
-      if (b) pad_handle_free(b);
+      PadHandle a, b;
+      const bool joined = pad_at(u->x1, u->y1, &a) && pad_at(u->x2, u->y2, &b) &&
+                          (a.rec->shift & RAT_PAD_VISIT) && (b.rec->shift & RAT_PAD_VISIT);
       if (joined) {
         *p = u->next;
         rat_conn_free(u);
@@ -646,8 +658,9 @@ int32_t rat_build(uint32_t net) {
 int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
   NetRec* rec = nullptr;
   uint32_t net = NET_NONE;
-  PadHandle* a = pad_get_at(c->x1, c->y1);
-  PadHandle* b = pad_get_at(c->x2, c->y2);
+  PadHandle at_a, at_b;
+  PadHandle* a = pad_at(c->x1, c->y1, &at_a) ? &at_a : nullptr;
+  PadHandle* b = pad_at(c->x2, c->y2, &at_b) ? &at_b : nullptr;
   if (a) net = a->rec->net;
   else if (b) net = b->rec->net;
   rec = net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(net));
@@ -708,8 +721,6 @@ int32_t rat_conn_routed(RatConn* c, int32_t rescore) {
       if (from) trc_handle_free(from);
     }
   }
-  if (a) pad_handle_free(a);
-  if (b) pad_handle_free(b);
   // Only a build reads the marks after the check (and clears them itself);
   // any other caller gets none back, so no list points at records that a
   // later change of the design may free.

@@ -11,7 +11,9 @@
 // clears exactly those marks again after every connection, so its cost
 // follows the copper searched, not the size of the board.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct PadHandle;
 struct TrcHandle;
@@ -31,6 +33,53 @@ struct RatConn {
   uint16_t layer1;   // layer of the first end (0: a pin), RAT_END_VISIT
   uint16_t layer2;   // layer of the second end
   int32_t score;     // higher is routed first
+};
+
+// Connections by the position of an end: a chained hash over arrays that
+// are kept from net to net, so that a net's inserts and look-ups allocate
+// nothing once the arrays have grown. The entries of one position come
+// newest first, the order std::unordered_multimap gives them.
+template <class V>
+struct RatEndMap {
+  struct Entry {
+    uint64_t key;
+    V value;
+    int32_t next;  // older entry of the bucket, -1 none
+  };
+  std::vector<int32_t> heads;  // newest entry per bucket, -1 none
+  std::vector<Entry> entries;
+
+  std::size_t bucket(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> 32 & (heads.size() - 1); }
+
+  void insert(uint64_t key, V value) {
+    if (2 * (entries.size() + 1) > heads.size()) {
+      heads.assign(heads.empty() ? 64 : 2 * heads.size(), -1);
+      for (Entry& e : entries) link(e, static_cast<int32_t>(&e - entries.data()));
+    }
+    entries.push_back(Entry{key, value, -1});
+    link(entries.back(), static_cast<int32_t>(entries.size() - 1));
+  }
+
+  void link(Entry& e, int32_t at) {
+    int32_t& head = heads[bucket(e.key)];
+    e.next = head;
+    head = at;
+  }
+
+  // Calls fn(value) for every entry at key, newest first, while fn answers true.
+  template <class Fn>
+  void each(uint64_t key, Fn fn) const {
+    if (heads.empty()) return;
+    for (int32_t i = heads[bucket(key)]; i >= 0; i = entries[static_cast<std::size_t>(i)].next)
+      if (entries[static_cast<std::size_t>(i)].key == key && !fn(entries[static_cast<std::size_t>(i)].value)) return;
+  }
+
+  // Empties the buckets the entries used: the cost follows the entries, not
+  // the largest net seen.
+  void clear() {
+    for (const Entry& e : entries) heads[bucket(e.key)] = -1;
+    entries.clear();
+  }
 };
 
 void rat_pools_create();

@@ -265,14 +265,20 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
 using TreeWalk = void (*)(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
                           int64_t end_min, int64_t end, int64_t lim);
 
-// The four trees of the layer in the window form's order and bounds.
+// The four trees of the layer in the window form's order and bounds. An
+// empty tree is passed over before the call: most layers of a check hold
+// one or two kinds. Each tree is looked at when its turn comes, so one that
+// a visitor filled meanwhile is walked.
 void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
-  walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
-  walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
-  walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
-       kWorkRot);
-  walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
-       kWorkRot);
+  const TrcTree* t = c.view.trees;
+  if (t[0].root) walk(c, kinds, TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  if (t[1].root) walk(c, kinds, TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  if (t[2].root)
+    walk(c, kinds, TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
+         kWorkRot);
+  if (t[3].root)
+    walk(c, kinds, TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top, c.right - c.bottom,
+         kWorkRot);
 }
 
 void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
@@ -577,17 +583,34 @@ void sweep_tree_routed(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, 
 
 }  // namespace
 
+namespace {
+// No element of the kinds on the layer: a sweep there visits nothing, so it
+// needs no window. Checks sweep one layer at a time, and boards often leave
+// layers or kinds empty.
+bool nothing_to_sweep(const TrcLayerView& v, uint8_t kinds) {
+  const TrcKind straight[4] = {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN};
+  for (int i = 0; i < 4; ++i)
+    if ((kinds & straight[i]) && v.trees[i].root) return false;
+  return !((kinds & TRC_VECTOR) && *v.last[0]) && !((kinds & TRC_ARC) && *v.last[1]) &&
+         !((kinds & TRC_AREA) && *v.last[2]);
+}
+}  // namespace
+
 void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
                uint8_t kinds, TrcVisitor visitor) {
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
+  if (first < 1 || last > TRC_LAYERS) return;
+  // The view points at the live trees and lists, so one taken here serves.
+  const TrcLayerView one = trc_layer_view(first);
+  if (first == last && nothing_to_sweep(one, kinds)) return;
   SweepCtx c{};
   c.visitor = visitor;
   Nest<SweepCtx> nest(g_search.sweep, &c);
   const int form = sweep_setup(c, x1, y1, x2, y2, mode, distance);
-  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
-  if (first < 1 || last > TRC_LAYERS) return;
   for (int32_t l = first; l <= last; ++l) {
     c.layer = l;
-    c.view = trc_layer_view(l);
+    c.view = l == first ? one : trc_layer_view(l);
+    if (first != last && nothing_to_sweep(c.view, kinds)) continue;  // one layer: looked at above
     c.stop = false;
     if (form == 0)
       sweep_window_form(c, kinds, true);
@@ -630,6 +653,7 @@ void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t ki
   sweep_setup(c, x1, y1, x2, y2, SWEEP_WINDOW, 0);  // always the window form
   for (int32_t l = 1; l <= lay_count() && l <= TRC_LAYERS; ++l) {
     c.layer = l;
+    c.view = trc_layer_view(l);
     c.stop = false;
     window_trees(c, kinds, sweep_tree_routed);
   }

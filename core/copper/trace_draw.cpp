@@ -2,6 +2,7 @@
 
 #include "core/board/layers.h"
 #include "core/board/technology.h"
+#include "core/copper/area_fill.h"
 #include "core/copper/area_void.h"
 #include "core/copper/spatial_search.h"
 #include "core/services.h"
@@ -284,7 +285,8 @@ void area_update(const TrcHandle* area) {
   }
   stat_end_col(&unused, &g_draw.progress_col);
   stat_print(g_draw.progress_col, msg_get_text(554));
-  poly_list_free(&rec->fill);
+  PolyListNode* last_fill = rec->fill;  // its pieces may serve again
+  rec->fill = nullptr;
   PolyListNode* voids =
       area_void_calc(rec->outline, rec->net, rec->code, rec->clearance, area->layer, rec->thermal);
   PolyListNode* fill = nullptr;
@@ -293,7 +295,7 @@ void area_update(const TrcHandle* area) {
   debug_show(fill, voids);
   g_draw.progress = 0;
   g_draw.progress_tick = svc_clock_ms();
-  if (poly_list_subtract(voids, &fill, subtract_progress) < 0)
+  if (area_fill_cut(rec, voids, &fill, subtract_progress, &last_fill) < 0)
     stat_debug_printf("area_update: a void could not be cut out\n");
   debug_show(fill, nullptr);
   poly_list_free(&voids);

@@ -10,9 +10,10 @@
 //     any hot centre lying exactly on it; afterwards fragments meet only at
 //     shared end points or coincide.
 //  3. Coincident fragments form a group. The even-odd parity of a and b on
-//     the right of a group comes from a ray cast, all rays at once by one
-//     sweep (each ray alone when the pieces meet other than at shared end
-//     points). A passive chain (a run of passive edges between active ones)
+//     the right of a group is passed on from the faces around its ends, one
+//     ray settling each connected part; else it comes from a ray cast, all
+//     rays at once by one sweep (each ray alone when the pieces meet other
+//     than at shared end points). A passive chain (a run of passive edges between active ones)
 //     is measured by rays at both its ends and keeps that parity throughout: outlines are taken not to cross
 //     themselves away from the other outline. A group or piece is kept when
 //     the result differs on its two sides, turned so that the result lies
@@ -27,6 +28,7 @@
 #include "libs/graph/poly_overlay.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -138,6 +140,8 @@ struct HotEntry {
 };
 
 std::vector<uint32_t> g_radix_count;  // radix sort scratch
+// Ring grid scratch: each point's column and row, and the cells' fill marks.
+std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;
 
 struct OverlayState {
   std::vector<OvPoint> ring_pts;      // points of every ring without repeats, rings of a first
@@ -191,6 +195,8 @@ struct OverlayState {
   int64_t query_ylo, query_yhi;       // y range of the rays to cast
   bool box_forced;                    // a prepared run: the interaction box is forced_box
   Box64 forced_box;                   // interaction box of a prepared run
+  Box64 active_box;                   // interaction box of the run: edges meeting it are active
+  bool rays_all;                      // rays look at every piece, without the index
   uint8_t extra_bits;                 // parity of the rings left out, added to every ray
   std::vector<uint8_t> side_group;    // swept sides: of each group
   std::vector<uint8_t> side_piece;    // ... and of each passive piece
@@ -290,6 +296,7 @@ void build_edges(bool all_active) {
     r = g_ov.forced_box;
   else if (have_box)
     r = interaction_box(outline_box(0), outline_box(1));
+  g_ov.active_box = r;
   for (int32_t k = 0; k < ring_total(); ++k) {
     const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
     size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
@@ -776,8 +783,8 @@ int32_t chain_probes(const std::pair<int32_t, int32_t>& c, int32_t* probes) {
 }
 
 // The y range of every ray the classification will cast: the midpoints of
-// the groups and of the probed chain pieces.
-void find_query_range() {
+// the groups (or only of those in *only) and of the probed chain pieces.
+void find_query_range(const std::vector<int32_t>* only = nullptr) {
   int64_t lo = INT64_MAX, hi = INT64_MIN;
   auto take = [&](OvPoint p, OvPoint q) {
     int64_t y2 = (int64_t)p.y + q.y;
@@ -785,7 +792,10 @@ void find_query_range() {
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   };
-  for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  if (only)
+    for (int32_t g : *only) take(g_ov.groups[g].lo, g_ov.groups[g].hi);
+  else
+    for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
   for (const auto& c : g_ov.chains) {
     int32_t probes[2];
     int32_t n = chain_probes(c, probes);
@@ -799,6 +809,19 @@ void find_query_range() {
 // right of it (below: just beneath it), counting the pieces a ray to +x
 // crosses. Pieces of group skip_group and the piece skip_piece are the ones
 // through m and are left out.
+// The parity bit piece pc adds to that ray.
+inline uint8_t ray_crossing(const OvPiece& pc, int64_t mx, int64_t my, bool below) {
+  int64_t ux = 2 * (int64_t)pc.p.x, uy = 2 * (int64_t)pc.p.y, vx = 2 * (int64_t)pc.q.x, vy = 2 * (int64_t)pc.q.y;
+  bool crosses = below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my));
+  if (!crosses) return 0;
+  if (uy > vy) {
+    std::swap(ux, vx);
+    std::swap(uy, vy);
+  }
+  i128 o = (i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy);
+  return o > 0 ? (uint8_t)(1 << pc.poly) : 0;
+}
+
 uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32_t skip_piece) {
   int64_t y = my >= 0 ? my / 2 : -((1 - my) / 2);
   int64_t b = bucket_of(y);
@@ -807,16 +830,17 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
     int32_t idx = g_ov.bucket_items[k];
     const OvPiece& pc = g_ov.pieces[idx];
     if (idx == skip_piece || (skip_group >= 0 && pc.group == skip_group)) continue;
-    int64_t ux = 2 * (int64_t)pc.p.x, uy = 2 * (int64_t)pc.p.y, vx = 2 * (int64_t)pc.q.x, vy = 2 * (int64_t)pc.q.y;
-    bool crosses = below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my));
-    if (!crosses) continue;
-    if (uy > vy) {
-      std::swap(ux, vx);
-      std::swap(uy, vy);
-    }
-    i128 o = (i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy);
-    if (o > 0) bits ^= (uint8_t)(1 << pc.poly);
+    bits ^= ray_crossing(pc, mx, my, below);
   }
+  return bits ^ g_ov.extra_bits;
+}
+
+// The same ray over every piece, without the index: for a few rays.
+uint8_t ray_parity_all(int64_t mx, int64_t my, bool below, int32_t skip_group, int32_t skip_piece) {
+  uint8_t bits = 0;
+  const std::vector<OvPiece>& pcs = g_ov.pieces;
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
+    if (i != skip_piece && (skip_group < 0 || pcs[i].group != skip_group)) bits ^= ray_crossing(pcs[i], mx, my, below);
   return bits ^ g_ov.extra_bits;
 }
 
@@ -827,8 +851,10 @@ uint8_t right_parity(OvPoint p, OvPoint q, uint8_t cnt, int32_t skip_group, int3
   bool canon = pt_less(p, q);
   OvPoint lo = canon ? p : q, hi = canon ? q : p;
   bool horizontal = p.y == q.y;
-  uint8_t side = swept ? (skip_group >= 0 ? g_ov.side_group[skip_group] : g_ov.side_piece[skip_piece])
-                       : ray_parity((int64_t)p.x + q.x, (int64_t)p.y + q.y, horizontal, skip_group, skip_piece);
+  const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
+  uint8_t side = swept            ? (skip_group >= 0 ? g_ov.side_group[skip_group] : g_ov.side_piece[skip_piece])
+                 : g_ov.rays_all ? ray_parity_all(mx, my, horizontal, skip_group, skip_piece)
+                                 : ray_parity(mx, my, horizontal, skip_group, skip_piece);
   uint8_t canon_right = (horizontal || hi.y > lo.y) ? side : (uint8_t)(side ^ cnt);
   return canon ? canon_right : (uint8_t)(canon_right ^ cnt);
 }
@@ -1043,15 +1069,11 @@ int64_t ray_work() {
   return work;
 }
 
-// Right parities of every piece: groups by a ray each, passive chains by
-// rays at both their ends, passed along the chain (its inner vertices
-// meet no other piece). False when a chain's probes disagree (a spike or a
-// vertex the outline visits twice). swept: the sides come from the sweep.
-bool classify(bool swept) {
-  for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) {
-    OvGroup& gr = g_ov.groups[g];
-    gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1, swept);
-  }
+// The active pieces take the sides of their groups; passive chains are
+// measured by rays at both their ends and keep that parity throughout (its
+// inner vertices meet no other piece). False when a chain's probes disagree
+// (a spike or a vertex the outline visits twice).
+bool classify_pieces(bool swept) {
   std::vector<OvPiece>& pcs = g_ov.pieces;
   for (OvPiece& pc : pcs)
     if (pc.active) {
@@ -1073,6 +1095,305 @@ bool classify(bool swept) {
   return true;
 }
 
+// Right parities of every piece, groups by a ray each. swept: the sides
+// come from the sweep.
+bool classify(bool swept) {
+  for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) {
+    OvGroup& gr = g_ov.groups[g];
+    gr.right = right_parity(gr.lo, gr.hi, gr.cnt, g, -1, swept);
+  }
+  return classify_pieces(swept);
+}
+
+// The ring neighbours of piece i.
+int32_t ring_begin(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring]; }
+int32_t ring_stop(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring + 1]; }
+int32_t ring_next(int32_t i) { return i + 1 < ring_stop(i) ? i + 1 : ring_begin(i); }
+int32_t ring_prev(int32_t i) { return i > ring_begin(i) ? i - 1 : ring_stop(i) - 1; }
+
+// ---- sides passed from face to face ----
+//
+// Snapped fragments meet only at shared end points, so the groups form a
+// plane graph, and the parity of the face on one side of a group is that
+// of the faces around both its ends, each next face counter-clockwise
+// differing by the parity of the group or piece between them. A ray per
+// connected part of the groups settles its faces; every other group's sides
+// are passed on from vertex to vertex. The rays give the same parities, so
+// this is taken only where passive pieces cannot break the plane graph: none
+// of them may meet a group other than at a vertex where its chain joins the
+// active pieces.
+
+// One item meeting a vertex: a group (at its low or high end) or the first
+// or last piece of a passive chain.
+struct FaceEnd {
+  int64_t dx, dy;  // direction away from the vertex
+  int32_t code;    // 4 * group + 0 (low end) or 1 (high end); 4 * chain + 2 (start) or 3 (end)
+};
+
+struct FaceState {
+  std::vector<int32_t> first;   // ends at place r: items[first[r] .. first[r + 1])
+  std::vector<int32_t> items;   // codes
+  std::vector<int32_t> fill;    // scratch
+  std::vector<int32_t> comp;    // part of each group, -1 while not reached
+  std::vector<uint8_t> rel;     // right parity of each group relative to its part's first
+  std::vector<int32_t> seeds;   // first group of each part
+  std::vector<int32_t> queue;   // groups reached, not yet passed on
+  std::vector<uint8_t> visited; // per place
+  std::vector<int32_t> chain_at[2];  // places of each chain's start and end
+  std::vector<FaceEnd> around;  // one vertex's ends, counter-clockwise (scratch)
+  std::vector<uint8_t> seed_right;  // right parity of each part's first group
+} g_fc;
+
+// True when the segments meet other than at an end point of both.
+bool meet_off_ends(OvPoint a, OvPoint b, OvPoint c, OvPoint d) {
+  int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, d));
+  if (o1 * o2 > 0) return false;
+  int o3 = sgn(cross3(c, d, a)), o4 = sgn(cross3(c, d, b));
+  if (o3 * o4 > 0) return false;
+  if (o1 == 0 && o2 == 0) {
+    // Collinear: an overlap of positive length.
+    const bool by_x = a.x != b.x;
+    int64_t a1 = by_x ? a.x : a.y, a2 = by_x ? b.x : b.y, c1 = by_x ? c.x : c.y, c2 = by_x ? d.x : d.y;
+    if (a1 > a2) std::swap(a1, a2);
+    if (c1 > c2) std::swap(c1, c2);
+    return std::max(a1, c1) < std::min(a2, c2);
+  }
+  if (o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0) return true;
+  return !(pt_eq(a, c) || pt_eq(a, d) || pt_eq(b, c) || pt_eq(b, d));
+}
+
+// True when no passive piece meets a group other than at its chain's
+// junction; false too when checking would cost more than it saves. Only
+// groups reaching out of the interaction box can meet a passive piece; they
+// are bucketed along the axis they are shorter in.
+bool passive_pieces_apart() {
+  const std::vector<OvPiece>& pcs = g_ov.pieces;
+  const Box64& r = g_ov.active_box;
+  std::vector<int32_t>& out = g_fc.queue;  // groups reaching out
+  out.clear();
+  int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN, len[2] = {0, 0};
+  for (int32_t k = 0; k < (int32_t)g_ov.groups.size(); ++k) {
+    const OvGroup& g = g_ov.groups[k];
+    const int64_t gx1 = std::min(g.lo.x, g.hi.x), gx2 = std::max(g.lo.x, g.hi.x);
+    const int64_t gy1 = std::min(g.lo.y, g.hi.y), gy2 = std::max(g.lo.y, g.hi.y);
+    if (gx1 >= r.x1 && gx2 <= r.x2 && gy1 >= r.y1 && gy2 <= r.y2) continue;
+    out.push_back(k);
+    x1 = std::min(x1, gx1), x2 = std::max(x2, gx2), y1 = std::min(y1, gy1), y2 = std::max(y2, gy2);
+    len[0] += gx2 - gx1 + 1;
+    len[1] += gy2 - gy1 + 1;
+  }
+  if (out.empty()) return true;
+  const Box64 box{x1, y1, x2, y2};
+  const int axis = len[0] * (y2 - y1 + 1) <= len[1] * (x2 - x1 + 1) ? 0 : 1;
+  const int64_t lo = axis ? y1 : x1, span = (axis ? y2 : x2) - lo + 1;
+  auto along = [axis](OvPoint p) { return axis ? (int64_t)p.y : (int64_t)p.x; };
+  int shift = 0;
+  while ((span >> shift) > (int64_t)out.size()) ++shift;
+  auto lo_of = [&](OvPoint a, OvPoint b) { return (std::max(lo, std::min(along(a), along(b))) - lo) >> shift; };
+  auto hi_of = [&](OvPoint a, OvPoint b) { return (std::min(lo + span - 1, std::max(along(a), along(b))) - lo) >> shift; };
+  for (;; ++shift) {
+    int64_t total = 0;
+    for (int32_t k : out) total += hi_of(g_ov.groups[k].lo, g_ov.groups[k].hi) - lo_of(g_ov.groups[k].lo, g_ov.groups[k].hi) + 1;
+    if ((span >> shift) == 0 || total <= 8 * (int64_t)out.size() + 64) break;
+  }
+  const int64_t buckets = ((span - 1) >> shift) + 1;
+  std::vector<int32_t>& first = g_fc.first;
+  std::vector<int32_t>& items = g_fc.items;
+  first.assign((size_t)buckets + 1, 0);
+  for (int32_t k : out)
+    for (int64_t b = lo_of(g_ov.groups[k].lo, g_ov.groups[k].hi); b <= hi_of(g_ov.groups[k].lo, g_ov.groups[k].hi); ++b)
+      ++first[(size_t)b + 1];
+  for (int64_t b = 0; b < buckets; ++b) first[(size_t)b + 1] += first[(size_t)b];
+  items.resize((size_t)first[(size_t)buckets]);
+  g_fc.fill.assign(first.begin(), first.end() - 1);
+  for (int32_t k : out)
+    for (int64_t b = lo_of(g_ov.groups[k].lo, g_ov.groups[k].hi); b <= hi_of(g_ov.groups[k].lo, g_ov.groups[k].hi); ++b)
+      items[(size_t)g_fc.fill[(size_t)b]++] = k;
+  int64_t budget = 4 * (int64_t)pcs.size() + 4096;
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
+    const OvPiece& pc = pcs[i];
+    if (pc.active || !edge_meets(pc.p, pc.q, box)) continue;
+    const int32_t begin = g_ov.piece_first[pc.ring], end = g_ov.piece_first[pc.ring + 1];
+    const bool p_joins = pcs[i > begin ? i - 1 : end - 1].active, q_joins = pcs[i + 1 < end ? i + 1 : begin].active;
+    const Box64 pb{std::min(pc.p.x, pc.q.x), std::min(pc.p.y, pc.q.y), std::max(pc.p.x, pc.q.x),
+                   std::max(pc.p.y, pc.q.y)};
+    for (int64_t b = lo_of(pc.p, pc.q); b <= hi_of(pc.p, pc.q); ++b) {
+      budget -= first[(size_t)b + 1] - first[(size_t)b] + 1;
+      if (budget < 0) return false;
+      for (int32_t at = first[(size_t)b]; at < first[(size_t)b + 1]; ++at) {
+        const OvGroup& g = g_ov.groups[items[(size_t)at]];
+        if (!edge_meets(g.lo, g.hi, pb)) continue;
+        if (meet_off_ends(pc.p, pc.q, g.lo, g.hi)) return false;
+        if ((!p_joins && (pt_eq(pc.p, g.lo) || pt_eq(pc.p, g.hi))) ||
+            (!q_joins && (pt_eq(pc.q, g.lo) || pt_eq(pc.q, g.hi))))
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
+inline bool upper_half(int64_t dx, int64_t dy) { return dy > 0 || (dy == 0 && dx > 0); }
+// Counter-clockwise order of directions from the positive x axis.
+inline bool angle_before(const FaceEnd& a, const FaceEnd& b) {
+  const bool ua = upper_half(a.dx, a.dy), ub = upper_half(b.dx, b.dy);
+  if (ua != ub) return ua;
+  return (i128)a.dx * b.dy - (i128)a.dy * b.dx > 0;
+}
+
+uint8_t end_cnt(int32_t code) {
+  return (code & 2) ? (uint8_t)(1 << g_ov.pieces[g_ov.chains[code >> 2].first].poly) : g_ov.groups[code >> 2].cnt;
+}
+
+FaceEnd face_end(int32_t code) {
+  const int32_t id = code >> 2;
+  switch (code & 3) {
+    case 0: {
+      const OvGroup& g = g_ov.groups[id];
+      return {(int64_t)g.hi.x - g.lo.x, (int64_t)g.hi.y - g.lo.y, code};
+    }
+    case 1: {
+      const OvGroup& g = g_ov.groups[id];
+      return {(int64_t)g.lo.x - g.hi.x, (int64_t)g.lo.y - g.hi.y, code};
+    }
+    case 2: {
+      const OvPiece& pc = g_ov.pieces[g_ov.chains[id].first];
+      return {(int64_t)pc.q.x - pc.p.x, (int64_t)pc.q.y - pc.p.y, code};
+    }
+    default: {
+      const OvPiece& pc = g_ov.pieces[chain_piece(g_ov.chains[id], g_ov.chains[id].second - 1)];
+      return {(int64_t)pc.p.x - pc.q.x, (int64_t)pc.p.y - pc.q.y, code};
+    }
+  }
+}
+
+// Sets the parity of group code >> 2 from that on the right of the way
+// away from the vertex; false when it contradicts what it had.
+bool face_set(int32_t code, uint8_t right_away, int32_t part) {
+  const int32_t g = code >> 2;
+  const uint8_t r = (code & 1) ? (uint8_t)(right_away ^ g_ov.groups[g].cnt) : right_away;
+  if (g_fc.comp[g] >= 0) return g_fc.rel[g] == r;
+  g_fc.comp[g] = part;
+  g_fc.rel[g] = r;
+  g_fc.queue.push_back(g);
+  return true;
+}
+
+// Passes the sides of the end `from` (right of its way away: right_away)
+// to every end at place v.
+bool face_visit(int32_t v, int32_t from, uint8_t right_away, int32_t part) {
+  g_fc.visited[v] = 1;
+  const int32_t b = g_fc.first[v], e = g_fc.first[v + 1];
+  if (e - b == 2) {
+    const int32_t other = g_fc.items[b] == from ? g_fc.items[b + 1] : g_fc.items[b];
+    if (end_cnt(other) != end_cnt(from)) return false;
+    return (other & 2) || face_set(other, (uint8_t)(right_away ^ end_cnt(from)), part);
+  }
+  std::vector<FaceEnd>& ar = g_fc.around;
+  ar.clear();
+  for (int32_t k = b; k < e; ++k) ar.push_back(face_end(g_fc.items[k]));
+  for (size_t a = 1; a < ar.size(); ++a)
+    for (size_t c = a; c > 0 && angle_before(ar[c], ar[c - 1]); --c) std::swap(ar[c], ar[c - 1]);
+  size_t at = 0;
+  for (size_t a = 0; a < ar.size(); ++a) {
+    if (a > 0 && !angle_before(ar[a - 1], ar[a])) return false;  // two ways alike
+    if (ar[a].code == from) at = a;
+  }
+  // Counter-clockwise past an end, the parity changes by its own.
+  uint8_t r = right_away;
+  for (size_t k = 1; k <= ar.size(); ++k) {
+    const FaceEnd& prev = ar[(at + k - 1) % ar.size()];
+    const FaceEnd& cur = ar[(at + k) % ar.size()];
+    r ^= end_cnt(prev.code);
+    if (k == ar.size()) return r == right_away;
+    if (!(cur.code & 2) && !face_set(cur.code, r, part)) return false;
+  }
+  return true;
+}
+
+// Sides of every group by passing them from face to face: 1 done, 0 a
+// chain's probes disagree, -1 not taken (the caller casts the rays).
+int classify_faces() {
+  const std::vector<OvGroup>& grs = g_ov.groups;
+  const int32_t ng = (int32_t)grs.size();
+  // Mostly passive pieces: the rays of the few groups cost less than
+  // looking the passive pieces over.
+  // Chains among the groups all over: their probes need the ray index, and
+  // with it the rays of the groups cost about what passing their sides does.
+  if (ng == 0 || 4 * (size_t)ng < g_ov.pieces.size() || 16 * g_ov.chains.size() > (size_t)ng) return -1;
+  bool passive = false;
+  for (const OvPiece& pc : g_ov.pieces) passive = passive || !pc.active;
+  if (passive && !passive_pieces_apart()) return -1;
+  FaceState& f = g_fc;
+  // Where the chains join the active pieces.
+  const int32_t nc = (int32_t)g_ov.chains.size();
+  f.chain_at[0].assign(nc, -1);
+  f.chain_at[1].assign(nc, -1);
+  for (int32_t c = 0; c < nc; ++c) {
+    const auto& ch = g_ov.chains[c];
+    const OvPiece& before = g_ov.pieces[ring_prev(ch.first)];
+    if (!before.active) continue;  // a whole ring
+    f.chain_at[0][c] = point_place(before.rq, before.q);
+    const OvPiece& after = g_ov.pieces[ring_next(chain_piece(ch, ch.second - 1))];
+    f.chain_at[1][c] = point_place(after.rp, after.p);
+  }
+  const int32_t np = g_ov.place_total;
+  f.first.assign((size_t)np + 2, 0);
+  for (const OvGroup& g : grs) {
+    ++f.first[(size_t)g.rlo + 2];
+    ++f.first[(size_t)g.rhi + 2];
+  }
+  for (int32_t c = 0; c < nc; ++c)
+    for (int s = 0; s < 2; ++s)
+      if (f.chain_at[s][c] >= 0) ++f.first[(size_t)f.chain_at[s][c] + 2];
+  for (int32_t r = 0; r < np; ++r) f.first[(size_t)r + 2] += f.first[(size_t)r + 1];
+  f.items.resize((size_t)f.first[(size_t)np + 1]);
+  for (int32_t g = 0; g < ng; ++g) {
+    f.items[(size_t)f.first[(size_t)grs[g].rlo + 1]++] = 4 * g;
+    f.items[(size_t)f.first[(size_t)grs[g].rhi + 1]++] = 4 * g + 1;
+  }
+  for (int32_t c = 0; c < nc; ++c)
+    for (int s = 0; s < 2; ++s)
+      if (f.chain_at[s][c] >= 0) f.items[(size_t)f.first[(size_t)f.chain_at[s][c] + 1]++] = 4 * c + 2 + s;
+  // first[r] is now where place r's ends start.
+  f.comp.assign(ng, -1);
+  f.rel.assign(ng, 0);
+  f.visited.assign((size_t)np, 0);
+  f.seeds.clear();
+  for (int32_t s = 0; s < ng; ++s) {
+    if (f.comp[s] >= 0) continue;
+    const int32_t part = (int32_t)f.seeds.size();
+    f.seeds.push_back(s);
+    f.queue.clear();
+    face_set(4 * s, 0, part);
+    while (!f.queue.empty()) {
+      const int32_t g = f.queue.back();
+      f.queue.pop_back();
+      if (!f.visited[grs[g].rlo] && !face_visit(grs[g].rlo, 4 * g, f.rel[g], part)) return -1;
+      if (!f.visited[grs[g].rhi] && !face_visit(grs[g].rhi, 4 * g + 1, (uint8_t)(f.rel[g] ^ grs[g].cnt), part))
+        return -1;
+    }
+  }
+  // One ray per part, and the chains' probes: a few look at every piece,
+  // more at the pieces of their bucket.
+  const bool few = f.seeds.size() + 2 * (size_t)nc <= 8;
+  if (!few) {
+    find_query_range(&f.seeds);
+    build_ray_index();
+  }
+  g_ov.rays_all = few;
+  std::vector<uint8_t>& seed_right = g_fc.seed_right;
+  seed_right.resize(f.seeds.size());
+  for (size_t k = 0; k < f.seeds.size(); ++k) {
+    const OvGroup& g = grs[f.seeds[k]];
+    seed_right[k] = right_parity(g.lo, g.hi, g.cnt, f.seeds[k], -1, false);
+  }
+  for (int32_t g = 0; g < ng; ++g) g_ov.groups[g].right = f.rel[g] ^ seed_right[(size_t)f.comp[g]];
+  const bool ok = classify_pieces(false);
+  g_ov.rays_all = false;
+  return ok ? 1 : 0;
+}
+
 bool in_result(uint8_t bits, int op) { return op == OV_UNION ? bits != 0 : bits == 1; }
 
 // rp, rq: places of p and q (point_place) for a group.
@@ -1086,12 +1407,6 @@ void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, in
   g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp, rq} : OvOut{q, p, piece, 1, 0, rq, rp});
 }
 
-// The ring neighbours of piece i.
-int32_t ring_begin(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring]; }
-int32_t ring_stop(int32_t i) { return g_ov.piece_first[g_ov.pieces[i].ring + 1]; }
-int32_t ring_next(int32_t i) { return i + 1 < ring_stop(i) ? i + 1 : ring_begin(i); }
-int32_t ring_prev(int32_t i) { return i > ring_begin(i) ? i - 1 : ring_stop(i) - 1; }
-
 // The piece that meets a kept passive edge at its end (k is the edge), or
 // -1 when that vertex is shared with active pieces.
 int32_t passive_follower(const OvOut& e) {
@@ -1103,9 +1418,18 @@ void keep_border_edges(int op) {
   g_ov.out.clear();
   g_ov.piece_out.assign(g_ov.pieces.size(), -1);
   for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1, gr.rlo, gr.rhi);
+  // Passive pieces, the bulk of a run on a large outline: keep_if_border
+  // without the group's places.
+  std::vector<OvOut>& out = g_ov.out;
   for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
     const OvPiece& pc = g_ov.pieces[i];
-    if (!pc.active) keep_if_border(pc.p, pc.q, pc.right, (uint8_t)(1 << pc.poly), op, i);
+    if (pc.active) continue;
+    const uint8_t right = pc.right, left = (uint8_t)(right ^ (1 << pc.poly));
+    if (right == 3 || left == 3) g_ov.overlap = 1;
+    const bool r = in_result(right, op);
+    if (r == in_result(left, op)) continue;
+    g_ov.piece_out[i] = (int32_t)out.size();
+    out.push_back(r ? OvOut{pc.p, pc.q, i, 0, 0, -1, -1} : OvOut{pc.q, pc.p, i, 1, 0, -1, -1});
   }
   // Edges that start where a passive chain meets the active pieces, or at
   // an active vertex, are found by their start point.
@@ -1246,6 +1570,19 @@ bool link_loops() {
     for (size_t guard = 0;; ++guard) {
       if (guard > out.size()) return false;
       g_ov.stack.push_back(out[cur].p);
+      // Along a passive chain its pieces' edges lie next to each other in
+      // out (before it when reversed): what next_edge finds, without the
+      // look-ups.
+      if (out[cur].piece >= 0) {
+        const size_t k = out[cur].reverse ? cur - 1 : cur + 1;  // cur - 1 wraps past 0 to SIZE_MAX
+        if (k < out.size() && k != e0 && out[k].piece >= 0 && !out[k].used && out[k].reverse == out[cur].reverse &&
+            out[k].piece == out[cur].piece + (out[cur].reverse ? -1 : 1) &&
+            g_ov.pieces[out[k].piece].ring == g_ov.pieces[out[cur].piece].ring) {
+          out[k].used = 1;
+          cur = k;
+          continue;
+        }
+      }
       size_t next = next_edge(cur, e0);
       if (next == SIZE_MAX) return false;
       if (next == e0) break;
@@ -1272,12 +1609,16 @@ int run_once(int op, bool all_active) {
   build_pieces();
   build_groups();
   find_chains();
-  find_query_range();
-  build_ray_index();
   const int mode = g_ov.classify_mode;
-  const bool swept = mode != OV_CLASSIFY_RAYS &&
-                     (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
-  if (!classify(swept)) return -1;
+  const int faces = mode == OV_CLASSIFY_AUTO ? classify_faces() : -1;
+  if (faces == 0) return -1;
+  if (faces < 0) {
+    find_query_range();
+    build_ray_index();
+    const bool swept = mode != OV_CLASSIFY_RAYS &&
+                       (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
+    if (!classify(swept)) return -1;
+  }
   keep_border_edges(op);
   if (!link_loops()) {
     clear_loops();
@@ -1324,6 +1665,9 @@ void ov_reset() {
   std::swap(g_ov, fresh);
   SweepState none{};
   std::swap(g_sw, none);
+  FaceState no_faces{};
+  std::swap(g_fc, no_faces);
+  for (std::vector<int32_t>* v : {&g_grid_col, &g_grid_row, &g_grid_fill}) std::vector<int32_t>().swap(*v);
   clear_loops();
   clear_rings();
 }
@@ -1362,34 +1706,43 @@ OvPoint index_end(const OvRingIndex& ix, int32_t i) {
 }
 
 // Buckets every edge into the grid cells its box spans, with fewer cells
-// when long edges would fill too many.
+// when long edges would fill too many. The cells of a point are worked out
+// once; an edge spans those of its two ends.
 void index_build_grid(OvRingIndex& ix) {
-  int64_t m = (int64_t)ix.pts.size();
+  const int32_t m = (int32_t)ix.pts.size();
+  std::vector<int32_t>& col = g_grid_col;
+  std::vector<int32_t>& row = g_grid_row;
+  col.resize((size_t)m);
+  row.resize((size_t)m);
   int64_t side = 1;
   while (side * side * 2 < m && side < 1024) ++side;
   for (;; side = (side + 1) / 2) {
     ix.gx = ix.gy = side;
-    int64_t total = 0;
-    for (int32_t i = 0; i < (int32_t)m; ++i) {
-      OvPoint p = ix.pts[i], q = index_end(ix, i);
-      total += (index_col(ix, std::max(p.x, q.x)) - index_col(ix, std::min(p.x, q.x)) + 1) *
-               (index_row(ix, std::max(p.y, q.y)) - index_row(ix, std::min(p.y, q.y)) + 1);
+    for (int32_t i = 0; i < m; ++i) {
+      col[i] = (int32_t)index_col(ix, ix.pts[i].x);
+      row[i] = (int32_t)index_row(ix, ix.pts[i].y);
     }
-    if (side == 1 || total <= 8 * m + 256) break;
+    int64_t total = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t j = i + 1 < m ? i + 1 : 0;
+      total += (int64_t)(std::abs(col[i] - col[j]) + 1) * (std::abs(row[i] - row[j]) + 1);
+    }
+    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
   }
   ix.cell_start.assign((size_t)(ix.gx * ix.gy + 1), 0);
   auto each_cell = [&](int32_t i, auto fn) {
-    OvPoint p = ix.pts[i], q = index_end(ix, i);
-    const int64_t r1 = index_row(ix, std::min(p.y, q.y)), r2 = index_row(ix, std::max(p.y, q.y));
-    const int64_t c1 = index_col(ix, std::min(p.x, q.x)), c2 = index_col(ix, std::max(p.x, q.x));
+    const int32_t j = i + 1 < m ? i + 1 : 0;
+    const int64_t r1 = std::min(row[i], row[j]), r2 = std::max(row[i], row[j]);
+    const int64_t c1 = std::min(col[i], col[j]), c2 = std::max(col[i], col[j]);
     for (int64_t r = r1; r <= r2; ++r)
       for (int64_t c = c1; c <= c2; ++c) fn(r * ix.gx + c);
   };
-  for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
   for (size_t c = 0; c + 1 < ix.cell_start.size(); ++c) ix.cell_start[c + 1] += ix.cell_start[c];
   ix.cell_items.resize((size_t)ix.cell_start.back());
-  std::vector<int32_t> fill(ix.cell_start.begin(), ix.cell_start.end() - 1);
-  for (int32_t i = 0; i < (int32_t)m; ++i) each_cell(i, [&](int64_t c) { ix.cell_items[fill[c]++] = i; });
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(ix.cell_start.begin(), ix.cell_start.end() - 1);
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { ix.cell_items[fill[c]++] = i; });
   ix.stamp.assign((size_t)m, 0);
   ix.ray = 0;
 }

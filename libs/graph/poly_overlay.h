@@ -48,11 +48,12 @@ int ov_loop_is_hole(int32_t i);
 int ov_overlap();
 // Of the last run: 1 when the outlines of a and b touch or cross.
 int ov_contact();
-// How runs classify their pieces: AUTO takes the sweep where the rays would
-// look at many more pieces than there are; RAYS casts one ray per piece (the
-// slow reference) and SWEEP sweeps wherever it can, for tests. The sweep
-// gives way to the rays where the pieces are no plane graph. AUTO at start;
-// ov_reset keeps the mode.
+// How runs classify their pieces: AUTO passes the sides of the snapped
+// pieces from face to face with a ray per connected part, else takes the
+// sweep where the rays would look at many more pieces than there are; RAYS
+// casts one ray per piece (the slow reference) and SWEEP sweeps wherever it
+// can, for tests. Faces and sweep give way to the rays where the pieces are
+// no plane graph. AUTO at start; ov_reset keeps the mode.
 inline constexpr int OV_CLASSIFY_AUTO = 0, OV_CLASSIFY_RAYS = 1, OV_CLASSIFY_SWEEP = 2;
 void ov_classify_mode(int mode);
 // Frees the scratch memory.

@@ -3,7 +3,9 @@
 // reference. On generated boards (traces of every direction and net, vias
 // and pins of the area's net and others, an earlier area of another net),
 // and again after edits near the area, both must give the same voids,
-// outline for outline and point for point.
+// outline for outline and point for point. Refills that reuse the kept
+// cuts of the last fill must give the fill of a refill from nothing, and
+// voids inside voids found through grids the voids dropped pair by pair.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,6 +14,9 @@
 
 #include "core/board/layers.h"
 #include "core/copper/area_void.h"
+#include "core/copper/poly_memo.h"
+#include "core/copper/trace_draw.h"
+#include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "tests/core/copper/area_fixture.h"
 
@@ -23,6 +28,8 @@ class AreaVoidSweeps : public AreaLayersTest {
  protected:
   void TearDown() override {
     void_kept_sweeps(1);
+    poly_memo_keep(1);
+    poly_memo_forget();
     for (TrcHandle* h : areas_) trc_handle_free(h);
     AreaLayersTest::TearDown();
   }
@@ -45,6 +52,34 @@ class AreaVoidSweeps : public AreaLayersTest {
     EXPECT_FALSE(again.empty()) << what;
     EXPECT_TRUE(kept == again) << what << ": " << kept.size() << " voids kept, " << again.size() << " swept";
   }
+  static std::vector<std::vector<std::pair<int32_t, int32_t>>> outlines(const PolyListNode* l) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+    for (const PolyListNode* n = l; n; n = n->next) {
+      out.emplace_back();
+      for (const PntNode* p = n->poly->pts; p; p = p->next) out.back().push_back({p->x, p->y});
+    }
+    return out;
+  }
+  // Refills every area from nothing (the reference), then again with what
+  // was kept (as the editor refills); the fills must be the same.
+  void expect_same_fills(const std::string& what) {
+    std::vector<std::vector<std::vector<std::pair<int32_t, int32_t>>>> full;
+    void_kept_sweeps(0);
+    poly_memo_keep(0);
+    for (TrcHandle* a : areas_) {
+      area_update(a);
+      full.push_back(outlines(area_rec(a)->fill));
+    }
+    void_kept_sweeps(1);
+    poly_memo_keep(1);
+    for (size_t i = 0; i < areas_.size(); ++i) {
+      area_update(areas_[i]);
+      const auto kept = outlines(area_rec(areas_[i])->fill);
+      EXPECT_FALSE(kept.empty()) << what;
+      EXPECT_TRUE(kept == full[i]) << what << ", area " << i << ": " << kept.size() << " pieces kept, "
+                                   << full[i].size() << " anew";
+    }
+  }
   int32_t pick(int32_t n) { return (int32_t)(rng_() % (uint32_t)n); }
   // A trace of 0.3 to 3 mm from (x, y): level, upright, diagonal or any way.
   void trace_at(int32_t x, int32_t y, uint32_t net) {
@@ -52,6 +87,12 @@ class AreaVoidSweeps : public AreaLayersTest {
     const int32_t dx = kind == 1 ? 0 : kind == 3 ? pick(2 * len) - len : len;
     const int32_t dy = kind == 0 ? 0 : kind == 2 ? len : kind == 3 ? pick(2 * len) - len : len;
     trc_insert(x, y, x + dx, y + dy, 1, net, TRACE, 0);
+  }
+  void clear_board() {
+    for (TrcHandle* h : areas_) trc_handle_free(h);
+    areas_.clear();
+    trc_clear_all();
+    pad_tree_clear();
   }
   TrcHandle* board(uint32_t seed) {
     rng_.seed(seed);
@@ -88,10 +129,86 @@ TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
     trc_elem_free(kept);
     ASSERT_NE(trc_insert(3 * MM, 8 * MM, 9 * MM, 8 * MM + 1500000, 1, 2, TRACE, 0), nullptr);
     expect_same(a, what + ", trace moved");
-    for (TrcHandle* h : areas_) trc_handle_free(h);
-    areas_.clear();
-    trc_clear_all();
-    pad_tree_clear();
+    clear_board();
+  }
+}
+
+TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
+  for (uint32_t seed : {5u, 6u, 7u}) {
+    const std::string what = "board " + std::to_string(seed);
+    board(seed);
+    // Traces right across cut the fill into pieces, so that voids meet
+    // several pieces at once.
+    for (int32_t k = 1; k <= 3; ++k) trc_insert(-MM, k * 5 * MM + 200000, 21 * MM, k * 5 * MM, 1, 4, TRACE, 0);
+    trc_insert(10 * MM, -MM, 10 * MM + 300000, 21 * MM, 1, 5, TRACE, 0);
+    expect_same_fills(what);
+    // Traces added inside the area, across its border and along it; a via
+    // of another net and a pin of the area's net; a via moved; a trace
+    // moved and one deleted.
+    TrcHandle* t = trc_insert(3 * MM, 7 * MM, 9 * MM, 7 * MM + 1500000, 1, 2, TRACE, 0);
+    ASSERT_NE(t, nullptr);
+    TrcHandle* inside = trc_handle_copy(trc_handle_alloc(), t);
+    expect_same_fills(what + ", trace added");
+    t = trc_insert(-MM, 15 * MM, 2 * MM, 15 * MM, 1, 3, TRACE, 0);
+    ASSERT_NE(t, nullptr);
+    TrcHandle* border = trc_handle_copy(trc_handle_alloc(), t);
+    ASSERT_NE(trc_insert(5 * MM, 20 * MM, 11 * MM, 20 * MM, 1, 4, TRACE, 0), nullptr);
+    expect_same_fills(what + ", traces across and along the border");
+    PadHandle* via = pad_insert(6 * MM, 7 * MM + 900000, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA);
+    ASSERT_NE(via, nullptr);
+    PadHandle* kept_via = pad_handle_copy(pad_handle_alloc(), via);
+    pad_insert(4 * MM, 6 * MM, some_comp(), 1, PIN, 0, 0, 0, 1, PAD_PIN_VIA);
+    expect_same_fills(what + ", via and pin added");
+    pad_move(kept_via, 15 * MM + 300000, 4 * MM);
+    pad_handle_free(kept_via);
+    expect_same_fills(what + ", via moved");
+    ASSERT_EQ(trc_unlink(inside), 1);
+    trc_elem_free(inside);
+    ASSERT_NE(trc_insert(3 * MM, 8 * MM, 9 * MM, 8 * MM + 1500000, 1, 2, TRACE, 0), nullptr);
+    expect_same_fills(what + ", trace moved");
+    ASSERT_EQ(trc_unlink(border), 1);
+    trc_elem_free(border);
+    expect_same_fills(what + ", trace across the border deleted");
+    clear_board();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Voids lying inside others are dropped as pair by pair: random circles and
+// boxes, many nested, some twice, on lists long enough for the grids.
+TEST(VoidListDropContained, DropsTheVoidsThatPairByPairDrops) {
+  std::mt19937 rng(11);
+  auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+  for (int round = 0; round < 40; ++round) {
+    PolyListNode *grid = nullptr, *pairs = nullptr;
+    const int32_t n = 16 + pick(120);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t x = pick(10 * MM), y = pick(10 * MM), r = 50000 + pick(k % 5 == 0 ? 3 * MM : 400000);
+      GeoPoly* p = k % 3 == 0 ? square(x - r, y - r, x + r, y + r) : circle_to_poly(x, y, r);
+      poly_list_append(&grid, p);
+      poly_list_append(&pairs, poly_copy(p));
+      if (k % 17 == 0) {  // the same void twice
+        poly_list_append(&grid, poly_copy(p));
+        poly_list_append(&pairs, poly_copy(p));
+      }
+    }
+    void_list_drop_contained(&grid);
+    poly_list_drop_contained(&pairs);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> a, b;
+    for (const PolyListNode* l : {grid, pairs}) {
+      auto& out = l == grid ? a : b;
+      for (const PolyListNode* q = l; q; q = q->next) {
+        out.emplace_back();
+        for (const PntNode* p = q->poly->pts; p; p = p->next) out.back().push_back({p->x, p->y});
+      }
+    }
+    EXPECT_LT(a.size(), (size_t)n) << "round " << round;
+    EXPECT_TRUE(a == b) << "round " << round << ": " << a.size() << " kept, " << b.size() << " pair by pair";
+    poly_list_free(&grid);
+    poly_list_free(&pairs);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/copper/net_highlight.h"
 #include "core/route/route_services.h"
 #include "libs/graph/geo_objects.h"
@@ -130,6 +132,47 @@ TEST_F(Clearance, TurnedPadUsesItsOutline) {
   trc_elem_free(over_tip);
   trc_elem_free(box_corner);
   pad_handle_free(p);
+}
+
+// A pad box kept across tests gives what each test makes alone: pads of
+// every code and turn, vias, both nets, traces on every layer and the
+// outline, the one box reused while the pad stays and made again when the
+// pad or layer changes.
+TEST_F(Clearance, KeptPadBoxGivesWhatEachTestMakes) {
+  uint64_t seed = 7;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  auto coord = [&] { return static_cast<int32_t>(next() % 6000) - 3000; };
+  // Each row its own size, so a box of the wrong layer shows.
+  for (uint8_t code : {kSquare, kRound, kVia}) {
+    tec_pad_row(2)[code].x2 += 700;
+    tec_pad_row(0)[code].y += 900;
+  }
+  std::vector<PadHandle*> pads;
+  const int16_t turns[] = {0, 5760, 2880, 1000, 11520};
+  for (int i = 0; i < 40; ++i) {
+    const int32_t x = 20000 * i, y = 0;
+    if (i % 5 == 4) pads.push_back(via(x, y, i % 2 ? 1 : 2));
+    else pads.push_back(pin(x, y, i % 3 ? 1 : 2, i % 2 ? kSquare : kRound, turns[i % 5]));
+  }
+  PadLayerBox kept{};
+  int differ = 0, tested = 0;
+  for (int round = 0; round < 2; ++round)  // the second round meets boxes kept from the first
+    for (PadHandle* p : pads)
+      for (int i = 0; i < 30; ++i) {
+        const int32_t layer = i % 7 == 6 ? TRC_LAYER_OUTLINE : 1 + static_cast<int32_t>(next() % 4);
+        const int32_t x1 = p->x + coord(), y1 = p->y + coord();
+        const bool axis = next() % 2;
+        const int32_t x2 = axis ? x1 + coord() : x1, y2 = axis ? y1 : y1 + coord();
+        TrcHandle* t = trc_elem_new(x1, y1, x2, y2, layer, i % 2 ? 1 : 2, i % 3 ? kCode10 : kCode40,
+                                    TRC_FLAG_VARIABLE);
+        const int plain = obj_pad_clearance_test(t, p);
+        ASSERT_EQ(obj_pad_clearance_test_kept(t, p, &kept), plain) << "pad " << p->x << " layer " << layer;
+        differ += plain != CLR_APART;
+        ++tested;
+        trc_elem_free(t);
+      }
+  EXPECT_GT(differ, tested / 20);  // the cases are not all apart
+  for (PadHandle* p : pads) pad_handle_free(p);
 }
 
 TEST_F(Clearance, DraggingConnectsOnlyWhenTouching) {

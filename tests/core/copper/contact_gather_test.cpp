@@ -55,6 +55,14 @@ TEST_F(ContactGather, GatheredContactsAreTheListsInTheirOrder) {
     for (auto it = f.pads.rbegin(); it != f.pads.rend(); ++it)
       gathered.push_back("pad " + std::to_string(it->x) + "," + std::to_string(it->y));
     EXPECT_EQ(listed, gathered);
+    // Both searches on one query give what the two give one after the other.
+    ConnFound both;
+    conn_contacts_at_trace_into(e, &both);
+    ASSERT_EQ(both.traces.size(), f.traces.size());
+    ASSERT_EQ(both.pads.size(), f.pads.size());
+    for (size_t k = 0; k < f.traces.size(); ++k) EXPECT_EQ(describe(both.traces[k]), describe(f.traces[k]));
+    for (size_t k = 0; k < f.pads.size(); ++k)
+      EXPECT_TRUE(both.pads[k].x == f.pads[k].x && both.pads[k].y == f.pads[k].y && both.pads[k].rec == f.pads[k].rec);
     contacts += listed.size();
     trc_handle_free(e);
   }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/copper/pad_geometry.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/wide_math.h"
 #include "tests/core/copper/store_fixture.h"
 
 namespace {
@@ -229,6 +231,51 @@ TEST_F(PadStore, BoxesOfSquareDrilledAndTwoLayerPads) {
   pad_bbox_rows(two, &x1, &y1, &x2, &y2, &a, &c);
   EXPECT_EQ(x1, -900000);
   for (PadHandle* h : {sq, via, turned, two}) pad_handle_free(h);
+}
+
+// An unturned pad's box over the rows is the box of its reach corners moved
+// to the point one by one (the general path), also for sizes of damaged
+// files that reach past the range and for drills wider than the pad.
+TEST_F(PadStore, UnturnedBoxOverTheRowsIsTheBoxOfItsPlacedCorners) {
+  uint64_t seed = 99;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  auto size = [&]() -> int32_t {
+    switch (next() % 4) {
+      case 0: return static_cast<int32_t>(next() % 2000000);
+      case 1: return static_cast<int32_t>(next() % 2000) - 1000;
+      case 2: return INT32_MAX - static_cast<int32_t>(next() % 5);
+      default: return 2000000000 + static_cast<int32_t>(next() % 100000000);
+    }
+  };
+  for (int layers : {2, 4}) {
+    lay_count_assign(layers);
+    for (int i = 0; i < 300; ++i) {
+      const int c = 40 + i % 100;
+      for (int r = 0; r < 3; ++r) tec_pad_row(r)[c] = PadStackEntry{size(), size(), size(), size(), size(), {}};
+      tec_set_drill(c, i % 3 ? 0 : static_cast<int32_t>(next() % 3000000));
+      const int32_t x = static_cast<int32_t>(next() % 2000000001) - 1000000000;
+      const int32_t y = static_cast<int32_t>(next() % 2000000001) - 1000000000;
+      PadHandle h{PAD_HANDLE_MARK, x, y, 0, nullptr};
+      PadRec rec{};
+      rec.code = static_cast<uint8_t>(c);
+      h.rec = &rec;
+      int32_t want[4] = {x, y, x, y};
+      for (int row = layers <= 2 ? 1 : 0; row <= 2; ++row) {
+        int32_t k[8], rr, cc;
+        pad_reach_get(&h, row, 0, k, &rr, &cc);
+        for (int j = 0; j < 8; j += 2) {
+          const int32_t ox = geo_sat32(int64_t{x} + k[j]), oy = geo_sat32(int64_t{y} + k[j + 1]);
+          want[0] = std::min(want[0], ox), want[1] = std::min(want[1], oy);
+          want[2] = std::max(want[2], ox), want[3] = std::max(want[3], oy);
+        }
+      }
+      int32_t got[4], a, clr;
+      pad_bbox_rows(&h, &got[0], &got[1], &got[2], &got[3], &a, &clr);
+      for (int j = 0; j < 4; ++j) ASSERT_EQ(got[j], want[j]) << "pad " << i << " side " << j;
+      EXPECT_EQ(a, 0);
+    }
+  }
+  lay_count_assign(4);
 }
 
 TEST_F(PadStore, FindAtThirtyDegreesAndRoundedCorners) {

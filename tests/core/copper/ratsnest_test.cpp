@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/board/design_params.h"
@@ -175,3 +176,41 @@ TEST_F(Ratsnest, PlaneNetCountsEveryPinOnce) {
 }
 
 }  // namespace
+
+// The ratsnest's end map gives the entries of a position in the order the
+// standard multimap it replaced gave them (newest first), through growth,
+// clearing and reuse, so the chain and the accepted connections are looked
+// at as before.
+TEST(RatEndMapTest, EntriesOfAPositionComeAsFromTheStandardMultimap) {
+  RatEndMap<size_t> map;
+  uint64_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  for (int round = 0; round < 6; ++round) {
+    std::unordered_multimap<uint64_t, size_t> model;
+    map.clear();
+    const size_t n = round % 2 ? 40 : 3000;  // small nets after large ones
+    const uint64_t keys = 1 + next() % (n / 2 + 1);
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t key = (next() % keys) << (round * 7 % 40);
+      map.insert(key, i);
+      model.insert({key, i});
+    }
+    for (uint64_t k = 0; k <= keys; ++k) {
+      const uint64_t key = k << (round * 7 % 40);
+      std::vector<size_t> want, got;
+      auto range = model.equal_range(key);
+      for (auto it = range.first; it != range.second; ++it) want.push_back(it->second);
+      map.each(key, [&](size_t v) {
+        got.push_back(v);
+        return true;
+      });
+      ASSERT_EQ(got, want) << "round " << round << " key " << key;
+    }
+  }
+  std::vector<size_t> first;  // a false answer stops the walk
+  map.each(0, [&](size_t v) {
+    first.push_back(v);
+    return false;
+  });
+  EXPECT_LE(first.size(), 1u);
+}

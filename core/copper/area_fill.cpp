@@ -1,0 +1,214 @@
+#include "core/copper/area_fill.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/copper/box_grid.h"
+#include "core/copper/poly_memo.h"
+#include "libs/graph/geo_objects.h"
+#include "libs/graph/poly_clip.h"
+#include "libs/graph/poly_overlay.h"
+
+// How poly_list_subtract runs, and why this gives the same list:
+// - every new piece goes to the front, so the list is always the living
+//   pieces from the newest to the oldest;
+// - a void meets the pieces that were there before it, front to back; each
+//   meeting depends on nothing but that piece and that void;
+// - a meeting changes something only where the two boxes meet (a piece
+//   and void holding each other have equal boxes), and a piece of fewer than
+//   two points is dropped at the next void.
+// So the pieces a void's box meets, taken newest first, with the same cut
+// of each, give the same list; the cut is kept by the points of both.
+
+namespace {
+
+bool meet(const MemoBox& a, const MemoBox& b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+bool same_box(const MemoBox& a, const MemoBox& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+// Pieces of at least this many points are cut through a prepared ring, as
+// poly_list_subtract cuts them.
+constexpr size_t INDEX_POINTS = 64;
+
+// Cuts void v out of piece a (their boxes meet; both have points), as
+// poly_list_subtract does: flag when the two hold each other (the piece
+// goes); else the subtraction's answer (> 0: the piece goes) and the
+// pieces it pushes, in push order.
+const PolyMemo::Result& cut(PolyMemo& memo, uint32_t a, uint32_t v) {
+  if (const PolyMemo::Result* kept = memo.find(PolyMemo::CUT, a, v)) return *kept;
+  std::vector<uint32_t> made;
+  // Only outlines of one box can hold each other.
+  if (same_box(memo.box(v), memo.box(a))) {
+    GeoPoly *cut = memo.poly(v), *piece = memo.poly(a);
+    const bool contain = poly_contain_each_other(cut, piece) != 0;
+    poly_free(cut);
+    poly_free(piece);
+    if (contain) return memo.keep(PolyMemo::CUT, a, v, 0, true, made);
+  }
+  const std::vector<OvPoint>&pa = memo.points(a), &pv = memo.points(v);
+  int n = -2;
+  if (pa.size() >= INDEX_POINTS)
+    if (OvRingIndex* index = memo.index(a)) n = ov_run_indexed(index, pv.data(), (int32_t)pv.size());
+  if (n == -2) n = ov_run(pa.data(), (int32_t)pa.size(), pv.data(), (int32_t)pv.size(), OV_DIFF);
+  int32_t r;
+  if (n < 0) {
+    r = -1;
+  } else if (!ov_overlap()) {
+    r = 0;
+  } else if (n == 0) {
+    r = 1;
+  } else if (!ov_contact()) {
+    // The void lies inside the piece, apart from its border: a copy of it
+    // (poly_copy drops repeated points) is kept as a piece of its own, a
+    // hole of the fill.
+    std::vector<OvPoint> copy;
+    for (const OvPoint& p : memo.points(v))
+      if (copy.empty() || copy.back().x != p.x || copy.back().y != p.y) copy.push_back(p);
+    made.push_back(copy.size() == pv.size() ? v : memo.intern(copy.data(), copy.size()));
+    r = 0;
+  } else {
+    // Interning runs nothing: the loops stay readable.
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t m = 0;
+      const OvPoint* p = ov_loop_points(i, &m);
+      made.push_back(memo.intern(p, (size_t)m));
+    }
+    r = n;
+  }
+  return memo.keep(PolyMemo::CUT, a, v, r, false, made);
+}
+
+// Fills of fewer voids are cut fast enough without keeping the cuts.
+constexpr size_t MEMO_VOIDS = 16;
+
+// The box poly_list_subtract reads: the polygon's own, which must be that
+// of its points for a cut to be kept by the points alone.
+bool box_is_its_own(const GeoPoly* p) {
+  if (!p->pts) return true;
+  if (!p->box) return false;
+  int32_t x1, y1, x2, y2;
+  pnt_list_box(p->pts, &x1, &y1, &x2, &y2);
+  return p->box->x1 == x1 && p->box->y1 == y1 && p->box->x2 == x2 && p->box->y2 == y2;
+}
+
+// The living pieces of one fill, with a grid over their boxes.
+struct Pieces {
+  struct Piece {
+    uint32_t shape;
+    bool alive;
+  };
+  std::vector<Piece> all;      // in the order made: the list is newest first
+  BoxGrid grid;
+  std::vector<uint32_t> thin;  // living pieces of fewer than two points
+  std::vector<uint32_t> seen;  // last void that found the piece
+  std::vector<uint32_t> found;
+
+  void add(uint32_t shape, const PolyMemo& memo) {
+    const uint32_t id = (uint32_t)all.size();
+    all.push_back({shape, true});
+    seen.push_back(0);
+    const MemoBox& b = memo.box(shape);
+    if (memo.points(shape).size() < 2)
+      thin.push_back(id);
+    else
+      grid.add(id, b.x1, b.y1, b.x2, b.y2);
+  }
+  // The living pieces whose boxes meet b, newest first.
+  void meeting(const MemoBox& b, uint32_t mark, const PolyMemo& memo) {
+    found.clear();
+    grid.visit(
+        b.x1, b.y1, b.x2, b.y2, [&](uint32_t id) { return all[id].alive; },
+        [&](uint32_t id) {
+          if (seen[id] == mark) return;
+          seen[id] = mark;
+          if (meet(memo.box(all[id].shape), b)) found.push_back(id);
+        });
+    std::sort(found.begin(), found.end(), std::greater<uint32_t>());
+  }
+};
+
+}  // namespace
+
+int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
+                  PolyListNode** last) {
+  size_t void_count = 0;
+  for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
+  bool kept = poly_memo_kept() && void_count >= MEMO_VOIDS;
+  for (const PolyListNode* v = voids; v && kept; v = v->next) kept = box_is_its_own(v->poly);
+  for (const PolyListNode* p = *pieces; p && kept; p = p->next) kept = box_is_its_own(p->poly);
+  if (!kept) {
+    poly_list_free(last);
+    return poly_list_subtract(voids, pieces, progress);
+  }
+
+  PolyMemo& memo = poly_memo_for(key);
+  memo.begin();
+
+  // The pieces given, oldest (last in the list) first.
+  std::vector<const GeoPoly*> given;
+  for (const PolyListNode* p = *pieces; p; p = p->next) given.push_back(p->poly);
+  Pieces live;
+  MemoBox area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const GeoPoly* p : given)
+    if (p->pts)
+      area = {std::min(area.x1, p->box->x1), std::min(area.y1, p->box->y1), std::max(area.x2, p->box->x2),
+              std::max(area.y2, p->box->y2)};
+  if (area.x1 > area.x2) area = {0, 0, 0, 0};
+  live.grid.reset(area.x1, area.y1, area.x2, area.y2, void_count);
+  for (size_t i = given.size(); i-- > 0;) live.add(memo.intern(given[i]), memo);
+  poly_list_free(pieces);
+
+  int status = 0;
+  uint32_t mark = 0;
+  for (const PolyListNode* v = voids; v; v = v->next) {
+    ++mark;
+    for (uint32_t id : live.thin) live.all[id].alive = false;
+    live.thin.clear();
+    if (!v->poly->pts) continue;
+    const uint32_t vid = memo.intern(v->poly);
+    live.meeting(memo.box(vid), mark, memo);
+    for (uint32_t id : live.found) {
+      if (progress) progress();
+      const PolyMemo::Result& c = cut(memo, live.all[id].shape, vid);
+      if (c.flag) {
+        live.all[id].alive = false;
+        continue;
+      }
+      for (uint32_t k = 0; k < c.count; ++k) live.add(memo.made(c, k), memo);
+      if (c.r > 0) live.all[id].alive = false;
+      if (c.r < 0) status = -1;
+    }
+  }
+
+  // Newest first, as the list runs; a piece of the last fill with the same
+  // points (and so the same box) serves again.
+  std::unordered_multimap<uint32_t, PolyListNode*> lent;
+  while (PolyListNode* n = *last) {
+    *last = n->next;
+    n->next = nullptr;
+    if (n->poly && box_is_its_own(n->poly))
+      lent.emplace(memo.intern(n->poly), n);
+    else
+      poly_list_node_free(n);
+  }
+  for (const Pieces::Piece& p : live.all) {
+    if (!p.alive) continue;
+    auto at = lent.find(p.shape);
+    if (at == lent.end()) {
+      poly_list_push(pieces, memo.poly(p.shape));
+      continue;
+    }
+    PolyListNode* n = at->second;
+    lent.erase(at);
+    n->next = *pieces;
+    *pieces = n;
+  }
+  for (auto& [id, n] : lent) poly_list_node_free(n);
+  memo.end();
+  return status;
+}

@@ -1,0 +1,172 @@
+#include "core/copper/poly_memo.h"
+
+#include <algorithm>
+
+#include "libs/graph/geo_objects.h"
+
+PolyMemo::~PolyMemo() {
+  for (Shape& s : shapes_) release(s);
+}
+
+void PolyMemo::release(Shape& s) {
+  if (s.index) ov_index_free(s.index);
+  s = Shape{};
+}
+
+uint32_t PolyMemo::intern(const OvPoint* p, size_t n) {
+  uint64_t h = 1469598103934665603ull ^ n;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= (uint64_t)(uint32_t)p[i].x << 32 | (uint32_t)p[i].y;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  std::vector<uint32_t>& same = by_hash_[h];
+  for (uint32_t id : same) {
+    Shape& s = shapes_[id];
+    if (s.pts.size() == n &&
+        std::equal(p, p + n, s.pts.begin(), [](OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; })) {
+      s.used = stamp_;
+      return id;
+    }
+  }
+  uint32_t id;
+  if (!free_ids_.empty()) {
+    id = free_ids_.back();
+    free_ids_.pop_back();
+  } else {
+    id = (uint32_t)shapes_.size();
+    shapes_.emplace_back();
+  }
+  Shape& s = shapes_[id];
+  s.pts.assign(p, p + n);
+  s.box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (size_t i = 0; i < n; ++i)
+    s.box = {std::min(s.box.x1, p[i].x), std::min(s.box.y1, p[i].y), std::max(s.box.x2, p[i].x),
+             std::max(s.box.y2, p[i].y)};
+  s.hash = h;
+  s.live = true;
+  s.used = stamp_;
+  same.push_back(id);
+  return id;
+}
+
+uint32_t PolyMemo::intern(const GeoPoly* poly) {
+  scratch_.clear();
+  for (const PntNode* p = poly->pts; p; p = p->next) scratch_.push_back({p->x, p->y});
+  return intern(scratch_.data(), scratch_.size());
+}
+
+OvRingIndex* PolyMemo::index(uint32_t id) {
+  Shape& s = shapes_[id];
+  if (!s.indexed) {
+    s.index = ov_index_new(s.pts.data(), (int32_t)s.pts.size());
+    s.indexed = true;
+  }
+  return s.index;
+}
+
+GeoPoly* PolyMemo::poly(uint32_t id) const {
+  GeoPoly* poly = poly_new();
+  PntNode* last = nullptr;
+  for (const OvPoint& p : shapes_[id].pts) last = pnt_list_insert(&poly->pts, last, p.x, p.y);
+  poly_update_box(poly);
+  return poly;
+}
+
+bool PolyMemo::find_made(const Args& args, uint32_t* id) {
+  auto at = made_by_.find(args);
+  if (at == made_by_.end()) return false;
+  at->second.used = stamp_;
+  shapes_[at->second.id].used = stamp_;
+  *id = at->second.id;
+  return true;
+}
+
+void PolyMemo::keep_made(const Args& args, uint32_t id) { made_by_[args] = {id, stamp_}; }
+
+const PolyMemo::Result* PolyMemo::find(Op op, uint32_t a, uint32_t b) {
+  auto at = results_[op].find((uint64_t)a << 32 | b);
+  if (at == results_[op].end()) return nullptr;
+  Result& res = at->second;
+  res.used = stamp_;
+  for (uint32_t k = 0; k < res.count; ++k) shapes_[made_[res.first + k]].used = stamp_;
+  return &res;
+}
+
+const PolyMemo::Result& PolyMemo::keep(Op op, uint32_t a, uint32_t b, int32_t r, bool flag,
+                                       const std::vector<uint32_t>& made) {
+  Result res{r, flag, (uint32_t)made_.size(), (uint32_t)made.size(), stamp_};
+  made_.insert(made_.end(), made.begin(), made.end());
+  return results_[op].insert_or_assign((uint64_t)a << 32 | b, res).first->second;
+}
+
+void PolyMemo::end() {
+  for (auto it = made_by_.begin(); it != made_by_.end();)
+    it = it->second.used == stamp_ ? std::next(it) : made_by_.erase(it);
+  for (auto& results : results_)
+    for (auto it = results.begin(); it != results.end();)
+      it = it->second.used == stamp_ ? std::next(it) : results.erase(it);
+  for (uint32_t id = 0; id < shapes_.size(); ++id) {
+    Shape& s = shapes_[id];
+    if (!s.live || s.used == stamp_) continue;
+    std::vector<uint32_t>& same = by_hash_[s.hash];
+    same.erase(std::find(same.begin(), same.end(), id));
+    if (same.empty()) by_hash_.erase(s.hash);
+    release(s);
+    free_ids_.push_back(id);
+  }
+  // The outlines made by the results kept, packed again.
+  std::vector<uint32_t> packed;
+  for (auto& results : results_)
+    for (auto& [k, res] : results) {
+      const uint32_t at = (uint32_t)packed.size();
+      packed.insert(packed.end(), made_.begin() + res.first, made_.begin() + res.first + res.count);
+      res.first = at;
+    }
+  made_ = std::move(packed);
+}
+
+namespace {
+
+// A few areas' memos, of the last refilled ones.
+constexpr size_t KEPT_AREAS = 16;
+
+struct Memos {
+  uint64_t clock = 0;
+  struct Entry {
+    const void* key;
+    uint64_t age;
+    PolyMemo* memo;
+  };
+  std::vector<Entry> all;
+  bool on = true;
+};
+// Never destroyed: the prepared rings must not outlive the overlay's state.
+Memos& g_memos = *new Memos;
+
+}  // namespace
+
+PolyMemo& poly_memo_for(const void* key) {
+  Memos& m = g_memos;
+  for (Memos::Entry& e : m.all)
+    if (e.key == key) {
+      e.age = ++m.clock;
+      return *e.memo;
+    }
+  if (m.all.size() >= KEPT_AREAS) {
+    auto oldest = std::min_element(m.all.begin(), m.all.end(),
+                                   [](const Memos::Entry& a, const Memos::Entry& b) { return a.age < b.age; });
+    delete oldest->memo;
+    m.all.erase(oldest);
+  }
+  m.all.push_back({key, ++m.clock, new PolyMemo});
+  return *m.all.back().memo;
+}
+
+void poly_memo_forget() {
+  for (Memos::Entry& e : g_memos.all) delete e.memo;
+  g_memos.all.clear();
+}
+
+void poly_memo_keep(int32_t on) { g_memos.on = on != 0; }
+bool poly_memo_kept() { return g_memos.on; }
