@@ -304,19 +304,21 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
   if (!layer_ok(layer)) return DDF_SYNTAX;
   bool has_kind = ddf_version(major, minor) > 410;
   bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  int32_t start, end;
+  uint32_t net, code, flags, kind;
+  const DdfFieldSpec element[] = {{&start, DDF_BL, DDF_INT},
+                                  {&end, DDF_BL, DDF_INT},
+                                  {&net, DDF_BL, DDF_UINT},
+                                  {&code, DDF_BL, DDF_UINT},
+                                  {&flags, " ;\n", DDF_UINT, ';'},
+                                  {&kind, " ;\n", DDF_UINT}};
+  // The kind follows unless the flags end the record.
+  DdfFieldRun run;
+  ddf_fields_prepare(&run, element, has_kind ? 6 : 5);
   for (;;) {
-    int32_t start, end;
-    uint32_t net, code, flags, kind = 0;
-    DDF_FIELD(s, &start, DDF_BL, DDF_INT);
-    DDF_FIELD(s, &end, DDF_BL, DDF_INT);
-    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
-    DDF_FIELD(s, &code, DDF_BL, DDF_UINT);
-    DDF_FIELD(s, &flags, " ;\n", DDF_UINT);
-    bool last = ddf_last_separator() == ';';
-    if (has_kind && !last) {
-      DDF_FIELD(s, &kind, " ;\n", DDF_UINT);
-      last = ddf_last_separator() == ';';
-    }
+    kind = 0;
+    if (int32_t r = ddf_read_run(s, run)) return r;
+    const bool last = ddf_last_separator() == ';';
     if (!net_ok(net)) return DDF_SYNTAX;
     flags = translate_flags(flags, major, minor);
     if (!has_kind) kind = flags & 0x3F;

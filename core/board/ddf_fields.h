@@ -11,7 +11,8 @@
 #pragma once
 #include <cstdint>
 
-struct ScanStream;
+#include "libs/records/text_stream.h"
+
 
 inline constexpr int DDF_OK = 0;
 inline constexpr int DDF_EOF = -1;
@@ -30,6 +31,31 @@ inline constexpr int DDF_INT64 = 16;    // int64_t, signed decimal (not checked 
 // separator, DDF_SYNTAX for a wrong separator, a number that does not parse
 // completely or an unknown type. size is used by DDF_TEXT only.
 int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size);
+// Reads the fields in order as ddf_read_field calls one after the other
+// would (size 0), storing each that is read, up to the end of the fields or
+// a field ended by its ends_run; DDF_OK, or the first non-zero result. For
+// the long runs of number fields of a design file.
+struct DdfFieldSpec {
+  void* dst;
+  const char* separators;
+  int type;
+  int ends_run = 0;  // a separator that, ending this field, leaves the fields after it unread
+};
+int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count);
+// The same with the separator sets made once for many reads of the same
+// fields: prepare, then read as often as needed while fields stays as it
+// is (the run points into itself: do not copy it).
+inline constexpr int32_t DDF_RUN_MAX = 8;
+struct DdfFieldRun {
+  const DdfFieldSpec* fields;
+  int32_t count;
+  int32_t numbers;                  // leading number fields with their sets made
+  ScanDelims sets[DDF_RUN_MAX];
+  bool line_end_ok[DDF_RUN_MAX];
+  ScanNumber scan[DDF_RUN_MAX];
+};
+void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t count);
+int ddf_read_run(ScanStream* stream, const DdfFieldRun& run);
 // The character that ended the last field read.
 int ddf_last_separator();
 

@@ -258,19 +258,32 @@ int32_t put_text(FILE* file, const char* text) {
   char out[2048];
   size_t o = 0;
   bool ok = true;
-  for (const char* p = text; *p && ok; ++p) {
-    if (*p == '\n') out[o++] = '\r';
-    out[o++] = *p;
-    if (o >= sizeof out - 2 || !p[1]) {
-      if (g_ddf.write_limit >= 0 && file == g_ddf.out &&
-          g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
-        ok = false;
-      else if (std::fwrite(out, 1, o, file) != o)
-        ok = false;
-      g_ddf.out_bytes += static_cast<int64_t>(o);
-      o = 0;
+  auto flush = [&]() {
+    if (g_ddf.write_limit >= 0 && file == g_ddf.out && g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
+      ok = false;
+    else if (std::fwrite(out, 1, o, file) != o)
+      ok = false;
+    g_ddf.out_bytes += static_cast<int64_t>(o);
+    o = 0;
+  };
+  // Line by line: the text between line ends is copied as it stands.
+  for (const char* p = text; *p && ok;) {
+    const char* nl = std::strchr(p, '\n');
+    size_t n = nl ? static_cast<size_t>(nl - p) : std::strlen(p);
+    while (n && ok) {
+      const size_t take = n < sizeof out - 2 - o ? n : sizeof out - 2 - o;
+      std::memcpy(out + o, p, take);
+      o += take, p += take, n -= take;
+      if (o >= sizeof out - 2) flush();
+    }
+    if (*p == '\n' && ok) {
+      out[o++] = '\r';
+      out[o++] = '\n';
+      ++p;
+      if (o >= sizeof out - 2) flush();
     }
   }
+  if (o && ok) flush();
   if (!ok && file == g_ddf.out) g_ddf.out_error = 1;
   return ok ? 0 : -1;
 }
@@ -299,6 +312,11 @@ int32_t ddf_printf(FILE* file, const char* fmt, ...) {
   return put_text(file, text);
 }
 
+int32_t ddf_put_text(FILE* file, const char* text) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  return put_text(file, text);
+}
+
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
   if (file == g_ddf.out && g_ddf.out_error) return -1;
   char text[24 * 16];
@@ -307,13 +325,27 @@ int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
     if (i) *p++ = ' ';
     uint64_t v = values[i] < 0 ? 0 - static_cast<uint64_t>(values[i]) : static_cast<uint64_t>(values[i]);
     if (values[i] < 0) *p++ = '-';
+    // Two digits a step, from the right.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[20];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v);
-    while (n) *p++ = digits[--n];
+    int n = 20;
+    while (v >= 100) {
+      const unsigned pair = static_cast<unsigned>(v % 100);
+      v /= 100;
+      digits[--n] = kPairs[2 * pair + 1];
+      digits[--n] = kPairs[2 * pair];
+    }
+    if (v >= 10) {
+      digits[--n] = kPairs[2 * v + 1];
+      digits[--n] = kPairs[2 * v];
+    } else {
+      digits[--n] = static_cast<char>('0' + v);
+    }
+    std::memcpy(p, digits + n, static_cast<size_t>(20 - n));
+    p += 20 - n;
   }
   *p = '\0';
   return put_text(file, text);

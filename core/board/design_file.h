@@ -50,6 +50,9 @@ inline int32_t ddf_len(int32_t form, int32_t nm) { return form ? nm : ddf_len_to
 // file's error state (ferror, or a failed write of this module) is kept;
 // returns 0, or -1 once the file is in error.
 int32_t ddf_printf(FILE* file, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Text as it stands (no formatting), with the line ends and error state of
+// ddf_printf.
+int32_t ddf_put_text(FILE* file, const char* text);
 // Up to 16 numbers in decimal, blank-separated, as ddf_printf writes them
 // with "%d" (or "%u"); for the writers of long runs of records.
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count);

@@ -152,6 +152,17 @@ void write_attr(AttrNode* node) {
     ddf_printf(g_cmpw.file, "%s=%s\n", attr_field(att_name(node)).c_str(), attr_field(att_value(node)).c_str());
 }
 
+// v in the base (10 or 16, lower-case digits) appended to text.
+void append_number(std::string* text, uint32_t v, uint32_t base) {
+  char digits[12];
+  int n = sizeof digits;
+  do {
+    digits[--n] = "0123456789abcdef"[v % base];
+    v /= base;
+  } while (v);
+  text->append(digits + n, sizeof digits - static_cast<size_t>(n));
+}
+
 int write_component(CompRec* c) {
   FILE* f = g_cmpw.file;
   int32_t form = g_cmpw.form;
@@ -164,13 +175,19 @@ int write_component(CompRec* c) {
              static_cast<uint32_t>(c->aux_word1), static_cast<uint32_t>(c->aux_word2), c->aux_long, c->aux_real,
              static_cast<int32_t>(c->flags));
   int32_t pins = c->shape ? c->shape->pad_count : 0;
+  // The pins' nets and layers, four to a line, as "%u %x" writes them.
+  std::string text;
   for (int32_t i = 0; i < pins; ++i) {
     PadHandle* h = pad_of_pin(c, i);
     uint32_t net = h ? h->rec->net : NET_NONE, layers = h ? h->rec->layers : 0;
     if (h) pad_handle_free(h);
-    ddf_printf(f, "%s%u %x", i % 4 == 0 ? "\n" : " ", net, layers);
+    text += i % 4 == 0 ? '\n' : ' ';
+    append_number(&text, net, 10);
+    text += ' ';
+    append_number(&text, layers, 16);
   }
-  ddf_printf(f, "\n");
+  text += '\n';
+  ddf_put_text(f, text.c_str());
   att_list_walk(&c->attributes, write_attr);
   ddf_printf(f, ";\n");
   return 0;
@@ -316,10 +333,12 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
 
 int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
   int32_t pins = comp->shape->pad_count;
+  uint32_t net, layers;
+  const DdfFieldSpec pin[] = {{&net, DDF_BL, DDF_UINT}, {&layers, DDF_BL_EOL, DDF_HEX}};
+  DdfFieldRun run;
+  ddf_fields_prepare(&run, pin, 2);
   for (int32_t i = 0; i < pins; ++i) {
-    uint32_t net, layers;
-    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
-    DDF_FIELD(s, &layers, DDF_BL_EOL, DDF_HEX);
+    if (int32_t r = ddf_read_run(s, run)) return r;
     if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
     if (old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);

@@ -31,6 +31,11 @@ struct NodeTreeState {
   int32_t column_count = 0;             // columns counted for the break poll, across walks
   int32_t cur_x = 0;                    // key of the column being walked
   uint64_t changes = 0;                 // tree changes so far (cursors)
+  // The column enter2d used last, good while no tree changed since: points
+  // read in order come in runs of one column.
+  const CNODE* last_root = nullptr;
+  CNODE* last_column = nullptr;
+  uint64_t last_changes = 0;
   bool cursors = true;                  // cursors may step (off: always search)
 };
 NodeTreeState g;
@@ -249,6 +254,7 @@ void cnode_pool_destroy() {
   g.pool = nullptr;
   g.deferred.clear();
   g.deferring = false;
+  ++g.changes;  // every node is gone
 }
 
 CNODE* cnode_alloc() {
@@ -474,7 +480,8 @@ CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
   CNODE* point = cnode_alloc();
   point->key = y;
   point->data = data;
-  CNODE* column = avl_find(root, x);
+  const bool same = root && g.last_root == root && g.last_changes == g.changes && g.last_column->key == x;
+  CNODE* column = same ? g.last_column : avl_find(root, x);
   if (!column) {
     column = cnode_alloc();
     column->key = x;
@@ -482,6 +489,9 @@ CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
     root = avl_insert(root, column);
     if (avl_insert_ok()) {
       g.enter_ok = 1;
+      g.last_root = root;
+      g.last_column = column;
+      g.last_changes = g.changes;
       return root;
     }
     stat_alert("error in finding edgenode, enter2d");
@@ -491,6 +501,9 @@ CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
   column->data = avl_insert(static_cast<CNODE*>(column->data), point);
   g.enter_ok = avl_insert_ok();
   if (!g.enter_ok) cnode_release(point);
+  g.last_root = root;
+  g.last_column = column;
+  g.last_changes = g.changes;
   return root;
 }
 

@@ -28,6 +28,7 @@ struct BlkBlock {
   uint64_t serial;      // creation number; the list runs from high to low
   uint8_t free_count;   // free records in this block
   uint8_t first_free;   // first record of the free list, BLK_END when full
+  uint8_t touched;      // records 0 to touched - 1 may have been handed out since the block was zeroed
   uint8_t links[1];     // per_block free-list bytes in fact
 };
 

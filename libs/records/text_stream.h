@@ -8,13 +8,13 @@
 
 inline constexpr uint16_t SCAN_TAG = 0xFA0A;
 inline constexpr uint16_t SCAN_CLOSED = 0xADDE;
-inline constexpr int32_t SCAN_BLOCK = 512;
+inline constexpr int32_t SCAN_BLOCK = 65536;  // large blocks: tokens are cut in the buffer
 inline constexpr int32_t SCAN_TOKEN_KEEP = 255;
 
 struct ScanStream {
   uint16_t tag;                        // SCAN_TAG while open, SCAN_CLOSED once closed
   FILE* file;                          // the open file
-  unsigned char buffer[SCAN_BLOCK];    // the current block of the file
+  unsigned char buffer[SCAN_BLOCK + 1];  // the current block of the file, a NUL after it
   int32_t bytes_read;                  // bytes the last fill put into the buffer
   int32_t position;                    // next byte in the buffer; SCAN_BLOCK: empty
   int32_t line_number;                 // 1 at open, raised by every LF or NUL read
@@ -53,6 +53,33 @@ struct ScanDelims {
 void scan_delims_make(ScanDelims* set, const char* delimiters);
 inline bool scan_delims_has(const ScanDelims& set, int c) { return (set.bits[c >> 6] >> (c & 63)) & 1; }
 int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int32_t n, int32_t* length);
+// The next token as scan_get_token_set cuts it (n > 0), when it and its
+// delimiter lie wholly in the buffer: 1 with *token pointing into the buffer
+// (not terminated) and *length characters, the stream then standing where
+// scan_get_token_set would leave it; 0 with nothing read otherwise.
+int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, const char** token, int32_t* length);
+// The next token as scan_get_token_set cuts it (with room for 255
+// characters) when it lies wholly in the buffer and is a plain number: an
+// optional '-' (is_signed only) and 1 to 9 decimal digits (radix 10) or 1 to
+// 8 hexadecimal ones (radix 16), its delimiter right after it. Empty tokens
+// before it are read as scan_get_token_set reads them. 1 with the value, the
+// stream then standing where scan_get_token_set would leave it; 0 with
+// nothing read otherwise.
+int scan_number_in_buffer(ScanStream* stream, const ScanDelims& set, int radix, int is_signed, int32_t* value);
+// Up to count numbers in a row, each as scan_number_in_buffer reads it with
+// its own set and number form; stops at the first it cannot take and after
+// one ended by a line end or by its stop character. Returns how many it read
+// into values, the stream standing after the last of them.
+struct ScanNumber {
+  const ScanDelims* set;
+  int radix;
+  int is_signed;
+  int stop;  // 0, or a delimiter after which no more are read
+};
+int scan_numbers_in_buffer(ScanStream* stream, int count, const ScanNumber* fields, int32_t* values);
+// Off: every token is read character by character (the tests compare both
+// ways). Returns the old setting.
+bool scan_buffer_tokens_enable(bool on);
 int scan_last_delim(const ScanStream* stream);
 int32_t scan_line_number(const ScanStream* stream);
 // fseek with whence 0 (start), 1 (current: counted from what the caller has

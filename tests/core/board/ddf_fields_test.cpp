@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/board/ddf_fields.h"
 #include "libs/records/text_stream.h"
@@ -78,6 +80,68 @@ TEST_F(DdfField, NumbersMustParseCompletely) {
     EXPECT_EQ(ddf_read_field(s, &out, ";", c.type, 0), c.result) << c.text;
     scan_close(s);
     stream = nullptr;
+  }
+}
+
+// Fields cut in the buffer, alone or in runs, read as those read one by one
+// character by character: the same results, values, separators and lines,
+// on random records with CR LF and LF line ends, in text and binary mode.
+TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
+  std::mt19937 rng(48);
+  const char* pieces[] = {"12", "-7", "0", "4294967295", "4294967296", "2147483648", "-2147483648", "999999999",
+                          "1000000000", "0x1F", "ff", "00000003", "FFFFFFFF", "1FFFFFFFF", "1.5", "-", "ab",
+                          "12x", " ", "  ", "\t", ",", ";", ":", "=", "\n", "\r\n", "\r", "\n\n", "+3"};
+  const char* seps[] = {" ", "\n", " \n", ",", " ;\n", " \n:;", ";=\n", ", \n"};
+  const int types[] = {DDF_INT, DDF_UINT, DDF_HEX, DDF_INT16, DDF_TEXT, DDF_FLOAT, DDF_INT64};
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const size_t length = round % 8 == 0 ? SCAN_BLOCK + 2000 : 3000;
+    // Odd rounds: mostly well-formed fields, numbers each ended by one separator.
+    const char* numbers[] = {"12", "-7", "0", "4294967295", "999999999", "-300000000", "1F", "00000003", "128"};
+    const char* ends[] = {" ", " ", " ", "\n", "\r\n", ";", ",", ":", " \n", ";\n"};
+    while (text.size() < length) {
+      if (round % 2) text += std::string(numbers[rng() % std::size(numbers)]) + ends[rng() % std::size(ends)];
+      else text += pieces[rng() % std::size(pieces)];
+    }
+    home.write("r.txt", text);
+    const std::string file = home.file("r.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      bool was = scan_buffer_tokens_enable(fast == 1);
+      std::mt19937 steps(seed);
+      ScanStream* s = scan_open_mode(file.c_str(), round / 2 % 2);
+      for (;;) {
+        // A run of fields, read one by one or (now and then) in one call.
+        const int count = steps() % 3 == 0 ? 1 + static_cast<int>(steps() % 6) : 0;
+        char out[6][16];
+        std::memset(out, '#', sizeof out);
+        int r = 0;
+        if (count == 0) {
+          r = ddf_read_field(s, out[0], seps[steps() % std::size(seps)], types[steps() % std::size(types)], 9);
+        } else {
+          DdfFieldSpec run[6];
+          for (int i = 0; i < count; ++i)
+            run[i] = {out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
+                      steps() % 3 == 0 ? ';' : 0};
+          if (fast) {
+            r = ddf_read_fields(s, run, count);
+          } else {
+            for (int i = 0; i < count && r == 0; ++i) {
+              r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+              if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
+            }
+          }
+        }
+        runs[fast].push_back(std::to_string(r) + ":" + std::string(&out[0][0], sizeof out) + ":" +
+                             std::to_string(ddf_last_separator()) + ":" + std::to_string(scan_line_number(s)) + ":" +
+                             s->last_token);
+        if (r == DDF_EOF) break;
+      }
+      scan_close(s);
+      scan_buffer_tokens_enable(was);
+    }
+    ASSERT_EQ(runs[0], runs[1]) << "round " << round;
   }
 }
 

@@ -84,6 +84,25 @@ TEST(RecordPool, ReusesLastReleasedRecordWithItsContents) {
   blk_destroy(pool);
 }
 
+// An emptied block that comes back as a new one hands out zeroed records
+// again, in order, however its records were used and released.
+TEST(RecordPool, EmptiedBlockComesBackFresh) {
+  BlkPool* pool = blk_create(sizeof(Rec), 10);
+  Rec* r[6];
+  for (auto& p : r) p = static_cast<Rec*>(blkget(pool));
+  for (int i = 0; i < 6; ++i) r[i]->value = 100 + i;
+  for (int i : {3, 0, 5, 1, 4, 2}) ASSERT_EQ(blk_release(pool, r[i]), 0);
+  EXPECT_EQ(blk_block_count(pool), 0);
+  EXPECT_EQ(blk_release(pool, r[2]), -1);  // nothing of it is in use
+  for (int i = 0; i < 10; ++i) {
+    auto* again = static_cast<Rec*>(blkget(pool));
+    EXPECT_EQ(again, r[0] + i);
+    EXPECT_EQ(again->value, 0) << i;
+  }
+  EXPECT_EQ(blk_block_count(pool), 1);
+  blk_destroy(pool);
+}
+
 TEST(RecordPool, RefusesDoubleAndForeignRelease) {
   BlkPool* pool = blk_create(sizeof(Rec), 10);
   Rec* a = static_cast<Rec*>(blkget(pool));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,48 @@ TEST_F(TextStream, SeekCountsFromWhatWasRead) {
   EXPECT_EQ(scan_getc(s), bytes[3]);
   EXPECT_EQ(scan_line_number(s), 1);
   scan_close(s);
+}
+
+// Tokens cut in the buffer are those the character loop reads, on random
+// bytes with every kind of line end, around block edges, in both modes.
+TEST_F(TextStream, BufferTokensReadAsCharacterLoop) {
+  std::mt19937 rng(48);
+  const std::string alphabet = std::string("0123456789-ab x,,;;::\n\n\r\r\t", 27) + '\0' + "\xFF";
+  const char* delim_sets[] = {",", ",\n", " \n", "\r", ";=\n", " ", "", ", \t", ":;\n\r"};
+  const int32_t sizes[] = {1, 2, 4, 80, 255};
+  for (int round = 0; round < 60; ++round) {
+    size_t length = round % 10 == 0 ? SCAN_BLOCK + rng() % 600 : rng() % 400;
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) bytes += alphabet[rng() % alphabet.size()];
+    const std::string file = write(bytes);
+    const int binary = round % 2;
+    const char* delims = delim_sets[rng() % std::size(delim_sets)];
+    const int32_t n = sizes[rng() % std::size(sizes)];
+    const unsigned seed = static_cast<unsigned>(rng());
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      bool was = scan_buffer_tokens_enable(fast == 1);
+      std::mt19937 steps(seed);
+      ScanStream* s = scan_open_mode(file.c_str(), binary);
+      for (;;) {
+        // Now and then a character read between tokens moves the cut.
+        if (steps() % 8 == 0) {
+          runs[fast].push_back("c" + std::to_string(scan_getc(s)));
+          continue;
+        }
+        char out[256];
+        std::memset(out, '#', sizeof out);
+        int r = scan_get_token(s, out, delims, n);
+        runs[fast].push_back(std::to_string(r) + ":" + std::string(out, sizeof out) + ":" +
+                             std::to_string(scan_last_delim(s)) + ":" + std::to_string(scan_line_number(s)) + ":" +
+                             s->last_token);
+        if (r != 0) break;
+      }
+      scan_close(s);
+      scan_buffer_tokens_enable(was);
+    }
+    ASSERT_EQ(runs[0], runs[1]) << "round " << round << " delimiters '" << delims << "' n " << n;
+  }
 }
 
 }  // namespace
