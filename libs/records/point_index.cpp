@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 
 constexpr int32_t kLeafCap = 64;  // points per leaf: a few cache lines of keys
 
@@ -505,6 +504,10 @@ namespace {
 constexpr int64_t kGridMin = 64;       // fewer points: the leaves serve as well
 constexpr int64_t kGridMaxBuckets = 256;  // a window over more: walked as before
 
+// Over long rows the tree's walk reads a window at less cost than the
+// buckets, which fill with the row's points outside it.
+bool grid_pays(const PointIndex* ix) { return g_walks_on && ix->count >= kGridMin && ix->count <= 8 * ix->rows; }
+
 // Makes the grid: a range covering all but the outermost 1/64 of the
 // points on each side, cut into about one bucket per four points.
 void grid_make(const PointIndex& ix) {
@@ -554,7 +557,7 @@ void grid_make(const PointIndex& ix) {
 
 bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
                       std::vector<PidxPoint>* out) {
-  if (!g_walks_on || ix->count < kGridMin) return false;
+  if (!grid_pays(ix)) return false;
   if (lo > hi || start > end) return true;
   if (!ix->grid) grid_make(*ix);
   const PointGrid& g = *ix->grid;
@@ -591,19 +594,23 @@ void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down) {
 }
 
 namespace {
-std::deque<std::vector<PidxPoint>> g_scratch;  // one buffer per running grid search
+std::vector<std::unique_ptr<std::vector<PidxPoint>>> g_scratch;  // one buffer per running grid search
 size_t g_scratch_depth = 0;
 }  // namespace
 
 PidxScratch::PidxScratch() {
-  if (g_scratch.size() <= g_scratch_depth) g_scratch.emplace_back();
-  v_ = &g_scratch[g_scratch_depth++];
+  if (g_scratch.size() <= g_scratch_depth) g_scratch.push_back(std::make_unique<std::vector<PidxPoint>>());
+  v_ = g_scratch[g_scratch_depth++].get();
   v_->clear();
 }
 
 PidxScratch::~PidxScratch() { --g_scratch_depth; }
 
-int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
+namespace {
+
+// Kept apart from its gate, which most calls over long rows end at.
+[[gnu::noinline]] int grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                                PidxVisitor visit) {
   PidxScratch scratch;
   std::vector<PidxPoint>& pts = scratch.points();
   if (!pidx_grid_points(ix, lo, hi, start, end, &pts)) return -1;
@@ -622,6 +629,12 @@ int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, 
       while (i < pts.size() && pts[i].row == p.row) ++i;
   }
   return 1;
+}
+
+}  // namespace
+
+int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
+  return grid_pays(ix) ? grid_walk(ix, lo, hi, start, end, visit) : -1;
 }
 
 void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell) {

@@ -80,8 +80,8 @@ bool pidx_walks_enable(bool on);
 // pidx_walk_window through the grid: the points of the window's buckets,
 // sorted into the walk's order. When a visit changes the index, the walk
 // goes on by key as pidx_walk_window does. -1, with nothing visited, when
-// the window covers too many buckets (or the index is small, or the walks
-// are off): the caller walks as before.
+// the window covers too many buckets (or the index is small, its rows are
+// long or the walks are off): the caller walks as before.
 int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit);
 // Appends the points of rows lo..hi with cells start..end from the grid, in
 // no order; false, with nothing appended, where pidx_grid_walk gives -1.

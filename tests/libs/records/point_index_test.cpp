@@ -188,21 +188,21 @@ int leave_rows(int32_t row, int32_t cell, void* data) {
 TEST(PointIndex, VisitorsStopTheWalkOrLeaveTheRow) {
   PointIndex ix;
   Model m;
-  for (int32_t row = 0; row < 10; ++row)
-    for (int32_t cell = 0; cell < 100; ++cell) put(&ix, &m, row, cell);
+  for (int32_t row = 0; row < 10; ++row)  // rows short enough for the grid
+    for (int32_t cell = 0; cell < 8; ++cell) put(&ix, &m, row, cell);
   g_mutate = 0;
-  EXPECT_EQ(pidx_walk_window(&ix, 0, 9, 0, 99, stop_at_third), 0);
+  EXPECT_EQ(pidx_walk_window(&ix, 0, 9, 0, 7, stop_at_third), 0);
   EXPECT_EQ(g_mutate, 3);
   g_seen.clear();
-  EXPECT_EQ(pidx_walk_window(&ix, 2, 5, 40, 60, leave_rows), 1);
+  EXPECT_EQ(pidx_walk_window(&ix, 2, 5, 4, 6, leave_rows), 1);
   const std::vector<std::pair<Point, void*>> want = {
-      {{5, 40}, tag(5, 40)}, {{4, 40}, tag(4, 40)}, {{3, 40}, tag(3, 40)}, {{2, 40}, tag(2, 40)}};
+      {{5, 4}, tag(5, 4)}, {{4, 4}, tag(4, 4)}, {{3, 4}, tag(3, 4)}, {{2, 4}, tag(2, 4)}};
   EXPECT_EQ(g_seen, want);
   g_mutate = 0;
-  EXPECT_EQ(pidx_grid_walk(&ix, 0, 9, 0, 99, stop_at_third), 0);
+  EXPECT_EQ(pidx_grid_walk(&ix, 0, 9, 0, 7, stop_at_third), 0);
   EXPECT_EQ(g_mutate, 3);
   g_seen.clear();
-  EXPECT_EQ(pidx_grid_walk(&ix, 2, 5, 40, 60, leave_rows), 1);
+  EXPECT_EQ(pidx_grid_walk(&ix, 2, 5, 4, 6, leave_rows), 1);
   EXPECT_EQ(g_seen, want);
   g_mutate = 0;
 }
