@@ -250,16 +250,17 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
   if (!tree->root) return;
   const int64_t start = max64(-lim, end_min - tree->extent);
-  const bool grid =
-      pidx_grid_walk(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit) >= 0;
-  if (!grid && !pidx_walk_pays(&tree->index)) {
+  const int32_t rlo = c32(lo, lim), rhi = c32(hi, lim), cfrom = c32(start, lim), cto = c32(end, lim);
+  // Long rows: through the index's table of rows once it has one, else the tree.
+  const bool grid = pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0;
+  const bool long_rows = !grid && !pidx_walk_pays(&tree->index);
+  if (long_rows && pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
     c.deferring = true;  // walk2d_window brackets its own walk
-    walk2d_window(trc_tree_root(c.layer, kind), c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim),
-                  tree_visit);
+    walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
     c.deferring = false;
     return;
   }
-  if (!grid) pidx_walk_window(&tree->index, c32(lo, lim), c32(hi, lim), c32(start, lim), c32(end, lim), line_visit);
+  if (!grid && !long_rows) pidx_walk_window(&tree->index, rlo, rhi, cfrom, cto, line_visit);
   if (c.deferring) tree_defer_end();
   c.deferring = false;
 }
@@ -795,12 +796,13 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
   const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
   const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
   const bool grid = pidx_grid_walk(pad_tree_index(), lo, hi, start, end, pad_index_visit) >= 0;
-  if (!grid && !pidx_walk_pays(pad_tree_index())) {
+  const bool long_rows = !grid && !pidx_walk_pays(pad_tree_index());
+  if (long_rows && pidx_row_walk(pad_tree_index(), lo, hi, start, end, pad_index_visit) < 0) {
     w.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);
     return;
   }
-  if (!grid) pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
+  if (!grid && !long_rows) pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
   if (w.deferring) tree_defer_end();
 }
 

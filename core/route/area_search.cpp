@@ -136,7 +136,9 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
     return 1;  // no row holds a cell of the strip
   PidxScratch scratch;
   std::vector<PidxPoint>& pts = scratch.points();
-  if (tree && pidx_grid_points(&tree->index, to32(row_lo), to32(row_hi), to32(cell_from), to32(cell_hi), &pts)) {
+  // Long rows: the points from the index's table of rows once it has one.
+  if (tree && (pidx_grid_points(&tree->index, to32(row_lo), to32(row_hi), to32(cell_from), to32(cell_hi), &pts) ||
+               pidx_row_points(&tree->index, to32(row_lo), to32(row_hi), to32(cell_from), to32(cell_hi), &pts))) {
     pidx_sort_points(&pts, !plus);
     const uint64_t seen = tree->index.changes;
     bool next_known = false, has_next = false;
@@ -251,7 +253,9 @@ void pad_scan_horz(bool plus, int32_t x1, int32_t x2, int32_t y2, int32_t w, uin
   std::vector<PidxPoint>& pts = scratch.points();
   if (col_lo > col_hi || y_lo > y_hi) return;  // no column holds a point of the strip
   int64_t from_col = x1;
-  if (pidx_grid_points(pad_tree_index(), to32(col_lo), to32(col_hi), to32(y_lo), to32(y_hi), &pts)) {
+  // Long columns: the points from the index's table of columns once it has one.
+  if (pidx_grid_points(pad_tree_index(), to32(col_lo), to32(col_hi), to32(y_lo), to32(y_hi), &pts) ||
+      pidx_row_points(pad_tree_index(), to32(col_lo), to32(col_hi), to32(y_lo), to32(y_hi), &pts)) {
     for (const PidxPoint& p : pts) __builtin_prefetch(p.data);  // the records, read next, on their way at once
     std::sort(pts.begin(), pts.end(), [&](const PidxPoint& a, const PidxPoint& b) {
       if (a.row != b.row) return plus ? a.row < b.row : a.row > b.row;

@@ -58,6 +58,18 @@ struct PointGrid {
   GridBucket& bucket(int32_t row, int32_t cell) { return buckets[static_cast<size_t>(row_at(row) * cells + cell_at(cell))]; }
 };
 
+// The first point of every row, rows ascending, as the leaves held them
+// when the index had made `changes` changes.
+struct PointRows {
+  uint64_t changes = 0;
+  std::vector<int32_t> row;   // row keys
+  std::vector<int32_t> leaf;  // leaf of the row's first point
+  std::vector<int32_t> at;    // its place in that leaf
+  int32_t row_hint = 0;       // row the last walk began with
+  int32_t leaf_hint = 0;      // leaf the last row's first cell lay in
+  int32_t place_hint = 0;     // and its place there
+};
+
 PointIndex::PointIndex() = default;
 PointIndex::~PointIndex() = default;
 PointIndex::PointIndex(PointIndex&&) noexcept = default;
@@ -409,6 +421,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
 
 void pidx_clear(PointIndex* ix) {
   ix->grid.reset();
+  ix->row_table.reset();
   ix->leaves.clear();
   ix->first.clear();
   ix->count = 0;
@@ -497,6 +510,167 @@ int pidx_walk_window(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
       p = first.leaf > 0 ? Pos{first.leaf - 1, ix->leaves[static_cast<size_t>(first.leaf) - 1]->n - 1} : kNone;
   }
   return 1;
+}
+
+namespace {
+
+// The table of row starts: one look at each leaf, and the points of the
+// leaves where a row begins.
+void rows_make(const PointIndex& ix) {
+  auto t = std::make_unique<PointRows>();
+  t->changes = ix.changes;
+  t->row.reserve(static_cast<size_t>(ix.rows));
+  t->leaf.reserve(static_cast<size_t>(ix.rows));
+  t->at.reserve(static_cast<size_t>(ix.rows));
+  bool any = false;
+  int32_t prev = 0;
+  for (size_t l = 0; l < ix.leaves.size(); ++l) {
+    const PointIndexLeaf& leaf = *ix.leaves[l];
+    if (any && row_of(leaf.key[0]) == prev && row_of(leaf.key[leaf.n - 1]) == prev) continue;
+    for (int32_t i = 0; i < leaf.n; ++i) {
+      const int32_t r = row_of(leaf.key[i]);
+      if (any && r == prev) continue;
+      t->row.push_back(r);
+      t->leaf.push_back(static_cast<int32_t>(l));
+      t->at.push_back(i);
+      prev = r;
+      any = true;
+    }
+  }
+  ix.row_table = std::move(t);
+}
+
+// The table when it is current, for long rows only; made when the points
+// have stayed unchanged over walks enough to pay for it (a look at each
+// leaf, about what a few dozen tree walks cost per thousand points).
+[[gnu::noinline]] PointRows* rows_anew(const PointIndex& ix) {
+  if (ix.count <= 8 * ix.rows) return nullptr;  // short rows: the index walk and the grid serve
+  if (ix.quiet_since != ix.changes) {
+    ix.row_table.reset();
+    ix.quiet_since = ix.changes;
+    ix.quiet_walks = 0;
+  }
+  if (++ix.quiet_walks < static_cast<int64_t>(ix.leaves.size() / 16) + 16) return nullptr;
+  rows_make(ix);
+  return ix.row_table.get();
+}
+
+// A table made is kept current by any change count but its own.
+PointRows* rows_current(const PointIndex& ix) {
+  PointRows* t = ix.row_table.get();
+  return t && t->changes == ix.changes ? t : rows_anew(ix);
+}
+
+}  // namespace
+
+namespace {
+
+// The first point of row j of the table not below key (a key of that row):
+// found in the row's own leaves. kNone past the last point.
+Pos row_first(const PointIndex& ix, PointRows& t, int32_t j, int64_t key) {
+  int32_t l = t.leaf[static_cast<size_t>(j)], i = t.at[static_cast<size_t>(j)];
+  if (ix.leaves[static_cast<size_t>(l)]->key[i] >= key) return Pos{l, i};
+  const int64_t* first = ix.first.data();
+  const auto n = static_cast<int32_t>(t.row.size());
+  const auto leaves = static_cast<int32_t>(ix.leaves.size());
+  const int32_t la = l, lb = j + 1 < n ? t.leaf[static_cast<size_t>(j) + 1] : leaves - 1;
+  const int32_t h = t.leaf_hint;  // searches that follow one another mostly stay in one leaf
+  if (h >= la && h <= lb && first[h] <= key && (h == lb || first[h + 1] > key))
+    l = h;
+  else
+    l = la + count_not_above(first + la + 1, lb - la, key);
+  const PointIndexLeaf& leaf = *ix.leaves[static_cast<size_t>(l)];
+  i = -1;
+  if (l == h) {  // a few steps from where the last search in the leaf ended, else a binary search
+    int32_t p = t.place_hint < leaf.n ? t.place_hint : leaf.n - 1;
+    if (leaf.key[p] < key) {
+      for (int32_t stop = p + 8 < leaf.n ? p + 8 : leaf.n; ++p < stop;)
+        if (leaf.key[p] >= key) {
+          i = p;
+          break;
+        }
+      if (i < 0 && p == leaf.n) i = leaf.n;
+    } else {
+      for (int32_t stop = p > 8 ? p - 8 : 0; p > stop && leaf.key[p - 1] >= key;) --p;
+      if (p == 0 || leaf.key[p - 1] < key) i = p;
+    }
+  }
+  if (i < 0) i = count_below(leaf.key, leaf.n, key);
+  t.leaf_hint = l;
+  t.place_hint = i;
+  if (i < leaf.n) return Pos{l, i};
+  return l + 1 < leaves ? Pos{l + 1, 0} : kNone;
+}
+
+}  // namespace
+
+int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
+  if (!g_walks_on || ix->count == 0) return -1;
+  PointRows* t = rows_current(*ix);
+  if (!t) return -1;
+  if (lo > hi || start > end) return 1;
+  const auto n = static_cast<int32_t>(t->row.size());
+  const int32_t* rows = t->row.data();
+  // The last row not above hi: mostly the one the last walk began with.
+  int32_t j = t->row_hint < n ? t->row_hint : n - 1;
+  if (!(rows[j] <= hi && (j + 1 == n || rows[j + 1] > hi))) {
+    j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
+    if (j >= 0) t->row_hint = j;
+  }
+  const auto leaves = static_cast<int32_t>(ix->leaves.size());
+  const uint64_t seen = ix->changes;
+  for (; j >= 0 && rows[j] >= lo; --j) {
+    const int32_t row = rows[j];
+    const int64_t kend = pkey(row, end);
+    Pos p = row_first(*ix, *t, j, pkey(row, start));
+    if (p.leaf < 0) continue;
+    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();;) {
+      const int64_t k = leaf->key[p.i];
+      if (k > kend) break;
+      const int32_t c = cell_of(k);
+      const int r = visit(row, c, leaf->data[p.i]);
+      if (r == 1) return 0;
+      if (ix->changes != seen) {  // the table and the leaves may be stale: on by key
+        if (r != 2 && c < end && !pidx_walk_window(ix, row, row, c + 1, end, visit)) return 0;
+        return row > lo ? pidx_walk_window(ix, lo, row - 1, start, end, visit) : 1;
+      }
+      if (r == 2) break;
+      if (++p.i == leaf->n) {
+        if (++p.leaf == leaves) break;
+        leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+        p.i = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                     std::vector<PidxPoint>* out) {
+  if (!g_walks_on || ix->count == 0) return false;
+  PointRows* t = rows_current(*ix);
+  if (!t) return false;
+  if (lo > hi || start > end) return true;
+  const auto n = static_cast<int32_t>(t->row.size());
+  const int32_t* rows = t->row.data();
+  const auto leaves = static_cast<int32_t>(ix->leaves.size());
+  for (auto j = static_cast<int32_t>(std::lower_bound(rows, rows + n, lo) - rows); j < n && rows[j] <= hi; ++j) {
+    const int32_t row = rows[j];
+    const int64_t kend = pkey(row, end);
+    Pos p = row_first(*ix, *t, j, pkey(row, start));
+    if (p.leaf < 0) continue;
+    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();;) {
+      const int64_t k = leaf->key[p.i];
+      if (k > kend) break;
+      out->push_back(PidxPoint{row, cell_of(k), leaf->data[p.i]});
+      if (++p.i == leaf->n) {
+        if (++p.leaf == leaves) break;
+        leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+        p.i = 0;
+      }
+    }
+  }
+  return true;
 }
 
 namespace {

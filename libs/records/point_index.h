@@ -21,6 +21,7 @@
 
 struct PointIndexLeaf;
 struct PointGrid;
+struct PointRows;
 
 // One point of a grid search.
 struct PidxPoint {
@@ -45,6 +46,12 @@ struct PointIndex {
   // cell. It must not change while the point is held, and the data of
   // every point must differ.
   int32_t (*grid_cell)(const void* data) = nullptr;
+  // Where each row begins, for the row walks over long rows: made once the
+  // points have stayed unchanged over a run of walks, dropped at the first
+  // walk after a change.
+  mutable std::unique_ptr<PointRows> row_table;
+  mutable uint64_t quiet_since = ~uint64_t{0};  // changes when the walks without a change began
+  mutable int64_t quiet_walks = 0;              // walks since then
 
   PointIndex();
   ~PointIndex();
@@ -76,6 +83,20 @@ bool pidx_walk_pays(const PointIndex* ix);
 // Off: pidx_walk_pays always answers false, so the searches walk the trees
 // (the tests compare both ways). Returns the old setting.
 bool pidx_walks_enable(bool on);
+
+// pidx_walk_window over long rows through the table of where each row
+// begins: a row is found in the table and its first cell in its own
+// leaves, where the tree walk steps from node to node. When a visit
+// changes the index, the walk goes on by key as pidx_walk_window does. -1,
+// with nothing visited, where the rows are short (pidx_walk_pays), while
+// the points have not stayed unchanged over enough walks to pay for the
+// table, or when the walks are off: the caller walks as before.
+int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit);
+// Appends the points of rows lo..hi with cells start..end from the row
+// table, in key order; false, with nothing appended, where pidx_row_walk
+// gives -1.
+bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                     std::vector<PidxPoint>* out);
 
 // pidx_walk_window through the grid: the points of the window's buckets,
 // sorted into the walk's order. When a visit changes the index, the walk

@@ -5,15 +5,19 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/board/board_texts.h"
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
+#include "core/board/net_table.h"
 #include "core/copper/net_highlight.h"
+#include "core/copper/ratsnest.h"
 #include "core/copper/reports.h"
 #include "core/services.h"
 #include "tests/core/copper/checks_fixture.h"
 #include "libs/graph/stroke_font.h"
+#include "libs/records/point_index.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -88,6 +92,50 @@ TEST_F(Drc, EscapeInTheAreaPassLeavesThePadsOut) {
   EXPECT_EQ(drc_run_all(), 0);
   EXPECT_TRUE(drc_was_interrupted());
   EXPECT_EQ(home.read("board.err"), golden("interrupted.err"));
+}
+
+// Nets of ten segments in a few long columns, crossed by traces and neared
+// by vias of another net: the report, the error count and the ratsnest are
+// the same through the indexes (over long rows their tables of rows) as
+// through the trees.
+TEST_F(Drc, LongColumnsCheckAndConnectAsThroughTheTrees) {
+  std::vector<uint16_t> nets;
+  for (int32_t c = 0; c < 4; ++c)
+    for (int32_t i = 0; i < 25; ++i) {
+      const int32_t x = c * 20000, y = i * 7000;
+      const uint16_t net = net_create(("V" + std::to_string(nets.size())).c_str(), kCode10);
+      nets.push_back(net);
+      pin(x, y, net);
+      pin(x, y + 5000, net);
+      pin(x + 3000, y, net);  // left unconnected
+      for (int32_t s = 0; s < 10; ++s) trace(x, y + s * 500, x, y + (s + 1) * 500, net);
+    }
+  const uint16_t other = net_create("X", kCode10);
+  nets.push_back(other);
+  for (int32_t k = 0; k < 9; ++k) {
+    const int32_t x = (k % 4) * 20000, y = k * 19000 + 1700 + 100 * k;
+    trace(x - 300, y, x + 300, y, other);
+    via(x + 250, y + 1300, other);
+  }
+  auto run = [&](bool indexed) {
+    const bool old = pidx_walks_enable(indexed);
+    const int32_t clean = drc_run_all();
+    std::string out = std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n";
+    out += home.read("board.err");
+    rat_set_stale();
+    out += std::to_string(rat_build(NET_NONE)) + "\n";
+    for (uint16_t net : nets)
+      for (const RatConn* r = Fndnnet(net)->connections; r; r = r->next)
+        out += std::to_string(net) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
+               std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+    drc_markers_clear();
+    pidx_walks_enable(old);
+    return out;
+  };
+  const std::string indexed = run(true), walked = run(false);
+  EXPECT_NE(indexed.find("Errors in layer"), std::string::npos);
+  EXPECT_NE(indexed.find("VIA X"), std::string::npos);
+  EXPECT_EQ(indexed, walked);
 }
 
 TEST_F(Drc, NoDesignNameNoReport) {

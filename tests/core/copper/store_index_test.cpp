@@ -54,8 +54,10 @@ int log_pad(PadHandle* p) {
 }
 
 // A board of every straight kind, some vectors and pins, and a fixed set of
-// queries of every search form; the log of everything visited.
-std::vector<std::string> run(bool indexed, int mutate) {
+// queries of every search form; the log of everything visited. With
+// long_rows the elements and pins keep to a few rows and columns of each
+// tree, hundreds of points long.
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
   pad_pools_destroy();
   trc_pools_destroy();
   node_tree_reset();
@@ -70,6 +72,14 @@ std::vector<std::string> run(bool indexed, int mutate) {
   for (int i = 0; i < 3000; ++i) {
     int32_t x = at(-kHalf, kHalf) / kMil * kMil, y = at(-kHalf, kHalf) / kMil * kMil, len = at(1, 60) * kMil;
     int32_t layer = 1 + i % 2, kind = at(0, 9);
+    if (long_rows) {  // a row's key on a coarse grid, the start anywhere along it
+      const int32_t t = at(-kHalf, kHalf) / kMil * kMil;
+      x = at(-6, 6) * 60 * kMil, y = at(-6, 6) * 60 * kMil;
+      if (kind < 4) x = t;
+      else if (kind < 7) y = t;
+      else if (kind < 8) x += t / 2, y += t / 2;
+      else if (kind < 9) x += t / 2, y -= t / 2;
+    }
     if (kind < 4) trc_insert(x, y, x + len, y, layer, 1, 1, 0);
     else if (kind < 7) trc_insert(x, y, x, y + len, layer, 1, 1, 0);
     else if (kind < 8) trc_insert(x, y, x + len, y + len, layer, 1, 1, 0);
@@ -78,7 +88,8 @@ std::vector<std::string> run(bool indexed, int mutate) {
     else trc_insert(x, y, x + len, y + len / 3, layer, 1, 1, 0);
   }
   for (int i = 0; i < 600; ++i)
-    pad_insert(at(-kHalf, kHalf) / kMil * kMil, at(-kHalf, kHalf) / kMil * kMil, nullptr, 1, 240, 0, 0, 0, 3, 0);
+    pad_insert(long_rows ? at(-6, 6) * 60 * kMil : at(-kHalf, kHalf) / kMil * kMil, at(-kHalf, kHalf) / kMil * kMil,
+               nullptr, 1, 240, 0, 0, 0, 3, 0);
   g_log.clear();
   g_mutate = mutate;
   g_seen = 0;
@@ -118,6 +129,17 @@ TEST_F(StoreTest, IndexedSearchesFollowVisitorsThatChangeTheStore) {
   const std::vector<std::string> stepped = run(true, 3), searched = run(false, 3);
   ASSERT_GT(stepped.size(), 2000u);
   EXPECT_EQ(stepped, searched);
+}
+
+// Long rows are searched through the indexes' tables of rows once the
+// store has stayed unchanged over a run of searches, and through the trees
+// until then and after a visitor's change.
+TEST_F(StoreTest, IndexedSearchesOverLongRowsVisitWhatFullSearchesVisit) {
+  for (int mutate : {0, 3, 40}) {
+    const std::vector<std::string> stepped = run(true, mutate, true), searched = run(false, mutate, true);
+    ASSERT_GT(stepped.size(), 2000u);
+    EXPECT_EQ(stepped, searched) << "mutate " << mutate;
+  }
 }
 
 }  // namespace

@@ -87,18 +87,40 @@ bool grid_walk(PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t en
   return true;
 }
 
+// The same walk through the table of rows, which serves over long rows once
+// the index has stayed unchanged over enough walks: false when it never did.
+bool row_walk(PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+              std::vector<std::pair<Point, void*>>* seen) {
+  for (int tries = 0; tries < 4096; ++tries) {
+    g_seen.clear();
+    const int r = pidx_row_walk(ix, lo, hi, start, end, record);
+    if (r >= 0) {
+      EXPECT_EQ(r, 1);
+      *seen = g_seen;
+      return true;
+    }
+    EXPECT_TRUE(g_seen.empty());
+  }
+  return false;
+}
+
 // Random inserts and erases, long rows and short ones, extreme keys: the
 // index holds what a map holds, and its walks visit what the map's do,
 // also while the visitor changes it.
-TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
+// With long_rows every round keeps to few rows, hundreds of points long;
+// else the even rounds spread over many rows. Counts the walks that the
+// grid and the table of rows served.
+void holds_and_walks(bool long_rows_only, int* gridded_out, int* by_table_out) {
   std::mt19937 rng(3);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
   PointIndex ix;
   Model m;
-  int gridded = 0;  // walks the grid served
+  int& gridded = *gridded_out;   // walks the grid served
+  int& by_table = *by_table_out;  // walks the table of rows served
   for (int round = 0; round < 4; ++round) {
     for (int i = 0; i < 2500; ++i) {
-      const int32_t row = round % 2 ? at(-40, 40) : at(-3000, 3000);  // odd rounds: few long rows
+      const bool few = long_rows_only || round % 2;  // odd rounds: few long rows
+      const int32_t row = few ? at(-40, 40) : at(-3000, 3000);
       const int32_t cell = at(-5000, 5000);
       if (at(0, 3) == 0)
         drop(&ix, &m, row, cell);
@@ -136,6 +158,20 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
         ++gridded;
         ASSERT_EQ(by_grid, walked) << "query " << q;
       }
+      std::vector<std::pair<Point, void*>> by_rows;
+      const bool long_rows = ix.count > 8 * ix.rows;
+      ASSERT_EQ(row_walk(&ix, lo, hi, start, end, &by_rows), long_rows);
+      if (long_rows) {
+        ++by_table;
+        ASSERT_EQ(by_rows, walked) << "query " << q;
+        std::vector<PidxPoint> pts;
+        ASSERT_TRUE(pidx_row_points(&ix, lo, hi, start, end, &pts));
+        std::vector<std::pair<Point, void*>> listed, in_window;
+        for (const PidxPoint& p : pts) listed.push_back({{p.row, p.cell}, p.data});
+        for (auto it = m.lower_bound({lo, INT32_MIN}); it != m.end() && it->first.first <= hi; ++it)
+          if (it->first.second >= start && it->first.second <= end) in_window.push_back(*it);
+        ASSERT_EQ(listed, in_window) << "query " << q;
+      }
       if (q % 10 != 0) continue;
       // The same walk with a visitor that changes what it walks: the index
       // walk works on the index, the model walk on a copy of the model.
@@ -145,8 +181,13 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
       g_model = &m;
       g_mutate = 3;
       const bool by_grid_walk = q % 20 == 10;  // every other such walk through the grid
+      const bool by_row_walk = long_rows && q % 40 == 0;  // every fourth over long rows through their table
       std::vector<std::pair<Point, void*>> got;
-      if (!by_grid_walk || !grid_walk(&ix, lo, hi, start, end, &got)) got = index_walk(&ix, lo, hi, start, end);
+      if (by_row_walk) {
+        ASSERT_TRUE(row_walk(&ix, lo, hi, start, end, &got));
+      } else if (!by_grid_walk || !grid_walk(&ix, lo, hi, start, end, &got)) {
+        got = index_walk(&ix, lo, hi, start, end);
+      }
       const Model after = m;
       m = before;
       PointIndex scratch;
@@ -159,7 +200,7 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
       ASSERT_EQ(m, after);
     }
   }
-  EXPECT_GT(gridded, 200);
+
   // The nearest rows above and below, as the map has them.
   for (int32_t row : {-3001, -40, 0, 17, 2999, INT32_MAX - 1}) {
     int32_t got = 0;
@@ -177,6 +218,20 @@ TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
   pidx_clear(&ix);
   EXPECT_EQ(ix.count, 0);
   EXPECT_EQ(pidx_walk_window(&ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, record), 1);
+}
+
+TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
+  int gridded = 0, by_table = 0;
+  holds_and_walks(false, &gridded, &by_table);
+  EXPECT_GT(gridded, 200);
+}
+
+// Over long rows the table of rows serves the walks once the index has
+// stayed unchanged over a run of them.
+TEST(PointIndex, LongRowsAreWalkedThroughTheirTableAsTheMapIs) {
+  int gridded = 0, by_table = 0;
+  holds_and_walks(true, &gridded, &by_table);
+  EXPECT_GT(by_table, 200);
 }
 
 int stop_at_third(int32_t, int32_t, void*) { return ++g_mutate == 3 ? 1 : 0; }
