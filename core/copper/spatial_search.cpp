@@ -252,8 +252,8 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const int64_t start = max64(-lim, end_min - tree->extent);
   const int32_t rlo = c32(lo, lim), rhi = c32(hi, lim), cfrom = c32(start, lim), cto = c32(end, lim);
   // Long rows: through the index's table of rows once it has one, else the tree.
-  const bool grid = pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0;
-  const bool long_rows = !grid && !pidx_walk_pays(&tree->index);
+  const bool long_rows = !pidx_walk_pays(&tree->index);  // the grid serves short rows only
+  const bool grid = !long_rows && pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0;
   if (long_rows && pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
     c.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
@@ -795,14 +795,15 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
   Nest<PadWinCtx> nest(g_search.padwin, &w);
   const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
   const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
-  const bool grid = pidx_grid_walk(pad_tree_index(), lo, hi, start, end, pad_index_visit) >= 0;
-  const bool long_rows = !grid && !pidx_walk_pays(pad_tree_index());
-  if (long_rows && pidx_row_walk(pad_tree_index(), lo, hi, start, end, pad_index_visit) < 0) {
+  const PointIndex* ix = pad_tree_index();
+  const bool long_rows = !pidx_walk_pays(ix);  // the grid serves short rows only
+  const bool grid = !long_rows && pidx_grid_walk(ix, lo, hi, start, end, pad_index_visit) >= 0;
+  if (long_rows && pidx_row_walk(ix, lo, hi, start, end, pad_index_visit) < 0) {
     w.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);
     return;
   }
-  if (!grid && !long_rows) pidx_walk_window(pad_tree_index(), lo, hi, start, end, pad_index_visit);
+  if (!grid && !long_rows) pidx_walk_window(ix, lo, hi, start, end, pad_index_visit);
   if (w.deferring) tree_defer_end();
 }
 

@@ -66,6 +66,7 @@ struct PointRows {
   std::vector<int32_t> leaf;  // leaf of the row's first point
   std::vector<int32_t> at;    // its place in that leaf
   int32_t row_hint = 0;       // row the last walk began with
+  int32_t first_hint = 0;     // row the last gathering began with
   int32_t leaf_hint = 0;      // leaf the last row's first cell lay in
   int32_t place_hint = 0;     // and its place there
 };
@@ -612,9 +613,16 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
   const auto n = static_cast<int32_t>(t->row.size());
   const int32_t* rows = t->row.data();
   // The last row not above hi: mostly the one the last walk began with.
+  // Else mostly a neighbour of it, as windows move along the rows.
+  auto last_not_above = [&](int32_t k) { return rows[k] <= hi && (k + 1 == n || rows[k + 1] > hi); };
   int32_t j = t->row_hint < n ? t->row_hint : n - 1;
-  if (!(rows[j] <= hi && (j + 1 == n || rows[j + 1] > hi))) {
-    j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
+  if (!last_not_above(j)) {
+    if (j + 1 < n && last_not_above(j + 1))
+      ++j;
+    else if (j > 0 && last_not_above(j - 1))
+      --j;
+    else
+      j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
     if (j >= 0) t->row_hint = j;
   }
   const auto leaves = static_cast<int32_t>(ix->leaves.size());
@@ -654,7 +662,19 @@ bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
   const auto n = static_cast<int32_t>(t->row.size());
   const int32_t* rows = t->row.data();
   const auto leaves = static_cast<int32_t>(ix->leaves.size());
-  for (auto j = static_cast<int32_t>(std::lower_bound(rows, rows + n, lo) - rows); j < n && rows[j] <= hi; ++j) {
+  // The first row not below lo: mostly the one the last such search found, or a neighbour.
+  auto first_not_below = [&](int32_t k) { return k <= n && (k == n || rows[k] >= lo) && (k == 0 || rows[k - 1] < lo); };
+  int32_t j = t->first_hint <= n ? t->first_hint : n;
+  if (!first_not_below(j)) {
+    if (j < n && first_not_below(j + 1))
+      ++j;
+    else if (j > 0 && first_not_below(j - 1))
+      --j;
+    else
+      j = static_cast<int32_t>(std::lower_bound(rows, rows + n, lo) - rows);
+    t->first_hint = j;
+  }
+  for (; j < n && rows[j] <= hi; ++j) {
     const int32_t row = rows[j];
     const int64_t kend = pkey(row, end);
     Pos p = row_first(*ix, *t, j, pkey(row, start));
