@@ -326,20 +326,26 @@ TEST_F(WindowInput, AutoSaveAndTheMouseModeReachTheFrameAndTheView) {
 }
 
 TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
-  for (int32_t i = 0; i < 120000; ++i) {
-    const int32_t y = -20000000 + (i % 400) * 100000, x = -20000000 + (i / 400) * 400000;
-    trc_insert(x, y, x + 300000, y, 1 + i % 2, 1, 1, 0);
-  }
   auto redraw = [this] {
     QElapsedTimer clock;
     clock.start();
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  // The best of three of each, so that a busy machine's pauses do not count.
-  int64_t full = INT64_MAX, broken = INT64_MAX;
+  // The best of three of each, so that a busy machine's pauses do not count;
+  // the board grows until its redraw is long enough to break into on this
+  // machine.
+  int64_t full = 0, broken = INT64_MAX;
+  for (int32_t placed = 0, want = 120000; full <= 100 && want <= 960000; want *= 2) {
+    for (; placed < want; ++placed) {
+      const int32_t i = placed;
+      const int32_t y = -20000000 + (i % 400) * 100000, x = -20000000 + (i / 400) * 400000;
+      trc_insert(x, y, x + 300000, y, 1 + i % 2, 1, 1, 0);
+    }
+    full = INT64_MAX;
+    for (int run = 0; run < 3; ++run) full = std::min<int64_t>(full, redraw());
+  }
   for (int run = 0; run < 3; ++run) {
-    full = std::min<int64_t>(full, redraw());
     QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
     broken = std::min<int64_t>(broken, redraw());
   }
