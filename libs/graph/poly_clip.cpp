@@ -240,6 +240,16 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
     n = -2;
     if (index) {
       load(g_clip.ring_b, b);
+      // Outlines apart: the run would only tell whether b is a hole in a.
+      const int met = ov_apart_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      if (met == 0) {
+        stat_debug_printf("no poly added\n\r");
+        return 0;
+      }
+      if (met == 1) {
+        poly_list_push(list, poly_copy(b));
+        return 0;
+      }
       n = ov_run_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
     }
     if (n == -2) n = run(a, b, OV_DIFF);

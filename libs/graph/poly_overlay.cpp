@@ -1764,6 +1764,53 @@ bool index_meets(const OvRingIndex& ix, const Box64& r) {
   return false;
 }
 
+// True when p lies within distance d of the segment u-v.
+bool pnt_near_seg(OvPoint p, OvPoint u, OvPoint v, int64_t d) {
+  const int64_t ex = (int64_t)v.x - u.x, ey = (int64_t)v.y - u.y;
+  const int64_t px = (int64_t)p.x - u.x, py = (int64_t)p.y - u.y;
+  const i128 t = (i128)px * ex + (i128)py * ey, len2 = (i128)ex * ex + (i128)ey * ey;
+  const i128 d2 = (i128)d * d;
+  if (t <= 0 || len2 == 0) return (i128)px * px + (i128)py * py <= d2;
+  if (t >= len2) {
+    const int64_t qx = (int64_t)p.x - v.x, qy = (int64_t)p.y - v.y;
+    return (i128)qx * qx + (i128)qy * qy <= d2;
+  }
+  const i128 c = (i128)ex * py - (i128)ey * px;  // |c| < 2^63
+  return c * c <= d2 * len2;
+}
+
+// True when the segments meet or come within distance d of each other
+// (then the closest points include an end of one).
+bool segs_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) {
+  const int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, e)), o3 = sgn(cross3(c, e, a)), o4 = sgn(cross3(c, e, b));
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return pnt_near_seg(c, a, b, d) || pnt_near_seg(e, a, b, d) || pnt_near_seg(a, c, e, d) || pnt_near_seg(b, c, e, d);
+}
+
+// True when some edge of the ring comes within the margin of some edge of
+// b: only then can the outlines meet or a hot pixel of one bend an edge of
+// the other.
+bool index_near(const OvRingIndex& ix, const OvPoint* b, int32_t nb) {
+  for (int32_t k = 0; k < nb; ++k) {
+    const OvPoint p = b[k], q = b[k + 1 < nb ? k + 1 : 0];
+    const Box64 r{(int64_t)std::min(p.x, q.x) - OV_MARGIN, (int64_t)std::min(p.y, q.y) - OV_MARGIN,
+                  (int64_t)std::max(p.x, q.x) + OV_MARGIN, (int64_t)std::max(p.y, q.y) + OV_MARGIN};
+    if (r.x2 < ix.box.x1 || r.x1 > ix.box.x2 || r.y2 < ix.box.y1 || r.y1 > ix.box.y2) continue;
+    const int64_t c1 = index_col(ix, std::max(r.x1, ix.box.x1)), c2 = index_col(ix, std::min(r.x2, ix.box.x2));
+    const int64_t r1 = index_row(ix, std::max(r.y1, ix.box.y1)), r2 = index_row(ix, std::min(r.y2, ix.box.y2));
+    for (int64_t row = r1; row <= r2; ++row)
+      for (int64_t c = c1; c <= c2; ++c) {
+        const int64_t cell = row * ix.gx + c;
+        for (int32_t at = ix.cell_start[cell]; at < ix.cell_start[cell + 1]; ++at) {
+          const int32_t i = ix.cell_items[at];
+          const OvPoint u = ix.pts[i], v = index_end(ix, i);
+          if (edge_meets(u, v, r) && segs_near(u, v, p, q, OV_MARGIN)) return true;
+        }
+      }
+  }
+  return false;
+}
+
 // Even-odd parity of the ring at p, a point of its box off every edge: the
 // edges crossed by a ray to +x, each counted once.
 uint8_t index_parity(OvRingIndex& ix, OvPoint p) {
@@ -1908,4 +1955,25 @@ int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
     ++n;
   }
   return n;
+}
+
+int ov_apart_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
+  if (!a->settled) return -2;
+  clear_rings();
+  load_ring(1, b, nb);
+  if (g_ov.ring_count[1] == 0) return -2;
+  const Box64 bb = outline_box(1);
+  // a inside b is left to the run.
+  if (bb.x1 <= a->box.x1 && a->box.x2 <= bb.x2 && bb.y1 <= a->box.y1 && a->box.y2 <= bb.y2) return -2;
+  const std::vector<OvPoint>& ring = g_ov.ring_pts;
+  if (index_near(*a, ring.data(), (int32_t)ring.size())) return -2;
+  // b's outline keeps off a's, so it lies wholly inside a or wholly outside;
+  // outside a's box it is outside.
+  const bool within = a->box.x1 <= bb.x1 && bb.x2 <= a->box.x2 && a->box.y1 <= bb.y1 && bb.y2 <= a->box.y2;
+  if (!within || !index_parity(*a, ring[0])) return 0;
+  // Inside: whether any of b is left after snapping is b's own arrangement.
+  const int n = run_prepared(interaction_box(a->box, bb), 1);
+  const int met = n < 0 ? -2 : g_ov.overlap;
+  clear_loops();
+  return met;
 }
