@@ -1687,6 +1687,7 @@ struct OvRingIndex {
   std::vector<OvPoint> pts;         // the ring as a run loads it
   Box64 box;                        // its box
   int64_t gx, gy;                   // grid cells across and up
+  int sx, sy;                       // cells are 2^sx units across, 2^sy up
   std::vector<int32_t> cell_start;  // edges of cell c are cell_items[cell_start[c] .. cell_start[c + 1])
   std::vector<int32_t> cell_items;  // edge numbers (edge i runs from point i to the next)
   std::vector<uint32_t> stamp;      // per edge: last ray that counted it
@@ -1698,8 +1699,8 @@ struct OvRingIndex {
 
 namespace {
 
-int64_t index_col(const OvRingIndex& ix, int64_t x) { return (x - ix.box.x1) * ix.gx / (ix.box.x2 - ix.box.x1 + 1); }
-int64_t index_row(const OvRingIndex& ix, int64_t y) { return (y - ix.box.y1) * ix.gy / (ix.box.y2 - ix.box.y1 + 1); }
+int64_t index_col(const OvRingIndex& ix, int64_t x) { return (x - ix.box.x1) >> ix.sx; }
+int64_t index_row(const OvRingIndex& ix, int64_t y) { return (y - ix.box.y1) >> ix.sy; }
 
 OvPoint index_end(const OvRingIndex& ix, int32_t i) {
   return ix.pts[(size_t)i + 1 < ix.pts.size() ? (size_t)i + 1 : 0];
@@ -1716,8 +1717,15 @@ void index_build_grid(OvRingIndex& ix) {
   row.resize((size_t)m);
   int64_t side = 1;
   while (side * side * 2 < m && side < 1024) ++side;
+  // Cells of a power of two units (shifts, not divisions), at most side
+  // across and up.
+  auto cells = [&](int64_t span, int* shift, int64_t* count) {
+    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
+    *count = ((span - 1) >> *shift) + 1;
+  };
   for (;; side = (side + 1) / 2) {
-    ix.gx = ix.gy = side;
+    cells(ix.box.x2 - ix.box.x1 + 1, &ix.sx, &ix.gx);
+    cells(ix.box.y2 - ix.box.y1 + 1, &ix.sy, &ix.gy);
     for (int32_t i = 0; i < m; ++i) {
       col[i] = (int32_t)index_col(ix, ix.pts[i].x);
       row[i] = (int32_t)index_row(ix, ix.pts[i].y);
