@@ -301,7 +301,7 @@ void build_edges(bool all_active) {
     const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
     size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
     for (size_t i = 0; i < m; ++i) {
-      OvEdge e{ring[i], ring[(i + 1) % m], g_ov.ring_poly[k], 0, k};
+      OvEdge e{ring[i], ring[i + 1 < m ? i + 1 : 0], g_ov.ring_poly[k], 0, k};
       e.active = (all_active || edge_meets(e.p, e.q, r)) ? 1 : 0;
       g_ov.edges.push_back(e);
     }
@@ -756,8 +756,7 @@ void find_chains() {
     for (int32_t i = begin; i < end; ++i) {
       if (!starts_chain(i, begin, end, active)) continue;
       int32_t len = 1;
-      while (len < n) {
-        int32_t j = begin + (i - begin + len) % n;
+      for (int32_t j = i + 1 < end ? i + 1 : begin; len < n; j = j + 1 < end ? j + 1 : begin) {
         if (g_ov.pieces[j].active) break;
         ++len;
       }
@@ -1090,7 +1089,8 @@ bool classify_pieces(bool swept) {
       if (k > 0 && r != right) return false;
       right = r;
     }
-    for (int32_t k = 0; k < c.second; ++k) pcs[chain_piece(c, k)].right = right;
+    const int32_t ring = pcs[c.first].ring, begin = g_ov.piece_first[ring], end = g_ov.piece_first[ring + 1];
+    for (int32_t k = 0, i = c.first; k < c.second; ++k, i = i + 1 < end ? i + 1 : begin) pcs[i].right = right;
   }
   return true;
 }
@@ -1855,7 +1855,7 @@ bool alone_directly(OvRingIndex& ix) {
   const int32_t n = (int32_t)r.size();
   if (n < 3) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (collinear(r[(i + n - 1) % n], r[i], r[(i + 1) % n])) return false;
+    if (collinear(r[i > 0 ? i - 1 : n - 1], r[i], r[i + 1 < n ? i + 1 : 0])) return false;
   auto right_of = [&](int32_t k) {
     const OvPoint p = r[k], q = r[(k + 1) % n];
     const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
@@ -1864,7 +1864,8 @@ bool alone_directly(OvRingIndex& ix) {
     for (int32_t i = 0; i < n; ++i) {
       if (i == k) continue;
       int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
-      int64_t vx = 2 * (int64_t)r[(i + 1) % n].x, vy = 2 * (int64_t)r[(i + 1) % n].y;
+      const OvPoint& next = r[i + 1 < n ? i + 1 : 0];
+      int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
       if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
       if (uy > vy) {
         std::swap(ux, vx);
@@ -1889,7 +1890,7 @@ bool alone_directly(OvRingIndex& ix) {
   }
   i128 area2 = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const OvPoint a = ix.loop[i], b = ix.loop[(i + 1) % n];
+    const OvPoint a = ix.loop[i], b = ix.loop[i + 1 < n ? i + 1 : 0];
     area2 += (i128)a.x * b.y - (i128)b.x * a.y;
   }
   if (area2 == 0) ix.loop.clear();
