@@ -186,6 +186,7 @@ struct OverlayState {
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
   std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
+  int64_t ray_range;                  // pieces in the y range of the rays, level ones too
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
   std::vector<OvPoint> walk;          // the loop as walked (scratch)
@@ -702,20 +703,26 @@ void build_ray_index() {
   idx.clear();
   int64_t ylo = g_ov.query_ylo, yhi = g_ov.query_yhi;
   if (ylo > yhi) ylo = yhi = 0;
+  // Level pieces never cross a ray (ray_crossing): counted, not indexed.
+  int64_t in_range = 0;
   for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
-    if (std::max(pcs[i].p.y, pcs[i].q.y) >= ylo && std::min(pcs[i].p.y, pcs[i].q.y) <= yhi) idx.push_back(i);
+    if (std::max(pcs[i].p.y, pcs[i].q.y) >= ylo && std::min(pcs[i].p.y, pcs[i].q.y) <= yhi) {
+      ++in_range;
+      if (pcs[i].p.y != pcs[i].q.y) idx.push_back(i);
+    }
+  g_ov.ray_range = in_range;
   g_ov.bucket_ylo = ylo;
   g_ov.bucket_span = yhi - ylo + 1;
   auto lo_of = [&](const OvPiece& pc) { return bucket_of(std::max<int64_t>(ylo, std::min(pc.p.y, pc.q.y))); };
   auto hi_of = [&](const OvPiece& pc) { return bucket_of(std::min<int64_t>(yhi, std::max(pc.p.y, pc.q.y))); };
-  int64_t want = std::max<int64_t>(1, (int64_t)idx.size() / 2);
+  int64_t want = std::max<int64_t>(1, in_range / 2);
   g_ov.bucket_shift = 0;
   while ((g_ov.bucket_span >> g_ov.bucket_shift) > want) ++g_ov.bucket_shift;
   for (;;) {
     g_ov.bucket_count = ((g_ov.bucket_span - 1) >> g_ov.bucket_shift) + 1;
     int64_t total = 0;
     for (int32_t i : idx) total += hi_of(pcs[i]) - lo_of(pcs[i]) + 1;
-    if (g_ov.bucket_count == 1 || total <= 8 * (int64_t)idx.size() + 64) break;
+    if (g_ov.bucket_count == 1 || total <= 8 * in_range + 64) break;
     ++g_ov.bucket_shift;
   }
   std::vector<int32_t>& start = g_ov.bucket_start;
@@ -1616,7 +1623,7 @@ int run_once(int op, bool all_active) {
     find_query_range();
     build_ray_index();
     const bool swept = mode != OV_CLASSIFY_RAYS &&
-                       (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
+                       (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * g_ov.ray_range) && sweep_sides();
     if (!classify(swept)) return -1;
   }
   keep_border_edges(op);
