@@ -1863,22 +1863,34 @@ bool alone_directly(OvRingIndex& ix) {
   if (n < 3) return false;
   for (int32_t i = 0; i < n; ++i)
     if (collinear(r[i > 0 ? i - 1 : n - 1], r[i], r[i + 1 < n ? i + 1 : 0])) return false;
+  // Only edges in the grid row of the midpoint, from its column on, can
+  // cross the ray to its right: each is counted once.
   auto right_of = [&](int32_t k) {
-    const OvPoint p = r[k], q = r[(k + 1) % n];
+    const OvPoint p = r[k], q = r[k + 1 < n ? k + 1 : 0];
     const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
     const bool below = p.y == q.y;
     uint8_t side = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      if (i == k) continue;
-      int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
-      const OvPoint& next = r[i + 1 < n ? i + 1 : 0];
-      int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
-      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
-      if (uy > vy) {
-        std::swap(ux, vx);
-        std::swap(uy, vy);
+    if (++ix.ray == 0) {
+      std::fill(ix.stamp.begin(), ix.stamp.end(), 0);
+      ix.ray = 1;
+    }
+    const int64_t row = index_row(ix, my >= 0 ? my / 2 : -((1 - my) / 2));
+    for (int64_t c = index_col(ix, mx >= 0 ? mx / 2 : -((1 - mx) / 2)); c < ix.gx; ++c) {
+      const int64_t cell = row * ix.gx + c;
+      for (int32_t at = ix.cell_start[cell]; at < ix.cell_start[cell + 1]; ++at) {
+        const int32_t i = ix.cell_items[at];
+        if (i == k || ix.stamp[i] == ix.ray) continue;
+        ix.stamp[i] = ix.ray;
+        int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
+        const OvPoint& next = r[i + 1 < n ? i + 1 : 0];
+        int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
+        if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+        if (uy > vy) {
+          std::swap(ux, vx);
+          std::swap(uy, vy);
+        }
+        if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
       }
-      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
     }
     const bool canon = pt_less(p, q);
     const OvPoint lo = canon ? p : q, hi = canon ? q : p;
@@ -1928,10 +1940,8 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
   ix->box = outline_box(0);
   // Alone, with nothing active: the chain and loop it is in any run that
   // leaves all its edges passive.
-  if (alone_directly(*ix)) {
-    index_build_grid(*ix);
-    return ix;
-  }
+  index_build_grid(*ix);
+  if (alone_directly(*ix)) return ix;
   int n = run_prepared(Box64{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, 0);
   ix->settled = n >= 0;
   if (n > 0) {
@@ -1941,7 +1951,6 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
     ix->loop_hole = g_ov.loop_hole[0];
   }
   clear_loops();
-  index_build_grid(*ix);
   return ix;
 }
 
