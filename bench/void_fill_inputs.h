@@ -2,11 +2,14 @@
 // voids scattered over it and a little beyond its border, united the way
 // the voiding unites them.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/graph/geo_objects.h"
@@ -52,7 +55,10 @@ inline bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
 }
 
 // Unites the voids as the voiding does: a void joins every group of voids
-// holding one it unites with, and each group is then united at once.
+// holding one it unites with, and each group is then united at once. The
+// voids seen are found by a grid of their boxes (the voiding asks its
+// spatial index), but taken in the order they came, as a scan of them all
+// would take them.
 inline PolyListNode* unite_groups(const PolyListNode* voids) {
   std::vector<const GeoPoly*> member;  // every void seen
   std::vector<int> group;              // group of each, merged by union-find
@@ -60,16 +66,31 @@ inline PolyListNode* unite_groups(const PolyListNode* voids) {
     while (group[g] != g) g = group[g] = group[group[g]];
     return g;
   };
+  constexpr int kCell = 22;  // cells of 2^22 units (about 4 mm)
+  std::unordered_map<int64_t, std::vector<int>> grid;
+  auto each_cell = [&](const GeoPoly* p, auto fn) {
+    for (int64_t cy = p->box->y1 >> kCell; cy <= (p->box->y2 >> kCell); ++cy)
+      for (int64_t cx = p->box->x1 >> kCell; cx <= (p->box->x2 >> kCell); ++cx) fn(cx * 1048576 + cy);
+  };
+  std::vector<int> seen;
   for (const PolyListNode* v = voids; v; v = v->next) {
     int me = (int)member.size();
     member.push_back(v->poly);
     group.push_back(me);
-    for (int i = 0; i < me; ++i) {
+    seen.clear();
+    each_cell(v->poly, [&](int64_t c) {
+      auto at = grid.find(c);
+      if (at != grid.end()) seen.insert(seen.end(), at->second.begin(), at->second.end());
+    });
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    for (int i : seen) {
       if (find(i) == find(me) || !boxes_meet(member[i], v->poly)) continue;
       PolyListNode* merged = nullptr;
       if (poly_merge(member[i], v->poly, &merged) > 0) group[find(i)] = find(me);
       poly_list_free(&merged);
     }
+    each_cell(v->poly, [&](int64_t c) { grid[c].push_back(me); });
   }
   std::map<int, std::vector<const GeoPoly*>> groups;
   for (int i = 0; i < (int)member.size(); ++i) groups[find(i)].push_back(member[i]);

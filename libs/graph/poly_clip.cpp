@@ -43,6 +43,31 @@ GeoPoly* loop_poly(int32_t i) {
   return poly_of(pts, n);
 }
 
+// poly_of(pts, n) on the point nodes taken from *spare (left without points):
+// the nodes of a piece being replaced hold its largest new piece, instead of
+// being freed while as many are made.
+GeoPoly* poly_of_spare(const OvPoint* pts, int32_t n, GeoPoly* spare) {
+  GeoPoly* poly = poly_new();
+  PntNode* nodes = spare->pts;
+  spare->pts = nullptr;
+  PntNode** at = &poly->pts;
+  PntNode* last = nullptr;
+  int32_t k = 0;
+  for (; k < n && nodes; ++k) {
+    last = nodes;
+    nodes = nodes->next;
+    last->x = pts[k].x;
+    last->y = pts[k].y;
+    *at = last;
+    at = &last->next;
+  }
+  *at = nullptr;
+  pnt_list_free(&nodes);
+  for (; k < n; ++k) last = pnt_list_insert(&poly->pts, last, pts[k].x, pts[k].y);
+  poly_update_box(poly);
+  return poly;
+}
+
 bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
   if (!a->pts || !b->pts || !a->box || !b->box) return false;
   return a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 &&
@@ -232,14 +257,26 @@ int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list) 
 namespace {
 
 // a minus b; with index (a prepared copy of a, or null) the run leaves out
-// a's edges where none comes near b.
-int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRingIndex* index) {
+// a's edges where none comes near b. spare (a itself, or null) gives its
+// point nodes to the largest piece when a is replaced.
+int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRingIndex* index,
+                  GeoPoly* spare) {
   stat_debug_printf("substract\n\r");
   int n = 0;
   if (boxes_meet(a, b)) {
     n = -2;
     if (index) {
       load(g_clip.ring_b, b);
+      // Outlines apart: the run would only tell whether b is a hole in a.
+      const int met = ov_apart_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      if (met == 0) {
+        stat_debug_printf("no poly added\n\r");
+        return 0;
+      }
+      if (met == 1) {
+        poly_list_push(list, poly_copy(b));
+        return 0;
+      }
       n = ov_run_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
     }
     if (n == -2) n = run(a, b, OV_DIFF);
@@ -255,7 +292,21 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
     poly_list_push(list, poly_copy(b));
     return 0;
   }
-  for (int32_t i = 0; i < n; ++i) poly_list_push(list, loop_poly(i));
+  int32_t largest = -1, most = 0;
+  for (int32_t i = 0; spare && i < n; ++i) {
+    int32_t m = 0;
+    ov_loop_points(i, &m);
+    if (m > most) largest = i, most = m;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (i != largest) {
+      poly_list_push(list, loop_poly(i));
+      continue;
+    }
+    int32_t m = 0;
+    const OvPoint* pts = ov_loop_points(i, &m);
+    poly_list_push(list, poly_of_spare(pts, m, spare));
+  }
   stat_debug_printf("poly added %d\n\r", n);
   return n;
 }
@@ -294,7 +345,7 @@ struct PieceIndexes {
 }  // namespace
 
 int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
-  return subtract_with(a, b, list, nullptr);
+  return subtract_with(a, b, list, nullptr, nullptr);
 }
 
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
@@ -324,7 +375,8 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
         remove(link);
         continue;
       }
-      int r = boxes_meet(cut, piece) ? subtract_with(piece, cut, pieces, indexes.get(piece)) : 0;
+      // A replaced piece is removed below, its points given to a new one.
+      int r = boxes_meet(cut, piece) ? subtract_with(piece, cut, pieces, indexes.get(piece), piece) : 0;
       // New pieces went to the front of the list: step over them, so that
       // this void does not meet them again.
       while (*link != node) link = &(*link)->next;

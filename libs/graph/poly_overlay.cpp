@@ -186,6 +186,7 @@ struct OverlayState {
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
   std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
+  int64_t ray_range;                  // pieces in the y range of the rays, level ones too
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
   std::vector<OvPoint> stack;         // one loop being cleaned (scratch)
   std::vector<OvPoint> walk;          // the loop as walked (scratch)
@@ -301,7 +302,7 @@ void build_edges(bool all_active) {
     const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
     size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
     for (size_t i = 0; i < m; ++i) {
-      OvEdge e{ring[i], ring[(i + 1) % m], g_ov.ring_poly[k], 0, k};
+      OvEdge e{ring[i], ring[i + 1 < m ? i + 1 : 0], g_ov.ring_poly[k], 0, k};
       e.active = (all_active || edge_meets(e.p, e.q, r)) ? 1 : 0;
       g_ov.edges.push_back(e);
     }
@@ -702,20 +703,26 @@ void build_ray_index() {
   idx.clear();
   int64_t ylo = g_ov.query_ylo, yhi = g_ov.query_yhi;
   if (ylo > yhi) ylo = yhi = 0;
+  // Level pieces never cross a ray (ray_crossing): counted, not indexed.
+  int64_t in_range = 0;
   for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
-    if (std::max(pcs[i].p.y, pcs[i].q.y) >= ylo && std::min(pcs[i].p.y, pcs[i].q.y) <= yhi) idx.push_back(i);
+    if (std::max(pcs[i].p.y, pcs[i].q.y) >= ylo && std::min(pcs[i].p.y, pcs[i].q.y) <= yhi) {
+      ++in_range;
+      if (pcs[i].p.y != pcs[i].q.y) idx.push_back(i);
+    }
+  g_ov.ray_range = in_range;
   g_ov.bucket_ylo = ylo;
   g_ov.bucket_span = yhi - ylo + 1;
   auto lo_of = [&](const OvPiece& pc) { return bucket_of(std::max<int64_t>(ylo, std::min(pc.p.y, pc.q.y))); };
   auto hi_of = [&](const OvPiece& pc) { return bucket_of(std::min<int64_t>(yhi, std::max(pc.p.y, pc.q.y))); };
-  int64_t want = std::max<int64_t>(1, (int64_t)idx.size() / 2);
+  int64_t want = std::max<int64_t>(1, in_range / 2);
   g_ov.bucket_shift = 0;
   while ((g_ov.bucket_span >> g_ov.bucket_shift) > want) ++g_ov.bucket_shift;
   for (;;) {
     g_ov.bucket_count = ((g_ov.bucket_span - 1) >> g_ov.bucket_shift) + 1;
     int64_t total = 0;
     for (int32_t i : idx) total += hi_of(pcs[i]) - lo_of(pcs[i]) + 1;
-    if (g_ov.bucket_count == 1 || total <= 8 * (int64_t)idx.size() + 64) break;
+    if (g_ov.bucket_count == 1 || total <= 8 * in_range + 64) break;
     ++g_ov.bucket_shift;
   }
   std::vector<int32_t>& start = g_ov.bucket_start;
@@ -756,8 +763,7 @@ void find_chains() {
     for (int32_t i = begin; i < end; ++i) {
       if (!starts_chain(i, begin, end, active)) continue;
       int32_t len = 1;
-      while (len < n) {
-        int32_t j = begin + (i - begin + len) % n;
+      for (int32_t j = i + 1 < end ? i + 1 : begin; len < n; j = j + 1 < end ? j + 1 : begin) {
         if (g_ov.pieces[j].active) break;
         ++len;
       }
@@ -1090,7 +1096,8 @@ bool classify_pieces(bool swept) {
       if (k > 0 && r != right) return false;
       right = r;
     }
-    for (int32_t k = 0; k < c.second; ++k) pcs[chain_piece(c, k)].right = right;
+    const int32_t ring = pcs[c.first].ring, begin = g_ov.piece_first[ring], end = g_ov.piece_first[ring + 1];
+    for (int32_t k = 0, i = c.first; k < c.second; ++k, i = i + 1 < end ? i + 1 : begin) pcs[i].right = right;
   }
   return true;
 }
@@ -1616,7 +1623,7 @@ int run_once(int op, bool all_active) {
     find_query_range();
     build_ray_index();
     const bool swept = mode != OV_CLASSIFY_RAYS &&
-                       (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * (int64_t)g_ov.indexed.size()) && sweep_sides();
+                       (mode == OV_CLASSIFY_SWEEP || ray_work() > 8 * g_ov.ray_range) && sweep_sides();
     if (!classify(swept)) return -1;
   }
   keep_border_edges(op);
@@ -1687,6 +1694,7 @@ struct OvRingIndex {
   std::vector<OvPoint> pts;         // the ring as a run loads it
   Box64 box;                        // its box
   int64_t gx, gy;                   // grid cells across and up
+  int sx, sy;                       // cells are 2^sx units across, 2^sy up
   std::vector<int32_t> cell_start;  // edges of cell c are cell_items[cell_start[c] .. cell_start[c + 1])
   std::vector<int32_t> cell_items;  // edge numbers (edge i runs from point i to the next)
   std::vector<uint32_t> stamp;      // per edge: last ray that counted it
@@ -1698,8 +1706,8 @@ struct OvRingIndex {
 
 namespace {
 
-int64_t index_col(const OvRingIndex& ix, int64_t x) { return (x - ix.box.x1) * ix.gx / (ix.box.x2 - ix.box.x1 + 1); }
-int64_t index_row(const OvRingIndex& ix, int64_t y) { return (y - ix.box.y1) * ix.gy / (ix.box.y2 - ix.box.y1 + 1); }
+int64_t index_col(const OvRingIndex& ix, int64_t x) { return (x - ix.box.x1) >> ix.sx; }
+int64_t index_row(const OvRingIndex& ix, int64_t y) { return (y - ix.box.y1) >> ix.sy; }
 
 OvPoint index_end(const OvRingIndex& ix, int32_t i) {
   return ix.pts[(size_t)i + 1 < ix.pts.size() ? (size_t)i + 1 : 0];
@@ -1716,8 +1724,15 @@ void index_build_grid(OvRingIndex& ix) {
   row.resize((size_t)m);
   int64_t side = 1;
   while (side * side * 2 < m && side < 1024) ++side;
+  // Cells of a power of two units (shifts, not divisions), at most side
+  // across and up.
+  auto cells = [&](int64_t span, int* shift, int64_t* count) {
+    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
+    *count = ((span - 1) >> *shift) + 1;
+  };
   for (;; side = (side + 1) / 2) {
-    ix.gx = ix.gy = side;
+    cells(ix.box.x2 - ix.box.x1 + 1, &ix.sx, &ix.gx);
+    cells(ix.box.y2 - ix.box.y1 + 1, &ix.sy, &ix.gy);
     for (int32_t i = 0; i < m; ++i) {
       col[i] = (int32_t)index_col(ix, ix.pts[i].x);
       row[i] = (int32_t)index_row(ix, ix.pts[i].y);
@@ -1764,6 +1779,53 @@ bool index_meets(const OvRingIndex& ix, const Box64& r) {
   return false;
 }
 
+// True when p lies within distance d of the segment u-v.
+bool pnt_near_seg(OvPoint p, OvPoint u, OvPoint v, int64_t d) {
+  const int64_t ex = (int64_t)v.x - u.x, ey = (int64_t)v.y - u.y;
+  const int64_t px = (int64_t)p.x - u.x, py = (int64_t)p.y - u.y;
+  const i128 t = (i128)px * ex + (i128)py * ey, len2 = (i128)ex * ex + (i128)ey * ey;
+  const i128 d2 = (i128)d * d;
+  if (t <= 0 || len2 == 0) return (i128)px * px + (i128)py * py <= d2;
+  if (t >= len2) {
+    const int64_t qx = (int64_t)p.x - v.x, qy = (int64_t)p.y - v.y;
+    return (i128)qx * qx + (i128)qy * qy <= d2;
+  }
+  const i128 c = (i128)ex * py - (i128)ey * px;  // |c| < 2^63
+  return c * c <= d2 * len2;
+}
+
+// True when the segments meet or come within distance d of each other
+// (then the closest points include an end of one).
+bool segs_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) {
+  const int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, e)), o3 = sgn(cross3(c, e, a)), o4 = sgn(cross3(c, e, b));
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return pnt_near_seg(c, a, b, d) || pnt_near_seg(e, a, b, d) || pnt_near_seg(a, c, e, d) || pnt_near_seg(b, c, e, d);
+}
+
+// True when some edge of the ring comes within the margin of some edge of
+// b: only then can the outlines meet or a hot pixel of one bend an edge of
+// the other.
+bool index_near(const OvRingIndex& ix, const OvPoint* b, int32_t nb) {
+  for (int32_t k = 0; k < nb; ++k) {
+    const OvPoint p = b[k], q = b[k + 1 < nb ? k + 1 : 0];
+    const Box64 r{(int64_t)std::min(p.x, q.x) - OV_MARGIN, (int64_t)std::min(p.y, q.y) - OV_MARGIN,
+                  (int64_t)std::max(p.x, q.x) + OV_MARGIN, (int64_t)std::max(p.y, q.y) + OV_MARGIN};
+    if (r.x2 < ix.box.x1 || r.x1 > ix.box.x2 || r.y2 < ix.box.y1 || r.y1 > ix.box.y2) continue;
+    const int64_t c1 = index_col(ix, std::max(r.x1, ix.box.x1)), c2 = index_col(ix, std::min(r.x2, ix.box.x2));
+    const int64_t r1 = index_row(ix, std::max(r.y1, ix.box.y1)), r2 = index_row(ix, std::min(r.y2, ix.box.y2));
+    for (int64_t row = r1; row <= r2; ++row)
+      for (int64_t c = c1; c <= c2; ++c) {
+        const int64_t cell = row * ix.gx + c;
+        for (int32_t at = ix.cell_start[cell]; at < ix.cell_start[cell + 1]; ++at) {
+          const int32_t i = ix.cell_items[at];
+          const OvPoint u = ix.pts[i], v = index_end(ix, i);
+          if (edge_meets(u, v, r) && segs_near(u, v, p, q, OV_MARGIN)) return true;
+        }
+      }
+  }
+  return false;
+}
+
 // Even-odd parity of the ring at p, a point of its box off every edge: the
 // edges crossed by a ray to +x, each counted once.
 uint8_t index_parity(OvRingIndex& ix, OvPoint p) {
@@ -1800,22 +1862,35 @@ bool alone_directly(OvRingIndex& ix) {
   const int32_t n = (int32_t)r.size();
   if (n < 3) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (collinear(r[(i + n - 1) % n], r[i], r[(i + 1) % n])) return false;
+    if (collinear(r[i > 0 ? i - 1 : n - 1], r[i], r[i + 1 < n ? i + 1 : 0])) return false;
+  // Only edges in the grid row of the midpoint, from its column on, can
+  // cross the ray to its right: each is counted once.
   auto right_of = [&](int32_t k) {
-    const OvPoint p = r[k], q = r[(k + 1) % n];
+    const OvPoint p = r[k], q = r[k + 1 < n ? k + 1 : 0];
     const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
     const bool below = p.y == q.y;
     uint8_t side = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      if (i == k) continue;
-      int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
-      int64_t vx = 2 * (int64_t)r[(i + 1) % n].x, vy = 2 * (int64_t)r[(i + 1) % n].y;
-      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
-      if (uy > vy) {
-        std::swap(ux, vx);
-        std::swap(uy, vy);
+    if (++ix.ray == 0) {
+      std::fill(ix.stamp.begin(), ix.stamp.end(), 0);
+      ix.ray = 1;
+    }
+    const int64_t row = index_row(ix, my >= 0 ? my / 2 : -((1 - my) / 2));
+    for (int64_t c = index_col(ix, mx >= 0 ? mx / 2 : -((1 - mx) / 2)); c < ix.gx; ++c) {
+      const int64_t cell = row * ix.gx + c;
+      for (int32_t at = ix.cell_start[cell]; at < ix.cell_start[cell + 1]; ++at) {
+        const int32_t i = ix.cell_items[at];
+        if (i == k || ix.stamp[i] == ix.ray) continue;
+        ix.stamp[i] = ix.ray;
+        int64_t ux = 2 * (int64_t)r[i].x, uy = 2 * (int64_t)r[i].y;
+        const OvPoint& next = r[i + 1 < n ? i + 1 : 0];
+        int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
+        if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+        if (uy > vy) {
+          std::swap(ux, vx);
+          std::swap(uy, vy);
+        }
+        if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
       }
-      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
     }
     const bool canon = pt_less(p, q);
     const OvPoint lo = canon ? p : q, hi = canon ? q : p;
@@ -1834,7 +1909,7 @@ bool alone_directly(OvRingIndex& ix) {
   }
   i128 area2 = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const OvPoint a = ix.loop[i], b = ix.loop[(i + 1) % n];
+    const OvPoint a = ix.loop[i], b = ix.loop[i + 1 < n ? i + 1 : 0];
     area2 += (i128)a.x * b.y - (i128)b.x * a.y;
   }
   if (area2 == 0) ix.loop.clear();
@@ -1865,10 +1940,8 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
   ix->box = outline_box(0);
   // Alone, with nothing active: the chain and loop it is in any run that
   // leaves all its edges passive.
-  if (alone_directly(*ix)) {
-    index_build_grid(*ix);
-    return ix;
-  }
+  index_build_grid(*ix);
+  if (alone_directly(*ix)) return ix;
   int n = run_prepared(Box64{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN}, 0);
   ix->settled = n >= 0;
   if (n > 0) {
@@ -1878,7 +1951,6 @@ OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
     ix->loop_hole = g_ov.loop_hole[0];
   }
   clear_loops();
-  index_build_grid(*ix);
   return ix;
 }
 
@@ -1908,4 +1980,25 @@ int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
     ++n;
   }
   return n;
+}
+
+int ov_apart_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
+  if (!a->settled) return -2;
+  clear_rings();
+  load_ring(1, b, nb);
+  if (g_ov.ring_count[1] == 0) return -2;
+  const Box64 bb = outline_box(1);
+  // a inside b is left to the run.
+  if (bb.x1 <= a->box.x1 && a->box.x2 <= bb.x2 && bb.y1 <= a->box.y1 && a->box.y2 <= bb.y2) return -2;
+  const std::vector<OvPoint>& ring = g_ov.ring_pts;
+  if (index_near(*a, ring.data(), (int32_t)ring.size())) return -2;
+  // b's outline keeps off a's, so it lies wholly inside a or wholly outside;
+  // outside a's box it is outside.
+  const bool within = a->box.x1 <= bb.x1 && bb.x2 <= a->box.x2 && a->box.y1 <= bb.y1 && bb.y2 <= a->box.y2;
+  if (!within || !index_parity(*a, ring[0])) return 0;
+  // Inside: whether any of b is left after snapping is b's own arrangement.
+  const int n = run_prepared(interaction_box(a->box, bb), 1);
+  const int met = n < 0 ? -2 : g_ov.overlap;
+  clear_loops();
+  return met;
 }

@@ -72,3 +72,10 @@ void ov_index_free(OvRingIndex* index);
 // an edge of a, or the run would need its second attempt): the caller
 // runs ov_run instead.
 int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb);
+// What ov_run(a, b, OV_DIFF) reports by ov_overlap() for the prepared ring a
+// where b's outline keeps off a's (no edge of one comes near an edge of the
+// other, so ov_contact() is 0), without making its loops: 1 when the
+// interiors meet (b lies inside a), 0 when not, -2 when that cannot settle
+// it (b comes near a, or a may lie inside b): the caller runs ov_run. Ends
+// the readability of the last run's loops.
+int ov_apart_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb);
