@@ -1,6 +1,7 @@
 #include "core/copper/area_void.h"
 
 #include "core/board/board_texts.h"
+#include "core/board/layers.h"
 #include "core/board/technology.h"
 #include "core/copper/box_grid.h"
 #include "core/copper/ratsnest.h"
@@ -323,13 +324,20 @@ bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyM
   return true;
 }
 
-void add_void(GeoPoly* poly) {
+void log_close();
+void log_open(const void* seed, uint8_t type);
+
+// A first-pass void of seed (a trace or area record: type 0, a pin or via
+// record: 1; texts: null).
+void add_void(GeoPoly* poly, const void* seed, uint8_t type) {
   void_join();
+  log_close();
   g_void.memo_poly = nullptr;
   g_void.current = poly_list_append(&g_void.voids, poly);
   stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
   void_progress();
   g_void.new_void = true;
+  log_open(seed, type);
 }
 
 // ---- mark bytes ----
@@ -457,14 +465,473 @@ void drop_sweeps() {
   g_sweeps.pads.clear();
 }
 
+// ---- clusters kept between refills ----
+//
+// A void of the list and everything united with it (a cluster) is made from
+// its first object by re-checks that look only at what their searches reach.
+// So the cluster comes out the same in the next voiding of the area when it
+// starts from the same object and nothing its searches reached changed: no
+// object there was added, taken away or altered, and no object there is
+// voided (by the clusters before) where it was not, or not where it was.
+// Each voiding keeps, per cluster, the boxes its searches covered, the
+// objects it voided and its outlines; the next takes every cluster that is
+// clean again as it stands and makes only the others. What each object is
+// (its geometry, net, code) is kept by a print of its fields, so that the
+// changes are found without trusting any caller; every other input (the
+// area, the technology) goes into one print, and any change of it, of a
+// text on the layer, of an area or of a list-kind element's place makes
+// the whole voiding again.
+
+struct LBox {
+  int32_t x1, y1, x2, y2;
+};
+bool lbox_meet(const LBox& a, const LBox& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+int32_t sat32(int64_t v) { return (int32_t)(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
+  return {sat32(int64_t{std::min(x1, x2)} - d), sat32(int64_t{std::min(y1, y2)} - d), sat32(int64_t{std::max(x1, x2)} + d),
+          sat32(int64_t{std::max(y1, y2)} + d)};
+}
+
+enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };
+
+struct ObjPrint {
+  uint64_t print;
+  LBox box;  // traces and areas: extent; pins and vias: the point
+  uint8_t type;
+};
+
+struct Cluster {
+  uint8_t pass = 0;
+  const void* seed = nullptr;
+  std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
+  std::vector<std::vector<OvPoint>> outlines;  // its voids when it ended, in list order
+  std::vector<std::pair<const void*, uint8_t>> voided;
+  int32_t progress = 0;
+  int32_t pad_reach = 0;
+};
+
+struct VoidLog {
+  uint64_t env = 0;
+  uint32_t generation = 0;
+  std::unordered_map<const void*, ObjPrint> objects;
+  std::vector<std::pair<const void*, uint64_t>> ordered;  // list kinds and board outline, in sweep order
+  std::vector<Cluster> clusters;
+};
+
+// The logs of the last few areas voided, by outline.
+struct VoidLogs {
+  std::vector<std::pair<const void*, VoidLog*>> all;  // oldest first
+  VoidLog* take(const void* key) {
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].first == key) {
+        VoidLog* log = all[i].second;
+        all.erase(all.begin() + (ptrdiff_t)i);
+        return log;
+      }
+    return nullptr;
+  }
+  void put(const void* key, VoidLog* log) {
+    if (all.size() >= 16) {
+      delete all.front().second;
+      all.erase(all.begin());
+    }
+    all.push_back({key, log});
+  }
+};
+VoidLogs& g_logs = *new VoidLogs;
+
+struct LogRun {
+  bool recording = false;  // a log is being built
+  bool valid = false;      // ... and what it relies on held
+  bool replaying = false;  // the last log's clusters may serve
+  VoidLog* next = nullptr;
+  VoidLog* last = nullptr;
+  uint8_t pass = 0;
+  int32_t open = -1;  // the cluster being made, in next
+  PolyListNode** open_link = nullptr;
+  int32_t open_progress = 0;
+  LBox trc_at{}, pad_at{};  // the running re-check's search boxes
+  bool trc_at_set = false, pad_at_set = false;
+  // Replay: the last voiding's clusters by first object and by voided
+  // object; the clusters before next_old are passed. Early: voided now but
+  // not yet at this point of the last voiding; late: the other way.
+  std::unordered_map<const void*, int32_t> seed_of, cluster_of;
+  int32_t next_old = 0;
+  std::unordered_map<const void*, ObjPrint> early, late;
+  std::vector<ObjPrint> changed;
+  bool replayed = false;  // the last first-pass void was a kept cluster
+  size_t replays = 0, made = 0;
+} g_log;
+
+// Changed objects and differences of voiding beyond this: the voiding is
+// made whole again rather than tried cluster by cluster.
+constexpr size_t LOG_CHANGES = 256;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+uint64_t points_print(uint64_t h, const PntNode* p) {
+  for (; p; p = p->next) h = mix(h, (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y);
+  return h;
+}
+
+ObjPrint trc_print(const TrcHandle* h) {
+  const TrcKind kind = h->kind & TRC_ALL;
+  uint64_t p = mix(mix(mix(kind, (uint32_t)h->layer), h->rec->net), h->rec->code);
+  LBox b{};
+  if (kind == TRC_AREA) {
+    const GeoPoly* o = static_cast<const TrcPolyRec*>(h->rec)->outline;
+    p = points_print(p, o ? o->pts : nullptr);
+    if (o && o->pts) pnt_list_box(o->pts, &b.x1, &b.y1, &b.x2, &b.y2);
+  } else if (kind == TRC_ARC) {
+    const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
+    p = mix(mix(mix(mix(mix(p, (uint32_t)a->cx), (uint32_t)a->cy), (uint32_t)a->r), (uint16_t)a->start),
+            (uint16_t)a->end);
+    if (a->box) b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
+    else p = mix(p, 1);
+  } else {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    p = mix(mix(mix(mix(p, (uint32_t)x1), (uint32_t)y1), (uint32_t)x2), (uint32_t)y2);
+    // A vector's place in its list is its append number: one appended again
+    // is another object, and the others keep their order.
+    if (kind == TRC_VECTOR) p = mix(p, static_cast<const TrcVectorRec*>(h->rec)->seq);
+    b = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  return {p, b, OBJ_TRC};
+}
+
+ObjPrint pad_print(const PadHandle* h) {
+  const PadRec* r = h->rec;
+  uint64_t p = mix(mix(mix((uint32_t)h->x, (uint32_t)h->y), reinterpret_cast<uintptr_t>(r->comp)), r->net);
+  p = mix(mix(mix(mix(p, r->code), r->pin), r->layers), (uint16_t)r->rotation);
+  p = mix(mix(mix(p, r->span), r->shift & 0x0F), (uint64_t)pad_on_layer(h, g_void.layer, 1));
+  return {p, {h->x, h->y, h->x, h->y}, OBJ_PAD};
+}
+
+// Everything but the objects that the voiding reads.
+uint64_t env_print(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
+                   bool board_outline) {
+  uint64_t h = points_print(mix(net, (uint32_t)code), outline->pts);
+  h = mix(mix(mix(mix(h, (uint32_t)clearance), (uint32_t)g_void.layer), thermal), board_outline);
+  h = mix(mix(mix(h, (uint32_t)g_void.dt), (uint32_t)g_void.dp), (uint32_t)lay_count());
+  h = mix(mix(mix(h, (uint32_t)pad_max_clearance()), (uint32_t)pad_search_margin()), (uint32_t)tec_drill_clearance());
+  if (const TraceSizeTable* t = tec_trace_table()) {
+    const int32_t* w = reinterpret_cast<const int32_t*>(t);
+    for (size_t i = 0; i < sizeof(TraceSizeTable) / sizeof(int32_t); ++i) h = mix(h, (uint32_t)w[i]);
+  }
+  for (int row = 0; row < TEC_PAD_ROWS; ++row)
+    if (const PadStackEntry* e = tec_pad_row(row))
+      for (int c = 0; c < TEC_PAD_CODES; ++c)
+        h = mix(mix(mix(mix(mix(h, (uint32_t)e[c].x1), (uint32_t)e[c].x2), (uint32_t)e[c].y), (uint32_t)e[c].radius),
+                (uint32_t)e[c].clearance);
+  if (const int32_t* d = tec_drill_table())
+    for (int c = 0; c < TEC_PAD_CODES; ++c) h = mix(h, (uint32_t)d[c]);
+  return h;
+}
+
+bool log_on() { return g_log.recording && g_log.valid; }
+
+// The object's print in the log being made (null when it is not there).
+const ObjPrint* new_print(const void* rec) {
+  auto at = g_log.next->objects.find(rec);
+  return at == g_log.next->objects.end() ? nullptr : &at->second;
+}
+
+void log_stop_replay() {
+  g_log.replaying = false;
+  g_log.early.clear();
+  g_log.late.clear();
+}
+
+// The clusters before k are passed: what they voided and is not voided now
+// comes late, what is voided now is no longer early.
+void log_pass_to(int32_t k) {
+  VoidLog& last = *g_log.last;
+  for (; g_log.next_old < k; ++g_log.next_old)
+    for (const auto& [rec, type] : last.clusters[(size_t)g_log.next_old].voided) {
+      const bool now = type == OBJ_TRC ? (static_cast<const TrcRec*>(rec)->flags & TM_VOIDED) != 0
+                                       : (static_cast<const PadRec*>(rec)->shift & PM_VOIDED) != 0;
+      if (now) {
+        g_log.early.erase(rec);
+        continue;
+      }
+      auto at = last.objects.find(rec);
+      if (at == last.objects.end()) return log_stop_replay();
+      g_log.late.emplace(rec, at->second);
+    }
+  if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
+}
+
+bool meets(const Cluster& c, const ObjPrint& o) {
+  for (const LBox& r : o.type == OBJ_TRC ? c.trc_regions : c.pad_regions)
+    if (lbox_meet(r, o.box)) return true;
+  return false;
+}
+
+bool clean(const Cluster& c) {
+  for (const ObjPrint& o : g_log.changed)
+    if (meets(c, o)) return false;
+  for (const auto& [rec, o] : g_log.early)
+    if (meets(c, o)) return false;
+  for (const auto& [rec, o] : g_log.late)
+    if (meets(c, o)) return false;
+  return true;
+}
+
+// The cluster being made ends: its outlines are the list from where it began.
+void log_close() {
+  if (g_log.open < 0) return;
+  Cluster& c = g_log.next->clusters[(size_t)g_log.open];
+  g_log.open = -1;
+  if (!log_on()) return;
+  for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
+    c.outlines.emplace_back();
+    std::vector<OvPoint>& pts = c.outlines.back();
+    LBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const PntNode* p = n->poly->pts; p; p = p->next) {
+      pts.push_back({p->x, p->y});
+      b = {std::min(b.x1, p->x), std::min(b.y1, p->y), std::max(b.x2, p->x), std::max(b.y2, p->y)};
+    }
+    // A void is made again from its points with their box.
+    const GeoBox* own = n->poly->box;
+    if (pts.empty() || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
+      g_log.valid = false;
+  }
+  c.progress = g_void.progress - g_log.open_progress;
+}
+
+// A cluster begins at the void just appended (at link) for seed.
+void log_open(const void* seed, uint8_t type) {
+  if (!log_on()) return;
+  const ObjPrint* print = seed ? new_print(seed) : nullptr;
+  if (!print || print->type != type) {
+    g_log.valid = false;
+    return;
+  }
+  const LBox box = print->box;
+  if (g_log.replaying) {
+    auto at = g_log.seed_of.find(seed);
+    if (at != g_log.seed_of.end() && at->second >= g_log.next_old) log_pass_to(at->second + 1);
+  }
+  g_log.open = (int32_t)g_log.next->clusters.size();
+  g_log.next->clusters.emplace_back();
+  Cluster& c = g_log.next->clusters.back();
+  c.pass = g_log.pass;
+  c.seed = seed;
+  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(box);
+  g_log.open_link = g_void.current;
+  g_log.open_progress = g_void.progress - 1;  // add_void counted the void
+  ++g_log.made;
+}
+
+void log_voided(const void* rec, uint8_t type) {
+  if (!log_on() || g_log.open < 0) return;
+  g_log.next->clusters[(size_t)g_log.open].voided.push_back({rec, type});
+  if (!g_log.replaying) return;
+  auto at = g_log.cluster_of.find(rec);
+  if (at != g_log.cluster_of.end() && at->second < g_log.next_old) {
+    g_log.late.erase(rec);
+    return;
+  }
+  const ObjPrint* p = new_print(rec);
+  if (!p) return log_stop_replay();
+  g_log.early.emplace(rec, *p);
+  if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
+}
+
+// A re-check's searches: the trace sweeps' window and distance, the
+// pin/via search's.
+void log_trc_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
+  if (!log_on() || g_log.open < 0) return;
+  g_log.trc_at = lbox_grown(x1, y1, x2, y2, d);
+  g_log.trc_at_set = true;
+  g_log.next->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
+}
+void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
+  if (!log_on() || g_log.open < 0) return;
+  g_log.pad_at = lbox_grown(x1, y1, x2, y2, d);
+  g_log.pad_at_set = true;
+  Cluster& c = g_log.next->clusters[(size_t)g_log.open];
+  c.pad_regions.push_back(g_log.pad_at);
+  c.pad_reach = std::max(c.pad_reach, d);
+}
+// What a search visits must lie in the box noted for it: the log relies on it.
+void log_visit_trc(const TrcHandle* h) {
+  if (!log_on() || !g_log.trc_at_set) return;
+  const ObjPrint* p = new_print(h->rec);
+  if (!p || !lbox_meet(p->box, g_log.trc_at)) g_log.valid = false;
+}
+void log_visit_pad(const PadHandle* h) {
+  if (!log_on() || !g_log.pad_at_set) return;
+  if (!lbox_meet({h->x, h->y, h->x, h->y}, g_log.pad_at) || !new_print(h->rec)) g_log.valid = false;
+}
+
+void set_trc_marks(const void* rec) {
+  static_cast<TrcRec*>(const_cast<void*>(rec))->flags |= TM_NEAR | TM_VOIDED | TM_CHECKED;
+}
+void set_pad_marks(const void* rec) {
+  static_cast<PadRec*>(const_cast<void*>(rec))->shift |= PM_NEAR | PM_VOIDED | PM_CHECKED;
+}
+
+int32_t pad_recheck_reach() {
+  return 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4;
+}
+
+bool text_on_layer(const TextRec* t);
+bool g_text_seen;
+void note_text(TextRec* t) {
+  if (text_on_layer(t)) g_text_seen = true;
+}
+
+VoidLog* g_gathering;
+int gather_pad(PadHandle* h) {
+  g_gathering->objects.emplace(h->rec, pad_print(h));
+  return 0;
+}
+
+void log_drop() {
+  delete g_log.next;
+  delete g_log.last;
+  g_log.next = g_log.last = nullptr;
+  g_log.recording = g_log.valid = false;
+  log_stop_replay();
+  g_log.seed_of.clear();
+  g_log.cluster_of.clear();
+  g_log.changed.clear();
+}
+
+// Starts the log of this voiding (the sweeps taken) and, when the area's
+// last log was made from the same inputs but for a few objects, lets its
+// clusters serve.
+void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
+               bool board_outline) {
+  log_drop();
+  g_log.open = -1;
+  g_log.next_old = 0;
+  g_log.trc_at_set = g_log.pad_at_set = false;
+  g_log.replays = g_log.made = 0;
+  // The references (nothing kept) leave the log as it is.
+  if (!g_sweeps.on || !poly_memo_kept() || g_void.debug) return;
+  VoidLog* last = g_logs.take(outline);
+  g_text_seen = false;
+  txt_walk(note_text);
+  if (g_text_seen) {
+    delete last;
+    return;
+  }
+  VoidLog* next = new VoidLog;
+  next->generation = poly_memo_generation();
+  next->env = env_print(outline, net, code, clearance, thermal, board_outline);
+  for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
+    for (const TrcHandle& h : sw->items) {
+      auto [at, fresh] = next->objects.try_emplace(h.rec);
+      if (!fresh) continue;
+      at->second = trc_print(&h);
+      const TrcKind kind = h.kind & TRC_ALL;
+      if (sw == &g_sweeps.outline || kind == TRC_ARC || kind == TRC_AREA)
+        next->ordered.push_back({h.rec, at->second.print});
+    }
+  // Pins and vias as far as any search of the voiding reaches.
+  g_gathering = next;
+  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
+                    g_void.layer, gather_pad);
+  g_log.next = next;
+  g_log.recording = g_log.valid = true;
+  if (!last || last->generation != next->generation || last->env != next->env || last->ordered != next->ordered) {
+    delete last;
+    return;
+  }
+  size_t found = 0;
+  for (const auto& [rec, p] : next->objects) {
+    auto at = last->objects.find(rec);
+    if (at == last->objects.end()) {
+      g_log.changed.push_back(p);
+      continue;
+    }
+    ++found;
+    if (at->second.print == p.print && at->second.type == p.type) continue;
+    g_log.changed.push_back(p);
+    g_log.changed.push_back(at->second);
+  }
+  if (found < last->objects.size())
+    for (const auto& [rec, p] : last->objects)
+      if (!next->objects.count(rec)) g_log.changed.push_back(p);
+  if (g_log.changed.size() > LOG_CHANGES) {
+    delete last;
+    g_log.changed.clear();
+    return;
+  }
+  g_log.last = last;
+  g_log.replaying = true;
+  for (size_t k = 0; k < last->clusters.size(); ++k) {
+    const Cluster& c = last->clusters[k];
+    if (c.seed) g_log.seed_of.emplace(c.seed, (int32_t)k);
+    for (const auto& [rec, type] : c.voided) g_log.cluster_of.emplace(rec, (int32_t)k);
+  }
+}
+
+// The voiding ended: its log is kept for the area's next one.
+void log_end(const GeoPoly* outline) {
+  log_close();
+  if (g_log.recording && g_log.valid) {
+    g_logs.put(outline, g_log.next);
+    g_log.next = nullptr;
+  }
+  log_drop();
+}
+
+// The first object of a new void: when it began a cluster of the last
+// voiding that is clean, that cluster is appended as it was, its objects
+// marked voided and re-checked; true then.
+bool log_replay(const void* seed) {
+  if (!log_on() || !g_log.replaying) return false;
+  auto at = g_log.seed_of.find(seed);
+  if (at == g_log.seed_of.end() || at->second < g_log.next_old) return false;
+  const int32_t k = at->second;
+  Cluster& c = g_log.last->clusters[(size_t)k];
+  if (c.pass != g_log.pass) return false;
+  log_pass_to(k);
+  if (!g_log.replaying || !clean(c)) return false;
+  void_join();
+  log_close();
+  g_void.memo_poly = nullptr;
+  g_void.lazy = false;
+  g_void.current = nullptr;
+  PolyListNode** link = &g_void.voids;
+  while (*link) link = &(*link)->next;
+  for (const std::vector<OvPoint>& pts : c.outlines) {
+    GeoPoly* poly = poly_new();
+    PntNode* tail = nullptr;
+    for (const OvPoint& p : pts) tail = pnt_list_insert(&poly->pts, tail, p.x, p.y);
+    poly_update_box(poly);
+    g_void.current = poly_list_append(link, poly);
+    link = &(*g_void.current)->next;
+  }
+  for (const auto& [rec, type] : c.voided) type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
+  g_void.progress += c.progress;
+  g_void.pad_reach = std::max(g_void.pad_reach, c.pad_reach);
+  g_void.new_void = true;
+  g_log.next_old = k + 1;
+  g_log.next->clusters.push_back(std::move(c));
+  g_log.replayed = true;
+  ++g_log.replays;
+  return true;
+}
+
+
 // Marks an object voided; a kept re-check sweep is told.
 void trc_voided(TrcHandle* h) {
   h->rec->flags |= TM_VOIDED;
   if (g_sweeps.on) g_sweeps.all.voided(h->rec);
+  log_voided(h->rec, OBJ_TRC);
 }
 void pad_voided(PadHandle* h) {
   h->rec->shift |= PM_VOIDED;
   if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
+  log_voided(h->rec, OBJ_PAD);
 }
 
 bool memo_id(const GeoPoly* poly, uint32_t* id);
@@ -555,6 +1022,7 @@ int clear_pad_marks(PadHandle* h) {
 
 // Neighbour test shared by traces and areas; 0 to go on.
 int trc_neighbour(TrcHandle* h) {
+  log_visit_trc(h);
   uint8_t& m = trc_marks(h);
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
@@ -627,11 +1095,14 @@ void sweep_pads() {
 
 // One pass: each sweep makes at most one void, whose neighbourhood is then
 // re-checked until nothing more unites with it; until a sweep makes none.
+// A kept cluster needs no re-check: it is the re-checks' end.
 void void_pass(void (*sweep)(), int traces_too, int pads_too) {
   do {
     g_void.new_void = false;
+    g_log.replayed = false;
     sweep();
     if (!g_void.new_void) break;
+    if (g_log.replayed) continue;
     while (void_recheck(traces_too, pads_too)) {
     }
   } while (g_void.new_void);
@@ -656,7 +1127,8 @@ int trc_find_free(TrcHandle* h) {
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }));
+  if (log_replay(h->rec)) return 1;
+  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }), h->rec, OBJ_TRC);
   trc_voided(h);
   return 1;
 }
@@ -685,7 +1157,11 @@ int pad_find_free(PadHandle* h) {
     return 0;
   }
   m |= PM_NEAR;
-  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }));
+  if (log_replay(h->rec)) {
+    geom_release(o.g);
+    return 1;
+  }
+  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }), h->rec, OBJ_PAD);
   pad_voided(h);
   geom_release(o.g);
   return 1;
@@ -702,7 +1178,7 @@ void txt_find_free(TextRec* t) {
   } else {
     // Texts carry no net: a near one is always cut out.
     m |= PM_NEAR;
-    add_void(box_to_outline(o.g.box, o.len));
+    add_void(box_to_outline(o.g.box, o.len), nullptr, OBJ_TRC);
     m |= PM_VOIDED;
   }
   geom_release(o.g);
@@ -741,8 +1217,10 @@ int trc_check_conn_void(TrcHandle* h) {
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
   const TraceSizeTable* t = tec_trace_table();
   const int32_t maxw = t ? t->max_width : 0, maxc = t ? t->max_clearance : 0;
-  pad_search(x1, y1, x2, y2, imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen,
-             pad_void_conn);
+  const int32_t reach = imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen;
+  log_pad_search(x1, y1, x2, y2, reach);
+  log_trc_search(x1, y1, x2, y2, g_void.dt);
+  pad_search(x1, y1, x2, y2, reach, pad_void_conn);
   stat_debug_printf("calling trc_sweep %d %d %d %d, range %d\n\r", x1, y1, x2, y2, g_void.dt);
   sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
@@ -772,8 +1250,13 @@ int pad_check_conn_void(PadHandle* h) {
   set_current(o);
   int32_t x1, y1, x2, y2;
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
-  pad_search(x1, y1, x2, y2, 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4,
-             pad_void_conn);
+  const int32_t reach = pad_recheck_reach();
+  log_pad_search(x1, y1, x2, y2, reach);
+  if (g_void.traces_too)
+    log_trc_search(x1, y1, x2, y2, g_void.dt);
+  else
+    g_log.trc_at_set = false;
+  pad_search(x1, y1, x2, y2, reach, pad_void_conn);
   if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
   return 0;
@@ -830,6 +1313,7 @@ int poly_void_conn(TrcHandle* h) {
 }
 
 int pad_void_conn(PadHandle* h) {
+  log_visit_pad(h);
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
   PadInfo p;
@@ -1190,6 +1674,11 @@ void void_progress() {
   }
 }
 
+void void_cluster_counts(int32_t* kept, int32_t* made) {
+  *kept = (int32_t)g_log.replays;
+  *made = (int32_t)g_log.made;
+}
+
 void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
 void void_kept_sweeps(int32_t on) { g_sweeps.on = on != 0; }
 int32_t void_debug_on() { return g_void.debug; }
@@ -1246,15 +1735,21 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
   if (g_sweeps.on) take_sweeps(board_outline);
+  log_begin(outline, net, code, clearance, thermal, board_outline);
   if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
     v.memo = &poly_memo_for(outline);
     v.memo->begin();
   }
+  g_log.pass = 0;
   if (board_outline) void_pass(sweep_board_outline, 0, 0);
+  g_log.pass = 1;
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
+  g_log.pass = 2;
   void_pass(sweep_areas, 1, 1);
+  g_log.pass = 3;
   void_pass(sweep_pads, 0, 1);
+  g_log.pass = 4;
   void_pass(void_text_pass, 0, 0);
 
   // Marks were set only on what the searches reached: clear them there.
@@ -1269,6 +1764,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
+  log_end(outline);
   if (v.memo) v.memo->end();
   v.memo = nullptr;
   void_list_drop_contained(&v.voids);
