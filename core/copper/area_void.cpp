@@ -500,11 +500,21 @@ struct ObjPrint {
   uint8_t type;
 };
 
+// What the log knows of an object: its print, and the cluster that voided
+// it in the voiding being made and in the last one (-1: none).
+struct ObjEntry {
+  ObjPrint p;
+  int32_t cluster = -1, old_cluster = -1;
+  bool seed = false, old_seed = false;  // it began that cluster
+  uint32_t seen = 0;                    // the voiding that found it last
+};
+
 struct Cluster {
   uint8_t pass = 0;
   const void* seed = nullptr;
   std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
   std::vector<std::vector<OvPoint>> outlines;  // its voids when it ended, in list order
+  std::vector<LBox> boxes;                     // ... and their boxes
   std::vector<std::pair<const void*, uint8_t>> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
@@ -513,8 +523,9 @@ struct Cluster {
 struct VoidLog {
   uint64_t env = 0;
   uint32_t generation = 0;
-  std::unordered_map<const void*, ObjPrint> objects;
-  std::vector<std::pair<const void*, uint64_t>> ordered;  // list kinds and board outline, in sweep order
+  uint32_t stamp = 0;
+  std::unordered_map<const void*, ObjEntry> objects;  // kept from voiding to voiding
+  std::vector<std::pair<const void*, uint64_t>> ordered;  // arcs, areas and board outline, in sweep order
   std::vector<Cluster> clusters;
 };
 
@@ -541,25 +552,24 @@ struct VoidLogs {
 VoidLogs& g_logs = *new VoidLogs;
 
 struct LogRun {
-  bool recording = false;  // a log is being built
+  bool recording = false;  // a log is being made
   bool valid = false;      // ... and what it relies on held
-  bool replaying = false;  // the last log's clusters may serve
-  VoidLog* next = nullptr;
-  VoidLog* last = nullptr;
+  bool replaying = false;  // the last voiding's clusters may serve
+  VoidLog* log = nullptr;  // the area's log, being made
+  std::vector<Cluster> old;  // the last voiding's clusters
   uint8_t pass = 0;
-  int32_t open = -1;  // the cluster being made, in next
+  int32_t open = -1;  // the cluster being made
   PolyListNode** open_link = nullptr;
   int32_t open_progress = 0;
   LBox trc_at{}, pad_at{};  // the running re-check's search boxes
   bool trc_at_set = false, pad_at_set = false;
-  // Replay: the last voiding's clusters by first object and by voided
-  // object; the clusters before next_old are passed. Early: voided now but
+  // Replay: the clusters before next_old are passed. Early: voided now but
   // not yet at this point of the last voiding; late: the other way.
-  std::unordered_map<const void*, int32_t> seed_of, cluster_of;
   int32_t next_old = 0;
   std::unordered_map<const void*, ObjPrint> early, late;
   std::vector<ObjPrint> changed;
-  bool replayed = false;  // the last first-pass void was a kept cluster
+  std::vector<const void*> gone;  // objects of the last voiding not found now
+  bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
 } g_log;
 
@@ -589,8 +599,10 @@ ObjPrint trc_print(const TrcHandle* h) {
     const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
     p = mix(mix(mix(mix(mix(p, (uint32_t)a->cx), (uint32_t)a->cy), (uint32_t)a->r), (uint16_t)a->start),
             (uint16_t)a->end);
-    if (a->box) b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
-    else p = mix(p, 1);
+    if (a->box)
+      b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
+    else
+      p = mix(p, 1);
   } else {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
@@ -634,10 +646,9 @@ uint64_t env_print(const GeoPoly* outline, uint32_t net, int32_t code, int32_t c
 
 bool log_on() { return g_log.recording && g_log.valid; }
 
-// The object's print in the log being made (null when it is not there).
-const ObjPrint* new_print(const void* rec) {
-  auto at = g_log.next->objects.find(rec);
-  return at == g_log.next->objects.end() ? nullptr : &at->second;
+ObjEntry* entry_of(const void* rec) {
+  auto at = g_log.log->objects.find(rec);
+  return at == g_log.log->objects.end() ? nullptr : &at->second;
 }
 
 void log_stop_replay() {
@@ -646,45 +657,48 @@ void log_stop_replay() {
   g_log.late.clear();
 }
 
+bool now_voided(const void* rec, uint8_t type) {
+  return type == OBJ_TRC ? (static_cast<const TrcRec*>(rec)->flags & TM_VOIDED) != 0
+                         : (static_cast<const PadRec*>(rec)->shift & PM_VOIDED) != 0;
+}
+
 // The clusters before k are passed: what they voided and is not voided now
 // comes late, what is voided now is no longer early.
 void log_pass_to(int32_t k) {
-  VoidLog& last = *g_log.last;
   for (; g_log.next_old < k; ++g_log.next_old)
-    for (const auto& [rec, type] : last.clusters[(size_t)g_log.next_old].voided) {
-      const bool now = type == OBJ_TRC ? (static_cast<const TrcRec*>(rec)->flags & TM_VOIDED) != 0
-                                       : (static_cast<const PadRec*>(rec)->shift & PM_VOIDED) != 0;
-      if (now) {
+    for (const auto& [rec, type] : g_log.old[(size_t)g_log.next_old].voided) {
+      const ObjEntry* e = entry_of(rec);
+      if (!e) return log_stop_replay();
+      // A record gone (maybe freed) or now of another kind is not voided:
+      // it is a change, in the tests anyway.
+      if (e->seen == g_log.log->stamp && e->p.type == type && now_voided(rec, type)) {
         g_log.early.erase(rec);
         continue;
       }
-      auto at = last.objects.find(rec);
-      if (at == last.objects.end()) return log_stop_replay();
-      g_log.late.emplace(rec, at->second);
+      g_log.late.emplace(rec, e->p);
     }
   if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
 }
 
-bool meets(const Cluster& c, const ObjPrint& o) {
-  for (const LBox& r : o.type == OBJ_TRC ? c.trc_regions : c.pad_regions)
-    if (lbox_meet(r, o.box)) return true;
+bool meets(const Cluster& c, const LBox& box, uint8_t type) {
+  for (const LBox& r : type == OBJ_TRC ? c.trc_regions : c.pad_regions)
+    if (lbox_meet(r, box)) return true;
   return false;
 }
 
 bool clean(const Cluster& c) {
   for (const ObjPrint& o : g_log.changed)
-    if (meets(c, o)) return false;
-  for (const auto& [rec, o] : g_log.early)
-    if (meets(c, o)) return false;
-  for (const auto& [rec, o] : g_log.late)
-    if (meets(c, o)) return false;
+    if (meets(c, o.box, o.type)) return false;
+  for (const auto* set : {&g_log.early, &g_log.late})
+    for (const auto& [rec, o] : *set)
+      if (meets(c, o.box, o.type)) return false;
   return true;
 }
 
 // The cluster being made ends: its outlines are the list from where it began.
 void log_close() {
   if (g_log.open < 0) return;
-  Cluster& c = g_log.next->clusters[(size_t)g_log.open];
+  Cluster& c = g_log.log->clusters[(size_t)g_log.open];
   g_log.open = -1;
   if (!log_on()) return;
   for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
@@ -695,6 +709,7 @@ void log_close() {
       pts.push_back({p->x, p->y});
       b = {std::min(b.x1, p->x), std::min(b.y1, p->y), std::max(b.x2, p->x), std::max(b.y2, p->y)};
     }
+    c.boxes.push_back(b);
     // A void is made again from its points with their box.
     const GeoBox* own = n->poly->box;
     if (pts.empty() || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
@@ -703,25 +718,22 @@ void log_close() {
   c.progress = g_void.progress - g_log.open_progress;
 }
 
-// A cluster begins at the void just appended (at link) for seed.
+// A cluster begins at the void just appended for seed.
 void log_open(const void* seed, uint8_t type) {
   if (!log_on()) return;
-  const ObjPrint* print = seed ? new_print(seed) : nullptr;
-  if (!print || print->type != type) {
+  ObjEntry* e = seed ? entry_of(seed) : nullptr;
+  if (!e || e->p.type != type) {
     g_log.valid = false;
     return;
   }
-  const LBox box = print->box;
-  if (g_log.replaying) {
-    auto at = g_log.seed_of.find(seed);
-    if (at != g_log.seed_of.end() && at->second >= g_log.next_old) log_pass_to(at->second + 1);
-  }
-  g_log.open = (int32_t)g_log.next->clusters.size();
-  g_log.next->clusters.emplace_back();
-  Cluster& c = g_log.next->clusters.back();
+  if (g_log.replaying && e->old_seed && e->old_cluster >= g_log.next_old) log_pass_to(e->old_cluster + 1);
+  e->seed = true;
+  g_log.open = (int32_t)g_log.log->clusters.size();
+  g_log.log->clusters.emplace_back();
+  Cluster& c = g_log.log->clusters.back();
   c.pass = g_log.pass;
   c.seed = seed;
-  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(box);
+  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(e->p.box);
   g_log.open_link = g_void.current;
   g_log.open_progress = g_void.progress - 1;  // add_void counted the void
   ++g_log.made;
@@ -729,16 +741,19 @@ void log_open(const void* seed, uint8_t type) {
 
 void log_voided(const void* rec, uint8_t type) {
   if (!log_on() || g_log.open < 0) return;
-  g_log.next->clusters[(size_t)g_log.open].voided.push_back({rec, type});
+  ObjEntry* e = entry_of(rec);
+  if (!e || e->p.type != type) {
+    g_log.valid = false;
+    return;
+  }
+  e->cluster = g_log.open;
+  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type});
   if (!g_log.replaying) return;
-  auto at = g_log.cluster_of.find(rec);
-  if (at != g_log.cluster_of.end() && at->second < g_log.next_old) {
+  if (e->old_cluster >= 0 && e->old_cluster < g_log.next_old) {
     g_log.late.erase(rec);
     return;
   }
-  const ObjPrint* p = new_print(rec);
-  if (!p) return log_stop_replay();
-  g_log.early.emplace(rec, *p);
+  g_log.early.emplace(rec, e->p);
   if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
 }
 
@@ -748,25 +763,25 @@ void log_trc_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.trc_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.trc_at_set = true;
-  g_log.next->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
+  g_log.log->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
 }
 void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.pad_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.pad_at_set = true;
-  Cluster& c = g_log.next->clusters[(size_t)g_log.open];
+  Cluster& c = g_log.log->clusters[(size_t)g_log.open];
   c.pad_regions.push_back(g_log.pad_at);
   c.pad_reach = std::max(c.pad_reach, d);
 }
 // What a search visits must lie in the box noted for it: the log relies on it.
 void log_visit_trc(const TrcHandle* h) {
   if (!log_on() || !g_log.trc_at_set) return;
-  const ObjPrint* p = new_print(h->rec);
-  if (!p || !lbox_meet(p->box, g_log.trc_at)) g_log.valid = false;
+  const ObjEntry* e = entry_of(h->rec);
+  if (!e || !lbox_meet(e->p.box, g_log.trc_at)) g_log.valid = false;
 }
 void log_visit_pad(const PadHandle* h) {
   if (!log_on() || !g_log.pad_at_set) return;
-  if (!lbox_meet({h->x, h->y, h->x, h->y}, g_log.pad_at) || !new_print(h->rec)) g_log.valid = false;
+  if (!lbox_meet({h->x, h->y, h->x, h->y}, g_log.pad_at) || !entry_of(h->rec)) g_log.valid = false;
 }
 
 void set_trc_marks(const void* rec) {
@@ -786,21 +801,38 @@ void note_text(TextRec* t) {
   if (text_on_layer(t)) g_text_seen = true;
 }
 
-VoidLog* g_gathering;
+// An object found for this voiding: a new one, or one whose print changed,
+// is a change.
+void log_found(const void* rec, const ObjPrint& p) {
+  VoidLog& log = *g_log.log;
+  auto [at, fresh] = log.objects.try_emplace(rec);
+  ObjEntry& e = at->second;
+  if (!fresh && e.seen == log.stamp) return;  // met twice in one sweep
+  e.seen = log.stamp;
+  if (fresh) {
+    e.p = p;
+    if (log.stamp > 1) g_log.changed.push_back(p);
+    return;
+  }
+  if (e.p.print == p.print && e.p.type == p.type) return;
+  g_log.changed.push_back(e.p);
+  g_log.changed.push_back(p);
+  e.p = p;
+}
+
 int gather_pad(PadHandle* h) {
-  g_gathering->objects.emplace(h->rec, pad_print(h));
+  log_found(h->rec, pad_print(h));
   return 0;
 }
 
 void log_drop() {
-  delete g_log.next;
-  delete g_log.last;
-  g_log.next = g_log.last = nullptr;
+  delete g_log.log;
+  g_log.log = nullptr;
+  g_log.old.clear();
   g_log.recording = g_log.valid = false;
   log_stop_replay();
-  g_log.seed_of.clear();
-  g_log.cluster_of.clear();
   g_log.changed.clear();
+  g_log.gone.clear();
 }
 
 // Starts the log of this voiding (the sweeps taken) and, when the area's
@@ -815,70 +847,67 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   g_log.replays = g_log.made = 0;
   // The references (nothing kept) leave the log as it is.
   if (!g_sweeps.on || !poly_memo_kept() || g_void.debug) return;
-  VoidLog* last = g_logs.take(outline);
+  VoidLog* log = g_logs.take(outline);
   g_text_seen = false;
   txt_walk(note_text);
   if (g_text_seen) {
-    delete last;
+    delete log;
     return;
   }
-  VoidLog* next = new VoidLog;
-  next->generation = poly_memo_generation();
-  next->env = env_print(outline, net, code, clearance, thermal, board_outline);
+  const uint32_t generation = poly_memo_generation();
+  const uint64_t env = env_print(outline, net, code, clearance, thermal, board_outline);
+  std::vector<std::pair<const void*, uint64_t>> ordered;
+  for (const TrcHandle& h : g_sweeps.outline.items) ordered.push_back({h.rec, 0});
+  for (const TrcHandle& h : g_sweeps.all.items)
+    if ((h.kind & TRC_ALL) == TRC_ARC || (h.kind & TRC_ALL) == TRC_AREA) ordered.push_back({h.rec, 0});
+  if (!log || log->generation != generation || log->env != env || log->ordered.size() != ordered.size()) {
+    delete log;
+    log = nullptr;
+  }
+  bool replay = log != nullptr;
+  if (!log) {
+    log = new VoidLog;
+    log->generation = generation;
+    log->env = env;
+  }
+  g_log.log = log;
+  g_log.recording = g_log.valid = true;
+  g_log.old.swap(log->clusters);
+  ++log->stamp;
   for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
-    for (const TrcHandle& h : sw->items) {
-      auto [at, fresh] = next->objects.try_emplace(h.rec);
-      if (!fresh) continue;
-      at->second = trc_print(&h);
-      const TrcKind kind = h.kind & TRC_ALL;
-      if (sw == &g_sweeps.outline || kind == TRC_ARC || kind == TRC_AREA)
-        next->ordered.push_back({h.rec, at->second.print});
-    }
+    for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
   // Pins and vias as far as any search of the voiding reaches.
-  g_gathering = next;
   pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
                     g_void.layer, gather_pad);
-  g_log.next = next;
-  g_log.recording = g_log.valid = true;
-  if (!last || last->generation != next->generation || last->env != next->env || last->ordered != next->ordered) {
-    delete last;
-    return;
+  for (auto& [rec, e] : ordered) e = log->objects[rec].p.print;
+  replay = replay && ordered == log->ordered;
+  log->ordered = std::move(ordered);
+  // Every object: the last voiding's clusters become the old ones; the
+  // objects not found now are changes.
+  for (auto& [rec, e] : log->objects) {
+    e.old_cluster = e.cluster;
+    e.old_seed = e.seed;
+    e.cluster = -1;
+    e.seed = false;
+    if (e.seen == log->stamp) continue;
+    g_log.gone.push_back(rec);
+    g_log.changed.push_back(e.p);
   }
-  size_t found = 0;
-  for (const auto& [rec, p] : next->objects) {
-    auto at = last->objects.find(rec);
-    if (at == last->objects.end()) {
-      g_log.changed.push_back(p);
-      continue;
-    }
-    ++found;
-    if (at->second.print == p.print && at->second.type == p.type) continue;
-    g_log.changed.push_back(p);
-    g_log.changed.push_back(at->second);
-  }
-  if (found < last->objects.size())
-    for (const auto& [rec, p] : last->objects)
-      if (!next->objects.count(rec)) g_log.changed.push_back(p);
-  if (g_log.changed.size() > LOG_CHANGES) {
-    delete last;
+  if (!replay || g_log.changed.size() > LOG_CHANGES) {
     g_log.changed.clear();
+    g_log.old.clear();
     return;
   }
-  g_log.last = last;
   g_log.replaying = true;
-  for (size_t k = 0; k < last->clusters.size(); ++k) {
-    const Cluster& c = last->clusters[k];
-    if (c.seed) g_log.seed_of.emplace(c.seed, (int32_t)k);
-    for (const auto& [rec, type] : c.voided) g_log.cluster_of.emplace(rec, (int32_t)k);
-  }
 }
 
 // The voiding ended: its log is kept for the area's next one.
 void log_end(const GeoPoly* outline) {
   log_close();
   if (g_log.recording && g_log.valid) {
-    g_logs.put(outline, g_log.next);
-    g_log.next = nullptr;
+    for (const void* rec : g_log.gone) g_log.log->objects.erase(rec);
+    g_logs.put(outline, g_log.log);
+    g_log.log = nullptr;
   }
   log_drop();
 }
@@ -888,39 +917,45 @@ void log_end(const GeoPoly* outline) {
 // marked voided and re-checked; true then.
 bool log_replay(const void* seed) {
   if (!log_on() || !g_log.replaying) return false;
-  auto at = g_log.seed_of.find(seed);
-  if (at == g_log.seed_of.end() || at->second < g_log.next_old) return false;
-  const int32_t k = at->second;
-  Cluster& c = g_log.last->clusters[(size_t)k];
-  if (c.pass != g_log.pass) return false;
+  ObjEntry* e = entry_of(seed);
+  if (!e || !e->old_seed || e->old_cluster < g_log.next_old) return false;
+  const int32_t k = e->old_cluster;
+  Cluster& c = g_log.old[(size_t)k];
+  if (c.pass != g_log.pass || c.seed != seed) return false;
   log_pass_to(k);
   if (!g_log.replaying || !clean(c)) return false;
   void_join();
   log_close();
   g_void.memo_poly = nullptr;
   g_void.lazy = false;
-  g_void.current = nullptr;
-  PolyListNode** link = &g_void.voids;
+  // The list ends in the cluster made or taken last.
+  PolyListNode** link = g_void.current ? g_void.current : &g_void.voids;
   while (*link) link = &(*link)->next;
-  for (const std::vector<OvPoint>& pts : c.outlines) {
+  g_void.current = nullptr;
+  for (size_t i = 0; i < c.outlines.size(); ++i) {
     GeoPoly* poly = poly_new();
     PntNode* tail = nullptr;
-    for (const OvPoint& p : pts) tail = pnt_list_insert(&poly->pts, tail, p.x, p.y);
-    poly_update_box(poly);
+    for (const OvPoint& p : c.outlines[i]) tail = pnt_list_insert(&poly->pts, tail, p.x, p.y);
+    const LBox& b = c.boxes[i];
+    poly->box = box_new(b.x1, b.y1, b.x2, b.y2);
     g_void.current = poly_list_append(link, poly);
     link = &(*g_void.current)->next;
   }
-  for (const auto& [rec, type] : c.voided) type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
+  const int32_t j = (int32_t)g_log.log->clusters.size();
+  for (const auto& [rec, type] : c.voided) {
+    type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
+    if (ObjEntry* v = entry_of(rec)) v->cluster = j;
+  }
+  e->seed = true;
   g_void.progress += c.progress;
   g_void.pad_reach = std::max(g_void.pad_reach, c.pad_reach);
   g_void.new_void = true;
   g_log.next_old = k + 1;
-  g_log.next->clusters.push_back(std::move(c));
+  g_log.log->clusters.push_back(std::move(c));
   g_log.replayed = true;
   ++g_log.replays;
   return true;
 }
-
 
 // Marks an object voided; a kept re-check sweep is told.
 void trc_voided(TrcHandle* h) {
