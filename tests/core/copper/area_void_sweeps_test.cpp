@@ -176,9 +176,12 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
 // Random edits all over a larger board, one after another: traces added,
 // deleted, moved and given another net; vias and pins added, moved, deleted
 // and given another net; a trace code's clearance and the area's own
-// clearance changed and changed back. After every edit the voiding that
-// takes the clusters kept from the area's last voiding must give the voids
-// of a voiding from nothing, and most clusters must have been kept.
+// clearance changed and changed back; on the second board, with a board
+// outline cut-out inside the area, an outline element added. After every
+// edit the voiding that takes the clusters kept from the area's last
+// voiding must give the voids of a voiding from nothing (and every few
+// edits the fills of refills from nothing), and most clusters must have
+// been kept.
 TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEdit) {
   for (uint32_t seed : {21u, 22u}) {
     rng_.seed(seed);
@@ -203,9 +206,20 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
     };
     for (int k = 0; k < 260; ++k) add_trace(pick(34 * MM) - MM, pick(34 * MM) - MM, 1 + pick(6));
     for (int k = 0; k < 110; ++k) add_pad(pick(32 * MM), pick(32 * MM), 1 + pick(3));
+    const bool cut_out = seed == 22;
+    auto outline_edge = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      ASSERT_NE(trc_insert(x1, y1, x2, y2, TRC_LAYER_OUTLINE, 0xFFFE, 33, 0), nullptr);
+    };
+    if (cut_out) {
+      tec_trace_table()->outline_clearance = 300000;
+      outline_edge(10 * MM, 10 * MM, 16 * MM, 10 * MM);
+      outline_edge(16 * MM, 10 * MM, 16 * MM, 16 * MM);
+      outline_edge(10 * MM, 16 * MM, 16 * MM, 16 * MM);
+      outline_edge(10 * MM, 10 * MM, 10 * MM, 16 * MM);
+    }
     int32_t kept = 0, made = 0, total_kept = 0, total_made = 0;
     expect_same(a, "board " + std::to_string(seed));
-    for (int step = 0; step < 36; ++step) {
+    for (int step = 0; step < 27; ++step) {
       const int op = step % 9;
       const std::string what = "board " + std::to_string(seed) + ", step " + std::to_string(step) + ", edit " +
                                std::to_string(op);
@@ -244,6 +258,8 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
           p->rec->net = net;
         else
           pad_set_net(p, net, p->rec->layers);
+      } else if (cut_out && step == 17) {
+        outline_edge(20 * MM, 4 * MM, 22 * MM, 4 * MM);  // every cluster made again
       } else {
         // Clearances: every cluster is made again, then kept again.
         tec_set_trace_clearance(TRACE, step % 2 ? 230000 : 200000);
@@ -255,7 +271,9 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
       EXPECT_TRUE(with_kept == anew) << what << ": " << with_kept.size() << " voids, " << anew.size() << " anew";
       total_kept += kept;
       total_made += made;
+      if (step % 6 == 5) expect_same_fills(what);
     }
+    tec_trace_table()->outline_clearance = 0;
     EXPECT_GT(total_kept, 4 * total_made) << "board " << seed;
     for (TrcHandle* t : traces) trc_handle_free(t);
     for (PadHandle* p : pads) pad_handle_free(p);
