@@ -357,9 +357,9 @@ uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
 
 template <class Handle, class Rec>
 struct Sweep {
-  std::vector<Handle> items;                      // the sweep's visits in order
-  std::unordered_map<const Rec*, int32_t> first;  // first visit of each record
-  std::vector<int32_t> next;                      // the record's next visit, -1 at the last
+  std::vector<Handle> items;                          // the sweep's visits in order
+  std::vector<std::pair<const Rec*, int32_t>> first;  // visits by record (sorted by seal): the first of each
+  std::vector<int32_t> next;                          // the record's next visit, -1 at the last
   std::set<int32_t> pending;                      // visits of voided records not yet re-checked
   size_t cursor = 0;                              // where a first pass resumes
 
@@ -374,17 +374,26 @@ struct Sweep {
     items.push_back(h);
     if (!placed) return;
     next.push_back(-1);
-    auto [at, fresh] = first.try_emplace(h.rec, (int32_t)items.size() - 1);
-    if (fresh) return;
-    int32_t k = at->second;
-    while (next[k] >= 0) k = next[k];
-    next[k] = (int32_t)items.size() - 1;
+    first.push_back({h.rec, (int32_t)items.size() - 1});
+  }
+  // The sweep is taken: each record's visits are chained in order.
+  void seal() {
+    std::sort(first.begin(), first.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+      if (kept > 0 && first[kept - 1].first == first[i].first) {
+        next[(size_t)first[i - 1].second] = first[i].second;
+        continue;
+      }
+      first[kept++] = first[i];
+    }
+    first.resize(kept);
   }
   // The record was voided: its visits become due.
   void voided(const Rec* rec) {
-    auto at = first.find(rec);
-    if (at == first.end()) return;
-    for (int32_t k = at->second; k >= 0; k = next[k]) pending.insert(k);
+    auto at = std::lower_bound(first.begin(), first.end(), std::pair<const Rec*, int32_t>{rec, INT32_MIN});
+    if (at == first.end() || at->first != rec) return;
+    for (int32_t k = at->second; k >= 0; k = next[(size_t)k]) pending.insert(k);
   }
   // First pass: visits from the cursor until fn stops the sweep.
   template <class Fn>
@@ -456,8 +465,10 @@ void take_sweeps(bool board_outline) {
   take_sweep(w.traces, false, g_void.dt, g_void.layer, TRC_TRACES);
   take_sweep(w.areas, false, g_void.dt, g_void.layer, TRC_AREA);
   take_sweep(w.all, true, g_void.dt, g_void.layer, TRC_ALL);
+  w.all.seal();
   w.pads.clear();
   pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+  w.pads.seal();
 }
 
 void drop_sweeps() {
