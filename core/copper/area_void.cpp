@@ -538,6 +538,7 @@ struct VoidLog {
   std::unordered_map<const void*, ObjEntry> objects;  // kept from voiding to voiding
   std::vector<std::pair<const void*, uint64_t>> ordered;  // arcs, areas and board outline, in sweep order
   std::vector<Cluster> clusters;
+  size_t made_since_sweep = 0;  // clusters made since the memo was last swept
 };
 
 // The logs of the last few areas voided, by outline.
@@ -582,6 +583,7 @@ struct LogRun {
   std::vector<const void*> gone;  // objects of the last voiding not found now
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
+  bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
 } g_log;
 
 // Changed objects and differences of voiding beyond this: the voiding is
@@ -915,7 +917,15 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
 // The voiding ended: its log is kept for the area's next one.
 void log_end(const GeoPoly* outline) {
   log_close();
+  // A voiding that took most clusters as they were used few of the memo's
+  // unions: letting go of the others would cost the whole memo every time.
+  // They go once the clusters made since the last time outnumber the clusters.
+  g_log.sweep_memo = true;
   if (g_log.recording && g_log.valid) {
+    VoidLog& log = *g_log.log;
+    log.made_since_sweep += g_log.made;
+    g_log.sweep_memo = g_log.replays == 0 || log.made_since_sweep > log.clusters.size();
+    if (g_log.sweep_memo) log.made_since_sweep = 0;
     for (const void* rec : g_log.gone) g_log.log->objects.erase(rec);
     g_logs.put(outline, g_log.log);
     g_log.log = nullptr;
@@ -1811,7 +1821,7 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   v.cur = VoidObj{};
   void_join();
   log_end(outline);
-  if (v.memo) v.memo->end();
+  if (v.memo && g_log.sweep_memo) v.memo->end();
   v.memo = nullptr;
   void_list_drop_contained(&v.voids);
   PolyListNode* result = v.voids;
