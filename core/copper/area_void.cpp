@@ -1602,7 +1602,9 @@ namespace {
 bool contained(const GeoPoly* inner, const GeoPoly* outer) {
   if (!inner->pts || !outer->pts) return false;
   if (pnt_in_poly_test(inner->pts->x, inner->pts->y, outer, false) != 1) return false;
-  std::vector<OvPoint> a, b;
+  static std::vector<OvPoint> a, b;  // kept for the next pair
+  a.clear();
+  b.clear();
   for (const PntNode* p = inner->pts; p; p = p->next) a.push_back({p->x, p->y});
   for (const PntNode* p = outer->pts; p; p = p->next) b.push_back({p->x, p->y});
   return ov_run(a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), OV_DIFF) == 0;
