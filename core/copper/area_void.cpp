@@ -586,8 +586,9 @@ struct LogRun {
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
 } g_log;
 
-// Changed objects and differences of voiding beyond this: the voiding is
-// made whole again rather than tried cluster by cluster.
+// Changed objects beyond this: the voiding is made whole again rather than
+// tried cluster by cluster; differences of voiding beyond it: the next
+// cluster is made.
 constexpr size_t LOG_CHANGES = 256;
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -690,7 +691,6 @@ void log_pass_to(int32_t k) {
       }
       g_log.late.emplace(rec, e->p);
     }
-  if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
 }
 
 bool meets(const Cluster& c, const LBox& box, uint8_t type) {
@@ -767,7 +767,6 @@ void log_voided(const void* rec, uint8_t type) {
     return;
   }
   g_log.early.emplace(rec, e->p);
-  if (g_log.early.size() + g_log.late.size() > LOG_CHANGES) log_stop_replay();
 }
 
 // A re-check's searches: the trace sweeps' window and distance, the
@@ -944,7 +943,9 @@ bool log_replay(const void* seed) {
   Cluster& c = g_log.old[(size_t)k];
   if (c.pass != g_log.pass || c.seed != seed) return false;
   log_pass_to(k);
-  if (!g_log.replaying || !clean(c)) return false;
+  // While what is voided differs from the last voiding in many places (a
+  // large cluster made again, say), the clusters are made.
+  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c)) return false;
   void_join();
   log_close();
   g_void.memo_poly = nullptr;

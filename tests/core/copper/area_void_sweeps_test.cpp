@@ -274,6 +274,7 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
       if (step % 6 == 5) expect_same_fills(what);
     }
     tec_trace_table()->outline_clearance = 0;
+    if (cut_out) trc_layer_clear(TRC_LAYER_OUTLINE);  // the clearing below leaves layer 33
     EXPECT_GT(total_kept, 4 * total_made) << "board " << seed;
     for (TrcHandle* t : traces) trc_handle_free(t);
     for (PadHandle* p : pads) pad_handle_free(p);
