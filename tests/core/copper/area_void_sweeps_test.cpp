@@ -183,7 +183,15 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
 // edits the fills of refills from nothing), and most clusters must have
 // been kept.
 TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEdit) {
-  for (uint32_t seed : {21u, 22u}) {
+  struct Board {
+    uint32_t seed;
+    int traces, pads, edits;
+    bool cut_out;  // a board-outline cut-out inside the area
+  };
+  // The dense board chains most objects into a few large clusters.
+  const Board boards[] = {{21, 260, 110, 27, false}, {22, 260, 110, 27, true}, {45, 520, 260, 9, false}};
+  for (const Board& b : boards) {
+    const uint32_t seed = b.seed;
     rng_.seed(seed);
     areas_.push_back(add_area(24 * MM, 24 * MM, 30 * MM, 30 * MM, 1, 5));  // earlier, another net
     TrcHandle* a = add_area(0, 0, 32 * MM, 32 * MM, 1, 1);
@@ -204,9 +212,9 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
                                             kind == 3 ? 2880 : 0, 0, 0, 1, kind == 1 ? PAD_PIN_VIA : 0);
       if (p) pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
     };
-    for (int k = 0; k < 260; ++k) add_trace(pick(34 * MM) - MM, pick(34 * MM) - MM, 1 + pick(6));
-    for (int k = 0; k < 110; ++k) add_pad(pick(32 * MM), pick(32 * MM), 1 + pick(3));
-    const bool cut_out = seed == 22;
+    for (int k = 0; k < b.traces; ++k) add_trace(pick(34 * MM) - MM, pick(34 * MM) - MM, 1 + pick(6));
+    for (int k = 0; k < b.pads; ++k) add_pad(pick(32 * MM), pick(32 * MM), 1 + pick(3));
+    const bool cut_out = b.cut_out;
     auto outline_edge = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       ASSERT_NE(trc_insert(x1, y1, x2, y2, TRC_LAYER_OUTLINE, 0xFFFE, 33, 0), nullptr);
     };
@@ -219,7 +227,7 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
     }
     int32_t kept = 0, made = 0, total_kept = 0, total_made = 0;
     expect_same(a, "board " + std::to_string(seed));
-    for (int step = 0; step < 27; ++step) {
+    for (int step = 0; step < b.edits; ++step) {
       const int op = step % 9;
       const std::string what = "board " + std::to_string(seed) + ", step " + std::to_string(step) + ", edit " +
                                std::to_string(op);
