@@ -21,6 +21,7 @@
 #include "libs/graph/stroke_font.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -505,10 +506,24 @@ LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
 
 enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };
 
+// The fields themselves, not a hash of them: two prints are equal only
+// when everything the voiding reads of the object is.
 struct ObjPrint {
-  uint64_t print;
-  LBox box;  // traces and areas: extent; pins and vias: the point
-  uint8_t type;
+  std::array<uint64_t, 12> w{};
+  uint8_t n = 0;
+  std::vector<uint64_t> more;  // beyond w: an area's outline points
+  LBox box{};                  // traces and areas: extent; pins and vias: the point
+  uint8_t type = 0;
+  void add(uint64_t v) {
+    if (n < w.size())
+      w[n++] = v;
+    else
+      more.push_back(v);
+  }
+  bool operator==(const ObjPrint& o) const {
+    return type == o.type && n == o.n && w == o.w && more == o.more && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
+           box.x2 == o.box.x2 && box.y2 == o.box.y2;
+  }
 };
 
 // What the log knows of an object: its print, and the cluster that voided
@@ -532,11 +547,11 @@ struct Cluster {
 };
 
 struct VoidLog {
-  uint64_t env = 0;
+  std::vector<uint64_t> env;
   uint32_t generation = 0;
   uint32_t stamp = 0;
   std::unordered_map<const void*, ObjEntry> objects;  // kept from voiding to voiding
-  std::vector<std::pair<const void*, uint64_t>> ordered;  // arcs, areas and board outline, in sweep order
+  std::vector<std::pair<const void*, ObjPrint>> ordered;  // arcs, areas and board outline, in sweep order
   std::vector<Cluster> clusters;
   size_t made_since_sweep = 0;  // clusters made since the memo was last swept
 };
@@ -591,70 +606,79 @@ struct LogRun {
 // cluster is made.
 constexpr size_t LOG_CHANGES = 256;
 
-uint64_t mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDull;
-}
-
-uint64_t points_print(uint64_t h, const PntNode* p) {
-  for (; p; p = p->next) h = mix(h, (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y);
-  return h;
-}
+uint64_t point_word(const PntNode* p) { return (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y; }
 
 ObjPrint trc_print(const TrcHandle* h) {
   const TrcKind kind = h->kind & TRC_ALL;
-  uint64_t p = mix(mix(mix(kind, (uint32_t)h->layer), h->rec->net), h->rec->code);
-  LBox b{};
+  ObjPrint p;
+  p.type = OBJ_TRC;
+  p.add(kind);
+  p.add((uint32_t)h->layer);
+  p.add(h->rec->net);
+  p.add((uint32_t)h->rec->code);
+  LBox& b = p.box;
   if (kind == TRC_AREA) {
     const GeoPoly* o = static_cast<const TrcPolyRec*>(h->rec)->outline;
-    p = points_print(p, o ? o->pts : nullptr);
+    for (const PntNode* q = o ? o->pts : nullptr; q; q = q->next) p.add(point_word(q));
     if (o && o->pts) pnt_list_box(o->pts, &b.x1, &b.y1, &b.x2, &b.y2);
   } else if (kind == TRC_ARC) {
     const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
-    p = mix(mix(mix(mix(mix(p, (uint32_t)a->cx), (uint32_t)a->cy), (uint32_t)a->r), (uint16_t)a->start),
-            (uint16_t)a->end);
+    for (uint64_t v : {(uint64_t)(uint32_t)a->cx, (uint64_t)(uint32_t)a->cy, (uint64_t)(uint32_t)a->r,
+                       (uint64_t)(uint16_t)a->start, (uint64_t)(uint16_t)a->end})
+      p.add(v);
     if (a->box)
       b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
     else
-      p = mix(p, 1);
+      p.add(1);
   } else {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
-    p = mix(mix(mix(mix(p, (uint32_t)x1), (uint32_t)y1), (uint32_t)x2), (uint32_t)y2);
+    for (int32_t v : {x1, y1, x2, y2}) p.add((uint32_t)v);
     // A vector's place in its list is its append number: one appended again
     // is another object, and the others keep their order.
-    if (kind == TRC_VECTOR) p = mix(p, static_cast<const TrcVectorRec*>(h->rec)->seq);
+    if (kind == TRC_VECTOR) p.add(static_cast<const TrcVectorRec*>(h->rec)->seq);
     b = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   }
-  return {p, b, OBJ_TRC};
+  return p;
 }
 
 ObjPrint pad_print(const PadHandle* h) {
   const PadRec* r = h->rec;
-  uint64_t p = mix(mix(mix((uint32_t)h->x, (uint32_t)h->y), reinterpret_cast<uintptr_t>(r->comp)), r->net);
-  p = mix(mix(mix(mix(p, r->code), r->pin), r->layers), (uint16_t)r->rotation);
-  p = mix(mix(mix(p, r->span), r->shift & 0x0F), (uint64_t)pad_on_layer(h, g_void.layer, 1));
-  return {p, {h->x, h->y, h->x, h->y}, OBJ_PAD};
+  ObjPrint p;
+  p.type = OBJ_PAD;
+  for (uint64_t v : {(uint64_t)(uint32_t)h->x, (uint64_t)(uint32_t)h->y, (uint64_t)reinterpret_cast<uintptr_t>(r->comp),
+                     (uint64_t)r->net, (uint64_t)(uint32_t)r->code, (uint64_t)r->pin, (uint64_t)r->layers,
+                     (uint64_t)(uint16_t)r->rotation, (uint64_t)r->span, (uint64_t)(r->shift & 0x0F),
+                     (uint64_t)pad_on_layer(h, g_void.layer, 1)})
+    p.add(v);
+  p.box = {h->x, h->y, h->x, h->y};
+  return p;
 }
 
 // Everything but the objects that the voiding reads.
-uint64_t env_print(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
-                   bool board_outline) {
-  uint64_t h = points_print(mix(net, (uint32_t)code), outline->pts);
-  h = mix(mix(mix(mix(h, (uint32_t)clearance), (uint32_t)g_void.layer), thermal), board_outline);
-  h = mix(mix(mix(h, (uint32_t)g_void.dt), (uint32_t)g_void.dp), (uint32_t)lay_count());
-  h = mix(mix(mix(h, (uint32_t)pad_max_clearance()), (uint32_t)pad_search_margin()), (uint32_t)tec_drill_clearance());
+std::vector<uint64_t> env_print(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance,
+                                uint8_t thermal, bool board_outline) {
+  std::vector<uint64_t> h{net, (uint32_t)code};
+  for (const PntNode* q = outline->pts; q; q = q->next) h.push_back(point_word(q));
+  h.push_back(~0ull);  // the outline's end
+  for (uint64_t v : {(uint64_t)(uint32_t)clearance, (uint64_t)(uint32_t)g_void.layer, (uint64_t)thermal,
+                     (uint64_t)board_outline, (uint64_t)(uint32_t)g_void.dt, (uint64_t)(uint32_t)g_void.dp,
+                     (uint64_t)(uint32_t)lay_count(), (uint64_t)(uint32_t)pad_max_clearance(),
+                     (uint64_t)(uint32_t)pad_search_margin(), (uint64_t)(uint32_t)tec_drill_clearance()})
+    h.push_back(v);
   if (const TraceSizeTable* t = tec_trace_table()) {
     const int32_t* w = reinterpret_cast<const int32_t*>(t);
-    for (size_t i = 0; i < sizeof(TraceSizeTable) / sizeof(int32_t); ++i) h = mix(h, (uint32_t)w[i]);
+    for (size_t i = 0; i < sizeof(TraceSizeTable) / sizeof(int32_t); ++i) h.push_back((uint32_t)w[i]);
   }
-  for (int row = 0; row < TEC_PAD_ROWS; ++row)
+  h.push_back(~0ull);
+  for (int row = 0; row < TEC_PAD_ROWS; ++row) {
     if (const PadStackEntry* e = tec_pad_row(row))
       for (int c = 0; c < TEC_PAD_CODES; ++c)
-        h = mix(mix(mix(mix(mix(h, (uint32_t)e[c].x1), (uint32_t)e[c].x2), (uint32_t)e[c].y), (uint32_t)e[c].radius),
-                (uint32_t)e[c].clearance);
+        for (int32_t v : {e[c].x1, e[c].x2, e[c].y, e[c].radius, e[c].clearance}) h.push_back((uint32_t)v);
+    h.push_back(~0ull);  // a row's end (a missing row is only its end)
+  }
   if (const int32_t* d = tec_drill_table())
-    for (int c = 0; c < TEC_PAD_CODES; ++c) h = mix(h, (uint32_t)d[c]);
+    for (int c = 0; c < TEC_PAD_CODES; ++c) h.push_back((uint32_t)d[c]);
   return h;
 }
 
@@ -826,7 +850,7 @@ void log_found(const void* rec, const ObjPrint& p) {
     if (log.stamp > 1) g_log.changed.push_back(p);
     return;
   }
-  if (e.p.print == p.print && e.p.type == p.type) return;
+  if (e.p == p) return;
   g_log.changed.push_back(e.p);
   g_log.changed.push_back(p);
   e.p = p;
@@ -867,11 +891,11 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
     return;
   }
   const uint32_t generation = poly_memo_generation();
-  const uint64_t env = env_print(outline, net, code, clearance, thermal, board_outline);
-  std::vector<std::pair<const void*, uint64_t>> ordered;
-  for (const TrcHandle& h : g_sweeps.outline.items) ordered.push_back({h.rec, 0});
+  std::vector<uint64_t> env = env_print(outline, net, code, clearance, thermal, board_outline);
+  std::vector<std::pair<const void*, ObjPrint>> ordered;
+  for (const TrcHandle& h : g_sweeps.outline.items) ordered.push_back({h.rec, {}});
   for (const TrcHandle& h : g_sweeps.all.items)
-    if ((h.kind & TRC_ALL) == TRC_ARC || (h.kind & TRC_ALL) == TRC_AREA) ordered.push_back({h.rec, 0});
+    if ((h.kind & TRC_ALL) == TRC_ARC || (h.kind & TRC_ALL) == TRC_AREA) ordered.push_back({h.rec, {}});
   if (!log || log->generation != generation || log->env != env || log->ordered.size() != ordered.size()) {
     delete log;
     log = nullptr;
@@ -880,7 +904,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   if (!log) {
     log = new VoidLog;
     log->generation = generation;
-    log->env = env;
+    log->env = std::move(env);
   }
   g_log.log = log;
   g_log.recording = g_log.valid = true;
@@ -891,7 +915,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   // Pins and vias as far as any search of the voiding reaches.
   pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
                     g_void.layer, gather_pad);
-  for (auto& [rec, e] : ordered) e = log->objects[rec].p.print;
+  for (auto& [rec, e] : ordered) e = log->objects[rec].p;
   replay = replay && ordered == log->ordered;
   log->ordered = std::move(ordered);
   // Every object: the last voiding's clusters become the old ones; the
