@@ -7,7 +7,9 @@
 // Every pour is filled once first, so a refill can take what the last fill
 // of the pour kept. The same refills with nothing kept (the way before the
 // memo) and with every sweep of the voiding run again as well (the landed
-// way) are the references in the same run.
+// way) are the references in the same run. The last column gives the
+// voids (with what was united with them) of the refill after the move that
+// were taken from the pour's last voiding and those made again.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -116,6 +118,7 @@ __attribute__((noinline)) double refill(TrcHandle* pour, int32_t x, int32_t y) {
 
 struct Figures {
   double add_ms = 0, move_ms = 0;
+  int32_t kept = 0, made = 0;  // clusters of the voiding after the move
 };
 // Ways: 1 kept sweeps and memo, 2 kept sweeps only, 0 neither.
 std::map<int, std::map<int, Figures>> g_figures;  // way -> side -> times
@@ -139,6 +142,7 @@ void BM_LocalEdit(benchmark::State& state) {
     require(trc_insert(c - 3 * MM, c + MM, c + 3 * MM, c + MM, pour->layer, 99999, kTrace, 0) != nullptr,
             "move refused");
     f.move_ms = refill(pour, c, c + MM);
+    void_cluster_counts(&f.kept, &f.made);
     state.SetIterationTime((f.add_ms + f.move_ms) / 2000);
   }
   g_figures[kept][side_mm] = f;
@@ -161,16 +165,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nrefill of one pour after a one-trace edit (ms; aim: under 50 at 100 mm)\n");
-  std::printf("%8s %8s %8s %11s %11s %11s %11s %8s\n", "side mm", "add", "move", "add, anew", "move, anew",
-              "add, swept", "move, swept", "growth");
+  std::printf("%8s %8s %8s %11s %11s %11s %11s %8s %13s\n", "side mm", "add", "move", "add, anew", "move, anew",
+              "add, swept", "move, swept", "growth", "kept / made");
   double last = 0;
   for (int32_t side : kSides) {
     if (!g_figures[1].count(side)) continue;
     const Figures &k = g_figures[1][side], &c = g_figures[2][side], &s = g_figures[0][side];
     std::printf("%8d %8.1f %8.1f %11.1f %11.1f %11.1f %11.1f", side, k.add_ms, k.move_ms, c.add_ms, c.move_ms,
                 s.add_ms, s.move_ms);
-    if (last > 0) std::printf(" %8.2f", k.add_ms / last);
-    std::printf("\n");
+    if (last > 0)
+      std::printf(" %8.2f", k.add_ms / last);
+    else
+      std::printf(" %8s", "");
+    std::printf(" %6d / %4d\n", k.kept, k.made);
     last = k.add_ms;
   }
   benchmark::Shutdown();

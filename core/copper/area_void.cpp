@@ -1,6 +1,7 @@
 #include "core/copper/area_void.h"
 
 #include "core/board/board_texts.h"
+#include "core/board/layers.h"
 #include "core/board/technology.h"
 #include "core/copper/box_grid.h"
 #include "core/copper/ratsnest.h"
@@ -20,6 +21,7 @@
 #include "libs/graph/stroke_font.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -323,13 +325,20 @@ bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyM
   return true;
 }
 
-void add_void(GeoPoly* poly) {
+void log_close();
+void log_open(const void* seed, uint8_t type);
+
+// A first-pass void of seed (a trace or area record: type 0, a pin or via
+// record: 1; texts: null).
+void add_void(GeoPoly* poly, const void* seed, uint8_t type) {
   void_join();
+  log_close();
   g_void.memo_poly = nullptr;
   g_void.current = poly_list_append(&g_void.voids, poly);
   stat_debug_printf("add poly %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(poly)));
   void_progress();
   g_void.new_void = true;
+  log_open(seed, type);
 }
 
 // ---- mark bytes ----
@@ -349,9 +358,9 @@ uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
 
 template <class Handle, class Rec>
 struct Sweep {
-  std::vector<Handle> items;                      // the sweep's visits in order
-  std::unordered_map<const Rec*, int32_t> first;  // first visit of each record
-  std::vector<int32_t> next;                      // the record's next visit, -1 at the last
+  std::vector<Handle> items;                          // the sweep's visits in order
+  std::vector<std::pair<const Rec*, int32_t>> first;  // visits by record (sorted by seal): the first of each
+  std::vector<int32_t> next;                          // the record's next visit, -1 at the last
   std::set<int32_t> pending;                      // visits of voided records not yet re-checked
   size_t cursor = 0;                              // where a first pass resumes
 
@@ -366,17 +375,26 @@ struct Sweep {
     items.push_back(h);
     if (!placed) return;
     next.push_back(-1);
-    auto [at, fresh] = first.try_emplace(h.rec, (int32_t)items.size() - 1);
-    if (fresh) return;
-    int32_t k = at->second;
-    while (next[k] >= 0) k = next[k];
-    next[k] = (int32_t)items.size() - 1;
+    first.push_back({h.rec, (int32_t)items.size() - 1});
+  }
+  // The sweep is taken: each record's visits are chained in order.
+  void seal() {
+    std::sort(first.begin(), first.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+      if (kept > 0 && first[kept - 1].first == first[i].first) {
+        next[(size_t)first[i - 1].second] = first[i].second;
+        continue;
+      }
+      first[kept++] = first[i];
+    }
+    first.resize(kept);
   }
   // The record was voided: its visits become due.
   void voided(const Rec* rec) {
-    auto at = first.find(rec);
-    if (at == first.end()) return;
-    for (int32_t k = at->second; k >= 0; k = next[k]) pending.insert(k);
+    auto at = std::lower_bound(first.begin(), first.end(), std::pair<const Rec*, int32_t>{rec, INT32_MIN});
+    if (at == first.end() || at->first != rec) return;
+    for (int32_t k = at->second; k >= 0; k = next[(size_t)k]) pending.insert(k);
   }
   // First pass: visits from the cursor until fn stops the sweep.
   template <class Fn>
@@ -448,8 +466,10 @@ void take_sweeps(bool board_outline) {
   take_sweep(w.traces, false, g_void.dt, g_void.layer, TRC_TRACES);
   take_sweep(w.areas, false, g_void.dt, g_void.layer, TRC_AREA);
   take_sweep(w.all, true, g_void.dt, g_void.layer, TRC_ALL);
+  w.all.seal();
   w.pads.clear();
   pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+  w.pads.seal();
 }
 
 void drop_sweeps() {
@@ -457,14 +477,542 @@ void drop_sweeps() {
   g_sweeps.pads.clear();
 }
 
+// ---- clusters kept between refills ----
+//
+// A void of the list and everything united with it (a cluster) is made from
+// its first object by re-checks that look only at what their searches reach.
+// So the cluster comes out the same in the next voiding of the area when it
+// starts from the same object and nothing its searches reached changed: no
+// object there was added, taken away or altered, and no object there is
+// voided (by the clusters before) where it was not, or not where it was.
+// Each voiding keeps, per cluster, the boxes its searches covered, the
+// objects it voided and its outlines; the next takes every cluster that is
+// clean again as it stands and makes only the others. What each object is
+// (its geometry, net, code) is kept by a print of its fields, so that the
+// changes are found without trusting any caller; every other input (the
+// area, the technology) goes into one print, and any change of it, of a
+// text on the layer, of an area or of a list-kind element's place makes
+// the whole voiding again.
+
+struct LBox {
+  int32_t x1, y1, x2, y2;
+};
+bool lbox_meet(const LBox& a, const LBox& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+int32_t sat32(int64_t v) { return (int32_t)(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
+  return {sat32(int64_t{std::min(x1, x2)} - d), sat32(int64_t{std::min(y1, y2)} - d), sat32(int64_t{std::max(x1, x2)} + d),
+          sat32(int64_t{std::max(y1, y2)} + d)};
+}
+
+enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };
+
+// The fields themselves, not a hash of them: two prints are equal only
+// when everything the voiding reads of the object is.
+struct ObjPrint {
+  std::array<uint64_t, 12> w{};
+  uint8_t n = 0;
+  std::vector<uint64_t> more;  // beyond w: an area's outline points
+  LBox box{};                  // traces and areas: extent; pins and vias: the point
+  uint8_t type = 0;
+  void add(uint64_t v) {
+    if (n < w.size())
+      w[n++] = v;
+    else
+      more.push_back(v);
+  }
+  bool operator==(const ObjPrint& o) const {
+    return type == o.type && n == o.n && w == o.w && more == o.more && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
+           box.x2 == o.box.x2 && box.y2 == o.box.y2;
+  }
+};
+
+// What the log knows of an object: its print, and the cluster that voided
+// it in the voiding being made and in the last one (-1: none).
+struct ObjEntry {
+  ObjPrint p;
+  int32_t cluster = -1, old_cluster = -1;
+  bool seed = false, old_seed = false;  // it began that cluster
+  uint32_t seen = 0;                    // the voiding that found it last
+};
+
+struct Cluster {
+  uint8_t pass = 0;
+  const void* seed = nullptr;
+  std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
+  std::vector<std::vector<OvPoint>> outlines;  // its voids when it ended, in list order
+  std::vector<LBox> boxes;                     // ... and their boxes
+  std::vector<std::pair<const void*, uint8_t>> voided;
+  int32_t progress = 0;
+  int32_t pad_reach = 0;
+};
+
+struct VoidLog {
+  std::vector<uint64_t> env;
+  uint32_t generation = 0;
+  uint32_t stamp = 0;
+  std::unordered_map<const void*, ObjEntry> objects;  // kept from voiding to voiding
+  std::vector<std::pair<const void*, ObjPrint>> ordered;  // arcs, areas and board outline, in sweep order
+  std::vector<Cluster> clusters;
+  size_t made_since_sweep = 0;  // clusters made since the memo was last swept
+};
+
+// The logs of the last few areas voided, by outline.
+struct VoidLogs {
+  std::vector<std::pair<const void*, VoidLog*>> all;  // oldest first
+  VoidLog* take(const void* key) {
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].first == key) {
+        VoidLog* log = all[i].second;
+        all.erase(all.begin() + (ptrdiff_t)i);
+        return log;
+      }
+    return nullptr;
+  }
+  void put(const void* key, VoidLog* log) {
+    if (all.size() >= 16) {
+      delete all.front().second;
+      all.erase(all.begin());
+    }
+    all.push_back({key, log});
+  }
+};
+VoidLogs& g_logs = *new VoidLogs;
+
+struct LogRun {
+  bool recording = false;  // a log is being made
+  bool valid = false;      // ... and what it relies on held
+  bool replaying = false;  // the last voiding's clusters may serve
+  VoidLog* log = nullptr;  // the area's log, being made
+  std::vector<Cluster> old;  // the last voiding's clusters
+  uint8_t pass = 0;
+  int32_t open = -1;  // the cluster being made
+  PolyListNode** open_link = nullptr;
+  int32_t open_progress = 0;
+  LBox trc_at{}, pad_at{};  // the running re-check's search boxes
+  bool trc_at_set = false, pad_at_set = false;
+  // Replay: the clusters before next_old are passed. Early: voided now but
+  // not yet at this point of the last voiding; late: the other way.
+  int32_t next_old = 0;
+  std::unordered_map<const void*, ObjPrint> early, late;
+  std::vector<ObjPrint> changed;
+  std::vector<const void*> gone;  // objects of the last voiding not found now
+  bool replayed = false;          // the last first-pass void was a kept cluster
+  size_t replays = 0, made = 0;
+  bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
+} g_log;
+
+// Changed objects beyond this: the voiding is made whole again rather than
+// tried cluster by cluster; differences of voiding beyond it: the next
+// cluster is made.
+constexpr size_t LOG_CHANGES = 256;
+
+uint64_t point_word(const PntNode* p) { return (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y; }
+
+ObjPrint trc_print(const TrcHandle* h) {
+  const TrcKind kind = h->kind & TRC_ALL;
+  ObjPrint p;
+  p.type = OBJ_TRC;
+  p.add(kind);
+  p.add((uint32_t)h->layer);
+  p.add(h->rec->net);
+  p.add((uint32_t)h->rec->code);
+  LBox& b = p.box;
+  if (kind == TRC_AREA) {
+    const GeoPoly* o = static_cast<const TrcPolyRec*>(h->rec)->outline;
+    for (const PntNode* q = o ? o->pts : nullptr; q; q = q->next) p.add(point_word(q));
+    if (o && o->pts) pnt_list_box(o->pts, &b.x1, &b.y1, &b.x2, &b.y2);
+  } else if (kind == TRC_ARC) {
+    const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
+    for (uint64_t v : {(uint64_t)(uint32_t)a->cx, (uint64_t)(uint32_t)a->cy, (uint64_t)(uint32_t)a->r,
+                       (uint64_t)(uint16_t)a->start, (uint64_t)(uint16_t)a->end})
+      p.add(v);
+    if (a->box)
+      b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
+    else
+      p.add(1);
+  } else {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    for (int32_t v : {x1, y1, x2, y2}) p.add((uint32_t)v);
+    // A vector's place in its list is its append number: one appended again
+    // is another object, and the others keep their order.
+    if (kind == TRC_VECTOR) p.add(static_cast<const TrcVectorRec*>(h->rec)->seq);
+    b = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  return p;
+}
+
+ObjPrint pad_print(const PadHandle* h) {
+  const PadRec* r = h->rec;
+  ObjPrint p;
+  p.type = OBJ_PAD;
+  for (uint64_t v : {(uint64_t)(uint32_t)h->x, (uint64_t)(uint32_t)h->y, (uint64_t)reinterpret_cast<uintptr_t>(r->comp),
+                     (uint64_t)r->net, (uint64_t)(uint32_t)r->code, (uint64_t)r->pin, (uint64_t)r->layers,
+                     (uint64_t)(uint16_t)r->rotation, (uint64_t)r->span, (uint64_t)(r->shift & 0x0F),
+                     (uint64_t)pad_on_layer(h, g_void.layer, 1)})
+    p.add(v);
+  p.box = {h->x, h->y, h->x, h->y};
+  return p;
+}
+
+// Everything but the objects that the voiding reads.
+std::vector<uint64_t> env_print(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance,
+                                uint8_t thermal, bool board_outline) {
+  std::vector<uint64_t> h{net, (uint32_t)code};
+  for (const PntNode* q = outline->pts; q; q = q->next) h.push_back(point_word(q));
+  h.push_back(~0ull);  // the outline's end
+  for (uint64_t v : {(uint64_t)(uint32_t)clearance, (uint64_t)(uint32_t)g_void.layer, (uint64_t)thermal,
+                     (uint64_t)board_outline, (uint64_t)(uint32_t)g_void.dt, (uint64_t)(uint32_t)g_void.dp,
+                     (uint64_t)(uint32_t)lay_count(), (uint64_t)(uint32_t)pad_max_clearance(),
+                     (uint64_t)(uint32_t)pad_search_margin(), (uint64_t)(uint32_t)tec_drill_clearance()})
+    h.push_back(v);
+  if (const TraceSizeTable* t = tec_trace_table()) {
+    const int32_t* w = reinterpret_cast<const int32_t*>(t);
+    for (size_t i = 0; i < sizeof(TraceSizeTable) / sizeof(int32_t); ++i) h.push_back((uint32_t)w[i]);
+  }
+  h.push_back(~0ull);
+  for (int row = 0; row < TEC_PAD_ROWS; ++row) {
+    if (const PadStackEntry* e = tec_pad_row(row))
+      for (int c = 0; c < TEC_PAD_CODES; ++c)
+        for (int32_t v : {e[c].x1, e[c].x2, e[c].y, e[c].radius, e[c].clearance}) h.push_back((uint32_t)v);
+    h.push_back(~0ull);  // a row's end (a missing row is only its end)
+  }
+  if (const int32_t* d = tec_drill_table())
+    for (int c = 0; c < TEC_PAD_CODES; ++c) h.push_back((uint32_t)d[c]);
+  return h;
+}
+
+bool log_on() { return g_log.recording && g_log.valid; }
+
+ObjEntry* entry_of(const void* rec) {
+  auto at = g_log.log->objects.find(rec);
+  return at == g_log.log->objects.end() ? nullptr : &at->second;
+}
+
+void log_stop_replay() {
+  g_log.replaying = false;
+  g_log.early.clear();
+  g_log.late.clear();
+}
+
+bool now_voided(const void* rec, uint8_t type) {
+  return type == OBJ_TRC ? (static_cast<const TrcRec*>(rec)->flags & TM_VOIDED) != 0
+                         : (static_cast<const PadRec*>(rec)->shift & PM_VOIDED) != 0;
+}
+
+// The clusters before k are passed: what they voided and is not voided now
+// comes late, what is voided now is no longer early.
+void log_pass_to(int32_t k) {
+  for (; g_log.next_old < k; ++g_log.next_old)
+    for (const auto& [rec, type] : g_log.old[(size_t)g_log.next_old].voided) {
+      const ObjEntry* e = entry_of(rec);
+      if (!e) return log_stop_replay();
+      // A record gone (maybe freed) or now of another kind is not voided:
+      // it is a change, in the tests anyway.
+      if (e->seen == g_log.log->stamp && e->p.type == type && now_voided(rec, type)) {
+        g_log.early.erase(rec);
+        continue;
+      }
+      g_log.late.emplace(rec, e->p);
+    }
+}
+
+bool meets(const Cluster& c, const LBox& box, uint8_t type) {
+  for (const LBox& r : type == OBJ_TRC ? c.trc_regions : c.pad_regions)
+    if (lbox_meet(r, box)) return true;
+  return false;
+}
+
+bool clean(const Cluster& c) {
+  for (const ObjPrint& o : g_log.changed)
+    if (meets(c, o.box, o.type)) return false;
+  for (const auto* set : {&g_log.early, &g_log.late})
+    for (const auto& [rec, o] : *set)
+      if (meets(c, o.box, o.type)) return false;
+  return true;
+}
+
+// The cluster being made ends: its outlines are the list from where it began.
+void log_close() {
+  if (g_log.open < 0) return;
+  Cluster& c = g_log.log->clusters[(size_t)g_log.open];
+  g_log.open = -1;
+  if (!log_on()) return;
+  for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
+    c.outlines.emplace_back();
+    std::vector<OvPoint>& pts = c.outlines.back();
+    LBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const PntNode* p = n->poly->pts; p; p = p->next) {
+      pts.push_back({p->x, p->y});
+      b = {std::min(b.x1, p->x), std::min(b.y1, p->y), std::max(b.x2, p->x), std::max(b.y2, p->y)};
+    }
+    c.boxes.push_back(b);
+    // A void is made again from its points with their box.
+    const GeoBox* own = n->poly->box;
+    if (pts.empty() || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
+      g_log.valid = false;
+  }
+  c.progress = g_void.progress - g_log.open_progress;
+}
+
+// A cluster begins at the void just appended for seed.
+void log_open(const void* seed, uint8_t type) {
+  if (!log_on()) return;
+  ObjEntry* e = seed ? entry_of(seed) : nullptr;
+  if (!e || e->p.type != type) {
+    g_log.valid = false;
+    return;
+  }
+  if (g_log.replaying && e->old_seed && e->old_cluster >= g_log.next_old) log_pass_to(e->old_cluster + 1);
+  e->seed = true;
+  g_log.open = (int32_t)g_log.log->clusters.size();
+  g_log.log->clusters.emplace_back();
+  Cluster& c = g_log.log->clusters.back();
+  c.pass = g_log.pass;
+  c.seed = seed;
+  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(e->p.box);
+  g_log.open_link = g_void.current;
+  g_log.open_progress = g_void.progress - 1;  // add_void counted the void
+  ++g_log.made;
+}
+
+void log_voided(const void* rec, uint8_t type) {
+  if (!log_on() || g_log.open < 0) return;
+  ObjEntry* e = entry_of(rec);
+  if (!e || e->p.type != type) {
+    g_log.valid = false;
+    return;
+  }
+  e->cluster = g_log.open;
+  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type});
+  if (!g_log.replaying) return;
+  if (e->old_cluster >= 0 && e->old_cluster < g_log.next_old) {
+    g_log.late.erase(rec);
+    return;
+  }
+  g_log.early.emplace(rec, e->p);
+}
+
+// A re-check's searches: the trace sweeps' window and distance, the
+// pin/via search's.
+void log_trc_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
+  if (!log_on() || g_log.open < 0) return;
+  g_log.trc_at = lbox_grown(x1, y1, x2, y2, d);
+  g_log.trc_at_set = true;
+  g_log.log->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
+}
+void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
+  if (!log_on() || g_log.open < 0) return;
+  g_log.pad_at = lbox_grown(x1, y1, x2, y2, d);
+  g_log.pad_at_set = true;
+  Cluster& c = g_log.log->clusters[(size_t)g_log.open];
+  c.pad_regions.push_back(g_log.pad_at);
+  c.pad_reach = std::max(c.pad_reach, d);
+}
+// What a search visits must lie in the box noted for it: the log relies on it.
+void log_visit_trc(const TrcHandle* h) {
+  if (!log_on() || !g_log.trc_at_set) return;
+  const ObjEntry* e = entry_of(h->rec);
+  if (!e || !lbox_meet(e->p.box, g_log.trc_at)) g_log.valid = false;
+}
+void log_visit_pad(const PadHandle* h) {
+  if (!log_on() || !g_log.pad_at_set) return;
+  if (!lbox_meet({h->x, h->y, h->x, h->y}, g_log.pad_at) || !entry_of(h->rec)) g_log.valid = false;
+}
+
+void set_trc_marks(const void* rec) {
+  static_cast<TrcRec*>(const_cast<void*>(rec))->flags |= TM_NEAR | TM_VOIDED | TM_CHECKED;
+}
+void set_pad_marks(const void* rec) {
+  static_cast<PadRec*>(const_cast<void*>(rec))->shift |= PM_NEAR | PM_VOIDED | PM_CHECKED;
+}
+
+int32_t pad_recheck_reach() {
+  return 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4;
+}
+
+bool text_on_layer(const TextRec* t);
+bool g_text_seen;
+void note_text(TextRec* t) {
+  if (text_on_layer(t)) g_text_seen = true;
+}
+
+// An object found for this voiding: a new one, or one whose print changed,
+// is a change.
+void log_found(const void* rec, const ObjPrint& p) {
+  VoidLog& log = *g_log.log;
+  auto [at, fresh] = log.objects.try_emplace(rec);
+  ObjEntry& e = at->second;
+  if (!fresh && e.seen == log.stamp) return;  // met twice in one sweep
+  e.seen = log.stamp;
+  if (fresh) {
+    e.p = p;
+    if (log.stamp > 1) g_log.changed.push_back(p);
+    return;
+  }
+  if (e.p == p) return;
+  g_log.changed.push_back(e.p);
+  g_log.changed.push_back(p);
+  e.p = p;
+}
+
+int gather_pad(PadHandle* h) {
+  log_found(h->rec, pad_print(h));
+  return 0;
+}
+
+void log_drop() {
+  delete g_log.log;
+  g_log.log = nullptr;
+  g_log.old.clear();
+  g_log.recording = g_log.valid = false;
+  log_stop_replay();
+  g_log.changed.clear();
+  g_log.gone.clear();
+}
+
+// Starts the log of this voiding (the sweeps taken) and, when the area's
+// last log was made from the same inputs but for a few objects, lets its
+// clusters serve.
+void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
+               bool board_outline) {
+  log_drop();
+  g_log.open = -1;
+  g_log.next_old = 0;
+  g_log.trc_at_set = g_log.pad_at_set = false;
+  g_log.replays = g_log.made = 0;
+  // The references (nothing kept) leave the log as it is.
+  if (!g_sweeps.on || !poly_memo_kept() || g_void.debug) return;
+  VoidLog* log = g_logs.take(outline);
+  g_text_seen = false;
+  txt_walk(note_text);
+  if (g_text_seen) {
+    delete log;
+    return;
+  }
+  const uint32_t generation = poly_memo_generation();
+  std::vector<uint64_t> env = env_print(outline, net, code, clearance, thermal, board_outline);
+  std::vector<std::pair<const void*, ObjPrint>> ordered;
+  for (const TrcHandle& h : g_sweeps.outline.items) ordered.push_back({h.rec, {}});
+  for (const TrcHandle& h : g_sweeps.all.items)
+    if ((h.kind & TRC_ALL) == TRC_ARC || (h.kind & TRC_ALL) == TRC_AREA) ordered.push_back({h.rec, {}});
+  if (!log || log->generation != generation || log->env != env || log->ordered.size() != ordered.size()) {
+    delete log;
+    log = nullptr;
+  }
+  bool replay = log != nullptr;
+  if (!log) {
+    log = new VoidLog;
+    log->generation = generation;
+    log->env = std::move(env);
+  }
+  g_log.log = log;
+  g_log.recording = g_log.valid = true;
+  g_log.old.swap(log->clusters);
+  ++log->stamp;
+  for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
+    for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
+  // Pins and vias as far as any search of the voiding reaches.
+  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
+                    g_void.layer, gather_pad);
+  for (auto& [rec, e] : ordered) e = log->objects[rec].p;
+  replay = replay && ordered == log->ordered;
+  log->ordered = std::move(ordered);
+  // Every object: the last voiding's clusters become the old ones; the
+  // objects not found now are changes.
+  for (auto& [rec, e] : log->objects) {
+    e.old_cluster = e.cluster;
+    e.old_seed = e.seed;
+    e.cluster = -1;
+    e.seed = false;
+    if (e.seen == log->stamp) continue;
+    g_log.gone.push_back(rec);
+    g_log.changed.push_back(e.p);
+  }
+  if (!replay || g_log.changed.size() > LOG_CHANGES) {
+    g_log.changed.clear();
+    g_log.old.clear();
+    return;
+  }
+  g_log.replaying = true;
+}
+
+// The voiding ended: its log is kept for the area's next one.
+void log_end(const GeoPoly* outline) {
+  log_close();
+  // A voiding that took most clusters as they were used few of the memo's
+  // unions: letting go of the others would cost the whole memo every time.
+  // They go once the clusters made since the last time outnumber the clusters.
+  g_log.sweep_memo = true;
+  if (g_log.recording && g_log.valid) {
+    VoidLog& log = *g_log.log;
+    log.made_since_sweep += g_log.made;
+    g_log.sweep_memo = g_log.replays == 0 || log.made_since_sweep > log.clusters.size();
+    if (g_log.sweep_memo) log.made_since_sweep = 0;
+    for (const void* rec : g_log.gone) g_log.log->objects.erase(rec);
+    g_logs.put(outline, g_log.log);
+    g_log.log = nullptr;
+  }
+  log_drop();
+}
+
+// The first object of a new void: when it began a cluster of the last
+// voiding that is clean, that cluster is appended as it was, its objects
+// marked voided and re-checked; true then.
+bool log_replay(const void* seed) {
+  if (!log_on() || !g_log.replaying) return false;
+  ObjEntry* e = entry_of(seed);
+  if (!e || !e->old_seed || e->old_cluster < g_log.next_old) return false;
+  const int32_t k = e->old_cluster;
+  Cluster& c = g_log.old[(size_t)k];
+  if (c.pass != g_log.pass || c.seed != seed) return false;
+  log_pass_to(k);
+  // While what is voided differs from the last voiding in many places (a
+  // large cluster made again, say), the clusters are made.
+  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c)) return false;
+  void_join();
+  log_close();
+  g_void.memo_poly = nullptr;
+  g_void.lazy = false;
+  // The list ends in the cluster made or taken last.
+  PolyListNode** link = g_void.current ? g_void.current : &g_void.voids;
+  while (*link) link = &(*link)->next;
+  g_void.current = nullptr;
+  for (size_t i = 0; i < c.outlines.size(); ++i) {
+    GeoPoly* poly = poly_new();
+    PntNode* tail = nullptr;
+    for (const OvPoint& p : c.outlines[i]) tail = pnt_list_insert(&poly->pts, tail, p.x, p.y);
+    const LBox& b = c.boxes[i];
+    poly->box = box_new(b.x1, b.y1, b.x2, b.y2);
+    g_void.current = poly_list_append(link, poly);
+    link = &(*g_void.current)->next;
+  }
+  const int32_t j = (int32_t)g_log.log->clusters.size();
+  for (const auto& [rec, type] : c.voided) {
+    type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
+    if (ObjEntry* v = entry_of(rec)) v->cluster = j;
+  }
+  e->seed = true;
+  g_void.progress += c.progress;
+  g_void.pad_reach = std::max(g_void.pad_reach, c.pad_reach);
+  g_void.new_void = true;
+  g_log.next_old = k + 1;
+  g_log.log->clusters.push_back(std::move(c));
+  g_log.replayed = true;
+  ++g_log.replays;
+  return true;
+}
+
 // Marks an object voided; a kept re-check sweep is told.
 void trc_voided(TrcHandle* h) {
   h->rec->flags |= TM_VOIDED;
   if (g_sweeps.on) g_sweeps.all.voided(h->rec);
+  log_voided(h->rec, OBJ_TRC);
 }
 void pad_voided(PadHandle* h) {
   h->rec->shift |= PM_VOIDED;
   if (g_sweeps.on) g_sweeps.pads.voided(h->rec);
+  log_voided(h->rec, OBJ_PAD);
 }
 
 bool memo_id(const GeoPoly* poly, uint32_t* id);
@@ -555,6 +1103,7 @@ int clear_pad_marks(PadHandle* h) {
 
 // Neighbour test shared by traces and areas; 0 to go on.
 int trc_neighbour(TrcHandle* h) {
+  log_visit_trc(h);
   uint8_t& m = trc_marks(h);
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
@@ -627,11 +1176,14 @@ void sweep_pads() {
 
 // One pass: each sweep makes at most one void, whose neighbourhood is then
 // re-checked until nothing more unites with it; until a sweep makes none.
+// A kept cluster needs no re-check: it is the re-checks' end.
 void void_pass(void (*sweep)(), int traces_too, int pads_too) {
   do {
     g_void.new_void = false;
+    g_log.replayed = false;
     sweep();
     if (!g_void.new_void) break;
+    if (g_log.replayed) continue;
     while (void_recheck(traces_too, pads_too)) {
     }
   } while (g_void.new_void);
@@ -656,7 +1208,8 @@ int trc_find_free(TrcHandle* h) {
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }));
+  if (log_replay(h->rec)) return 1;
+  add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }), h->rec, OBJ_TRC);
   trc_voided(h);
   return 1;
 }
@@ -685,7 +1238,11 @@ int pad_find_free(PadHandle* h) {
     return 0;
   }
   m |= PM_NEAR;
-  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }));
+  if (log_replay(h->rec)) {
+    geom_release(o.g);
+    return 1;
+  }
+  add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }), h->rec, OBJ_PAD);
   pad_voided(h);
   geom_release(o.g);
   return 1;
@@ -702,7 +1259,7 @@ void txt_find_free(TextRec* t) {
   } else {
     // Texts carry no net: a near one is always cut out.
     m |= PM_NEAR;
-    add_void(box_to_outline(o.g.box, o.len));
+    add_void(box_to_outline(o.g.box, o.len), nullptr, OBJ_TRC);
     m |= PM_VOIDED;
   }
   geom_release(o.g);
@@ -741,8 +1298,10 @@ int trc_check_conn_void(TrcHandle* h) {
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
   const TraceSizeTable* t = tec_trace_table();
   const int32_t maxw = t ? t->max_width : 0, maxc = t ? t->max_clearance : 0;
-  pad_search(x1, y1, x2, y2, imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen,
-             pad_void_conn);
+  const int32_t reach = imax(maxc, pad_max_clearance()) + (maxw + 1) / 2 + pad_search_margin() + g_void.pen;
+  log_pad_search(x1, y1, x2, y2, reach);
+  log_trc_search(x1, y1, x2, y2, g_void.dt);
+  pad_search(x1, y1, x2, y2, reach, pad_void_conn);
   stat_debug_printf("calling trc_sweep %d %d %d %d, range %d\n\r", x1, y1, x2, y2, g_void.dt);
   sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
@@ -772,8 +1331,13 @@ int pad_check_conn_void(PadHandle* h) {
   set_current(o);
   int32_t x1, y1, x2, y2;
   recheck_window(o.g, o.f, &x1, &y1, &x2, &y2);
-  pad_search(x1, y1, x2, y2, 4 * (imax(g_void.ca, pad_max_clearance()) + pad_search_margin() + g_void.pen) - 4,
-             pad_void_conn);
+  const int32_t reach = pad_recheck_reach();
+  log_pad_search(x1, y1, x2, y2, reach);
+  if (g_void.traces_too)
+    log_trc_search(x1, y1, x2, y2, g_void.dt);
+  else
+    g_log.trc_at_set = false;
+  pad_search(x1, y1, x2, y2, reach, pad_void_conn);
   if (g_void.traces_too) sweep_neighbours(x1, y1, x2, y2);
   recheck_texts_near(x1, y1, x2, y2);
   return 0;
@@ -830,6 +1394,7 @@ int poly_void_conn(TrcHandle* h) {
 }
 
 int pad_void_conn(PadHandle* h) {
+  log_visit_pad(h);
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
   PadInfo p;
@@ -1062,7 +1627,9 @@ namespace {
 bool contained(const GeoPoly* inner, const GeoPoly* outer) {
   if (!inner->pts || !outer->pts) return false;
   if (pnt_in_poly_test(inner->pts->x, inner->pts->y, outer, false) != 1) return false;
-  std::vector<OvPoint> a, b;
+  static std::vector<OvPoint> a, b;  // kept for the next pair
+  a.clear();
+  b.clear();
   for (const PntNode* p = inner->pts; p; p = p->next) a.push_back({p->x, p->y});
   for (const PntNode* p = outer->pts; p; p = p->next) b.push_back({p->x, p->y});
   return ov_run(a.data(), (int32_t)a.size(), b.data(), (int32_t)b.size(), OV_DIFF) == 0;
@@ -1190,6 +1757,11 @@ void void_progress() {
   }
 }
 
+void void_cluster_counts(int32_t* kept, int32_t* made) {
+  *kept = (int32_t)g_log.replays;
+  *made = (int32_t)g_log.made;
+}
+
 void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
 void void_kept_sweeps(int32_t on) { g_sweeps.on = on != 0; }
 int32_t void_debug_on() { return g_void.debug; }
@@ -1246,15 +1818,21 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   // notch of it rather than a hole that overlaps them.
   const bool board_outline = t && t->outline_clearance != 0;
   if (g_sweeps.on) take_sweeps(board_outline);
+  log_begin(outline, net, code, clearance, thermal, board_outline);
   if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
     v.memo = &poly_memo_for(outline);
     v.memo->begin();
   }
+  g_log.pass = 0;
   if (board_outline) void_pass(sweep_board_outline, 0, 0);
+  g_log.pass = 1;
   void_pass(sweep_traces, 1, 1);
   void_debug_show(v.voids);
+  g_log.pass = 2;
   void_pass(sweep_areas, 1, 1);
+  g_log.pass = 3;
   void_pass(sweep_pads, 0, 1);
+  g_log.pass = 4;
   void_pass(void_text_pass, 0, 0);
 
   // Marks were set only on what the searches reached: clear them there.
@@ -1269,7 +1847,8 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
-  if (v.memo) v.memo->end();
+  log_end(outline);
+  if (v.memo && g_log.sweep_memo) v.memo->end();
   v.memo = nullptr;
   void_list_drop_contained(&v.voids);
   PolyListNode* result = v.voids;

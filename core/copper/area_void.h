@@ -69,6 +69,13 @@ void void_debug_show(const PolyListNode* list);
 // once and the re-checks visit only the voided objects due; off, every
 // sweep is run again (the slow reference). The voids are the same.
 void void_kept_sweeps(int32_t on);
+// Between voidings of one area the clusters of the last one (each void
+// with what was united with it) are kept with what their searches covered;
+// the next voiding takes every cluster no change reaches as it was (not
+// with the references: void_kept_sweeps(0) or poly_memo_keep(0)). Of the
+// last voiding that kept them: the clusters taken as they were and those
+// made anew.
+void void_cluster_counts(int32_t* kept, int32_t* made);
 // The visual debug switch of the core (/XV); 0 at start.
 void void_debug_set(int32_t on);
 int32_t void_debug_on();

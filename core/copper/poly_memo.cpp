@@ -140,6 +140,7 @@ struct Memos {
   };
   std::vector<Entry> all;
   bool on = true;
+  uint32_t generation = 0;
 };
 // Never destroyed: the prepared rings must not outlive the overlay's state.
 Memos& g_memos = *new Memos;
@@ -166,7 +167,10 @@ PolyMemo& poly_memo_for(const void* key) {
 void poly_memo_forget() {
   for (Memos::Entry& e : g_memos.all) delete e.memo;
   g_memos.all.clear();
+  ++g_memos.generation;
 }
+
+uint32_t poly_memo_generation() { return g_memos.generation; }
 
 void poly_memo_keep(int32_t on) { g_memos.on = on != 0; }
 bool poly_memo_kept() { return g_memos.on; }

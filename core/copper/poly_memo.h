@@ -95,6 +95,9 @@ class PolyMemo {
 PolyMemo& poly_memo_for(const void* key);
 // Forgets every memo (design cleared, tests).
 void poly_memo_forget();
+// Counts the forgets: what else is kept between refills (the voiding's
+// clusters) goes with the memos.
+uint32_t poly_memo_generation();
 // On (at start), refills keep and take results; off, every result is
 // computed again (the reference). The fills are the same.
 void poly_memo_keep(int32_t on);

@@ -173,6 +173,123 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
   }
 }
 
+// Random edits all over a larger board, one after another: traces added,
+// deleted, moved and given another net; vias and pins added, moved, deleted
+// and given another net; a trace code's clearance and the area's own
+// clearance changed and changed back; on the second board, with a board
+// outline cut-out inside the area, an outline element added. After every
+// edit the voiding that takes the clusters kept from the area's last
+// voiding must give the voids of a voiding from nothing (and every few
+// edits the fills of refills from nothing), and most clusters must have
+// been kept.
+TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEdit) {
+  struct Board {
+    uint32_t seed;
+    int traces, pads, edits;
+    bool cut_out;  // a board-outline cut-out inside the area
+  };
+  // The dense board chains most objects into a few large clusters.
+  const Board boards[] = {{21, 260, 110, 27, false}, {22, 260, 110, 27, true}, {45, 520, 260, 9, false}};
+  for (const Board& b : boards) {
+    const uint32_t seed = b.seed;
+    rng_.seed(seed);
+    areas_.push_back(add_area(24 * MM, 24 * MM, 30 * MM, 30 * MM, 1, 5));  // earlier, another net
+    TrcHandle* a = add_area(0, 0, 32 * MM, 32 * MM, 1, 1);
+    areas_.push_back(a);
+    std::vector<TrcHandle*> traces;
+    std::vector<PadHandle*> pads;
+    auto add_trace = [&](int32_t x, int32_t y, uint32_t net) {
+      const int32_t len = 300000 + pick(2700000), kind = pick(4);
+      const int32_t dx = kind == 1 ? 0 : kind == 3 ? pick(2 * len) - len : len;
+      const int32_t dy = kind == 0 ? 0 : kind == 2 ? len : kind == 3 ? pick(2 * len) - len : len;
+      if (TrcHandle* t = trc_insert(x, y, x + dx, y + dy, 1, net, TRACE, 0))
+        traces.push_back(trc_handle_copy(trc_handle_alloc(), t));
+    };
+    auto add_pad = [&](int32_t x, int32_t y, uint32_t net) {
+      const int kind = pick(4);
+      PadHandle* p = kind == 0 ? pad_insert(x, y, nullptr, net, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA)
+                               : pad_insert(x, y, some_comp(), net, kind == 1 ? PIN : SMD,
+                                            kind == 3 ? 2880 : 0, 0, 0, 1, kind == 1 ? PAD_PIN_VIA : 0);
+      if (p) pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
+    };
+    for (int k = 0; k < b.traces; ++k) add_trace(pick(34 * MM) - MM, pick(34 * MM) - MM, 1 + pick(6));
+    for (int k = 0; k < b.pads; ++k) add_pad(pick(32 * MM), pick(32 * MM), 1 + pick(3));
+    const bool cut_out = b.cut_out;
+    auto outline_edge = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      ASSERT_NE(trc_insert(x1, y1, x2, y2, TRC_LAYER_OUTLINE, 0xFFFE, 33, 0), nullptr);
+    };
+    if (cut_out) {
+      tec_trace_table()->outline_clearance = 300000;
+      outline_edge(10 * MM, 10 * MM, 16 * MM, 10 * MM);
+      outline_edge(16 * MM, 10 * MM, 16 * MM, 16 * MM);
+      outline_edge(10 * MM, 16 * MM, 16 * MM, 16 * MM);
+      outline_edge(10 * MM, 10 * MM, 10 * MM, 16 * MM);
+    }
+    int32_t kept = 0, made = 0, total_kept = 0, total_made = 0;
+    expect_same(a, "board " + std::to_string(seed));
+    for (int step = 0; step < b.edits; ++step) {
+      const int op = step % 9;
+      const std::string what = "board " + std::to_string(seed) + ", step " + std::to_string(step) + ", edit " +
+                               std::to_string(op);
+      const int32_t x = pick(32 * MM), y = pick(32 * MM);
+      if (op == 0 || traces.empty()) {
+        add_trace(x, y, 2 + pick(5));
+      } else if (op == 1 || op == 2 || op == 3) {
+        // Deleted, moved by up to 1 mm, or put on another net.
+        const size_t i = (size_t)pick((int32_t)traces.size());
+        TrcHandle* t = traces[i];
+        int32_t x1, y1, x2, y2;
+        trc_get_ends(t, &x1, &y1, &x2, &y2);
+        const uint32_t net = op == 3 ? (t->rec->net == 1 ? 2 : 1) : t->rec->net;
+        ASSERT_EQ(trc_unlink(t), 1) << what;
+        trc_elem_free(t);
+        traces.erase(traces.begin() + (ptrdiff_t)i);
+        const int32_t dx = op == 2 ? pick(2 * MM) - MM : 0, dy = op == 2 ? pick(2 * MM) - MM : 0;
+        if (op != 1)
+          if (TrcHandle* n = trc_insert(x1 + dx, y1 + dy, x2 + dx, y2 + dy, 1, net, TRACE, 0))
+            traces.push_back(trc_handle_copy(trc_handle_alloc(), n));
+      } else if (op == 4 || pads.empty()) {
+        add_pad(x, y, 1 + pick(3));
+      } else if (op == 5) {
+        PadHandle* p = pads[(size_t)pick((int32_t)pads.size())];
+        pad_move(p, p->x + pick(2 * MM) - MM, p->y + pick(2 * MM) - MM);
+      } else if (op == 6) {
+        const size_t i = (size_t)pick((int32_t)pads.size());
+        ASSERT_EQ(pad_unlink(pads[i]), 1) << what;
+        pad_handle_free(pads[i]);
+        pads.erase(pads.begin() + (ptrdiff_t)i);
+      } else if (op == 7) {
+        PadHandle* p = pads[(size_t)pick((int32_t)pads.size())];
+        // The stand-in component has no pin table: pins get the net as is.
+        const uint32_t net = p->rec->net == 1 ? 3 : 1;
+        if (p->rec->comp)
+          p->rec->net = net;
+        else
+          pad_set_net(p, net, p->rec->layers);
+      } else if (cut_out && step == 17) {
+        outline_edge(20 * MM, 4 * MM, 22 * MM, 4 * MM);  // every cluster made again
+      } else {
+        // Clearances: every cluster is made again, then kept again.
+        tec_set_trace_clearance(TRACE, step % 2 ? 230000 : 200000);
+        area_rec(a)->clearance = step % 2 ? 250000 : 300000;
+      }
+      const auto with_kept = voids_of(a, 1);
+      void_cluster_counts(&kept, &made);
+      const auto anew = voids_of(a, 0);
+      EXPECT_TRUE(with_kept == anew) << what << ": " << with_kept.size() << " voids, " << anew.size() << " anew";
+      total_kept += kept;
+      total_made += made;
+      if (step % 6 == 5) expect_same_fills(what);
+    }
+    tec_trace_table()->outline_clearance = 0;
+    if (cut_out) trc_layer_clear(TRC_LAYER_OUTLINE);  // the clearing below leaves layer 33
+    EXPECT_GT(total_kept, 4 * total_made) << "board " << seed;
+    for (TrcHandle* t : traces) trc_handle_free(t);
+    for (PadHandle* p : pads) pad_handle_free(p);
+    clear_board();
+  }
+}
+
 }  // namespace
 
 namespace {
