@@ -145,4 +145,59 @@ TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
   }
 }
 
+// Numbers of every length from none to eleven digits, signed or not, with
+// letters or a second sign after them, in runs of fields of every number
+// type: read in the buffer (digits taken eight at a time) as character by
+// character, across block ends, in both modes.
+TEST_F(DdfField, NumbersOfEveryLengthReadAsCharacterLoop) {
+  std::mt19937 rng(5);
+  const char* ends[] = {" ", "\n", "\r\n", ";", ",", "  ", " \n", "x ", "- ", "\r", "\t"};
+  const char* seps[] = {" ", " \n", " ;\n", ", \n", "\n"};
+  const int types[] = {DDF_INT, DDF_UINT, DDF_HEX, DDF_INT16};
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    while (text.size() < static_cast<size_t>(SCAN_BLOCK) + 5000) {
+      if (rng() % 4 == 0) text += '-';
+      const int digits = static_cast<int>(rng() % 12);
+      for (int i = 0; i < digits; ++i) text += static_cast<char>((rng() % 5 == 0 ? 'a' : '0') + rng() % 10);
+      text += ends[rng() % std::size(ends)];
+    }
+    home.write("n.txt", text);
+    const std::string file = home.file("n.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      bool was = scan_buffer_tokens_enable(fast == 1);
+      std::mt19937 steps(seed);
+      ScanStream* s = scan_open_mode(file.c_str(), round % 2);
+      for (;;) {
+        const int count = 1 + static_cast<int>(steps() % 6);
+        int32_t out[6];
+        std::memset(out, 0x5A, sizeof out);
+        DdfFieldSpec run[6];
+        for (int i = 0; i < count; ++i)
+          run[i] = {&out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
+                    steps() % 4 == 0 ? ';' : 0};
+        int r = 0;
+        if (fast) {
+          r = ddf_read_fields(s, run, count);
+        } else {
+          for (int i = 0; i < count && r == 0; ++i) {
+            r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+            if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
+          }
+        }
+        std::string line = std::to_string(r);
+        for (int32_t v : out) line += " " + std::to_string(v);
+        runs[fast].push_back(line + ":" + std::to_string(ddf_last_separator()) + ":" +
+                             std::to_string(scan_line_number(s)) + ":" + s->last_token);
+        if (r == DDF_EOF) break;
+      }
+      scan_close(s);
+      scan_buffer_tokens_enable(was);
+    }
+    ASSERT_EQ(runs[0], runs[1]) << "round " << round;
+  }
+}
+
 }  // namespace
