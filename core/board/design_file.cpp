@@ -236,14 +236,12 @@ std::string backup_name(const char* design) {
 }
 }  // namespace
 
-bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
+bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out) {
   int64_t nm = v;
-  if (convert) {
-    g_ddf.converted = 1;
-    int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
-    int64_t p = nm * 25400000;
-    nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
-  }
+  g_ddf.converted = 1;
+  int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
+  int64_t p = nm * 25400000;
+  nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
   int64_t moved = nm + offset;
   if (moved < INT32_MIN || moved > INT32_MAX) return false;
   *out = static_cast<int32_t>(moved);

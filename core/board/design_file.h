@@ -17,6 +17,7 @@
 //  (3) every load starts from a new design's values; a value an old file
 //      does not carry keeps that default.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,7 +34,14 @@ inline constexpr const char* DDF_COMMA = ",";
 // v (nm, or old units when convert is set) moved by offset, when the result
 // fits 32 bits; false for a value no board can hold (the reader's syntax
 // error).
-bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out);
+bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out);
+inline bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
+  if (convert) return ddf_coord_converted(v, offset, out);
+  const int64_t moved = v + offset;
+  if (moved < INT32_MIN || moved > INT32_MAX) return false;
+  *out = static_cast<int32_t>(moved);
+  return true;
+}
 // Reads one field of a record reader's stream s into dst; returns the
 // field reader's non-zero result from the reader.
 #define DDF_FIELD(s, dst, seps, type)                      \

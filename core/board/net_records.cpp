@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/board/attributes.h"
 #include "core/board/component_pads.h"
@@ -331,7 +332,8 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
   return 0;
 }
 
-int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
+// placed[i]: the record of pin i as pad_of_pin would find it, or null.
+int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* const* placed) {
   int32_t pins = comp->shape->pad_count;
   uint32_t net, layers;
   const DdfFieldSpec pin[] = {{&net, DDF_BL, DDF_UINT}, {&layers, DDF_BL_EOL, DDF_HEX}};
@@ -344,13 +346,12 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
       if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
     }
-    PadHandle* h = pad_of_pin(comp, i);
-    if (!h) continue;
-    h->rec->net = net;
+    PadRec* rec = placed[i];
+    if (!rec) continue;
+    rec->net = net;
     // A drilled pin has copper only where its shape pad has.
-    if (tec_drill_table()[h->rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
-    h->rec->layers = layers;
-    pad_handle_free(h);
+    if (tec_drill_table()[rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
+    rec->layers = layers;
   }
   return 0;
 }
@@ -412,8 +413,11 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
   if (!comp) return DDF_SYNTAX;
-  cmp_list_insert(comp, c.x, c.y);
-  r = read_pin_nets(s, comp, old_layout);
+  // The pins' records as they go in: the nets below need no look-up.
+  static std::vector<PadRec*> placed;
+  placed.assign(c.shape->pad_count, nullptr);
+  cmp_list_insert_placed(comp, c.x, c.y, placed.data());
+  r = read_pin_nets(s, comp, old_layout, placed.data());
   if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
   if (r == 0) cmp_att_from_shape(comp, c.shape);
   return r;
