@@ -318,26 +318,84 @@ int scan_number_in_buffer(ScanStream* s, const ScanNumber& field, int32_t* value
 
 int scan_numbers_in_buffer(ScanStream* s, int count, const ScanNumber* fields, int32_t* values) {
   if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
-  const unsigned char* p = s->buffer + s->position;
   const unsigned char* const end = s->buffer + s->bytes_read;
+  const unsigned char* p = s->buffer + s->position;
   int32_t lines = 0;
+  // The last number taken: its token, and the stream after its delimiter.
   const unsigned char* first = nullptr;
-  int32_t len = 0;
+  const unsigned char* after = p;
+  int32_t len = 0, after_lines = 0;
   int delim = 0;
   int got = 0;
+  // As number_at, field after field, with nothing kept of a number that
+  // fails; the rare characters are taken off the straight path.
   while (got < count) {
-    const unsigned char* q = p;
-    int32_t l = lines;
-    const unsigned char* f;
-    int32_t n;
-    int d;
-    if (!number_at(q, end, l, fields[got], &values[got], &f, &n, &d)) break;
-    p = q, lines = l, first = f, len = n, delim = d;
-    const int stop = fields[got].stop;
-    ++got;
-    if (d == '\n' || d == '\r' || (stop && d == stop)) break;
+    const ScanNumber& f = fields[got];
+    const uint8_t* const cls = f.classes;
+    unsigned c = *p, t = cls[c];
+    while (t) {
+      if (t & SCAN_CLASS_SKIP) {
+        ++p;
+      } else if (t & SCAN_CLASS_STOP) {
+        goto done;
+      } else if (t & SCAN_CLASS_CR) {
+        if (p + 1 == end) goto done;
+        if (p[1] == '\n') ++p, ++lines;
+        ++p;
+      } else {
+        lines += (t & SCAN_CLASS_LF) ? 1 : 0;
+        ++p;
+      }
+      c = *p;
+      t = cls[c];
+    }
+    {
+      const unsigned char* const token = p;
+      const bool negative = c == '-' && f.is_signed;
+      p += negative ? 1 : 0;
+      const unsigned char* const digits = p;
+      uint32_t v;
+      if (f.radix == 10) {
+        const int n = eight_digits(p, &v);
+        if (n == 0) goto done;
+        p += n;
+        if (n == 8) {
+          for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
+          if (p - digits > 9) goto done;
+        }
+      } else {
+        if (negative) goto done;
+        v = 0;
+        for (;; ++p) {
+          const unsigned b = *p, lower = b | 0x20;
+          if (b - '0' <= 9) v = v << 4 | (b - '0');
+          else if (lower - 'a' <= 'f' - 'a') v = v << 4 | (lower - 'a' + 10);
+          else break;
+        }
+        if (p == digits || p - digits > 8) goto done;
+      }
+      const int32_t length = static_cast<int32_t>(p - token);
+      c = *p;
+      t = cls[c];
+      if (!(t & SCAN_CLASS_DELIM)) goto done;  // also the NUL at the end
+      const bool line_end = (t & (SCAN_CLASS_LF | SCAN_CLASS_CR)) != 0;
+      if (line_end) {
+        if (t & SCAN_CLASS_CR) {
+          if (p + 1 == end) goto done;
+          if (p[1] == '\n') ++p, ++lines, c = '\n';
+        } else {
+          ++lines;
+        }
+      }
+      ++p;
+      values[got++] = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
+      first = token, len = length, delim = static_cast<int>(c), after = p, after_lines = lines;
+      // A delimiter is never NUL: a stop of 0 stops nothing.
+      if (line_end || static_cast<int>(c) == f.stop) break;
+    }
   }
-  if (got) number_commit(s, p, lines, first, len, delim);
+done:
+  if (got) number_commit(s, after, after_lines, first, len, delim);
   return got;
 }
 
