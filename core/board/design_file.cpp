@@ -54,6 +54,8 @@ struct DesignFile {
   int32_t out_error = 0;                // a write to out failed
   int64_t out_bytes = 0;                // bytes written to out
   int64_t write_limit = -1;             // tests: writes beyond this many bytes fail
+  FILE* gathered = nullptr;             // the file ddf_write writes: its text gathered in pending
+  std::string pending;                  // text for gathered not yet written
 } g_ddf;
 
 void copy_path(char* dst, const char* src) {
@@ -252,7 +254,43 @@ bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out) {
 namespace {
 // Writes text with CR LF line ends, as every text file of the program, in
 // chunks; the tests' write limit applies chunk by chunk.
+constexpr size_t kGatherBytes = 1 << 16;  // written once this much is gathered
+
+// Writes the gathered text as one chunk, as put_text writes its chunks.
+void flush_gathered() {
+  std::string& text = g_ddf.pending;
+  if (text.empty() || !g_ddf.gathered) return;
+  const size_t o = text.size();
+  bool ok = true;
+  if (g_ddf.write_limit >= 0 && g_ddf.gathered == g_ddf.out && g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
+    ok = false;
+  else if (std::fwrite(text.data(), 1, o, g_ddf.gathered) != o)
+    ok = false;
+  g_ddf.out_bytes += static_cast<int64_t>(o);
+  text.clear();
+  if (!ok && g_ddf.gathered == g_ddf.out) g_ddf.out_error = 1;
+}
+
+// put_text for the file ddf_write writes: the text with CR LF line ends
+// gathered, written in large chunks.
+int32_t gather_text(const char* text) {
+  std::string& out = g_ddf.pending;
+  for (const char* p = text; *p;) {
+    const char* nl = std::strchr(p, '\n');
+    if (!nl) {
+      out.append(p);
+      break;
+    }
+    out.append(p, static_cast<size_t>(nl - p));
+    out.append("\r\n", 2);
+    p = nl + 1;
+  }
+  if (out.size() >= kGatherBytes) flush_gathered();
+  return g_ddf.out_error && g_ddf.gathered == g_ddf.out ? -1 : 0;
+}
+
 int32_t put_text(FILE* file, const char* text) {
+  if (file == g_ddf.gathered) return gather_text(text);
   char out[2048];
   size_t o = 0;
   bool ok = true;
@@ -350,6 +388,7 @@ int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
 }
 
 int32_t ddf_file_error(FILE* file) {
+  if (file == g_ddf.gathered) flush_gathered();
   if (file == g_ddf.out && g_ddf.out_error) return 1;
   return std::ferror(file) ? 1 : 0;
 }
@@ -358,6 +397,11 @@ int32_t ddf_write(FILE* file, int32_t form) {
   g_ddf.out = file;
   g_ddf.out_error = 0;
   g_ddf.out_bytes = 0;
+  // The sections' texts go to the file in large chunks; every file error
+  // check writes what was gathered first.
+  g_ddf.gathered = file;
+  g_ddf.pending.clear();
+  g_ddf.pending.reserve(kGatherBytes + 4096);
   // Section writers that print on their own write in the C locale too.
   locale_t old = uselocale(c_locale());
   int32_t r = 0;
@@ -365,6 +409,8 @@ int32_t ddf_write(FILE* file, int32_t form) {
     if (s.write && (r = s.write(file, form)) != 0) break;
   }
   uselocale(old);
+  flush_gathered();
+  g_ddf.gathered = nullptr;
   return r != 0 ? r : ddf_file_error(file);
 }
 
