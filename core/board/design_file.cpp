@@ -353,35 +353,68 @@ int32_t ddf_put_text(FILE* file, const char* text) {
   return put_text(file, text);
 }
 
+char* ddf_format_int(char* p, int64_t value) {
+  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (value < 0) *p++ = '-';
+  // Two digits a step, from the right.
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  int n = 20;
+  while (v > UINT32_MAX) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    digits[--n] = kPairs[2 * pair + 1];
+    digits[--n] = kPairs[2 * pair];
+  }
+  // Nearly every number fits 32 bits, where the divisions are cheaper.
+  uint32_t w = static_cast<uint32_t>(v);
+  while (w >= 100) {
+    const unsigned pair = w % 100;
+    w /= 100;
+    digits[--n] = kPairs[2 * pair + 1];
+    digits[--n] = kPairs[2 * pair];
+  }
+  v = w;
+  if (v >= 10) {
+    digits[--n] = kPairs[2 * v + 1];
+    digits[--n] = kPairs[2 * v];
+  } else {
+    digits[--n] = static_cast<char>('0' + v);
+  }
+  // A few bytes: a loop, not a call.
+  for (int i = n; i < 20; ++i) *p++ = digits[i];
+  return p;
+}
+
+char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
+  char digits[8];
+  int n = 8;
+  do {
+    digits[--n] = "0123456789abcdef"[v & 15];
+    v >>= 4;
+  } while (v);
+  for (int32_t pad = width - (8 - n); pad > 0; --pad) *p++ = '0';
+  std::memcpy(p, digits + n, static_cast<size_t>(8 - n));
+  return p + (8 - n);
+}
+
+int32_t ddf_format_real(char* out, int32_t size, double v) {
+  locale_t old = uselocale(c_locale());
+  const int n = std::snprintf(out, static_cast<size_t>(size), "%g", v);
+  uselocale(old);
+  return n;
+}
+
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
   if (file == g_ddf.out && g_ddf.out_error) return -1;
   char text[24 * 16];
   char* p = text;
   for (int32_t i = 0; i < count && i < 16; ++i) {
     if (i) *p++ = ' ';
-    uint64_t v = values[i] < 0 ? 0 - static_cast<uint64_t>(values[i]) : static_cast<uint64_t>(values[i]);
-    if (values[i] < 0) *p++ = '-';
-    // Two digits a step, from the right.
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char digits[20];
-    int n = 20;
-    while (v >= 100) {
-      const unsigned pair = static_cast<unsigned>(v % 100);
-      v /= 100;
-      digits[--n] = kPairs[2 * pair + 1];
-      digits[--n] = kPairs[2 * pair];
-    }
-    if (v >= 10) {
-      digits[--n] = kPairs[2 * v + 1];
-      digits[--n] = kPairs[2 * v];
-    } else {
-      digits[--n] = static_cast<char>('0' + v);
-    }
-    std::memcpy(p, digits + n, static_cast<size_t>(20 - n));
-    p += 20 - n;
+    p = ddf_format_int(p, values[i]);
   }
   *p = '\0';
   return put_text(file, text);

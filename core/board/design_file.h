@@ -64,6 +64,14 @@ int32_t ddf_put_text(FILE* file, const char* text);
 // Up to 16 numbers in decimal, blank-separated, as ddf_printf writes them
 // with "%d" (or "%u"); for the writers of long runs of records.
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count);
+// v at p as "%d" (or "%ld", "%u") writes it, no terminator; the end.
+char* ddf_format_int(char* p, int64_t v);
+// v at p as "%x" writes it, with leading zeros to width digits ("%08x"
+// with 8); the end.
+char* ddf_format_hex(char* p, uint32_t v, int32_t width);
+// v as "%g" writes it in the C locale into out (size bytes with the
+// terminator); snprintf's result.
+int32_t ddf_format_real(char* out, int32_t size, double v);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the
