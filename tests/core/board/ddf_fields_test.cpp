@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/board/ddf_fields.h"
+#include "core/board/design_file.h"
 #include "libs/records/text_stream.h"
 #include "tests/support/temp_home.h"
 
@@ -28,6 +30,32 @@ TEST(DdfUnits, ReadingOldUnitsUsesTheDivisor) {
   EXPECT_EQ(ddf_len_from_old(-3), -31750);
   ddf_old_divisor_set(0);
   EXPECT_EQ(ddf_old_divisor(), 1);
+}
+
+// The writers' number conversions give what printf gives, at the edges of
+// every width and on random values.
+TEST(DdfUnits, NumbersFormatAsPrintf) {
+  std::vector<int64_t> values = {0, 1, 9, 10, 99, 100, 101, 999, 1000, -1, -9, -10, -100, INT32_MAX, INT32_MIN,
+                                 UINT32_MAX, int64_t{UINT32_MAX} + 1, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (rng() % 64));
+  for (int64_t v : values) {
+    char ours[32], theirs[32];
+    *ddf_format_int(ours, v) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%lld", static_cast<long long>(v));
+    EXPECT_STREQ(ours, theirs) << v;
+    const auto u = static_cast<uint32_t>(v);
+    for (int width : {0, 1, 8}) {
+      *ddf_format_hex(ours, u, width) = '\0';
+      std::snprintf(theirs, sizeof theirs, "%0*x", width, u);
+      EXPECT_STREQ(ours, theirs) << u << " width " << width;
+    }
+  }
+  char real[64];
+  EXPECT_EQ(ddf_format_real(real, sizeof real, -1.0), 2);
+  EXPECT_STREQ(real, "-1");
+  ddf_format_real(real, sizeof real, 0.125);
+  EXPECT_STREQ(real, "0.125");
 }
 
 class DdfField : public ::testing::Test {
