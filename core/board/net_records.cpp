@@ -250,6 +250,16 @@ int32_t conv_len(int32_t major, int32_t minor, int32_t v) {
 
 bool is_old(int32_t major, int32_t minor) { return ddf_version(major, minor) < DDF_VERSION_CURRENT; }
 
+// As snprintf(dst, size, "%.20s", src) leaves dst.
+void copy_20(char* dst, size_t size, const char* src) {
+  size_t n = 0;
+  while (n < 20 && n + 1 < size && src[n]) {
+    dst[n] = src[n];
+    ++n;
+  }
+  dst[n] = '\0';
+}
+
 int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
   int32_t x, y, rot;
   DDF_FIELD(s, &x, DDF_COMMA, DDF_INT);
@@ -278,7 +288,7 @@ int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
   r = ddf_read_field(s, value, old_layout ? DDF_BL_EOL : DDF_BL, DDF_TEXT, sizeof value);
   if (r != 0) return r;
   if (value[0] != '/') return DDF_SYNTAX;
-  std::snprintf(c->value, sizeof c->value, "%.20s", value + 1);
+  copy_20(c->value, sizeof c->value, value + 1);
   return 0;
 }
 
@@ -401,11 +411,11 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
     int end = scan_last_delim(s);
     if (token[0] == '\0') return 0;
     if (end == '=') {
-      std::snprintf(name, sizeof name, "%.20s", token);
+      copy_20(name, sizeof name, token);
       for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     } else {
       char value[ATT_TEXT_LEN + 1];
-      std::snprintf(value, sizeof value, "%.20s", token);
+      copy_20(value, sizeof value, token);
       // A value without a name before it is skipped.
       if (name[0] != '\0') att_set(&comp->attributes, name, value);
     }
