@@ -361,32 +361,45 @@ char* ddf_format_int(char* p, int64_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[20];
-  int n = 20;
-  while (v > UINT32_MAX) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
-    digits[--n] = kPairs[2 * pair + 1];
-    digits[--n] = kPairs[2 * pair];
+  if (v > UINT32_MAX) {
+    char digits[20];
+    int n = 20;
+    while (v >= 100) {
+      const unsigned pair = static_cast<unsigned>(v % 100);
+      v /= 100;
+      digits[--n] = kPairs[2 * pair + 1];
+      digits[--n] = kPairs[2 * pair];
+    }
+    if (v >= 10) {
+      digits[--n] = kPairs[2 * v + 1];
+      digits[--n] = kPairs[2 * v];
+    } else {
+      digits[--n] = static_cast<char>('0' + v);
+    }
+    std::memcpy(p, digits + n, static_cast<size_t>(20 - n));
+    return p + (20 - n);
   }
-  // Nearly every number fits 32 bits, where the divisions are cheaper.
+  // Nearly every number fits 32 bits: its digits counted first, then
+  // written in place from the right with 32-bit divisions.
   uint32_t w = static_cast<uint32_t>(v);
+  const int len = w < 100000 ? (w < 100 ? (w < 10 ? 1 : 2) : w < 1000 ? 3 : w < 10000 ? 4 : 5)
+                  : w < 10000000 ? (w < 1000000 ? 6 : 7)
+                                 : w < 100000000 ? 8 : w < 1000000000 ? 9 : 10;
+  char* const end = p + len;
+  char* q = end;
   while (w >= 100) {
     const unsigned pair = w % 100;
     w /= 100;
-    digits[--n] = kPairs[2 * pair + 1];
-    digits[--n] = kPairs[2 * pair];
+    *--q = kPairs[2 * pair + 1];
+    *--q = kPairs[2 * pair];
   }
-  v = w;
-  if (v >= 10) {
-    digits[--n] = kPairs[2 * v + 1];
-    digits[--n] = kPairs[2 * v];
+  if (w >= 10) {
+    *--q = kPairs[2 * w + 1];
+    *--q = kPairs[2 * w];
   } else {
-    digits[--n] = static_cast<char>('0' + v);
+    *--q = static_cast<char>('0' + w);
   }
-  // A few bytes: a loop, not a call.
-  for (int i = n; i < 20; ++i) *p++ = digits[i];
-  return p;
+  return end;
 }
 
 char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
