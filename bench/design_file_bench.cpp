@@ -224,7 +224,8 @@ void BM_Save(benchmark::State& state) {
   }
   if (g_load_s > 0) state.counters["save_over_load"] = total / static_cast<double>(runs) / g_load_s;
   std::remove(g_saved.c_str());
-  std::remove((g_saved.substr(0, g_saved.size() - 4) + ".bak").c_str());
+  // The backup takes the name up to its first dot: the generated file's name.
+  std::remove((g_file.substr(0, g_file.size() - 4) + ".bak").c_str());
 }
 
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);

@@ -74,13 +74,8 @@ PadHandle** cmp_pads_copy(CompRec* comp) {
   return array;
 }
 
-void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
-  if (!flag) {
-    for (int32_t i = 0; array && i < CMP_PIN_SLOTS; ++i) {
-      if (array[i] && pad_relink(array[i])) net_extent_add(array[i]->rec->net, array[i]->x, array[i]->y);
-    }
-    return;
-  }
+namespace {
+void insert_pads(CompRec* comp, PadHandle** array, PadRec** placed) {
   PadHandle* tmp = pad_handle_alloc();
   for (int32_t i = 0; i < pad_count(comp); ++i) {
     int32_t dx, dy, rot;
@@ -102,8 +97,9 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
         net_extent_add(rec->net, x, y);
       }
     } else {
-      pad_insert(x, y, comp, NET_NONE, code, static_cast<int16_t>(rot), 0, 0, new_pin_layers(code, layers),
-                 static_cast<uint16_t>(i));
+      PadHandle* h = pad_insert(x, y, comp, NET_NONE, code, static_cast<int16_t>(rot), 0, 0,
+                                new_pin_layers(code, layers), static_cast<uint16_t>(i));
+      if (placed) placed[i] = h ? h->rec : nullptr;
     }
   }
   // The temporary copy never owns a record.
@@ -111,6 +107,19 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
   tmp->rec = nullptr;
   pad_handle_free(tmp);
 }
+}  // namespace
+
+void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
+  if (!flag) {
+    for (int32_t i = 0; array && i < CMP_PIN_SLOTS; ++i) {
+      if (array[i] && pad_relink(array[i])) net_extent_add(array[i]->rec->net, array[i]->x, array[i]->y);
+    }
+    return;
+  }
+  insert_pads(comp, array, nullptr);
+}
+
+void cmp_pads_insert_placed(CompRec* comp, PadRec** placed) { insert_pads(comp, nullptr, placed); }
 
 void cmp_pads_delete(CompRec* comp) {
   for (int32_t i = 0; i < pad_count(comp); ++i) {

@@ -16,6 +16,7 @@
 
 struct CompRec;
 struct PadHandle;
+struct PadRec;
 
 inline constexpr int32_t CMP_PIN_SLOTS = 1001;   // 1000 pins and the null end
 
@@ -33,6 +34,10 @@ PadHandle** cmp_pads_copy(CompRec* comp);
 // without a net. A pin whose place is taken stays out; its record is freed
 // with the array.
 void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag);
+// As cmp_pads_insert(comp, nullptr, 1), keeping in placed[i] the record of
+// pin i, or null where its place was taken: what pad_of_pin finds until
+// the store changes.
+void cmp_pads_insert_placed(CompRec* comp, PadRec** placed);
 // Deletes every pin of the component from the store (net extents untouched).
 void cmp_pads_delete(CompRec* comp);
 // Frees every handle (a detached one with its record) and the array.

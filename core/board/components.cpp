@@ -142,6 +142,13 @@ void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {
   cmp_pads_insert(comp, nullptr, 1);
 }
 
+void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed) {
+  comp->x = x;
+  comp->y = y;
+  cmp_list_link(comp);
+  cmp_pads_insert_placed(comp, placed);
+}
+
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
                            ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
                            int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,

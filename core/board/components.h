@@ -20,6 +20,7 @@
 
 struct AttrNode;
 struct GeoBox;
+struct PadRec;
 struct ShapeRec;
 
 inline constexpr int32_t CMP_NAME_LEN = 20;        // characters of a designator or value
@@ -73,6 +74,9 @@ CompRec* cmp_create(int32_t x, int32_t y, int16_t rotation, const char* refdes, 
 // Sets the position, inserts the record in designator order and puts its
 // pins into the store without nets.
 void cmp_list_insert(CompRec* comp, int32_t x, int32_t y);
+// The same, keeping in placed[i] the record of pin i or null (as
+// cmp_pads_insert_placed), for the design-file reader.
+void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed);
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
                            ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
                            int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,

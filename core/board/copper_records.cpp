@@ -70,14 +70,22 @@ void write_straight(const TrcHandle* h) {
                     g_cw.prev_key == h->key;
   int32_t key, start, end;
   straight_fields(h, &key, &start, &end);
+  char text[160];
+  char* p = text;
   if (same_group) {
-    ddf_printf(g_cw.file, "\n");
+    *p++ = '\n';
   } else {
     if (g_cw.group_open || (g_cw.prev_kind != 0 && g_cw.prev_kind != TRC_VECTOR)) close_group();
     ddf_printf(g_cw.file, "*LT %d %d\n", h->layer, key);
   }
+  // The element's numbers as "%d" writes them, after the line end of the one before.
   const int64_t fields[6] = {start, end, h->rec->net, h->rec->code, var_flag(h->rec), h->kind};
-  ddf_put_numbers(g_cw.file, fields, 6);
+  for (int i = 0; i < 6; ++i) {
+    if (i) *p++ = ' ';
+    p = ddf_format_int(p, fields[i]);
+  }
+  *p = '\0';
+  ddf_put_text(g_cw.file, text);
   g_cw.group_open = true;
   g_cw.straight_on_layer = true;
 }
@@ -131,8 +139,25 @@ int write_via(PadHandle* h) {
     g_cw.have_via = true;
     g_cw.via_x = h->x;
   }
-  ddf_printf(f, "\n%d %u %d %08x %d %d %d %d", L(h->y), r->net, r->code, r->layers, r->rotation,
-             r->shift & PAD_SHIFT_MASK, r->span & PAD_SPAN_MASK, r->span & PAD_SPAN_OWN_CODE ? 1 : 0);
+  // As "\n%d %u %d %08x %d %d %d %d" writes it.
+  char text[128];
+  char* p = text;
+  *p++ = '\n';
+  p = ddf_format_int(p, L(h->y));
+  *p++ = ' ';
+  p = ddf_format_int(p, r->net);
+  *p++ = ' ';
+  p = ddf_format_int(p, r->code);
+  *p++ = ' ';
+  p = ddf_format_hex(p, r->layers, 8);
+  const int64_t rest[4] = {r->rotation, r->shift & PAD_SHIFT_MASK, r->span & PAD_SPAN_MASK,
+                           r->span & PAD_SPAN_OWN_CODE ? 1 : 0};
+  for (int64_t v : rest) {
+    *p++ = ' ';
+    p = ddf_format_int(p, v);
+  }
+  *p = '\0';
+  ddf_put_text(f, text);
   return 0;
 }
 

@@ -27,6 +27,7 @@ struct FieldSet {
   char text[24] = "";         // its characters then
   ScanDelims set{};
   bool line_end_ok = false;   // a line end satisfies the field
+  uint8_t classes[256] = {};  // the set's classes for the number scans
 };
 
 void field_set_make(FieldSet* f, const char* separators) {
@@ -35,6 +36,7 @@ void field_set_make(FieldSet* f, const char* separators) {
   f->set.bits['\n' >> 6] |= uint64_t{1} << ('\n' & 63);
   f->set.bits['\r' >> 6] |= uint64_t{1} << ('\r' & 63);
   f->set.skips[0] &= ~((uint64_t{1} << '\n') | (uint64_t{1} << '\r'));
+  scan_number_classes(f->set, f->classes);  // a line end ends every field: always made
 }
 
 bool same_text(const char* a, const char* b) {
@@ -184,7 +186,7 @@ int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int ty
   const int is_signed = type != DDF_UINT && type != DDF_HEX;
   if (is_number_type(type)) {
     int32_t v;
-    if (scan_number_in_buffer(stream, f.set, radix, is_signed, &v)) {
+    if (scan_number_in_buffer(stream, ScanNumber{f.classes, radix, is_signed, 0}, &v)) {
       const int end = scan_last_delim(stream);
       g_ddf.last_separator = end;
       if (is_line_end(end) && !f.line_end_ok) return DDF_SYNTAX;
@@ -201,9 +203,11 @@ void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t co
   int32_t n = 0;
   for (; n < DDF_RUN_MAX && n < count && is_number_type(fields[n].type); ++n) {
     const FieldSet& f = field_set(fields[n].separators);
-    run->sets[n] = f.set;
+    // A set made for one read only is not kept: the fields from it on are
+    // read one by one.
+    if (&f == &g_scratch_set) break;
     run->line_end_ok[n] = f.line_end_ok;
-    run->scan[n] = {&run->sets[n], fields[n].type == DDF_HEX ? 16 : 10,
+    run->scan[n] = {f.classes, fields[n].type == DDF_HEX ? 16 : 10,
                     fields[n].type != DDF_UINT && fields[n].type != DDF_HEX, fields[n].ends_run};
   }
   run->numbers = n;

@@ -50,9 +50,8 @@ struct DdfFieldRun {
   const DdfFieldSpec* fields;
   int32_t count;
   int32_t numbers;                  // leading number fields with their sets made
-  ScanDelims sets[DDF_RUN_MAX];
   bool line_end_ok[DDF_RUN_MAX];
-  ScanNumber scan[DDF_RUN_MAX];
+  ScanNumber scan[DDF_RUN_MAX];     // their classes kept by the field reader
 };
 void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t count);
 int ddf_read_run(ScanStream* stream, const DdfFieldRun& run);

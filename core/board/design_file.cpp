@@ -54,6 +54,8 @@ struct DesignFile {
   int32_t out_error = 0;                // a write to out failed
   int64_t out_bytes = 0;                // bytes written to out
   int64_t write_limit = -1;             // tests: writes beyond this many bytes fail
+  FILE* gathered = nullptr;             // the file ddf_write writes: its text gathered in pending
+  std::string pending;                  // text for gathered not yet written
 } g_ddf;
 
 void copy_path(char* dst, const char* src) {
@@ -236,14 +238,12 @@ std::string backup_name(const char* design) {
 }
 }  // namespace
 
-bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
+bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out) {
   int64_t nm = v;
-  if (convert) {
-    g_ddf.converted = 1;
-    int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
-    int64_t p = nm * 25400000;
-    nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
-  }
+  g_ddf.converted = 1;
+  int64_t d = 1200 * static_cast<int64_t>(ddf_old_divisor());
+  int64_t p = nm * 25400000;
+  nm = (p + (p >= 0 ? d / 2 : (1 - d) / 2)) / d;
   int64_t moved = nm + offset;
   if (moved < INT32_MIN || moved > INT32_MAX) return false;
   *out = static_cast<int32_t>(moved);
@@ -254,7 +254,43 @@ bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
 namespace {
 // Writes text with CR LF line ends, as every text file of the program, in
 // chunks; the tests' write limit applies chunk by chunk.
+constexpr size_t kGatherBytes = 1 << 16;  // written once this much is gathered
+
+// Writes the gathered text as one chunk, as put_text writes its chunks.
+void flush_gathered() {
+  std::string& text = g_ddf.pending;
+  if (text.empty() || !g_ddf.gathered) return;
+  const size_t o = text.size();
+  bool ok = true;
+  if (g_ddf.write_limit >= 0 && g_ddf.gathered == g_ddf.out && g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
+    ok = false;
+  else if (std::fwrite(text.data(), 1, o, g_ddf.gathered) != o)
+    ok = false;
+  g_ddf.out_bytes += static_cast<int64_t>(o);
+  text.clear();
+  if (!ok && g_ddf.gathered == g_ddf.out) g_ddf.out_error = 1;
+}
+
+// put_text for the file ddf_write writes: the text with CR LF line ends
+// gathered, written in large chunks.
+int32_t gather_text(const char* text) {
+  std::string& out = g_ddf.pending;
+  for (const char* p = text; *p;) {
+    const char* nl = std::strchr(p, '\n');
+    if (!nl) {
+      out.append(p);
+      break;
+    }
+    out.append(p, static_cast<size_t>(nl - p));
+    out.append("\r\n", 2);
+    p = nl + 1;
+  }
+  if (out.size() >= kGatherBytes) flush_gathered();
+  return g_ddf.out_error && g_ddf.gathered == g_ddf.out ? -1 : 0;
+}
+
 int32_t put_text(FILE* file, const char* text) {
+  if (file == g_ddf.gathered) return gather_text(text);
   char out[2048];
   size_t o = 0;
   bool ok = true;
@@ -317,19 +353,15 @@ int32_t ddf_put_text(FILE* file, const char* text) {
   return put_text(file, text);
 }
 
-int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
-  if (file == g_ddf.out && g_ddf.out_error) return -1;
-  char text[24 * 16];
-  char* p = text;
-  for (int32_t i = 0; i < count && i < 16; ++i) {
-    if (i) *p++ = ' ';
-    uint64_t v = values[i] < 0 ? 0 - static_cast<uint64_t>(values[i]) : static_cast<uint64_t>(values[i]);
-    if (values[i] < 0) *p++ = '-';
-    // Two digits a step, from the right.
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+char* ddf_format_int(char* p, int64_t value) {
+  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (value < 0) *p++ = '-';
+  // Two digits a step, from the right.
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (v > UINT32_MAX) {
     char digits[20];
     int n = 20;
     while (v >= 100) {
@@ -345,13 +377,64 @@ int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
       digits[--n] = static_cast<char>('0' + v);
     }
     std::memcpy(p, digits + n, static_cast<size_t>(20 - n));
-    p += 20 - n;
+    return p + (20 - n);
+  }
+  // Nearly every number fits 32 bits: its digits counted first, then
+  // written in place from the right with 32-bit divisions.
+  uint32_t w = static_cast<uint32_t>(v);
+  const int len = w < 100000 ? (w < 100 ? (w < 10 ? 1 : 2) : w < 1000 ? 3 : w < 10000 ? 4 : 5)
+                  : w < 10000000 ? (w < 1000000 ? 6 : 7)
+                                 : w < 100000000 ? 8 : w < 1000000000 ? 9 : 10;
+  char* const end = p + len;
+  char* q = end;
+  while (w >= 100) {
+    const unsigned pair = w % 100;
+    w /= 100;
+    *--q = kPairs[2 * pair + 1];
+    *--q = kPairs[2 * pair];
+  }
+  if (w >= 10) {
+    *--q = kPairs[2 * w + 1];
+    *--q = kPairs[2 * w];
+  } else {
+    *--q = static_cast<char>('0' + w);
+  }
+  return end;
+}
+
+char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
+  char digits[8];
+  int n = 8;
+  do {
+    digits[--n] = "0123456789abcdef"[v & 15];
+    v >>= 4;
+  } while (v);
+  for (int32_t pad = width - (8 - n); pad > 0; --pad) *p++ = '0';
+  std::memcpy(p, digits + n, static_cast<size_t>(8 - n));
+  return p + (8 - n);
+}
+
+int32_t ddf_format_real(char* out, int32_t size, double v) {
+  locale_t old = uselocale(c_locale());
+  const int n = std::snprintf(out, static_cast<size_t>(size), "%g", v);
+  uselocale(old);
+  return n;
+}
+
+int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
+  if (file == g_ddf.out && g_ddf.out_error) return -1;
+  char text[24 * 16];
+  char* p = text;
+  for (int32_t i = 0; i < count && i < 16; ++i) {
+    if (i) *p++ = ' ';
+    p = ddf_format_int(p, values[i]);
   }
   *p = '\0';
   return put_text(file, text);
 }
 
 int32_t ddf_file_error(FILE* file) {
+  if (file == g_ddf.gathered) flush_gathered();
   if (file == g_ddf.out && g_ddf.out_error) return 1;
   return std::ferror(file) ? 1 : 0;
 }
@@ -360,6 +443,11 @@ int32_t ddf_write(FILE* file, int32_t form) {
   g_ddf.out = file;
   g_ddf.out_error = 0;
   g_ddf.out_bytes = 0;
+  // The sections' texts go to the file in large chunks; every file error
+  // check writes what was gathered first.
+  g_ddf.gathered = file;
+  g_ddf.pending.clear();
+  g_ddf.pending.reserve(kGatherBytes + 4096);
   // Section writers that print on their own write in the C locale too.
   locale_t old = uselocale(c_locale());
   int32_t r = 0;
@@ -367,6 +455,8 @@ int32_t ddf_write(FILE* file, int32_t form) {
     if (s.write && (r = s.write(file, form)) != 0) break;
   }
   uselocale(old);
+  flush_gathered();
+  g_ddf.gathered = nullptr;
   return r != 0 ? r : ddf_file_error(file);
 }
 

@@ -17,6 +17,7 @@
 //  (3) every load starts from a new design's values; a value an old file
 //      does not carry keeps that default.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,7 +34,14 @@ inline constexpr const char* DDF_COMMA = ",";
 // v (nm, or old units when convert is set) moved by offset, when the result
 // fits 32 bits; false for a value no board can hold (the reader's syntax
 // error).
-bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out);
+bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out);
+inline bool ddf_coord(int32_t v, int32_t convert, int64_t offset, int32_t* out) {
+  if (convert) return ddf_coord_converted(v, offset, out);
+  const int64_t moved = v + offset;
+  if (moved < INT32_MIN || moved > INT32_MAX) return false;
+  *out = static_cast<int32_t>(moved);
+  return true;
+}
 // Reads one field of a record reader's stream s into dst; returns the
 // field reader's non-zero result from the reader.
 #define DDF_FIELD(s, dst, seps, type)                      \
@@ -56,6 +64,14 @@ int32_t ddf_put_text(FILE* file, const char* text);
 // Up to 16 numbers in decimal, blank-separated, as ddf_printf writes them
 // with "%d" (or "%u"); for the writers of long runs of records.
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count);
+// v at p as "%d" (or "%ld", "%u") writes it, no terminator; the end.
+char* ddf_format_int(char* p, int64_t v);
+// v at p as "%x" writes it, with leading zeros to width digits ("%08x"
+// with 8); the end.
+char* ddf_format_hex(char* p, uint32_t v, int32_t width);
+// v as "%g" writes it in the C locale into out (size bytes with the
+// terminator); snprintf's result.
+int32_t ddf_format_real(char* out, int32_t size, double v);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the

@@ -2,9 +2,10 @@
 #include "core/board/net_records.h"
 
 #include <cctype>
-#include <cinttypes>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/board/attributes.h"
 #include "core/board/component_pads.h"
@@ -61,13 +62,26 @@ std::string one_field(const char* name, const char* fallback) {
   return s;
 }
 
+// The numbers appended to text, each after sep, as "%d" writes them.
+void add_numbers(std::string* text, std::initializer_list<int64_t> values, char sep = ' ') {
+  char digits[24];
+  for (int64_t v : values) {
+    text->push_back(sep);
+    text->append(digits, static_cast<size_t>(ddf_format_int(digits, v) - digits));
+  }
+}
+
+// As "*N \"%s %u %d %d %d %d %ld %ld %d;\n" writes it.
 int write_one(NetRec* net, uint16_t, void* p) {
   const NetWriteCtx* c = static_cast<const NetWriteCtx*>(p);
-  ddf_printf(c->file, "*N \"%s %u %d %d %d %d %" PRId64 " %" PRId64 " %d;\n", one_field(net->name, "").c_str(),
-             static_cast<uint32_t>(net->net_class & NET_CLASS_CODE), to_form(c->form, net->min_x),
-             to_form(c->form, net->max_x), to_form(c->form, net->min_y), to_form(c->form, net->max_y),
-             sum_to_form(c->form, net->sum_x), sum_to_form(c->form, net->sum_y),
-             static_cast<int32_t>(net->pin_count));
+  std::string text = "*N \"";
+  text += one_field(net->name, "");
+  add_numbers(&text, {static_cast<uint32_t>(net->net_class & NET_CLASS_CODE), to_form(c->form, net->min_x),
+                      to_form(c->form, net->max_x), to_form(c->form, net->min_y), to_form(c->form, net->max_y),
+                      sum_to_form(c->form, net->sum_x), sum_to_form(c->form, net->sum_y),
+                      static_cast<int32_t>(net->pin_count)});
+  text += ";\n";
+  ddf_put_text(c->file, text.c_str());
   return 0;
 }
 
@@ -126,15 +140,19 @@ namespace {
 struct CmpWriter {
   FILE* file = nullptr;   // the design file
   int32_t form = 1;       // 1 current, 0 old units
+  std::string text;       // the record being written
 } g_cmpw;
 
 // An unset force target stays unset in both forms and through the offset.
 int32_t target_to_form(int32_t v) { return v == CMP_UNSET ? v : ddf_len(g_cmpw.form, v); }
 
-void write_text_place(const CompText& t, const char* end) {
+// As "%d,%d,%d,%d,%d,%d%s" writes it.
+void write_text_place(std::string* text, const CompText& t, const char* end) {
   int32_t f = g_cmpw.form;
-  ddf_printf(g_cmpw.file, "%d,%d,%d,%d,%d,%d%s", ddf_len(f, t.dx), ddf_len(f, t.dy), t.rotation, ddf_len(f, t.width),
-             ddf_len(f, t.height), t.thickness, end);
+  char digits[24];
+  text->append(digits, static_cast<size_t>(ddf_format_int(digits, ddf_len(f, t.dx)) - digits));
+  add_numbers(text, {ddf_len(f, t.dy), t.rotation, ddf_len(f, t.width), ddf_len(f, t.height), t.thickness}, ',');
+  *text += end;
 }
 
 // ";" and "=" end an attribute's fields: inside a name or value they become
@@ -147,9 +165,14 @@ std::string attr_field(const char* text) {
 }
 
 // An attribute without a name would end the list on reading: never written.
+// As "%s=%s\n" writes it, to the component's text.
 void write_attr(AttrNode* node) {
-  if (att_name(node)[0] != '\0' && att_value(node)[0] != '\0')
-    ddf_printf(g_cmpw.file, "%s=%s\n", attr_field(att_name(node)).c_str(), attr_field(att_value(node)).c_str());
+  if (att_name(node)[0] != '\0' && att_value(node)[0] != '\0') {
+    g_cmpw.text += attr_field(att_name(node));
+    g_cmpw.text += '=';
+    g_cmpw.text += attr_field(att_value(node));
+    g_cmpw.text += '\n';
+  }
 }
 
 // v in the base (10 or 16, lower-case digits) appended to text.
@@ -163,20 +186,35 @@ void append_number(std::string* text, uint32_t v, uint32_t base) {
   text->append(digits + n, sizeof digits - static_cast<size_t>(n));
 }
 
+// The record as one text: "*C %s /%s %s\n", "%d,%d,%d,", the two text
+// places, "%d,%d,%u,%u,%d,%g,%d", the pins, the attributes and ";\n".
 int write_component(CompRec* c) {
   FILE* f = g_cmpw.file;
   int32_t form = g_cmpw.form;
-  ddf_printf(f, "*C %s /%s %s\n", one_field(c->refdes, "?").c_str(), one_field(c->value, "").c_str(),
-             one_field(c->shape ? c->shape->name : "", "?").c_str());
-  ddf_printf(f, "%d,%d,%d,", ddf_len(form, c->x), ddf_len(form, c->y), c->rotation);
-  write_text_place(c->ref_text, ",");
-  write_text_place(c->value_text, "\n");
-  ddf_printf(f, "%d,%d,%u,%u,%d,%g,%d", target_to_form(c->target_x), target_to_form(c->target_y),
-             static_cast<uint32_t>(c->aux_word1), static_cast<uint32_t>(c->aux_word2), c->aux_long, c->aux_real,
-             static_cast<int32_t>(c->flags));
+  std::string& text = g_cmpw.text;
+  text = "*C ";
+  text += one_field(c->refdes, "?");
+  text += " /";
+  text += one_field(c->value, "");
+  text += ' ';
+  text += one_field(c->shape ? c->shape->name : "", "?");
+  text += '\n';
+  char digits[24];
+  text.append(digits, static_cast<size_t>(ddf_format_int(digits, ddf_len(form, c->x)) - digits));
+  add_numbers(&text, {ddf_len(form, c->y), c->rotation}, ',');
+  text += ',';
+  write_text_place(&text, c->ref_text, ",");
+  write_text_place(&text, c->value_text, "\n");
+  text.append(digits, static_cast<size_t>(ddf_format_int(digits, target_to_form(c->target_x)) - digits));
+  add_numbers(&text, {target_to_form(c->target_y), static_cast<uint32_t>(c->aux_word1),
+                      static_cast<uint32_t>(c->aux_word2), c->aux_long}, ',');
+  char real[64];
+  const int32_t n = ddf_format_real(real, sizeof real, c->aux_real);
+  text += ',';
+  text.append(real, static_cast<size_t>(n < 0 ? 0 : n < static_cast<int32_t>(sizeof real) ? n : sizeof real - 1));
+  add_numbers(&text, {static_cast<int32_t>(c->flags)}, ',');
   int32_t pins = c->shape ? c->shape->pad_count : 0;
   // The pins' nets and layers, four to a line, as "%u %x" writes them.
-  std::string text;
   for (int32_t i = 0; i < pins; ++i) {
     PadHandle* h = pad_of_pin(c, i);
     uint32_t net = h ? h->rec->net : NET_NONE, layers = h ? h->rec->layers : 0;
@@ -187,9 +225,9 @@ int write_component(CompRec* c) {
     append_number(&text, layers, 16);
   }
   text += '\n';
-  ddf_put_text(f, text.c_str());
   att_list_walk(&c->attributes, write_attr);
-  ddf_printf(f, ";\n");
+  text += ";\n";
+  ddf_put_text(f, text.c_str());
   return 0;
 }
 
@@ -211,6 +249,16 @@ int32_t conv_len(int32_t major, int32_t minor, int32_t v) {
 }
 
 bool is_old(int32_t major, int32_t minor) { return ddf_version(major, minor) < DDF_VERSION_CURRENT; }
+
+// As snprintf(dst, size, "%.20s", src) leaves dst.
+void copy_20(char* dst, size_t size, const char* src) {
+  size_t n = 0;
+  while (n < 20 && n + 1 < size && src[n]) {
+    dst[n] = src[n];
+    ++n;
+  }
+  dst[n] = '\0';
+}
 
 int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
   int32_t x, y, rot;
@@ -240,7 +288,7 @@ int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
   r = ddf_read_field(s, value, old_layout ? DDF_BL_EOL : DDF_BL, DDF_TEXT, sizeof value);
   if (r != 0) return r;
   if (value[0] != '/') return DDF_SYNTAX;
-  std::snprintf(c->value, sizeof c->value, "%.20s", value + 1);
+  copy_20(c->value, sizeof c->value, value + 1);
   return 0;
 }
 
@@ -331,7 +379,8 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
   return 0;
 }
 
-int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
+// placed[i]: the record of pin i as pad_of_pin would find it, or null.
+int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* const* placed) {
   int32_t pins = comp->shape->pad_count;
   uint32_t net, layers;
   const DdfFieldSpec pin[] = {{&net, DDF_BL, DDF_UINT}, {&layers, DDF_BL_EOL, DDF_HEX}};
@@ -344,13 +393,12 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
       if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
     }
-    PadHandle* h = pad_of_pin(comp, i);
-    if (!h) continue;
-    h->rec->net = net;
+    PadRec* rec = placed[i];
+    if (!rec) continue;
+    rec->net = net;
     // A drilled pin has copper only where its shape pad has.
-    if (tec_drill_table()[h->rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
-    h->rec->layers = layers;
-    pad_handle_free(h);
+    if (tec_drill_table()[rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
+    rec->layers = layers;
   }
   return 0;
 }
@@ -363,11 +411,11 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
     int end = scan_last_delim(s);
     if (token[0] == '\0') return 0;
     if (end == '=') {
-      std::snprintf(name, sizeof name, "%.20s", token);
+      copy_20(name, sizeof name, token);
       for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     } else {
       char value[ATT_TEXT_LEN + 1];
-      std::snprintf(value, sizeof value, "%.20s", token);
+      copy_20(value, sizeof value, token);
       // A value without a name before it is skipped.
       if (name[0] != '\0') att_set(&comp->attributes, name, value);
     }
@@ -412,8 +460,11 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
   if (!comp) return DDF_SYNTAX;
-  cmp_list_insert(comp, c.x, c.y);
-  r = read_pin_nets(s, comp, old_layout);
+  // The pins' records as they go in: the nets below need no look-up.
+  static std::vector<PadRec*> placed;
+  placed.assign(c.shape->pad_count, nullptr);
+  cmp_list_insert_placed(comp, c.x, c.y, placed.data());
+  r = read_pin_nets(s, comp, old_layout, placed.data());
   if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
   if (r == 0) cmp_att_from_shape(comp, c.shape);
   return r;

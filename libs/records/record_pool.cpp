@@ -4,18 +4,96 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "core/services.h"
 #include "libs/records/memory.h"
 
+// Blocks by address: an open-addressing table of the address ranges
+// ("granules") of 2^shift bytes, 2^shift at least a block's size, so that a
+// block meets at most two granules and a granule at most three blocks. Each
+// block stands under every granule it meets; a look-up checks the blocks
+// under the address's granule.
+struct BlkAddrTable {
+  struct Slot {
+    uintptr_t granule;
+    BlkBlock* block;  // null: an empty slot
+  };
+  std::vector<Slot> slots;  // a power of two of them, at most half in use
+  size_t used = 0;
+  int shift = 0;
+
+  size_t home(uintptr_t g) const {
+    return static_cast<size_t>((static_cast<uint64_t>(g) * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+  }
+  void put(uintptr_t g, BlkBlock* b) {
+    const size_t mask = slots.size() - 1;
+    size_t i = home(g);
+    while (slots[i].block) i = (i + 1) & mask;
+    slots[i] = Slot{g, b};
+    ++used;
+  }
+  void grow() {
+    std::vector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
+    old.swap(slots);
+    used = 0;
+    for (const Slot& s : old)
+      if (s.block) put(s.granule, s.block);
+  }
+  void add(BlkBlock* b, size_t bytes) {
+    if ((used + 2) * 2 > slots.size()) grow();
+    const auto at = reinterpret_cast<uintptr_t>(b);
+    put(at >> shift, b);
+    if (((at + bytes - 1) >> shift) != (at >> shift)) put((at + bytes - 1) >> shift, b);
+  }
+  // Linear probing's deletion: the entries after the hole that may not
+  // stand before their home move back into it.
+  void take(uintptr_t g, BlkBlock* b) {
+    const size_t mask = slots.size() - 1;
+    size_t i = home(g);
+    while (slots[i].block != b || slots[i].granule != g) i = (i + 1) & mask;
+    for (size_t j = i;;) {
+      j = (j + 1) & mask;
+      if (!slots[j].block) break;
+      const size_t k = home(slots[j].granule);
+      if (((j - k) & mask) < ((j - i) & mask)) continue;  // its home lies after the hole
+      slots[i] = slots[j];
+      i = j;
+    }
+    slots[i].block = nullptr;
+    --used;
+  }
+  void remove(BlkBlock* b, size_t bytes) {
+    const auto at = reinterpret_cast<uintptr_t>(b);
+    take(at >> shift, b);
+    if (((at + bytes - 1) >> shift) != (at >> shift)) take((at + bytes - 1) >> shift, b);
+  }
+  // The block whose bytes hold addr, or null.
+  BlkBlock* find(uintptr_t addr, size_t bytes) const {
+    if (slots.empty()) return nullptr;
+    const uintptr_t g = addr >> shift;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = home(g); slots[i].block; i = (i + 1) & mask) {
+      if (slots[i].granule != g) continue;
+      const auto at = reinterpret_cast<uintptr_t>(slots[i].block);
+      if (addr >= at && addr - at < bytes) return slots[i].block;
+    }
+    return nullptr;
+  }
+};
+
 struct BlkIndex {
   using OpenMap = std::map<uint64_t, BlkBlock*, std::greater<>>;
-  std::map<uintptr_t, BlkBlock*> by_addr;  // every block by start address, the spare too
-  OpenMap open;                            // blocks with a free record, head-most first
+  BlkAddrTable by_addr;                    // every block by its bytes, the spare too
+  size_t blocks = 0;                       // blocks in by_addr
+  BlkBlock* top = nullptr;                 // the head-most block with a free record (null: none)
+  OpenMap open;                            // the other blocks with a free record, head-most first
   OpenMap::node_type open_node;            // a node of open kept for the next entry
   uint64_t next_serial = 0;                // serial of the next new block
   BlkBlock* spare = nullptr;               // the last emptied block, kept for the next new one
   BlkBlock* last = nullptr;                // the block of the last release (null: none)
+  size_t header = 0;                       // bytes before a block's records
+  size_t bytes = 0;                        // bytes of a block
 };
 
 namespace {
@@ -32,12 +110,8 @@ size_t block_size(const BlkPool* pool) {
   return header_size(pool) + static_cast<size_t>(pool->per_block) * static_cast<size_t>(pool->rec_size);
 }
 
-unsigned char* records_of(const BlkPool* pool, BlkBlock* b) {
-  return reinterpret_cast<unsigned char*>(b) + header_size(pool);
-}
-
 // Map entries of open without a heap node each time where one is kept.
-void open_add(BlkIndex* index, BlkBlock* b) {
+void map_add(BlkIndex* index, BlkBlock* b) {
   if (index->open_node.empty()) {
     index->open.emplace(b->serial, b);
     return;
@@ -47,9 +121,37 @@ void open_add(BlkIndex* index, BlkBlock* b) {
   index->open.insert(std::move(index->open_node));
 }
 
+void map_remove(BlkIndex* index, uint64_t serial) {
+  if (index->open_node.empty()) index->open_node = index->open.extract(serial);
+  else index->open.erase(serial);
+}
+
+// The open blocks are top and the map: while a pool fills its head block,
+// or takes and gives back one record, the map is not touched.
+void open_add(BlkIndex* index, BlkBlock* b) {
+  BlkBlock* top = index->top;
+  if (!top) {
+    index->top = b;
+  } else if (b->serial > top->serial) {
+    map_add(index, top);
+    index->top = b;
+  } else {
+    map_add(index, b);
+  }
+}
+
 void open_remove(BlkIndex* index, BlkBlock* b) {
-  if (index->open_node.empty()) index->open_node = index->open.extract(b->serial);
-  else index->open.erase(b->serial);
+  if (b != index->top) {
+    map_remove(index, b->serial);
+    return;
+  }
+  if (index->open.empty()) {
+    index->top = nullptr;
+    return;
+  }
+  auto first = index->open.begin();
+  index->top = first->second;
+  map_remove(index, first->first);
 }
 
 // Free-list links of a fresh block: record i links to i + 1.
@@ -60,19 +162,21 @@ struct FreshLinks {
   }
 };
 
-BlkBlock* new_block(BlkPool* pool) {
+__attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
   // A get and release at a block's edge would otherwise take and free a
   // block from the heap each time; the spare comes back as if fresh. Only
   // the records it ever handed out need zeroing again: the others were
   // never touched since it was zeroed.
-  auto* b = pool->index->spare;
+  BlkIndex* index = pool->index;
+  auto* b = index->spare;
   if (b) {
-    pool->index->spare = nullptr;
-    std::memset(b, 0, header_size(pool) + static_cast<size_t>(b->touched) * static_cast<size_t>(pool->rec_size));
+    index->spare = nullptr;
+    std::memset(b, 0, index->header + static_cast<size_t>(b->touched) * static_cast<size_t>(pool->rec_size));
   } else {
-    b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, block_size(pool)));
+    b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, index->bytes));
     if (!b) mem_fatal("out of memory for a record block");
-    pool->index->by_addr.emplace(reinterpret_cast<uintptr_t>(b), b);
+    index->by_addr.add(b, index->bytes);
+    ++index->blocks;
   }
   static const FreshLinks kFresh;
   int n = pool->per_block;
@@ -80,28 +184,35 @@ BlkBlock* new_block(BlkPool* pool) {
   b->links[n - 1] = BLK_END;
   b->first_free = 0;
   b->free_count = static_cast<uint8_t>(n);
-  b->serial = pool->index->next_serial++;
+  b->serial = index->next_serial++;
   b->prev = nullptr;
   b->next = pool->first;
   if (b->next) b->next->prev = b;
   pool->first = b;
-  open_add(pool->index, b);
+  open_add(index, b);
   return b;
 }
 
 void free_block(BlkPool* pool, BlkBlock* b) {
+  BlkIndex* index = pool->index;
   if (b->prev) b->prev->next = b->next;
   else pool->first = b->next;
   if (b->next) b->next->prev = b->prev;
-  open_remove(pool->index, b);
-  if (pool->index->spare) {
-    pool->index->by_addr.erase(reinterpret_cast<uintptr_t>(b));
-    if (pool->index->last == b) pool->index->last = nullptr;
+  open_remove(index, b);
+  if (index->spare) {
+    index->by_addr.remove(b, index->bytes);
+    --index->blocks;
+    if (index->last == b) index->last = nullptr;
     mem_free(b);
   } else {
     // It stays in by_addr: a release into it finds no record in use.
-    pool->index->spare = b;
+    index->spare = b;
   }
+}
+
+__attribute__((noinline, noreturn)) void corrupt_free_list(uint8_t a) {
+  stat_printf("  ERROR IN blkget() rec %d  ", a);
+  mem_fatal("corrupt record pool free list");
 }
 
 }  // namespace
@@ -119,46 +230,44 @@ BlkPool* blk_create(int32_t rec_size, int32_t per_block) {
   pool->rec_size = rec_size;
   pool->per_block = per_block;
   pool->index = new BlkIndex;
+  pool->index->header = header_size(pool);
+  pool->index->bytes = block_size(pool);
+  while ((size_t{1} << pool->index->by_addr.shift) < pool->index->bytes) ++pool->index->by_addr.shift;
   return pool;
 }
 
 void* blkget(BlkPool* pool) {
   // The head-most block with a free record is the one a walk from the head
   // would find first.
-  auto& open = pool->index->open;
-  BlkBlock* b = open.empty() ? new_block(pool) : open.begin()->second;
+  BlkIndex* index = pool->index;
+  BlkBlock* b = index->top;
+  if (!b) b = new_block(pool);
   uint8_t a = b->first_free;
-  if (a >= pool->per_block || b->links[a] == BLK_IN_USE) {
-    stat_printf("  ERROR IN blkget() rec %d  ", a);
-    mem_fatal("corrupt record pool free list");
-  }
+  if (a >= pool->per_block || b->links[a] == BLK_IN_USE) corrupt_free_list(a);
   b->first_free = b->links[a];
   b->links[a] = BLK_IN_USE;
   b->free_count--;
   if (a >= b->touched) b->touched = static_cast<uint8_t>(a + 1);
-  if (b->first_free == BLK_END) open_remove(pool->index, b);
-  return records_of(pool, b) + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
+  if (b->first_free == BLK_END) open_remove(index, b);
+  return reinterpret_cast<unsigned char*>(b) + index->header + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
 }
 
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
+  BlkIndex* index = pool->index;
   // Releases come in runs into one block: try the last one first.
-  BlkBlock* b = pool->index->last;
+  BlkBlock* b = index->last;
   const auto at = reinterpret_cast<uintptr_t>(b);
-  if (!b || addr < at || addr >= at + block_size(pool)) {
-    auto& by_addr = pool->index->by_addr;
-    auto it = by_addr.lower_bound(addr);  // first block starting at or after p
-    if (it == by_addr.begin()) return -1;
-    --it;  // the block starting below p, the only one p can lie in
-    b = it->second;
-    if (addr >= it->first + block_size(pool)) return -1;
-    pool->index->last = b;
+  if (!b || addr < at || addr - at >= index->bytes) {
+    b = index->by_addr.find(addr, index->bytes);
+    if (!b) return -1;
+    index->last = b;
   }
-  auto recs = reinterpret_cast<uintptr_t>(records_of(pool, b));
+  auto recs = reinterpret_cast<uintptr_t>(b) + index->header;
   if (addr < recs) return -1;
   size_t i = (addr - recs) / static_cast<size_t>(pool->rec_size);
   if (i >= static_cast<size_t>(pool->per_block) || b->links[i] != BLK_IN_USE) return -1;
-  if (b->first_free == BLK_END) open_add(pool->index, b);
+  if (b->first_free == BLK_END) open_add(index, b);
   b->links[i] = b->first_free;
   b->first_free = static_cast<uint8_t>(i);
   b->free_count++;
@@ -183,5 +292,5 @@ int blk_destroy(BlkPool* pool) {
 
 int blk_block_count(const BlkPool* pool) {
   if (!pool) return 0;
-  return static_cast<int>(pool->index->by_addr.size()) - (pool->index->spare ? 1 : 0);
+  return static_cast<int>(pool->index->blocks) - (pool->index->spare ? 1 : 0);
 }

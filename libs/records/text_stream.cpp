@@ -180,69 +180,90 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
 }
 }  // namespace
 
-namespace {
-// Where a run of numbers read in the buffer stands: nothing is written to
-// the stream until the run ends.
-struct NumberCursor {
-  const unsigned char* p;    // next byte
-  const unsigned char* end;  // end of the buffered bytes (a NUL stands there)
-  int32_t lines;             // line ends passed
-  const unsigned char* first;  // the last number's token
-  int32_t len;
-  int delim;                 // the character that ended it
-};
-
-// Reads one plain number at the cursor as the character loop would cut it;
-// false (the cursor then of no use) when it is not one or leaves the buffer.
-inline bool number_at(NumberCursor& k, const ScanDelims& set, int radix, int is_signed, int32_t* value) {
+bool scan_number_classes(const ScanDelims& set, uint8_t* classes) {
   // A CR LF pair reads as LF: both must end a token alike.
-  if (!in_set(set.bits, '\n') || !in_set(set.bits, '\r')) return false;
-  // Separators are nearly always below 64: one word of each set decides.
-  const uint64_t bits0 = set.bits[0], skips0 = set.skips[0];
-  auto is_delim = [&](unsigned c) { return c < 64 ? (bits0 >> c) & 1 : in_set(set.bits, static_cast<int>(c)); };
-  auto is_skip = [&](unsigned c) { return c < 64 ? (skips0 >> c) & 1 : in_set(set.skips, static_cast<int>(c)); };
-  const unsigned char* p = k.p;
-  const unsigned char* const end = k.end;
-  // The delimiter at p as the character loop reads it, p moved past it (a
-  // CR LF pair is one LF in either mode); -1 when that needs a byte beyond
-  // the buffer.
-  auto take_delim = [&]() -> int {
-    int c = *p++;
-    if (c == '\n') {
-      ++k.lines;
-    } else if (c == '\r') {
-      if (p == end) return -1;
-      if (*p == '\n') {
-        ++p;
-        ++k.lines;
-        c = '\n';
-      }
+  if (!scan_delims_has(set, '\n') || !scan_delims_has(set, '\r')) return false;
+  for (int c = 0; c < 256; ++c) {
+    uint8_t k = 0;
+    if (in_set(set.skips, c)) {
+      // Line ends and NUL among the skipped characters are left to the loop;
+      // a skipped delimiter still ends a token.
+      k = c == '\r' || c == '\n' || c == '\0' ? SCAN_CLASS_STOP
+          : in_set(set.bits, c)                 ? SCAN_CLASS_SKIP | SCAN_CLASS_DELIM
+                                                : SCAN_CLASS_SKIP;
+    } else if (in_set(set.bits, c)) {
+      k = c == '\n' ? SCAN_CLASS_DELIM | SCAN_CLASS_LF : c == '\r' ? SCAN_CLASS_DELIM | SCAN_CLASS_CR : SCAN_CLASS_DELIM;
+    } else if (c == '\0') {
+      k = SCAN_CLASS_STOP;  // the NUL after the buffered bytes, or a NUL byte (a line end)
     }
-    return c;
-  };
-  // The buffered bytes end in a NUL, which no scan here passes: a NUL is
-  // left to the character loop.
-  unsigned c;
-  for (;;) {
-    // Skipped characters; line ends among them are left to the loop.
-    while (is_skip(c = *p)) {
-      if (c == '\r' || c == '\0') return false;
-      k.lines += c == '\n';
-      ++p;
-    }
-    if (c == '\0') return false;
-    if (!is_delim(c)) break;
-    if (take_delim() < 0) return false;  // an empty token
+    classes[c] = k;
   }
-  const unsigned char* const first = p;
-  const bool negative = is_signed && c == '-';
+  return true;
+}
+
+namespace {
+// The decimal digits at p, up to eight of them: their count, and their
+// value in *value. The eight bytes at p are loaded at once: the buffer has
+// room for them after its NUL.
+inline int eight_digits(const unsigned char* p, uint32_t* value) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const uint64_t a = x ^ 0x3030303030303030ull;  // a digit's byte becomes its value, others 10 or more
+  const uint64_t others = (((a & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | a) & 0x8080808080808080ull;
+  const int n = others ? __builtin_ctzll(others) >> 3 : 8;
+  if (n == 0) {
+    *value = 0;
+    return 0;
+  }
+  // The digits to the top bytes, zeros before them; then pairs, fours, eight.
+  uint64_t v = a << (64 - 8 * n);
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  *value = static_cast<uint32_t>(v);
+  return n;
+}
+
+// Reads one plain number at p as the character loop would cut it, p and
+// lines moved past it and its delimiter; false (p and lines then of no use)
+// when it is not one or its delimiter needs a byte beyond the buffer. The
+// buffered bytes end in a NUL, which no scan here passes.
+__attribute__((always_inline)) inline bool number_at(const unsigned char*& p, const unsigned char* end,
+                                                     int32_t& lines, const ScanNumber& f, int32_t* value,
+                                                     const unsigned char** first, int32_t* len, int* delim) {
+  const uint8_t* const cls = f.classes;
+  unsigned c, t;
+  for (;;) {
+    c = *p;
+    t = cls[c];
+    if (t == 0) break;  // a token's first character
+    if (t & SCAN_CLASS_SKIP) {
+      ++p;
+      continue;
+    }
+    if (t & SCAN_CLASS_STOP) return false;
+    // A delimiter: an empty token, skipped.
+    if (t & SCAN_CLASS_CR) {
+      if (p + 1 == end) return false;
+      if (p[1] == '\n') ++p, ++lines;
+    } else if (t & SCAN_CLASS_LF) {
+      ++lines;
+    }
+    ++p;
+  }
+  *first = p;
+  const bool negative = c == '-' && f.is_signed;
   if (negative) ++p;
   const unsigned char* const digits = p;
   uint32_t v = 0;
-  if (radix == 10) {
-    for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
+  if (f.radix == 10) {
+    const int n = eight_digits(p, &v);
+    p += n;
+    if (n == 8)
+      for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
     if (p - digits > 9) return false;
-  } else if (radix == 16 && !negative) {
+  } else {
+    if (negative) return false;
     for (;; ++p) {
       const unsigned b = *p, lower = b | 0x20;
       if (b - '0' <= 9) v = v << 4 | (b - '0');
@@ -250,54 +271,131 @@ inline bool number_at(NumberCursor& k, const ScanDelims& set, int radix, int is_
       else break;
     }
     if (p - digits > 8) return false;
-  } else {
-    return false;
   }
-  if (p == digits || p == end || !is_delim(*p)) return false;
-  const int32_t len = static_cast<int32_t>(p - first);
-  const int delim = take_delim();
-  if (delim < 0) return false;
-  k.p = p;
-  k.first = first;
-  k.len = len;
-  k.delim = delim;
+  if (p == digits) return false;
+  *len = static_cast<int32_t>(p - *first);
+  c = *p;
+  t = cls[c];
+  if (!(t & SCAN_CLASS_DELIM)) return false;  // also the NUL at the end
+  if (t & SCAN_CLASS_CR) {
+    if (p + 1 == end) return false;
+    if (p[1] == '\n') ++p, ++lines, c = '\n';
+  } else if (t & SCAN_CLASS_LF) {
+    ++lines;
+  }
+  ++p;
+  *delim = static_cast<int>(c);
   *value = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
   return true;
 }
 
-// The stream where the cursor stands after its last number.
-void number_commit(ScanStream* s, const NumberCursor& k) {
-  s->position = static_cast<int32_t>(k.p - s->buffer);
-  s->line_number += k.lines;
-  s->last_delim = k.delim;
+// The stream after a number read at token first (len characters) and
+// ended by delim, with p after the delimiter and lines passed.
+void number_commit(ScanStream* s, const unsigned char* p, int32_t lines, const unsigned char* first, int32_t len,
+                   int delim) {
+  s->position = static_cast<int32_t>(p - s->buffer);
+  s->line_number += lines;
+  s->last_delim = delim;
   // At most ten characters: one fixed copy where the buffer allows it.
-  if (k.first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, k.first, 16);
-  else std::memcpy(s->last_token, k.first, static_cast<size_t>(k.len));
-  s->last_token[k.len] = '\0';
+  if (first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
+  else std::memcpy(s->last_token, first, static_cast<size_t>(len));
+  s->last_token[len] = '\0';
 }
+
 }  // namespace
 
-int scan_number_in_buffer(ScanStream* s, const ScanDelims& set, int radix, int is_signed, int32_t* value) {
+int scan_number_in_buffer(ScanStream* s, const ScanNumber& field, int32_t* value) {
   if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
-  NumberCursor k{s->buffer + s->position, s->buffer + s->bytes_read, 0, nullptr, 0, 0};
-  if (!number_at(k, set, radix, is_signed, value)) return 0;
-  number_commit(s, k);
+  const unsigned char* p = s->buffer + s->position;
+  int32_t lines = 0;
+  const unsigned char* first;
+  int32_t len;
+  int delim;
+  if (!number_at(p, s->buffer + s->bytes_read, lines, field, value, &first, &len, &delim)) return 0;
+  number_commit(s, p, lines, first, len, delim);
   return 1;
 }
 
 int scan_numbers_in_buffer(ScanStream* s, int count, const ScanNumber* fields, int32_t* values) {
   if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
-  NumberCursor k{s->buffer + s->position, s->buffer + s->bytes_read, 0, nullptr, 0, 0};
+  const unsigned char* const end = s->buffer + s->bytes_read;
+  const unsigned char* p = s->buffer + s->position;
+  int32_t lines = 0;
+  // The last number taken: its token, and the stream after its delimiter.
+  const unsigned char* first = nullptr;
+  const unsigned char* after = p;
+  int32_t len = 0, after_lines = 0;
+  int delim = 0;
   int got = 0;
+  // As number_at, field after field, with nothing kept of a number that
+  // fails; the rare characters are taken off the straight path.
   while (got < count) {
-    NumberCursor next = k;
     const ScanNumber& f = fields[got];
-    if (!number_at(next, *f.set, f.radix, f.is_signed, &values[got])) break;
-    k = next;
-    ++got;
-    if (k.delim == '\n' || k.delim == '\r' || (f.stop && k.delim == f.stop)) break;
+    const uint8_t* const cls = f.classes;
+    unsigned c = *p, t = cls[c];
+    while (t) {
+      if (t & SCAN_CLASS_SKIP) {
+        ++p;
+      } else if (t & SCAN_CLASS_STOP) {
+        goto done;
+      } else if (t & SCAN_CLASS_CR) {
+        if (p + 1 == end) goto done;
+        if (p[1] == '\n') ++p, ++lines;
+        ++p;
+      } else {
+        lines += (t & SCAN_CLASS_LF) ? 1 : 0;
+        ++p;
+      }
+      c = *p;
+      t = cls[c];
+    }
+    {
+      const unsigned char* const token = p;
+      const bool negative = c == '-' && f.is_signed;
+      p += negative ? 1 : 0;
+      const unsigned char* const digits = p;
+      uint32_t v;
+      if (f.radix == 10) {
+        const int n = eight_digits(p, &v);
+        if (n == 0) goto done;
+        p += n;
+        if (n == 8) {
+          for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
+          if (p - digits > 9) goto done;
+        }
+      } else {
+        if (negative) goto done;
+        v = 0;
+        for (;; ++p) {
+          const unsigned b = *p, lower = b | 0x20;
+          if (b - '0' <= 9) v = v << 4 | (b - '0');
+          else if (lower - 'a' <= 'f' - 'a') v = v << 4 | (lower - 'a' + 10);
+          else break;
+        }
+        if (p == digits || p - digits > 8) goto done;
+      }
+      const int32_t length = static_cast<int32_t>(p - token);
+      c = *p;
+      t = cls[c];
+      if (!(t & SCAN_CLASS_DELIM)) goto done;  // also the NUL at the end
+      const bool line_end = (t & (SCAN_CLASS_LF | SCAN_CLASS_CR)) != 0;
+      if (line_end) {
+        if (t & SCAN_CLASS_CR) {
+          if (p + 1 == end) goto done;
+          if (p[1] == '\n') ++p, ++lines, c = '\n';
+        } else {
+          ++lines;
+        }
+      }
+      ++p;
+      values[got++] = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
+      first = token, len = length, delim = static_cast<int>(c), after = p, after_lines = lines;
+      // A delimiter is never NUL: a stop of 0 stops nothing.
+      if (line_end || static_cast<int>(c) == f.stop) break;
+    }
   }
-  if (got) number_commit(s, k);
+done:
+  if (got) number_commit(s, after, after_lines, first, len, delim);
   return got;
 }
 

@@ -10,11 +10,12 @@ inline constexpr uint16_t SCAN_TAG = 0xFA0A;
 inline constexpr uint16_t SCAN_CLOSED = 0xADDE;
 inline constexpr int32_t SCAN_BLOCK = 65536;  // large blocks: tokens are cut in the buffer
 inline constexpr int32_t SCAN_TOKEN_KEEP = 255;
+inline constexpr int32_t SCAN_SLACK = 16;  // bytes after a block's NUL that the number scans may load
 
 struct ScanStream {
   uint16_t tag;                        // SCAN_TAG while open, SCAN_CLOSED once closed
   FILE* file;                          // the open file
-  unsigned char buffer[SCAN_BLOCK + 1];  // the current block of the file, a NUL after it
+  unsigned char buffer[SCAN_BLOCK + SCAN_SLACK];  // the current block of the file, a NUL after it
   int32_t bytes_read;                  // bytes the last fill put into the buffer
   int32_t position;                    // next byte in the buffer; SCAN_BLOCK: empty
   int32_t line_number;                 // 1 at open, raised by every LF or NUL read
@@ -58,6 +59,22 @@ int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int
 // (not terminated) and *length characters, the stream then standing where
 // scan_get_token_set would leave it; 0 with nothing read otherwise.
 int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, const char** token, int32_t* length);
+// Character classes of a delimiter set for the number scans below: made
+// once per set by scan_number_classes (false, the classes of no use, when
+// CR or LF is not among the set's delimiters).
+inline constexpr uint8_t SCAN_CLASS_SKIP = 1;   // skipped before a token
+inline constexpr uint8_t SCAN_CLASS_DELIM = 2;  // ends a token
+inline constexpr uint8_t SCAN_CLASS_LF = 4;     // a delimiter that counts a line
+inline constexpr uint8_t SCAN_CLASS_CR = 8;     // a delimiter that may be half of CR LF
+inline constexpr uint8_t SCAN_CLASS_STOP = 16;  // left to the character loop
+bool scan_number_classes(const ScanDelims& set, uint8_t* classes);
+// A number field: its set's classes and its number form.
+struct ScanNumber {
+  const uint8_t* classes;  // 256 entries from scan_number_classes
+  int radix;               // 10 or 16
+  int is_signed;
+  int stop;  // 0, or a delimiter after which no more are read
+};
 // The next token as scan_get_token_set cuts it (with room for 255
 // characters) when it lies wholly in the buffer and is a plain number: an
 // optional '-' (is_signed only) and 1 to 9 decimal digits (radix 10) or 1 to
@@ -65,17 +82,11 @@ int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, c
 // before it are read as scan_get_token_set reads them. 1 with the value, the
 // stream then standing where scan_get_token_set would leave it; 0 with
 // nothing read otherwise.
-int scan_number_in_buffer(ScanStream* stream, const ScanDelims& set, int radix, int is_signed, int32_t* value);
+int scan_number_in_buffer(ScanStream* stream, const ScanNumber& field, int32_t* value);
 // Up to count numbers in a row, each as scan_number_in_buffer reads it with
-// its own set and number form; stops at the first it cannot take and after
-// one ended by a line end or by its stop character. Returns how many it read
-// into values, the stream standing after the last of them.
-struct ScanNumber {
-  const ScanDelims* set;
-  int radix;
-  int is_signed;
-  int stop;  // 0, or a delimiter after which no more are read
-};
+// its own field; stops at the first it cannot take and after one ended by a
+// line end or by its stop character. Returns how many it read into values,
+// the stream standing after the last of them.
 int scan_numbers_in_buffer(ScanStream* stream, int count, const ScanNumber* fields, int32_t* values);
 // Off: every token is read character by character (the tests compare both
 // ways). Returns the old setting.

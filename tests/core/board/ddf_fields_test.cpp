@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/board/ddf_fields.h"
+#include "core/board/design_file.h"
 #include "libs/records/text_stream.h"
 #include "tests/support/temp_home.h"
 
@@ -28,6 +30,32 @@ TEST(DdfUnits, ReadingOldUnitsUsesTheDivisor) {
   EXPECT_EQ(ddf_len_from_old(-3), -31750);
   ddf_old_divisor_set(0);
   EXPECT_EQ(ddf_old_divisor(), 1);
+}
+
+// The writers' number conversions give what printf gives, at the edges of
+// every width and on random values.
+TEST(DdfUnits, NumbersFormatAsPrintf) {
+  std::vector<int64_t> values = {0, 1, 9, 10, 99, 100, 101, 999, 1000, -1, -9, -10, -100, INT32_MAX, INT32_MIN,
+                                 UINT32_MAX, int64_t{UINT32_MAX} + 1, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (rng() % 64));
+  for (int64_t v : values) {
+    char ours[32], theirs[32];
+    *ddf_format_int(ours, v) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%lld", static_cast<long long>(v));
+    EXPECT_STREQ(ours, theirs) << v;
+    const auto u = static_cast<uint32_t>(v);
+    for (int width : {0, 1, 8}) {
+      *ddf_format_hex(ours, u, width) = '\0';
+      std::snprintf(theirs, sizeof theirs, "%0*x", width, u);
+      EXPECT_STREQ(ours, theirs) << u << " width " << width;
+    }
+  }
+  char real[64];
+  EXPECT_EQ(ddf_format_real(real, sizeof real, -1.0), 2);
+  EXPECT_STREQ(real, "-1");
+  ddf_format_real(real, sizeof real, 0.125);
+  EXPECT_STREQ(real, "0.125");
 }
 
 class DdfField : public ::testing::Test {
@@ -136,6 +164,61 @@ TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
         runs[fast].push_back(std::to_string(r) + ":" + std::string(&out[0][0], sizeof out) + ":" +
                              std::to_string(ddf_last_separator()) + ":" + std::to_string(scan_line_number(s)) + ":" +
                              s->last_token);
+        if (r == DDF_EOF) break;
+      }
+      scan_close(s);
+      scan_buffer_tokens_enable(was);
+    }
+    ASSERT_EQ(runs[0], runs[1]) << "round " << round;
+  }
+}
+
+// Numbers of every length from none to eleven digits, signed or not, with
+// letters or a second sign after them, in runs of fields of every number
+// type: read in the buffer (digits taken eight at a time) as character by
+// character, across block ends, in both modes.
+TEST_F(DdfField, NumbersOfEveryLengthReadAsCharacterLoop) {
+  std::mt19937 rng(5);
+  const char* ends[] = {" ", "\n", "\r\n", ";", ",", "  ", " \n", "x ", "- ", "\r", "\t"};
+  const char* seps[] = {" ", " \n", " ;\n", ", \n", "\n"};
+  const int types[] = {DDF_INT, DDF_UINT, DDF_HEX, DDF_INT16};
+  for (int round = 0; round < 6; ++round) {
+    std::string text;
+    while (text.size() < static_cast<size_t>(SCAN_BLOCK) + 5000) {
+      if (rng() % 4 == 0) text += '-';
+      const int digits = static_cast<int>(rng() % 12);
+      for (int i = 0; i < digits; ++i) text += static_cast<char>((rng() % 5 == 0 ? 'a' : '0') + rng() % 10);
+      text += ends[rng() % std::size(ends)];
+    }
+    home.write("n.txt", text);
+    const std::string file = home.file("n.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      bool was = scan_buffer_tokens_enable(fast == 1);
+      std::mt19937 steps(seed);
+      ScanStream* s = scan_open_mode(file.c_str(), round % 2);
+      for (;;) {
+        const int count = 1 + static_cast<int>(steps() % 6);
+        int32_t out[6];
+        std::memset(out, 0x5A, sizeof out);
+        DdfFieldSpec run[6];
+        for (int i = 0; i < count; ++i)
+          run[i] = {&out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
+                    steps() % 4 == 0 ? ';' : 0};
+        int r = 0;
+        if (fast) {
+          r = ddf_read_fields(s, run, count);
+        } else {
+          for (int i = 0; i < count && r == 0; ++i) {
+            r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+            if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
+          }
+        }
+        std::string line = std::to_string(r);
+        for (int32_t v : out) line += " " + std::to_string(v);
+        runs[fast].push_back(line + ":" + std::to_string(ddf_last_separator()) + ":" +
+                             std::to_string(scan_line_number(s)) + ":" + s->last_token);
         if (r == DDF_EOF) break;
       }
       scan_close(s);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "libs/records/idle_hooks.h"
@@ -157,6 +159,101 @@ TEST(RecordPool, OrderHoldsAcrossManyBlocks) {
   }
   EXPECT_EQ(n, 3);
   blk_destroy(pool);
+}
+
+// Many blocks in random use, against a model of the rules: a get takes the
+// first free record of the head-most block that has one (the record
+// released last in it first), else record 0 of a new block at the head; a
+// release gives back exactly the records in use, and an emptied block
+// leaves the list. Addresses in headers, between blocks and of free records
+// are refused.
+TEST(RecordPool, ManyBlocksFollowTheModel) {
+  struct ModelBlock {
+    uintptr_t records;          // address of record 0
+    std::vector<int> free;      // free records, the next one to hand out last
+    std::vector<bool> used;
+  };
+  for (int per_block : {1, 3, 17}) {
+    BlkPool* pool = blk_create(sizeof(Rec), per_block);
+    std::vector<ModelBlock> blocks;  // head first
+    std::vector<Rec*> live;
+    std::vector<Rec*> gone;
+    std::mt19937 rng(7 + per_block);
+    auto model_find = [&](uintptr_t a, size_t* bi, int* ri) {
+      for (size_t i = 0; i < blocks.size(); ++i) {
+        if (a < blocks[i].records) continue;
+        size_t k = (a - blocks[i].records) / sizeof(Rec);
+        if (k < static_cast<size_t>(per_block)) {
+          *bi = i;
+          *ri = static_cast<int>(k);
+          return true;
+        }
+      }
+      return false;
+    };
+    for (int step = 0; step < 8000; ++step) {
+      const bool grow = step < 4000 ? rng() % 3 != 0 : rng() % 3 == 0;
+      if (grow || live.empty()) {
+        auto* r = static_cast<Rec*>(blkget(pool));
+        const auto a = reinterpret_cast<uintptr_t>(r);
+        size_t bi = 0;
+        for (; bi < blocks.size() && blocks[bi].free.empty(); ++bi) {
+        }
+        if (bi == blocks.size()) {
+          size_t old;
+          int ri;
+          ASSERT_FALSE(model_find(a, &old, &ri)) << step;
+          ModelBlock b{a, {}, std::vector<bool>(per_block, false)};
+          for (int i = per_block - 1; i > 0; --i) b.free.push_back(i);
+          b.used[0] = true;
+          blocks.insert(blocks.begin(), b);
+        } else {
+          ModelBlock& b = blocks[bi];
+          const int want = b.free.back();
+          b.free.pop_back();
+          ASSERT_EQ(a, b.records + want * sizeof(Rec)) << step;
+          b.used[want] = true;
+        }
+        live.push_back(r);
+      } else {
+        const size_t k = rng() % live.size();
+        Rec* r = live[k];
+        live[k] = live.back();
+        live.pop_back();
+        size_t bi;
+        int ri;
+        ASSERT_TRUE(model_find(reinterpret_cast<uintptr_t>(r), &bi, &ri));
+        // Inside the record stands for it.
+        ASSERT_EQ(blk_release(pool, reinterpret_cast<char*>(r) + rng() % sizeof(Rec)), 0) << step;
+        blocks[bi].used[ri] = false;
+        blocks[bi].free.push_back(ri);
+        if (blocks[bi].free.size() == static_cast<size_t>(per_block)) blocks.erase(blocks.begin() + static_cast<long>(bi));
+        gone.push_back(r);
+      }
+      if (step % 50 == 0 && !gone.empty()) {
+        // A record no longer in use, a header byte and the byte after a block.
+        Rec* old = gone[rng() % gone.size()];
+        size_t bi;
+        int ri;
+        const bool in_use = model_find(reinterpret_cast<uintptr_t>(old), &bi, &ri) && blocks[bi].used[ri];
+        if (!in_use) {
+          EXPECT_EQ(blk_release(pool, old), -1) << step;
+        }
+        if (!blocks.empty()) {
+          const ModelBlock& b = blocks[rng() % blocks.size()];
+          EXPECT_EQ(blk_release(pool, reinterpret_cast<void*>(b.records - 1)), -1) << step;
+          const uintptr_t after = b.records + per_block * sizeof(Rec);
+          if (!model_find(after, &bi, &ri)) {
+            EXPECT_EQ(blk_release(pool, reinterpret_cast<void*>(after)), -1) << step;
+          }
+        }
+      }
+      ASSERT_EQ(blk_block_count(pool), static_cast<int>(blocks.size())) << step;
+    }
+    Rec outside{};
+    EXPECT_EQ(blk_release(pool, &outside), -1);
+    blk_destroy(pool);
+  }
 }
 
 TEST(Lists, CountNthAndFindLink) {
