@@ -86,16 +86,6 @@ const PolyMemo::Result& cut(PolyMemo& memo, uint32_t a, uint32_t v) {
 // Fills of fewer voids are cut fast enough without keeping the cuts.
 constexpr size_t MEMO_VOIDS = 16;
 
-// The box poly_list_subtract reads: the polygon's own, which must be that
-// of its points for a cut to be kept by the points alone.
-bool box_is_its_own(const GeoPoly* p) {
-  if (!p->pts) return true;
-  if (!p->box) return false;
-  int32_t x1, y1, x2, y2;
-  pnt_list_box(p->pts, &x1, &y1, &x2, &y2);
-  return p->box->x1 == x1 && p->box->y1 == y1 && p->box->x2 == x2 && p->box->y2 == y2;
-}
-
 // The living pieces of one fill, with a grid over their boxes.
 struct Pieces {
   struct Piece {
@@ -108,6 +98,13 @@ struct Pieces {
   std::vector<uint32_t> seen;  // last void that found the piece
   std::vector<uint32_t> found;
 
+  // Empty again, keeping the room of the vectors and the grid's cells.
+  void clear() {
+    all.clear();
+    thin.clear();
+    seen.clear();
+    found.clear();
+  }
   void add(uint32_t shape, const PolyMemo& memo) {
     const uint32_t id = (uint32_t)all.size();
     all.push_back({shape, true});
@@ -139,20 +136,38 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   size_t void_count = 0;
   for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
   bool kept = poly_memo_kept() && void_count >= MEMO_VOIDS;
-  for (const PolyListNode* v = voids; v && kept; v = v->next) kept = box_is_its_own(v->poly);
-  for (const PolyListNode* p = *pieces; p && kept; p = p->next) kept = box_is_its_own(p->poly);
+  PolyMemo* kept_memo = kept ? &poly_memo_for(key) : nullptr;
+  // Every void and piece interned, its box checked in the same walk:
+  // poly_list_subtract reads the polygon's own box, which must be that of
+  // its points for a cut to be kept by the points alone (else the cut goes
+  // the reference way).
+  constexpr uint32_t NO_POINTS = UINT32_MAX;
+  std::vector<uint32_t> vids;
+  std::vector<const GeoPoly*> given;  // the pieces given, oldest (last in the list) first
+  std::vector<uint32_t> given_ids;
+  if (kept) {
+    kept_memo->begin();
+    vids.reserve(void_count);
+    for (const PolyListNode* v = voids; v && kept; v = v->next) {
+      bool own = true;
+      vids.push_back(v->poly->pts ? kept_memo->intern(v->poly, &own) : NO_POINTS);
+      kept = own;
+    }
+    for (const PolyListNode* p = *pieces; p; p = p->next) given.push_back(p->poly);
+    for (size_t i = given.size(); kept && i-- > 0;) {
+      bool own = true;
+      given_ids.push_back(kept_memo->intern(given[i], &own));
+      kept = own;
+    }
+  }
   if (!kept) {
     poly_list_free(last);
     return poly_list_subtract(voids, pieces, progress);
   }
 
-  PolyMemo& memo = poly_memo_for(key);
-  memo.begin();
-
-  // The pieces given, oldest (last in the list) first.
-  std::vector<const GeoPoly*> given;
-  for (const PolyListNode* p = *pieces; p; p = p->next) given.push_back(p->poly);
-  Pieces live;
+  PolyMemo& memo = *kept_memo;
+  static Pieces live;  // kept for the next fill
+  live.clear();
   MemoBox area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const GeoPoly* p : given)
     if (p->pts)
@@ -160,17 +175,16 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
               std::max(area.y2, p->box->y2)};
   if (area.x1 > area.x2) area = {0, 0, 0, 0};
   live.grid.reset(area.x1, area.y1, area.x2, area.y2, void_count);
-  for (size_t i = given.size(); i-- > 0;) live.add(memo.intern(given[i]), memo);
+  for (uint32_t id : given_ids) live.add(id, memo);
   poly_list_free(pieces);
 
   int status = 0;
   uint32_t mark = 0;
-  for (const PolyListNode* v = voids; v; v = v->next) {
+  for (const uint32_t vid : vids) {
     ++mark;
     for (uint32_t id : live.thin) live.all[id].alive = false;
     live.thin.clear();
-    if (!v->poly->pts) continue;
-    const uint32_t vid = memo.intern(v->poly);
+    if (vid == NO_POINTS) continue;
     live.meeting(memo.box(vid), mark, memo);
     for (uint32_t id : live.found) {
       if (progress) progress();
@@ -191,8 +205,10 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   while (PolyListNode* n = *last) {
     *last = n->next;
     n->next = nullptr;
-    if (n->poly && box_is_its_own(n->poly))
-      lent.emplace(memo.intern(n->poly), n);
+    bool own = false;
+    const uint32_t id = n->poly ? memo.intern(n->poly, &own) : 0;
+    if (own)
+      lent.emplace(id, n);
     else
       poly_list_node_free(n);
   }

@@ -980,8 +980,12 @@ bool log_replay(const void* seed) {
   g_void.current = nullptr;
   for (size_t i = 0; i < c.outlines.size(); ++i) {
     GeoPoly* poly = poly_new();
-    PntNode* tail = nullptr;
-    for (const OvPoint& p : c.outlines[i]) tail = pnt_list_insert(&poly->pts, tail, p.x, p.y);
+    // Linked as made: the list is built in order, no search for its end.
+    PntNode** next = &poly->pts;
+    for (const OvPoint& p : c.outlines[i]) {
+      *next = pnt_node_new(p.x, p.y);
+      next = &(*next)->next;
+    }
     const LBox& b = c.boxes[i];
     poly->box = box_new(b.x1, b.y1, b.x2, b.y2);
     g_void.current = poly_list_append(link, poly);
@@ -1664,7 +1668,7 @@ void void_list_drop_contained(PolyListNode** list) {
     rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
   }
   if (rx1 > rx2) return;
-  BoxGrid boxes, firsts;
+  static BoxGrid boxes, firsts;  // kept for the next list
   boxes.reset(rx1, ry1, rx2, ry2, n);
   firsts.reset(rx1, ry1, rx2, ry2, n);
   for (uint32_t i = 0; i < n; ++i) {

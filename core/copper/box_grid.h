@@ -15,7 +15,11 @@ class BoxGrid {
     n_ = std::clamp((int32_t)std::sqrt((double)expected), 1, 256);
     cw_ = ((int64_t)x2 - x1) / n_ + 1;
     ch_ = ((int64_t)y2 - y1) / n_ + 1;
-    cells_.assign((size_t)n_ * n_, {});
+    // The cells are emptied, not freed: a grid kept from use to use keeps
+    // their room.
+    const size_t cells = (size_t)n_ * n_;
+    if (cells_.size() < cells) cells_.resize(cells);
+    for (size_t i = 0; i < cells; ++i) cells_[i].clear();
     wide_.clear();
   }
   void add(uint32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -1,6 +1,7 @@
 #include "core/copper/poly_memo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "libs/graph/geo_objects.h"
 
@@ -13,18 +14,29 @@ void PolyMemo::release(Shape& s) {
   s = Shape{};
 }
 
+namespace {
+
+uint64_t hash_start(size_t n) { return 1469598103934665603ull ^ n; }
+uint64_t hash_step(uint64_t h, int32_t x, int32_t y) {
+  h ^= (uint64_t)(uint32_t)x << 32 | (uint32_t)y;
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ h >> 29;
+}
+
+}  // namespace
+
 uint32_t PolyMemo::intern(const OvPoint* p, size_t n) {
-  uint64_t h = 1469598103934665603ull ^ n;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= (uint64_t)(uint32_t)p[i].x << 32 | (uint32_t)p[i].y;
-    h *= 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
+  uint64_t h = hash_start(n);
+  for (size_t i = 0; i < n; ++i) h = hash_step(h, p[i].x, p[i].y);
+  return intern_hashed(p, n, h);
+}
+
+uint32_t PolyMemo::intern_hashed(const OvPoint* p, size_t n, uint64_t h) {
   std::vector<uint32_t>& same = by_hash_[h];
   for (uint32_t id : same) {
     Shape& s = shapes_[id];
-    if (s.pts.size() == n &&
-        std::equal(p, p + n, s.pts.begin(), [](OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; })) {
+    static_assert(sizeof(OvPoint) == 2 * sizeof(int32_t), "points compared as bytes");
+    if (s.pts.size() == n && (n == 0 || std::memcmp(p, s.pts.data(), n * sizeof(OvPoint)) == 0)) {
       s.used = stamp_;
       return id;
     }
@@ -54,6 +66,23 @@ uint32_t PolyMemo::intern(const GeoPoly* poly) {
   scratch_.clear();
   for (const PntNode* p = poly->pts; p; p = p->next) scratch_.push_back({p->x, p->y});
   return intern(scratch_.data(), scratch_.size());
+}
+
+uint32_t PolyMemo::intern(const GeoPoly* poly, bool* own) {
+  // One walk: the points, their hash (the count comes last, as the hash
+  // starts from it) and their box, started as pnt_list_box starts.
+  scratch_.clear();
+  uint64_t h = 0;
+  int32_t x1 = GEO_EXTENT, y1 = GEO_EXTENT, x2 = -GEO_EXTENT, y2 = -GEO_EXTENT;
+  for (const PntNode* p = poly->pts; p; p = p->next) {
+    scratch_.push_back({p->x, p->y});
+    x1 = std::min(x1, p->x), y1 = std::min(y1, p->y), x2 = std::max(x2, p->x), y2 = std::max(y2, p->y);
+  }
+  h = hash_start(scratch_.size());
+  for (const OvPoint& p : scratch_) h = hash_step(h, p.x, p.y);
+  const GeoBox* b = poly->box;
+  *own = !poly->pts || (b && b->x1 == x1 && b->y1 == y1 && b->x2 == x2 && b->y2 == y2);
+  return intern_hashed(scratch_.data(), scratch_.size(), h);
 }
 
 OvRingIndex* PolyMemo::index(uint32_t id) {

@@ -41,6 +41,9 @@ class PolyMemo {
 
   uint32_t intern(const OvPoint* p, size_t n);
   uint32_t intern(const GeoPoly* poly);
+  // As intern(poly), and *own tells whether the polygon's box is that of its
+  // points (true without points): one walk of the points for both.
+  uint32_t intern(const GeoPoly* poly, bool* own);
   const std::vector<OvPoint>& points(uint32_t id) const { return shapes_[id].pts; }
   const MemoBox& box(uint32_t id) const { return shapes_[id].box; }
   // The outline prepared for cutting (ov_index_new), made once; may be null.
@@ -70,6 +73,7 @@ class PolyMemo {
     uint32_t used = 0;
   };
   static void release(Shape& s);
+  uint32_t intern_hashed(const OvPoint* p, size_t n, uint64_t h);
 
   uint32_t stamp_ = 0;
   std::vector<Shape> shapes_;

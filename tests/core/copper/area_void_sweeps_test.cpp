@@ -169,6 +169,38 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
     ASSERT_EQ(trc_unlink(border), 1);
     trc_elem_free(border);
     expect_same_fills(what + ", trace across the border deleted");
+    // A pin deleted, a via and a trace given the area's net, clearances
+    // changed and back, an outline element across the area.
+    PadHandle* pin = pad_insert(12 * MM, 3 * MM, some_comp(), 2, PIN, 0, 0, 0, 1, PAD_PIN_VIA);
+    ASSERT_NE(pin, nullptr);
+    PadHandle* kept_pin = pad_handle_copy(pad_handle_alloc(), pin);
+    via = pad_insert(8 * MM, 12 * MM, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA);
+    ASSERT_NE(via, nullptr);
+    kept_via = pad_handle_copy(pad_handle_alloc(), via);
+    expect_same_fills(what + ", pin and via added");
+    ASSERT_EQ(pad_unlink(kept_pin), 1);
+    pad_handle_free(kept_pin);
+    expect_same_fills(what + ", pin deleted");
+    pad_set_net(kept_via, 1, kept_via->rec->layers);
+    pad_handle_free(kept_via);
+    expect_same_fills(what + ", via given the area's net");
+    t = trc_insert(13 * MM, 9 * MM, 17 * MM, 9 * MM, 1, 2, TRACE, 0);
+    ASSERT_NE(t, nullptr);
+    TrcHandle* other = trc_handle_copy(trc_handle_alloc(), t);
+    expect_same_fills(what + ", trace of another net added");
+    ASSERT_EQ(trc_unlink(other), 1);
+    trc_elem_free(other);
+    ASSERT_NE(trc_insert(13 * MM, 9 * MM, 17 * MM, 9 * MM, 1, 1, TRACE, 0), nullptr);
+    expect_same_fills(what + ", trace given the area's net");
+    for (int32_t c : {230000, 200000}) {
+      tec_set_trace_clearance(TRACE, c);
+      expect_same_fills(what + ", trace clearance " + std::to_string(c));
+    }
+    tec_trace_table()->outline_clearance = 300000;
+    ASSERT_NE(trc_insert(4 * MM, 17 * MM, 16 * MM, 17 * MM, TRC_LAYER_OUTLINE, 0xFFFE, 33, 0), nullptr);
+    expect_same_fills(what + ", outline element added");
+    tec_trace_table()->outline_clearance = 0;
+    trc_layer_clear(TRC_LAYER_OUTLINE);
     clear_board();
   }
 }
@@ -179,9 +211,9 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
 // clearance changed and changed back; on the second board, with a board
 // outline cut-out inside the area, an outline element added. After every
 // edit the voiding that takes the clusters kept from the area's last
-// voiding must give the voids of a voiding from nothing (and every few
-// edits the fills of refills from nothing), and most clusters must have
-// been kept.
+// voiding must give the voids of a voiding from nothing, the refills that
+// take the kept clusters and cuts the fills of refills from nothing, and
+// most clusters must have been kept.
 TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEdit) {
   struct Board {
     uint32_t seed;
@@ -279,7 +311,7 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
       EXPECT_TRUE(with_kept == anew) << what << ": " << with_kept.size() << " voids, " << anew.size() << " anew";
       total_kept += kept;
       total_made += made;
-      if (step % 6 == 5) expect_same_fills(what);
+      expect_same_fills(what);
     }
     tec_trace_table()->outline_clearance = 0;
     if (cut_out) trc_layer_clear(TRC_LAYER_OUTLINE);  // the clearing below leaves layer 33
