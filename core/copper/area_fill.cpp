@@ -129,6 +129,26 @@ struct Pieces {
   }
 };
 
+// Shapes interned in about the order of a list of the last computation:
+// each polygon is tried on the shape after the last one found in it.
+struct Guesses {
+  PolyMemo& memo;
+  const std::vector<uint32_t>& order;
+  std::vector<uint32_t> at;  // shape -> place in order + 1 (0: none)
+  size_t next = 0;
+  Guesses(PolyMemo& m, const std::vector<uint32_t>& o) : memo(m), order(o) {
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (order[i] >= at.size()) at.resize(order[i] + 1, 0);
+      at[order[i]] = (uint32_t)i + 1;
+    }
+  }
+  uint32_t intern(const GeoPoly* poly, bool* own) {
+    const uint32_t id = memo.intern_like(poly, next < order.size() ? order[next] : UINT32_MAX, own);
+    if (id < at.size() && at[id]) next = at[id];
+    return id;
+  }
+};
+
 }  // namespace
 
 int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
@@ -148,9 +168,12 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   if (kept) {
     kept_memo->begin();
     vids.reserve(void_count);
+    // Most voids are those of the last fill, in the same order: each is
+    // tried first on the one after the last void found again.
+    Guesses guess(*kept_memo, kept_memo->last_in);
     for (const PolyListNode* v = voids; v && kept; v = v->next) {
       bool own = true;
-      vids.push_back(v->poly->pts ? kept_memo->intern(v->poly, &own) : NO_POINTS);
+      vids.push_back(v->poly->pts ? guess.intern(v->poly, &own) : NO_POINTS);
       kept = own;
     }
     for (const PolyListNode* p = *pieces; p; p = p->next) given.push_back(p->poly);
@@ -202,11 +225,12 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   // Newest first, as the list runs; a piece of the last fill with the same
   // points (and so the same box) serves again.
   std::unordered_multimap<uint32_t, PolyListNode*> lent;
+  Guesses guess(memo, memo.last_out);
   while (PolyListNode* n = *last) {
     *last = n->next;
     n->next = nullptr;
     bool own = false;
-    const uint32_t id = n->poly ? memo.intern(n->poly, &own) : 0;
+    const uint32_t id = n->poly ? guess.intern(n->poly, &own) : 0;
     if (own)
       lent.emplace(id, n);
     else
@@ -225,6 +249,12 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
     *pieces = n;
   }
   for (auto& [id, n] : lent) poly_list_node_free(n);
+  memo.last_in.clear();
+  for (uint32_t vid : vids)
+    if (vid != NO_POINTS) memo.last_in.push_back(vid);
+  memo.last_out.clear();
+  for (size_t i = live.all.size(); i-- > 0;)
+    if (live.all[i].alive) memo.last_out.push_back(live.all[i].shape);
   memo.end();
   return status;
 }

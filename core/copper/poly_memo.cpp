@@ -85,6 +85,28 @@ uint32_t PolyMemo::intern(const GeoPoly* poly, bool* own) {
   return intern_hashed(scratch_.data(), scratch_.size(), h);
 }
 
+uint32_t PolyMemo::intern_like(const GeoPoly* poly, uint32_t guess, bool* own) {
+  if (guess < shapes_.size() && shapes_[guess].live) {
+    Shape& s = shapes_[guess];
+    const OvPoint* q = s.pts.data();
+    const OvPoint* end = q + s.pts.size();
+    const PntNode* p = poly->pts;
+    for (; p && q != end; p = p->next, ++q)
+      if (p->x != q->x || p->y != q->y) break;
+    // The box of the points is the shape's; pnt_list_box gives it as well
+    // within the extent it starts from.
+    const MemoBox& b = s.box;
+    if (!p && q == end &&
+        (!poly->pts || (b.x1 >= -GEO_EXTENT && b.y1 >= -GEO_EXTENT && b.x2 <= GEO_EXTENT && b.y2 <= GEO_EXTENT))) {
+      const GeoBox* g = poly->box;
+      *own = !poly->pts || (g && g->x1 == b.x1 && g->y1 == b.y1 && g->x2 == b.x2 && g->y2 == b.y2);
+      s.used = stamp_;
+      return guess;
+    }
+  }
+  return intern(poly, own);
+}
+
 OvRingIndex* PolyMemo::index(uint32_t id) {
   Shape& s = shapes_[id];
   if (!s.indexed) {

@@ -44,6 +44,12 @@ class PolyMemo {
   // As intern(poly), and *own tells whether the polygon's box is that of its
   // points (true without points): one walk of the points for both.
   uint32_t intern(const GeoPoly* poly, bool* own);
+  // As intern(poly, own), trying first whether the points are those of
+  // shape guess (point by point: no hash, no copy).
+  uint32_t intern_like(const GeoPoly* poly, uint32_t guess, bool* own);
+  // The shapes of the last computation's inputs and outputs in list order,
+  // for its caller's guesses (they go with the memo).
+  std::vector<uint32_t> last_in, last_out;
   const std::vector<OvPoint>& points(uint32_t id) const { return shapes_[id].pts; }
   const MemoBox& box(uint32_t id) const { return shapes_[id].box; }
   // The outline prepared for cutting (ov_index_new), made once; may be null.
