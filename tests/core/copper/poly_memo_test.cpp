@@ -3,11 +3,16 @@
 // and the same answer whether its box is that of its points.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/copper/area_fill.h"
 #include "core/copper/poly_memo.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/poly_clip.h"
+#include "tests/support/geo_helpers.h"
 
 namespace {
 
@@ -75,6 +80,66 @@ TEST(PolyMemoInternLike, GivesWhatInterningGives) {
     poly_free(given);
     memo.end();
   }
+}
+
+using Outlines = std::vector<std::vector<std::pair<int32_t, int32_t>>>;
+Outlines outlines(const PolyListNode* l) {
+  Outlines out;
+  for (; l; l = l->next) {
+    out.emplace_back();
+    for (const PntNode* p = l->poly->pts; p; p = p->next) out.back().push_back({p->x, p->y});
+  }
+  return out;
+}
+
+// The cut with kept results gives poly_list_subtract's pieces, also when a
+// void's or the piece's box is not that of its points (then it is the
+// subtraction itself), on the first fill and on refills that take the last
+// fill's order and pieces after voids were moved, added and taken away.
+TEST(AreaFillCut, GivesTheSubtractionsPiecesWhateverTheBoxes) {
+  enum Spoil { NOTHING, VOID_BOX, VOID_NO_BOX, PIECE_BOX };
+  for (Spoil spoil : {NOTHING, VOID_BOX, VOID_NO_BOX, PIECE_BOX}) {
+    std::mt19937 rng(7 + spoil);
+    auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+    std::vector<std::array<int32_t, 4>> boxes;
+    for (int k = 0; k < 40; ++k) {
+      const int32_t x = pick(10000), y = pick(10000), w = 100 + pick(900), h = 100 + pick(900);
+      boxes.push_back({x, y, x + w, y + h});
+    }
+    const int key = 0;
+    PolyListNode* last = nullptr;
+    for (int round = 0; round < 4; ++round) {
+      const std::string what = "spoil " + std::to_string(spoil) + ", round " + std::to_string(round);
+      if (round > 0) {  // one void moved, one added, one taken away
+        boxes[(size_t)pick(40)][0] += 37;
+        boxes.push_back({pick(10000), pick(10000), 10500, 10500});
+        boxes.erase(boxes.begin() + pick((int32_t)boxes.size()));
+      }
+      PolyListNode *voids = nullptr, *fill = nullptr, *ref = nullptr;
+      for (const auto& b : boxes) poly_list_append(&voids, square(b[0], b[1], b[2], b[3]));
+      if (spoil == VOID_BOX || spoil == VOID_NO_BOX) {
+        GeoPoly* v = voids->next->next->poly;
+        if (spoil == VOID_BOX)
+          box_set(v->box, v->box->x1, v->box->y1, v->box->x1 + 1, v->box->y1 + 1);  // misses pieces
+        else
+          box_free(v->box), v->box = nullptr;
+      }
+      poly_list_push(&fill, square(-100, -100, 11000, 11000));
+      poly_list_push(&ref, poly_copy(fill->poly));
+      if (spoil == PIECE_BOX)
+        for (PolyListNode* p : {fill, ref}) box_set(p->poly->box, -100, -100, 5000, 11000);
+      ASSERT_EQ(area_fill_cut(&key, voids, &fill, nullptr, &last), poly_list_subtract(voids, &ref, nullptr))
+          << what;
+      EXPECT_EQ(last, nullptr) << what;
+      EXPECT_GT(outlines(fill).size(), 1u) << what;
+      EXPECT_TRUE(outlines(fill) == outlines(ref)) << what;
+      last = fill;
+      poly_list_free(&voids);
+      poly_list_free(&ref);
+    }
+    poly_list_free(&last);
+  }
+  poly_memo_forget();
 }
 
 }  // namespace
