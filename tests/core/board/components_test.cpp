@@ -82,6 +82,23 @@ TEST_F(Components, ListKeepsNaturalDesignatorOrder) {
   EXPECT_EQ(cmp_last()->next, nullptr);
 }
 
+// The last designator's key is kept between links; a designator changed in
+// place must not be sorted by its former key.
+TEST_F(Components, ListOrderFollowsADesignatorChangedInPlace) {
+  ShapeRec* s = make_shape("E", {});
+  place("R5", s);
+  std::strcpy(cmp_last()->refdes, "R9");
+  place("R7", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"R7", "R9"}));
+  std::strcpy(cmp_last()->refdes, "R3");
+  place("R4", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"R7", "R3", "R4"}));
+  place("R10", s);
+  place("R10", s);
+  place("Q1", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"Q1", "R7", "R3", "R4", "R10", "R10"}));
+}
+
 TEST_F(Components, CreationBoundsNamesAndNeedsAShape) {
   EXPECT_EQ(place("R1", nullptr), nullptr);
   EXPECT_EQ(cmp_first(), nullptr);
