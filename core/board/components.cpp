@@ -29,6 +29,15 @@ struct Components {
 
 constexpr int64_t kFar = 9000000000000000000LL;
 
+// The sort key of the designator last appended: components read in
+// designator order each compare with the one before, whose key was made
+// the step before. Good while that designator reads the same.
+struct LastKey {
+  bool set = false;
+  char refdes[CMP_NAME_LEN + 1] = {};
+  char key[64] = {};
+} g_last_key;
+
 int order(const void* element, const void* node) {
   return cmp_refdes_compare(static_cast<const CompRec*>(element), static_cast<const CompRec*>(node));
 }
@@ -126,13 +135,25 @@ CompRec* cmp_create(int32_t x, int32_t y, int16_t rotation, const char* refdes, 
 
 void cmp_list_link(CompRec* comp) {
   comp->next = nullptr;
-  if (g_cmp.last && cmp_refdes_compare(g_cmp.last, comp) <= 0) {
-    g_cmp.last->next = comp;
-    g_cmp.last = comp;
-  } else {
-    list_insert_sorted(reinterpret_cast<void**>(&g_cmp.head), comp, order);
-    if (!g_cmp.last) g_cmp.last = comp;
+  if (g_cmp.last) {
+    // As cmp_refdes_compare(last, comp) <= 0, the last one's key kept.
+    char key[64];
+    cmp_refdes_key(comp->refdes, key, sizeof key);
+    if (!g_last_key.set || std::strncmp(g_last_key.refdes, g_cmp.last->refdes, sizeof g_last_key.refdes) != 0) {
+      cmp_refdes_key(g_cmp.last->refdes, g_last_key.key, sizeof g_last_key.key);
+      std::memcpy(g_last_key.refdes, g_cmp.last->refdes, sizeof g_last_key.refdes);
+      g_last_key.set = true;
+    }
+    if (std::strcmp(g_last_key.key, key) <= 0) {
+      g_cmp.last->next = comp;
+      g_cmp.last = comp;
+      std::memcpy(g_last_key.refdes, comp->refdes, sizeof g_last_key.refdes);
+      std::memcpy(g_last_key.key, key, sizeof key);
+      return;
+    }
   }
+  list_insert_sorted(reinterpret_cast<void**>(&g_cmp.head), comp, order);
+  if (!g_cmp.last) g_cmp.last = comp;
 }
 
 void cmp_list_insert(CompRec* comp, int32_t x, int32_t y) {

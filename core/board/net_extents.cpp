@@ -34,13 +34,17 @@ int empty_net(NetRec* n, uint16_t, void*) {
   return 0;
 }
 
+// The points pad_of_pin finds, read without making a handle for each.
 int add_pins(CompRec* c) {
   int32_t n = c->shape ? c->shape->pad_count : 0;
   for (int32_t i = 0; i < n; ++i) {
-    PadHandle* h = pad_of_pin(c, i);
-    if (!h) continue;
-    net_extent_add(h->rec->net, h->x, h->y);
-    pad_handle_free(h);
+    int32_t dx, dy;
+    if (!shp_pad_pos(c->shape, i, c->rotation, &dx, &dy)) continue;
+    const int32_t x = c->x + dx, y = c->y + dy;
+    const PadRec* rec = pad_rec_at(x, y);
+    // Another pin at the place (an earlier pad, another component) is not this one.
+    if (!rec || rec->comp != c || rec->pin != i) continue;
+    net_extent_add(rec->net, x, y);
   }
   return 1;
 }

@@ -278,6 +278,8 @@ PadHandle* pad_get_at(int32_t x, int32_t y) {
 
 int pad_exists_at(int32_t x, int32_t y) { return pnt2d_find(g_pad.root, x, y) ? 1 : 0; }
 
+PadRec* pad_rec_at(int32_t x, int32_t y) { return static_cast<PadRec*>(pnt2d_find_data(g_pad.root, x, y)); }
+
 PadHandle* pad_find_nearest(int32_t x, int32_t y, int32_t distance, int32_t layer) {
   NearestSearch saved = g_near;
   g_near = NearestSearch{x, y, int64_t{distance} * distance, GEO_NONE, nullptr};

@@ -101,6 +101,8 @@ void pad_record_free(PadRec* rec);
 // ---- lookups (new handles for the caller to free, or null) ----
 PadHandle* pad_get_at(int32_t x, int32_t y);
 int pad_exists_at(int32_t x, int32_t y);
+// The record of the point at (x, y), or null; no handle is made.
+PadRec* pad_rec_at(int32_t x, int32_t y);
 // The nearest point within distance with copper on the layer (0 any).
 PadHandle* pad_find_nearest(int32_t x, int32_t y, int32_t distance, int32_t layer);
 // The pin or via whose pad copper on the layer contains (x, y); only the

@@ -88,6 +88,17 @@ TrcList* list_of(int32_t layer, TrcKind kind) {
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].list[i] : nullptr;
 }
 
+// Tree of a straight kind within its layer, -1 for the other kinds.
+inline int straight_of(TrcKind kind) {
+  switch (kind) {
+    case TRC_HORZ: return 0;
+    case TRC_VERT: return 1;
+    case TRC_DIAG_UP: return 2;
+    case TRC_DIAG_DOWN: return 3;
+    default: return -1;
+  }
+}
+
 TrcKind base_kind(const TrcHandle* h) { return static_cast<TrcKind>(h->kind & ~TRC_UNLINKED); }
 
 // ---- use counts ----
@@ -485,20 +496,24 @@ TrcHandle* trc_insert(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t la
 
 TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, int32_t layer, uint32_t net,
                            uint8_t code, uint8_t flags) {
-  CNODE** root = trc_tree_root(layer, kind);
-  if (!root) return nullptr;
+  // The design file's reader comes here for every straight element: the
+  // tree is found once, the journal only called when there is one.
+  const int ti = straight_of(kind);
+  if (!layer_ok(layer) || ti < 0) return nullptr;
+  TrcTree& tree = g_trc.layer[layer].tree[ti];
   int32_t start = s1 < s2 ? s1 : s2;
   TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
-  *root = enter2d(*root, rec, key, start);
+  tree.root = enter2d(tree.root, rec, key, start);
   if (!pnt2d_insert_ok()) {
     blk_release(g_trc.lines, rec);
     return nullptr;
   }
-  pidx_insert(&g_trc.layer[layer].tree[trc_straight_index(kind)].index, key, start, rec);
+  pidx_insert(&tree.index, key, start, rec);
   count_code(code);
-  note_extent(layer, kind, start, rec->end);
+  const int64_t len = int64_t{rec->end} - start;
+  if (len > tree.extent) tree.extent = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
   note_routed(layer, kind, key, start, rec);
-  journal(true, kind, layer, key, start, rec);
+  if (g_journal) journal(true, kind, layer, key, start, rec);
   return fill_insert(kind, layer, key, start, rec);
 }
 
@@ -765,15 +780,7 @@ uint32_t trc_code_count(int code) { return code >= 0 && code < kCodes ? g_trc.co
 
 // ---- access for the searches ----
 
-int trc_straight_index(TrcKind kind) {
-  switch (kind) {
-    case TRC_HORZ: return 0;
-    case TRC_VERT: return 1;
-    case TRC_DIAG_UP: return 2;
-    case TRC_DIAG_DOWN: return 3;
-    default: return -1;
-  }
-}
+int trc_straight_index(TrcKind kind) { return straight_of(kind); }
 
 CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);

@@ -11,6 +11,8 @@ namespace {
 
 // Node size on the 32-bit platform the block sizes were chosen for.
 constexpr int32_t kNodeBytes32 = 20;
+// Deeper than any AVL tree of 2^32 nodes can be.
+constexpr int32_t kMaxDepth = 64;
 
 struct NodeTreeState {
   BlkPool* pool = nullptr;              // the CNODE pool, null before core start
@@ -37,6 +39,7 @@ struct NodeTreeState {
   CNODE* last_column = nullptr;
   uint64_t last_changes = 0;
   bool cursors = true;                  // cursors may step (off: always search)
+  bool recursive_insert = false;        // avl_insert recurses as it used to (tests)
 };
 NodeTreeState g;
 
@@ -131,6 +134,43 @@ CNODE* insert_at(CNODE* t, CNODE* node, bool* grew) {
   t = rebalance(t, &rotated);
   *grew = !rotated && sub_grew && t->balance != 0;
   return t;
+}
+
+// The same insert as insert_at without the recursion: the path down is
+// kept, and the balances are mended bottom-up only as far as the subtree
+// grew, rotating where the recursion would. The trees come out node for
+// node as insert_at leaves them.
+CNODE* insert_iter(CNODE* root, CNODE* node) {
+  CNODE* path[kMaxDepth];
+  bool went_left[kMaxDepth];
+  int32_t depth = 0;
+  const int32_t key = node->key;
+  for (CNODE* t = root; t;) {
+    if (key == t->key) {
+      g.insert_dup = t;
+      g.insert_ok = 0;
+      return root;
+    }
+    path[depth] = t;
+    went_left[depth] = key < t->key;
+    t = went_left[depth] ? t->left : t->right;
+    ++depth;
+  }
+  node->balance = 0;
+  if (depth == 0) return node;
+  (went_left[depth - 1] ? path[depth - 1]->left : path[depth - 1]->right) = node;
+  for (int32_t i = depth - 1; i >= 0; --i) {
+    CNODE* t = path[i];
+    t->balance = static_cast<int16_t>(t->balance + (went_left[i] ? -1 : 1));
+    if (t->balance == 0) break;  // no taller: nothing above changes
+    if (t->balance == 1 || t->balance == -1) continue;
+    bool rotated = false;
+    CNODE* top = rebalance(t, &rotated);
+    if (i == 0) return top;
+    (went_left[i - 1] ? path[i - 1]->left : path[i - 1]->right) = top;
+    break;  // a rotation after an insert restores the old height
+  }
+  return root;
 }
 
 // Moves the in-order successor of t into t's place (the nodes move, their
@@ -301,8 +341,15 @@ CNODE* avl_insert(CNODE* root, CNODE* node) {
   g.insert_ok = 1;
   g.insert_dup = nullptr;
   ++g.changes;
+  if (!g.recursive_insert) return insert_iter(root, node);
   bool grew = false;
   return insert_at(root, node, &grew);
+}
+
+bool avl_recursive_insert(bool on) {
+  bool old = g.recursive_insert;
+  g.recursive_insert = on;
+  return old;
 }
 
 int avl_insert_ok() {

@@ -71,6 +71,22 @@ struct PointRows {
   int32_t place_hint = 0;     // and its place there
 };
 
+PointIndexLeaves::~PointIndexLeaves() { free_all(); }
+PointIndexLeaves::PointIndexLeaves(PointIndexLeaves&& o) noexcept : std::vector<PointIndexLeaf*>(std::move(o)) {
+  o.clear();
+}
+PointIndexLeaves& PointIndexLeaves::operator=(PointIndexLeaves&& o) noexcept {
+  if (this != &o) {
+    free_all();
+    std::vector<PointIndexLeaf*>::swap(o);
+  }
+  return *this;
+}
+void PointIndexLeaves::free_all() {
+  for (PointIndexLeaf* leaf : *this) delete leaf;
+  clear();
+}
+
 PointIndex::PointIndex() = default;
 PointIndex::~PointIndex() = default;
 PointIndex::PointIndex(PointIndex&&) noexcept = default;
@@ -268,6 +284,7 @@ bool row_at(const PointIndex& ix, size_t l, int32_t i, int32_t row) {
 }
 
 void drop_leaf(PointIndex& ix, size_t l) {
+  delete ix.leaves[l];
   ix.leaves.erase(ix.leaves.begin() + static_cast<std::ptrdiff_t>(l));
   ix.first.erase(ix.first.begin() + static_cast<std::ptrdiff_t>(l));
 }
@@ -336,10 +353,10 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   const int64_t key = pkey(row, cell);
   ++ix->changes;
   if (ix->leaves.empty()) {
-    ix->leaves.push_back(std::make_unique<PointIndexLeaf>());
+    ix->leaves.push_back(new PointIndexLeaf());
     ix->first.push_back(key);
   }
-  PointIndexLeaf* last = ix->leaves.back().get();
+  PointIndexLeaf* last = ix->leaves.back();
   if (last->n > 0 && last->n < kLeafCap && key > last->key[last->n - 1]) {  // after every point: appended
     if (row_of(last->key[last->n - 1]) != row) ++ix->rows;
     last->key[last->n] = key;
@@ -349,7 +366,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
     return true;
   }
   size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for(*ix, key));
-  PointIndexLeaf* leaf = ix->leaves[l].get();
+  PointIndexLeaf* leaf = ix->leaves[l];
   int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
   if (i < leaf->n && leaf->key[i] == key) {
     *old = leaf->data[i];
@@ -360,28 +377,28 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   // Past the end of a full leaf: a new leaf, so that points coming in key
   // order (a design being read) fill their leaves.
   if (leaf->n == kLeafCap && i == kLeafCap) {
-    auto upper = std::make_unique<PointIndexLeaf>();
+    auto* upper = new PointIndexLeaf();
     upper->n = 1;
     upper->key[0] = key;
     upper->data[0] = data;
     ix->first.insert(ix->first.begin() + static_cast<std::ptrdiff_t>(l + 1), key);
-    ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), std::move(upper));
+    ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), upper);
     ++ix->count;
     return true;
   }
   if (leaf->n == kLeafCap) {  // split in halves
-    auto upper = std::make_unique<PointIndexLeaf>();
+    auto* upper = new PointIndexLeaf();
     constexpr int32_t half = kLeafCap / 2;
     upper->n = kLeafCap - half;
     std::memcpy(upper->key, leaf->key + half, sizeof(int64_t) * static_cast<size_t>(upper->n));
     std::memcpy(upper->data, leaf->data + half, sizeof(void*) * static_cast<size_t>(upper->n));
     leaf->n = half;
     ix->first.insert(ix->first.begin() + static_cast<std::ptrdiff_t>(l + 1), upper->key[0]);
-    ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), std::move(upper));
+    ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), upper);
     if (i > half) {
       ++l;
       i -= half;
-      leaf = ix->leaves[l].get();
+      leaf = ix->leaves[l];
     }
   }
   std::memmove(leaf->key + i + 1, leaf->key + i, sizeof(int64_t) * static_cast<size_t>(leaf->n - i));
@@ -423,7 +440,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
 void pidx_clear(PointIndex* ix) {
   ix->grid.reset();
   ix->row_table.reset();
-  ix->leaves.clear();
+  ix->leaves.free_all();
   ix->first.clear();
   ix->count = 0;
   ix->rows = 0;
@@ -456,7 +473,7 @@ int pidx_walk_window(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
     // Back over the points outside the cells one by one while the rows are
     // short; after a run of them, a search to the last point of the
     // window's cells in the row (past them) or in the rows below (before).
-    const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+    const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)];
     const uint32_t width = static_cast<uint32_t>(end) - static_cast<uint32_t>(start);
     int32_t i = p.i, run = 0;
     int64_t k = leaf->key[i];
@@ -632,7 +649,7 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
     const int64_t kend = pkey(row, end);
     Pos p = row_first(*ix, *t, j, pkey(row, start));
     if (p.leaf < 0) continue;
-    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();;) {
+    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)];;) {
       const int64_t k = leaf->key[p.i];
       if (k > kend) break;
       const int32_t c = cell_of(k);
@@ -645,7 +662,7 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
       if (r == 2) break;
       if (++p.i == leaf->n) {
         if (++p.leaf == leaves) break;
-        leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+        leaf = ix->leaves[static_cast<size_t>(p.leaf)];
         p.i = 0;
       }
     }
@@ -679,13 +696,13 @@ bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
     const int64_t kend = pkey(row, end);
     Pos p = row_first(*ix, *t, j, pkey(row, start));
     if (p.leaf < 0) continue;
-    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();;) {
+    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)];;) {
       const int64_t k = leaf->key[p.i];
       if (k > kend) break;
       out->push_back(PidxPoint{row, cell_of(k), leaf->data[p.i]});
       if (++p.i == leaf->n) {
         if (++p.leaf == leaves) break;
-        leaf = ix->leaves[static_cast<size_t>(p.leaf)].get();
+        leaf = ix->leaves[static_cast<size_t>(p.leaf)];
         p.i = 0;
       }
     }

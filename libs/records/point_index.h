@@ -29,9 +29,21 @@ struct PidxPoint {
   void* data;
 };
 
+// The leaves, owned: plain pointers, so that a leaf put in among
+// thousands moves the others as one block of memory.
+struct PointIndexLeaves : std::vector<PointIndexLeaf*> {
+  PointIndexLeaves() = default;
+  ~PointIndexLeaves();
+  PointIndexLeaves(const PointIndexLeaves&) = delete;
+  PointIndexLeaves& operator=(const PointIndexLeaves&) = delete;
+  PointIndexLeaves(PointIndexLeaves&& o) noexcept;
+  PointIndexLeaves& operator=(PointIndexLeaves&& o) noexcept;
+  void free_all();  // deletes every leaf and empties the list
+};
+
 struct PointIndex {
   std::vector<int64_t> first;                         // smallest key of each leaf
-  std::vector<std::unique_ptr<PointIndexLeaf>> leaves;  // the points, in key order
+  PointIndexLeaves leaves;                            // the points, in key order
   uint64_t changes = 0;                               // inserts and erases so far
   int64_t count = 0;                                  // points held
   int64_t rows = 0;                                   // distinct rows among them

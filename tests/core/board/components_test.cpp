@@ -82,6 +82,23 @@ TEST_F(Components, ListKeepsNaturalDesignatorOrder) {
   EXPECT_EQ(cmp_last()->next, nullptr);
 }
 
+// The last designator's key is kept between links; a designator changed in
+// place must not be sorted by its former key.
+TEST_F(Components, ListOrderFollowsADesignatorChangedInPlace) {
+  ShapeRec* s = make_shape("E", {});
+  place("R5", s);
+  std::strcpy(cmp_last()->refdes, "R9");
+  place("R7", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"R7", "R9"}));
+  std::strcpy(cmp_last()->refdes, "R3");
+  place("R4", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"R7", "R3", "R4"}));
+  place("R10", s);
+  place("R10", s);
+  place("Q1", s);
+  EXPECT_EQ(refs(), (std::vector<std::string>{"Q1", "R7", "R3", "R4", "R10", "R10"}));
+}
+
 TEST_F(Components, CreationBoundsNamesAndNeedsAShape) {
   EXPECT_EQ(place("R1", nullptr), nullptr);
   EXPECT_EQ(cmp_first(), nullptr);
@@ -348,3 +365,69 @@ TEST_F(ShapeReload, ComponentsFollowOnlyAShapeReadWithoutError) {
 }
 
 }  // namespace
+
+namespace {
+// Every net's box as pad_of_pin finds each component's pins.
+struct Extent {
+  int32_t min_x, min_y, max_x, max_y;
+  int64_t sum_x, sum_y;
+  int32_t pins;
+  bool operator==(const Extent&) const = default;
+};
+std::vector<Extent> g_ref;
+int ref_pins(CompRec* c) {
+  for (int32_t i = 0; i < c->shape->pad_count; ++i) {
+    PadHandle* h = pad_of_pin(c, i);
+    if (!h) continue;
+    if (h->rec->net != NET_NONE) {
+      Extent& e = g_ref[h->rec->net];
+      if (e.pins == 0) e = Extent{h->x, h->y, h->x, h->y, 0, 0, 0};
+      e = Extent{std::min(e.min_x, h->x), std::min(e.min_y, h->y), std::max(e.max_x, h->x), std::max(e.max_y, h->y),
+                 e.sum_x + h->x, e.sum_y + h->y, e.pins + 1};
+    }
+    pad_handle_free(h);
+  }
+  return 1;
+}
+}  // namespace
+
+// The recomputation reads the pins without handles; it must count what
+// pad_of_pin finds, not a pin of another component or a via at the place.
+TEST_F(Components, ExtentRecalcCountsThePinsPadOfPinFinds) {
+  std::vector<uint16_t> nets;
+  for (const char* name : {"A", "B", "C"}) nets.push_back(net_create(name, 0));
+  ShapeRec* row = make_shape("ROW", {{"1", 0, 0}, {"2", 1000, 0}, {"3", 2000, 0}, {"4", 2000, 0}});
+  ASSERT_NE(pad_insert(3000, 5000, nullptr, nets[0], 240, 0, 0, 0, 1, 0), nullptr);  // a via at U3's pin 1
+  struct Place {
+    const char* ref;
+    int32_t x, y;
+    int16_t rot;
+  };
+  const Place places[] = {{"U1", 0, 0, 0}, {"U2", 1000, 0, 0}, {"U3", 2000, 5000, 0}, {"U4", 500, 3000, 5760},
+                          {"U5", -4000, -2000, 11520}};
+  int k = 0;
+  for (const Place& p : places) {
+    CompRec* c = place(p.ref, row, p.x, p.y, p.rot);
+    ASSERT_NE(c, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+      if (PadHandle* h = pad_of_pin(c, i)) {
+        h->rec->net = k % 4 == 3 ? NET_NONE : nets[static_cast<size_t>(k % 4)];
+        ++k;
+        pad_handle_free(h);
+      }
+  }
+  net_extent_recalc();
+  g_ref.assign(static_cast<size_t>(nets.back()) + 1, Extent{});
+  cmp_walk(ref_pins);
+  for (uint16_t n : nets) {
+    SCOPED_TRACE(n);
+    const NetRec* r = Fndnnet(n);
+    ASSERT_NE(r, nullptr);
+    const Extent& e = g_ref[n];
+    EXPECT_GT(e.pins, 0);
+    EXPECT_EQ(r->pin_count, e.pins);
+    EXPECT_EQ(r->sum_x, e.sum_x);
+    EXPECT_EQ(r->sum_y, e.sum_y);
+    EXPECT_EQ((Extent{r->min_x, r->min_y, r->max_x, r->max_y, r->sum_x, r->sum_y, r->pin_count}), e);
+  }
+}

@@ -340,3 +340,144 @@ TEST_F(NodeTree, DeferredFreeKeepsRemovedNodesDuringAWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tree node for node in pre-order: key, balance and which children
+// there are, so that two trees compare equal only when their shapes do.
+void shape_of(const CNODE* t, std::vector<int64_t>* out) {
+  if (!t) {
+    out->push_back(INT64_MIN);
+    return;
+  }
+  out->push_back(t->key);
+  out->push_back(t->balance);
+  shape_of(t->left, out);
+  shape_of(t->right, out);
+}
+
+// Point-tree columns with their y trees' shapes, in x order.
+void point_shape_of(const CNODE* t, std::vector<int64_t>* out) {
+  if (!t) return;
+  point_shape_of(t->left, out);
+  out->push_back(t->key);
+  shape_of(static_cast<const CNODE*>(t->data), out);
+  point_shape_of(t->right, out);
+}
+
+struct InsertOrder {
+  const char* name;
+  std::vector<int32_t> (*keys)();
+};
+
+std::vector<int32_t> shuffled_with_repeats() {
+  std::mt19937 rng(777);
+  std::uniform_int_distribution<int32_t> d(-300, 300);
+  std::vector<int32_t> v;
+  for (int i = 0; i < 900; ++i) v.push_back(d(rng));
+  return v;
+}
+std::vector<int32_t> ascending() {
+  std::vector<int32_t> v;
+  for (int32_t k = 0; k < 700; ++k) v.push_back(k * 3 - 1000);
+  return v;
+}
+std::vector<int32_t> descending() {
+  std::vector<int32_t> v = ascending();
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+// Rising runs from alternating ends, as the runs of a design file fill a
+// tree whose keys interleave.
+std::vector<int32_t> rising_runs() {
+  std::vector<int32_t> v;
+  for (int32_t run = 0; run < 30; ++run)
+    for (int32_t k = 0; k < 25; ++k) v.push_back((run % 2 ? 10000 : -10000) + run * 13 + k * 400);
+  return v;
+}
+std::vector<int32_t> limits() {
+  return {INT32_MAX, INT32_MIN, 0, -1, 1, INT32_MAX - 1, INT32_MIN + 1, INT32_MAX, INT32_MIN, 0, 5, -5, 3, -3};
+}
+
+const InsertOrder kOrders[] = {
+    {"shuffled with repeats", shuffled_with_repeats},
+    {"ascending", ascending},
+    {"descending", descending},
+    {"rising runs", rising_runs},
+    {"limits", limits},
+};
+
+// Inserts keys with the recursive or the iterative insert, deleting every
+// seventh key again after it went in; records what each insert reported.
+CNODE* build(const std::vector<int32_t>& keys, bool recursive, std::vector<int64_t>* reports) {
+  const bool old = avl_recursive_insert(recursive);
+  CNODE* root = nullptr;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    CNODE* n = cnode_alloc();
+    n->key = keys[i];
+    root = avl_insert(root, n);
+    reports->push_back(avl_insert_ok());
+    if (!avl_insert_ok()) {
+      reports->push_back(avl_insert_dup()->key);
+      reports->push_back(avl_insert_dup() == avl_find(root, keys[i]));
+      cnode_free(n);
+    }
+    if (i % 7 == 6) root = avl_delete(root, keys[i - 3]);
+  }
+  avl_recursive_insert(old);
+  return root;
+}
+
+}  // namespace
+
+TEST_F(NodeTree, IterativeInsertBuildsTheRecursiveInsertsTrees) {
+  for (const InsertOrder& order : kOrders) {
+    SCOPED_TRACE(order.name);
+    const std::vector<int32_t> keys = order.keys();
+    std::vector<int64_t> reports_a, reports_b, shape_a, shape_b;
+    CNODE* a = build(keys, true, &reports_a);
+    CNODE* b = build(keys, false, &reports_b);
+    expect_avl(b);
+    shape_of(a, &shape_a);
+    shape_of(b, &shape_b);
+    EXPECT_EQ(reports_a, reports_b);
+    EXPECT_EQ(shape_a, shape_b);
+    g_seen.clear();
+    avl_walk(a, record_key);
+    std::vector<int32_t> walk_a = g_seen;
+    g_seen.clear();
+    avl_walk(b, record_key);
+    EXPECT_EQ(walk_a, g_seen);
+    avl_free_tree(a);
+    avl_free_tree(b);
+  }
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, PointTreesAreTheSameWithEitherInsert) {
+  // Columns as a design file fills them: runs of one x with rising y, and
+  // points of many columns in turn, some places twice.
+  std::mt19937 rng(4242);
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int32_t x = 0; x < 20; ++x)
+    for (int32_t y = 0; y < 40; ++y) points.push_back({x * 1000, y * 50 - 900});
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 25; ++x) points.push_back({x * 999 + 7, y * 60});
+  std::uniform_int_distribution<int32_t> d(-40, 40);
+  for (int i = 0; i < 600; ++i) points.push_back({d(rng), d(rng)});
+  std::vector<int64_t> shapes[2], oks[2];
+  for (int way = 0; way < 2; ++way) {
+    const bool old = avl_recursive_insert(way == 0);
+    CNODE* root = nullptr;
+    for (const auto& [x, y] : points) {
+      root = enter2d(root, nullptr, x, y);
+      oks[way].push_back(pnt2d_insert_ok());
+    }
+    avl_recursive_insert(old);
+    point_shape_of(root, &shapes[way]);
+    root = pnt2d_free_all(root, nullptr);
+  }
+  EXPECT_EQ(oks[0], oks[1]);
+  EXPECT_EQ(shapes[0], shapes[1]);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
