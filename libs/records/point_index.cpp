@@ -620,6 +620,22 @@ Pos row_first(const PointIndex& ix, PointRows& t, int32_t j, int64_t key) {
   return l + 1 < leaves ? Pos{l + 1, 0} : kNone;
 }
 
+// Steps over the keys from p on, up to kend, across leaves; f(key, data)
+// answering false stops (before the leaves are read again).
+template <class F>
+void keys_up_to(const PointIndex& ix, Pos p, int64_t kend, F&& f) {
+  const auto leaves = static_cast<int32_t>(ix.leaves.size());
+  for (const PointIndexLeaf* leaf = ix.leaves[static_cast<size_t>(p.leaf)];;) {
+    const int64_t k = leaf->key[p.i];
+    if (k > kend || !f(k, leaf->data[p.i])) return;
+    if (++p.i == leaf->n) {
+      if (++p.leaf == leaves) return;
+      leaf = ix.leaves[static_cast<size_t>(p.leaf)];
+      p.i = 0;
+    }
+  }
+}
+
 }  // namespace
 
 int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
@@ -642,30 +658,26 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
       j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
     if (j >= 0) t->row_hint = j;
   }
-  const auto leaves = static_cast<int32_t>(ix->leaves.size());
   const uint64_t seen = ix->changes;
   for (; j >= 0 && rows[j] >= lo; --j) {
     const int32_t row = rows[j];
-    const int64_t kend = pkey(row, end);
-    Pos p = row_first(*ix, *t, j, pkey(row, start));
+    const Pos p = row_first(*ix, *t, j, pkey(row, start));
     if (p.leaf < 0) continue;
-    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)];;) {
-      const int64_t k = leaf->key[p.i];
-      if (k > kend) break;
+    int done = -1;  // the walk's answer, once it ends inside the row
+    keys_up_to(*ix, p, pkey(row, end), [&](int64_t k, void* data) {
       const int32_t c = cell_of(k);
-      const int r = visit(row, c, leaf->data[p.i]);
-      if (r == 1) return 0;
-      if (ix->changes != seen) {  // the table and the leaves may be stale: on by key
-        if (r != 2 && c < end && !pidx_walk_window(ix, row, row, c + 1, end, visit)) return 0;
-        return row > lo ? pidx_walk_window(ix, lo, row - 1, start, end, visit) : 1;
+      const int r = visit(row, c, data);
+      if (r == 1) {
+        done = 0;
+      } else if (ix->changes != seen) {  // the table and the leaves may be stale: on by key
+        if (r != 2 && c < end && !pidx_walk_window(ix, row, row, c + 1, end, visit))
+          done = 0;
+        else
+          done = row > lo ? pidx_walk_window(ix, lo, row - 1, start, end, visit) : 1;
       }
-      if (r == 2) break;
-      if (++p.i == leaf->n) {
-        if (++p.leaf == leaves) break;
-        leaf = ix->leaves[static_cast<size_t>(p.leaf)];
-        p.i = 0;
-      }
-    }
+      return done < 0 && r != 2;
+    });
+    if (done >= 0) return done;
   }
   return 1;
 }
@@ -678,7 +690,6 @@ bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
   if (lo > hi || start > end) return true;
   const auto n = static_cast<int32_t>(t->row.size());
   const int32_t* rows = t->row.data();
-  const auto leaves = static_cast<int32_t>(ix->leaves.size());
   // The first row not below lo: mostly the one the last such search found, or a neighbour.
   auto first_not_below = [&](int32_t k) { return k <= n && (k == n || rows[k] >= lo) && (k == 0 || rows[k - 1] < lo); };
   int32_t j = t->first_hint <= n ? t->first_hint : n;
@@ -693,19 +704,12 @@ bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
   }
   for (; j < n && rows[j] <= hi; ++j) {
     const int32_t row = rows[j];
-    const int64_t kend = pkey(row, end);
-    Pos p = row_first(*ix, *t, j, pkey(row, start));
+    const Pos p = row_first(*ix, *t, j, pkey(row, start));
     if (p.leaf < 0) continue;
-    for (const PointIndexLeaf* leaf = ix->leaves[static_cast<size_t>(p.leaf)];;) {
-      const int64_t k = leaf->key[p.i];
-      if (k > kend) break;
-      out->push_back(PidxPoint{row, cell_of(k), leaf->data[p.i]});
-      if (++p.i == leaf->n) {
-        if (++p.leaf == leaves) break;
-        leaf = ix->leaves[static_cast<size_t>(p.leaf)];
-        p.i = 0;
-      }
-    }
+    keys_up_to(*ix, p, pkey(row, end), [&](int64_t k, void* data) {
+      out->push_back(PidxPoint{row, cell_of(k), data});
+      return true;
+    });
   }
   return true;
 }
