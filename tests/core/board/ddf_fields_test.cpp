@@ -111,6 +111,18 @@ TEST_F(DdfField, NumbersMustParseCompletely) {
   }
 }
 
+// A run of fields read in one call (fast) or one field at a time, ending
+// where the run's end separator comes.
+int read_run(ScanStream* s, DdfFieldSpec* run, int count, bool fast) {
+  if (fast) return ddf_read_fields(s, run, count);
+  int r = 0;
+  for (int i = 0; i < count && r == 0; ++i) {
+    r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
+    if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
+  }
+  return r;
+}
+
 // Fields cut in the buffer, alone or in runs, read as those read one by one
 // character by character: the same results, values, separators and lines,
 // on random records with CR LF and LF line ends, in text and binary mode.
@@ -152,14 +164,7 @@ TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
           for (int i = 0; i < count; ++i)
             run[i] = {out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
                       steps() % 3 == 0 ? ';' : 0};
-          if (fast) {
-            r = ddf_read_fields(s, run, count);
-          } else {
-            for (int i = 0; i < count && r == 0; ++i) {
-              r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
-              if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
-            }
-          }
+          r = read_run(s, run, count, fast);
         }
         runs[fast].push_back(std::to_string(r) + ":" + std::string(&out[0][0], sizeof out) + ":" +
                              std::to_string(ddf_last_separator()) + ":" + std::to_string(scan_line_number(s)) + ":" +
@@ -206,15 +211,7 @@ TEST_F(DdfField, NumbersOfEveryLengthReadAsCharacterLoop) {
         for (int i = 0; i < count; ++i)
           run[i] = {&out[i], seps[steps() % std::size(seps)], types[steps() % std::size(types)],
                     steps() % 4 == 0 ? ';' : 0};
-        int r = 0;
-        if (fast) {
-          r = ddf_read_fields(s, run, count);
-        } else {
-          for (int i = 0; i < count && r == 0; ++i) {
-            r = ddf_read_field(s, run[i].dst, run[i].separators, run[i].type, 0);
-            if (r == 0 && run[i].ends_run && ddf_last_separator() == run[i].ends_run) break;
-          }
-        }
+        const int r = read_run(s, run, count, fast);
         std::string line = std::to_string(r);
         for (int32_t v : out) line += " " + std::to_string(v);
         runs[fast].push_back(line + ":" + std::to_string(ddf_last_separator()) + ":" +
