@@ -19,6 +19,7 @@
 #include "libs/graph/poly_overlay.h"
 #include "libs/graph/point_queries.h"
 #include "libs/graph/stroke_font.h"
+#include "libs/graph/wide_math.h"
 
 #include <algorithm>
 #include <array>
@@ -498,10 +499,9 @@ struct LBox {
   int32_t x1, y1, x2, y2;
 };
 bool lbox_meet(const LBox& a, const LBox& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
-int32_t sat32(int64_t v) { return (int32_t)(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
-  return {sat32(int64_t{std::min(x1, x2)} - d), sat32(int64_t{std::min(y1, y2)} - d), sat32(int64_t{std::max(x1, x2)} + d),
-          sat32(int64_t{std::max(y1, y2)} + d)};
+  return {geo_sat32(int64_t{std::min(x1, x2)} - d), geo_sat32(int64_t{std::min(y1, y2)} - d),
+          geo_sat32(int64_t{std::max(x1, x2)} + d), geo_sat32(int64_t{std::max(y1, y2)} + d)};
 }
 
 enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };

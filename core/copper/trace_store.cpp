@@ -13,6 +13,7 @@
 #include "core/route/route_services.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/wide_math.h"
 #include "libs/records/node_tree.h"
 #include "libs/records/point_index.h"
 #include "libs/records/record_pool.h"
@@ -603,16 +604,16 @@ void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, int64_t ylo, int64_
     return;
   }
   const VectorIndex& index = list->index;
-  auto to32 = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
   const size_t first = out->size();
   PidxScratch scratch;
   std::vector<PidxPoint>& pts = scratch.points();
-  if (pidx_grid_points(&index.by_x, to32(lo - index.span), to32(hi), to32(ylo - index.yspan), to32(yhi), &pts)) {
+  if (pidx_grid_points(&index.by_x, geo_sat32(lo - index.span), geo_sat32(hi), geo_sat32(ylo - index.yspan),
+                       geo_sat32(yhi), &pts)) {
     for (const PidxPoint& p : pts) out->push_back(static_cast<TrcListRec*>(p.data));
   } else {
     static std::vector<void*> found;
     found.clear();
-    pidx_rows(&index.by_x, to32(lo - index.span), to32(hi), &found);
+    pidx_rows(&index.by_x, geo_sat32(lo - index.span), geo_sat32(hi), &found);
     for (void* r : found) out->push_back(static_cast<TrcListRec*>(r));
   }
   std::sort(out->begin() + static_cast<std::ptrdiff_t>(first), out->end(), [](TrcListRec* a, TrcListRec* b) {
