@@ -9,8 +9,9 @@
 // at 200k). The table after the run gives the growth and the ratio, and the
 // elements each query visits: the same at every size, but for the
 // any-angle segment sweep, which offers every vector of its layer whatever
-// its place; SegmentSweepTrees sweeps the same segments over the straight
-// kinds only.
+// its place; SegmentSweepNear is the same sweep offering only the vectors
+// within its distance (trc_sweep_reach, as the checks and the connection
+// searches ask for it), SegmentSweepTrees the straight kinds only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -185,7 +186,8 @@ void BM_PointLookup(benchmark::State& state) {
 }
 
 // A 1-inch segment swept with 10 mil: diagonal and any-angle forms.
-void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds) {
+// reach >= 0: trc_sweep_reach, offering the vectors that near only.
+void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds, int64_t reach = -1) {
   build(static_cast<int>(state.range(0)));
   Timer timer{state, name};
   Queries q;
@@ -194,12 +196,13 @@ void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds) {
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     int32_t dy = (i++ & 1) ? 1000 * kMil : 400 * kMil;
-    trc_sweep(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, kinds, count_trace);
+    trc_sweep_reach(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, kinds, reach, count_trace);
   }
   report(state);
 }
 
 void BM_SegmentSweep(benchmark::State& state) { segment_sweep(state, "SegmentSweep", TRC_ALL); }
+void BM_SegmentSweepNear(benchmark::State& state) { segment_sweep(state, "SegmentSweepNear", TRC_ALL, 10 * kMil); }
 void BM_SegmentSweepTrees(benchmark::State& state) { segment_sweep(state, "SegmentSweepTrees", TRC_STRAIGHT); }
 
 // The router's strips: traces and pins ahead of a 1-inch horizontal segment.
@@ -234,6 +237,7 @@ BENCHMARK(BM_FullScan)->SIZES;
 BENCHMARK(BM_WindowQuery)->SIZES;
 BENCHMARK(BM_PointLookup)->SIZES;
 BENCHMARK(BM_SegmentSweep)->SIZES;
+BENCHMARK(BM_SegmentSweepNear)->SIZES;
 BENCHMARK(BM_SegmentSweepTrees)->SIZES;
 BENCHMARK(BM_StripScan)->SIZES;
 

@@ -144,6 +144,24 @@ int32_t outline_clearance() {
   return t ? t->outline_clearance : 0;
 }
 
+// How far from an any-angle element e the pair test (obj_clearance_test)
+// can find another element, connected or too close, whatever codes are in
+// use: any code's width and clearance is bounded by the table's largest
+// (codes past the outline read 0). -1 for any other element, whose sweeps
+// offer nothing beyond their distance anyway.
+int64_t vector_pair_reach(const TrcHandle* e) {
+  if (kind_of(e) != TRC_VECTOR) return -1;
+  auto mag = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
+  int64_t w = 0, c = 0;
+  for (int k = 0; k <= 33; ++k) {
+    w = std::max(w, mag(trc_code_width(static_cast<uint8_t>(k))));
+    c = std::max(c, mag(trc_code_clearance(static_cast<uint8_t>(k))));
+  }
+  // Apart: the larger clearance and half the two widths; connected: under
+  // the two widths. The pair distance is that of a point of each box.
+  return std::max(c, mag(trc_elem_clearance(e))) + mag(trc_elem_width(e)) + w + 4;
+}
+
 // The point of the element nearest to (x, y) (an area: the point itself).
 void nearest_on_elem(const TrcHandle* h, int32_t& x, int32_t& y) {
   if (is_area(h)) return;
@@ -666,7 +684,8 @@ ElemQuery query_of(const TrcHandle* element) {
 
 void sweep_traces_at(const TrcHandle* element, const ElemQuery& q) {
   const int32_t dist = (trc_elem_width(element) + 1) / 2 + (max_trace_width() + 1) / 2;
-  trc_sweep(q.x1, q.y1, q.x2, q.y2, q.mode, dist, element->layer, TRC_ALL, trace_contact_visit);
+  trc_sweep_reach(q.x1, q.y1, q.x2, q.y2, q.mode, dist, element->layer, TRC_ALL, vector_pair_reach(element),
+                  trace_contact_visit);
 }
 
 void search_pads_at(const TrcHandle* element, const ElemQuery& q) {
@@ -936,7 +955,8 @@ int32_t trc_check_others(const TrcHandle* e) {
   if (!g_conn.stop) {
     g_conn.ctx.found = 0;
     dist = half + (max_trace_width() + 1) / 2 + max_trace_clearance();
-    trc_sweep(x1, y1, x2, y2, mode, dist, e->layer, drc_is_running() ? TRC_ALL : TRC_TRACES, trc_trc_visit);
+    trc_sweep_reach(x1, y1, x2, y2, mode, dist, e->layer, drc_is_running() ? TRC_ALL : TRC_TRACES,
+                    vector_pair_reach(e), trc_trc_visit);
     debug_log_char('T');
     if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_TRACES;
   }
@@ -947,7 +967,7 @@ int32_t trc_check_others(const TrcHandle* e) {
     g_conn.ctx.outline = 1;
     debug_log_char('B');
     dist = umax(outline_clearance(), clr) + half;
-    trc_sweep(x1, y1, x2, y2, mode, dist, TRC_LAYER_OUTLINE, TRC_TRACES, trc_trc_visit);
+    trc_sweep_reach(x1, y1, x2, y2, mode, dist, TRC_LAYER_OUTLINE, TRC_TRACES, vector_pair_reach(e), trc_trc_visit);
     debug_log_char('X');
     if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_OUTLINE;
   }

@@ -59,13 +59,28 @@ struct RatState {
   RatEndMap<size_t> chain_ends;                      // end position -> index in chain_made
   std::vector<std::pair<size_t, int>> chain_visited;  // ends marked while an end moves
   std::vector<int32_t> planes;                       // the net's power-plane layers
+  // The pins the seed walk took, by net in walk order: a net's seed records
+  // are made when its turn comes, beside the records the nets before it
+  // gave back, instead of all at the start scattered in walk order.
+  struct SeedPin {
+    uint32_t net;
+    uint64_t pos;
+    PadRec* rec;
+  };
+  std::vector<SeedPin> seed_pins;     // in walk order
+  std::vector<SeedPin> seeds_by_net;  // grouped by net
+  std::vector<uint32_t> seed_begin, seed_end;            // a net's run in seeds_by_net
+  // Points looked up for the net being built, its seeds to begin with: its
+  // few pins are asked for again and again, and the tree's path to each
+  // lies all over memory.
+  RatEndMap<PadRec*> pad_memo;
   TmrTimer* timer;         // elapsed-time display
   int64_t timer_start;     // its start (wall clock seconds)
   int32_t timer_col;       // its column on the status line
   int64_t timer_shown;     // seconds last shown
 };
 
-RatState g_rat = {nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
+RatState g_rat = {nullptr, 1, 0, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, nullptr, 0, 0, -1};
 
 uint64_t pos_key(int32_t x, int32_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -123,9 +138,20 @@ void insert_sorted(RatConn** head, RatConn* c) {
 // The pin or via at the point in *out, a handle on the caller's stack (none
 // taken from the handle pool); false when there is none.
 bool pad_at(int32_t x, int32_t y, PadHandle* out) {
-  CNODE** root = pad_tree_root();
-  auto* rec = root ? static_cast<PadRec*>(pnt2d_find_data(*root, x, y)) : nullptr;
-  if (!rec) return false;
+  // A build changes no point, so what it looked up stays true for the net.
+  const bool memo = g_rat.building != 0;
+  PadRec* rec = nullptr;
+  if (memo)
+    g_rat.pad_memo.each(pos_key(x, y), [&](PadRec* r) {
+      rec = r;
+      return false;
+    });
+  if (!rec) {
+    CNODE** root = pad_tree_root();
+    rec = root ? static_cast<PadRec*>(pnt2d_find_data(*root, x, y)) : nullptr;
+    if (!rec) return false;
+    if (memo) g_rat.pad_memo.insert(pos_key(x, y), rec);
+  }
   *out = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};
   return true;
 }
@@ -366,10 +392,51 @@ int seed_visit(PadHandle* p) {
     return 0;
   }
   ++g_rat.counts.pins_taken;
-  RatConn* c = conn_new(p->x, p->y);
-  c->next = n->connections;
-  n->connections = c;
+  g_rat.seed_pins.push_back({r->net, pos_key(p->x, p->y), r});
   return 0;
+}
+
+// Groups the walked pins by net, keeping the walk order within each net.
+void seeds_group() {
+  std::vector<uint32_t>& begin = g_rat.seed_begin;
+  std::vector<uint32_t>& end = g_rat.seed_end;
+  uint32_t top = 0;
+  for (const auto& p : g_rat.seed_pins) top = p.net > top ? p.net : top;
+  begin.assign(top + 2, 0);
+  for (const auto& p : g_rat.seed_pins) ++begin[p.net + 1];
+  for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
+  end = begin;
+  g_rat.seeds_by_net.resize(g_rat.seed_pins.size());
+  for (const auto& p : g_rat.seed_pins) g_rat.seeds_by_net[end[p.net]++] = p;
+  g_rat.seed_pins.clear();
+}
+
+// Pushes the net's walked pins onto list as seed records, in walk order, as
+// the walk would have pushed them; the net has none left afterwards. With
+// memo the pins go into the point memo too.
+RatConn* seeds_take(uint32_t net, RatConn* list, bool memo) {
+  if (net + 1 >= g_rat.seed_begin.size()) return list;
+  for (uint32_t i = g_rat.seed_begin[net]; i < g_rat.seed_end[net]; ++i) {
+    const uint64_t pos = g_rat.seeds_by_net[i].pos;
+    if (memo) g_rat.pad_memo.insert(pos, g_rat.seeds_by_net[i].rec);
+    RatConn* c = conn_new(static_cast<int32_t>(pos >> 32), static_cast<int32_t>(static_cast<uint32_t>(pos)));
+    c->next = list;
+    list = c;
+  }
+  g_rat.seed_end[net] = g_rat.seed_begin[net];
+  return list;
+}
+
+// The seeds of the nets the build did not take up go onto their lists, where
+// the walk would have left them.
+void seeds_leave() {
+  for (uint32_t net = 0; net + 1 < g_rat.seed_begin.size(); ++net) {
+    if (g_rat.seed_end[net] == g_rat.seed_begin[net]) continue;
+    if (NetRec* n = Fndnnet(static_cast<int32_t>(net))) n->connections = seeds_take(net, n->connections, false);
+  }
+  g_rat.seed_begin.clear();
+  g_rat.seed_end.clear();
+  g_rat.seeds_by_net.clear();
 }
 
 // The nearest other pin or via of the net (Manhattan distance, another
@@ -542,6 +609,7 @@ RatConn* net_connect(RatConn* seeds, uint32_t net) {
     clear_marks();
   }
   g_rat.accepted.clear();
+  g_rat.pad_memo.clear();
   return result;
 }
 
@@ -623,12 +691,15 @@ int32_t rat_build(uint32_t net) {
   g_rat.counts.pins_left_out = g_rat.counts.pins_taken = g_rat.counts.vias = 0;
   if (net == NET_ALL) g_rat.stale = 1;
   g_build.net = net;
+  g_rat.seed_pins.clear();
   walk_pads(seed_visit, 0, 0);
+  seeds_group();
 
   const uint32_t first = net < NET_ALL ? net : 0;
   const uint32_t last = net < NET_ALL ? net : net_next_number();
   for (uint32_t n = first; n <= last && n < NET_ALL; ++n) {
     if (user_break_peek()) {
+      seeds_leave();
       rat_free(net);
       clear_marks();
       g_rat.building = 0;
@@ -637,7 +708,10 @@ int32_t rat_build(uint32_t net) {
       return 0;
     }
     NetRec* rec = Fndnnet(static_cast<int32_t>(n));
-    if (!rec || !rec->connections) continue;
+    if (!rec) continue;
+    g_rat.pad_memo.clear();
+    rec->connections = seeds_take(n, rec->connections, true);
+    if (!rec->connections) continue;
     if (rt_filter_mode() == 2 && !(rec->net_class & RT_NET_SELECTED)) continue;
     RatConn* seeds = rec->connections;
     rec->connections = nullptr;
@@ -650,6 +724,7 @@ int32_t rat_build(uint32_t net) {
     g_rat.base = class_base(rec->net_class);
     rec->connections = net_connect(seeds, n);
   }
+  seeds_leave();
   g_rat.building = 0;
   trc_walk(0, TRC_AREA, merge_split_visit);
   return 1;

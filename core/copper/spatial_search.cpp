@@ -49,6 +49,8 @@ struct SweepCtx {
   int64_t umin, umax;      // rotated window: u = x - y
   int64_t vmin, vmax;      //                 v = x + y
   int64_t bx1, by1, bx2, by2;  // board box containing the rotated window
+  int64_t reach;           // general form: offer the vectors this near only (< 0 all)
+  int64_t sx1, sy1, sx2, sy2;  // the query segment's box (after sweep_setup)
 };
 
 // One running plain walk.
@@ -366,7 +368,21 @@ void sweep_diagonal_form(SweepCtx& c, uint8_t kinds) {
 void sweep_general_form(SweepCtx& c, uint8_t kinds) {
   sweep_window_form(c, kinds & (TRC_HORZ | TRC_VERT), false);
   sweep_rotated_trees(c, kinds);
-  sweep_all_lists(c, kinds, TRC_VECTOR);
+  if (c.reach < 0) {
+    sweep_all_lists(c, kinds, TRC_VECTOR);
+  } else if (!c.stop && (kinds & TRC_VECTOR)) {
+    // The caller's visitor leaves alone what lies farther than reach, so the
+    // vectors whose boxes stay apart from the grown box are not offered.
+    const int64_t x1 = c.sx1 - c.reach, x2 = c.sx2 + c.reach, y1 = c.sy1 - c.reach, y2 = c.sy2 + c.reach;
+    walk_vectors_near(
+        c.layer, x1, x2, y1, y2,
+        [&](TrcListRec* r) {
+          auto* v = static_cast<TrcVectorRec*>(r);
+          return !((v->x1 < x1 && v->x2 < x1) || (v->x1 > x2 && v->x2 > x2) || (v->y1 < y1 && v->y2 < y1) ||
+                   (v->y1 > y2 && v->y2 > y2));
+        },
+        [&](TrcListRec* r) { return sweep_list_visit(c, TRC_VECTOR, r); });
+  }
   sweep_all_lists(c, kinds, TRC_ARC);
 }
 
@@ -459,11 +475,12 @@ void prefetch_point(int32_t x, int32_t y, int32_t layer) {
   }
 }
 
+// reach: as trc_sweep_reach.
 TrcHandle* run_finder(FindCtx& f, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance, int32_t layer,
-                      uint8_t kinds, TrcVisitor visit) {
+                      uint8_t kinds, TrcVisitor visit, int64_t reach = -1) {
   Nest<FindCtx> nest(g_search.find, &f);
   if (x1 == x2 && y1 == y2 && (kinds & TRC_STRAIGHT)) prefetch_point(x1, y1, layer);
-  trc_sweep(x1, y1, x2, y2, SWEEP_SEGMENT, distance, layer, kinds, visit);
+  trc_sweep_reach(x1, y1, x2, y2, SWEEP_SEGMENT, distance, layer, kinds, reach, visit);
   return f.hit;
 }
 
@@ -562,6 +579,7 @@ int sweep_setup(SweepCtx& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     dx = abs64(bx - ax);
     dy = abs64(by - ay);
   }
+  c.sx1 = min64(ax, bx), c.sx2 = max64(ax, bx), c.sy1 = min64(ay, by), c.sy2 = max64(ay, by);
   c.left = clamp64(min64(ax, bx) - d, kWork);
   c.right = clamp64(max64(ax, bx) + d, kWork);
   c.bottom = clamp64(min64(ay, by) - d, kWork);
@@ -622,8 +640,23 @@ bool nothing_to_sweep(const TrcLayerView& v, uint8_t kinds) {
 }
 }  // namespace
 
+namespace {
+bool g_sweep_reach = true;  // trc_sweep_reach offers only the vectors within reach
+}
+
+bool trc_sweep_reach_enable(bool on) {
+  const bool old = g_sweep_reach;
+  g_sweep_reach = on;
+  return old;
+}
+
 void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
                uint8_t kinds, TrcVisitor visitor) {
+  trc_sweep_reach(x1, y1, x2, y2, mode, distance, layer, kinds, -1, visitor);
+}
+
+void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+                     uint8_t kinds, int64_t reach, TrcVisitor visitor) {
   const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
   if (first < 1 || last > TRC_LAYERS) return;
   // The view points at the live trees and lists, so one taken here serves.
@@ -631,6 +664,7 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
   if (first == last && nothing_to_sweep(one, kinds)) return;
   SweepCtx c{};
   c.visitor = visitor;
+  c.reach = g_sweep_reach ? reach : -1;
   Nest<SweepCtx> nest(g_search.sweep, &c);
   const int form = sweep_setup(c, x1, y1, x2, y2, mode, distance);
   for (int32_t l = first; l <= last; ++l) {
@@ -675,6 +709,7 @@ void trc_sweep_routed(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t ki
   }
   SweepCtx c{};
   c.visitor = visitor;
+  c.reach = -1;
   Nest<SweepCtx> nest(g_search.sweep, &c);
   sweep_setup(c, x1, y1, x2, y2, SWEEP_WINDOW, 0);  // always the window form
   for (int32_t l = 1; l <= lay_count() && l <= TRC_LAYERS; ++l) {
@@ -769,7 +804,9 @@ TrcHandle* trc_find_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   FindCtx f = finder(x1, y1, distance);
   f.x2 = x2;
   f.y2 = y2;
-  return run_finder(f, x1, y1, x2, y2, distance, layer, kinds, on_segment_visit);
+  // An element is kept only with both points within the distance of it,
+  // measured to a point of its box.
+  return run_finder(f, x1, y1, x2, y2, distance, layer, kinds, on_segment_visit, abs64(distance) + 2);
 }
 
 TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t distance,

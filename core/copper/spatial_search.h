@@ -35,6 +35,17 @@ inline constexpr int32_t SWEEP_WINDOW = 1;   // a window given by two corners
 // increasing order) that lie within distance of the query.
 void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
                uint8_t kinds, TrcVisitor visitor);
+// trc_sweep for a visitor that does nothing with (and answers 0 for) every
+// vector farther than reach from the query segment: in the general form (a
+// segment neither axis-parallel nor at 45 degrees), which offers every
+// vector of the layer, only the vectors whose box comes within reach of the
+// segment's box are offered, from the layer's index, in list order. The
+// other forms, and reach < 0, are trc_sweep's.
+void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+                     uint8_t kinds, int64_t reach, TrcVisitor visitor);
+// Off: trc_sweep_reach offers every vector as trc_sweep does (the tests
+// compare both ways). Returns the old setting.
+bool trc_sweep_reach_enable(bool on);
 // trc_sweep of a window on every layer over the straight elements of the
 // kinds that carry TRC_FLAG_ROUTED only, from the store's index of them:
 // the visits, their order and the visitor results' effects are those of

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/board/net_table.h"
 #include "core/copper/net_highlight.h"
 #include "core/copper/ratsnest.h"
+#include "core/copper/spatial_search.h"
 #include "core/copper/reports.h"
 #include "core/services.h"
 #include "tests/core/copper/checks_fixture.h"
@@ -136,6 +138,137 @@ TEST_F(Drc, LongColumnsCheckAndConnectAsThroughTheTrees) {
   EXPECT_NE(indexed.find("Errors in layer"), std::string::npos);
   EXPECT_NE(indexed.find("VIA X"), std::string::npos);
   EXPECT_EQ(indexed, walked);
+}
+
+// Any-angle elements among others: the searches that offer only the
+// vectors within what their pair tests can reach (the check of an element,
+// of a line not yet laid with a code no element uses, the contacts of an
+// element, the element on a segment) find what the sweep over every vector
+// finds, in the same order. Among them vectors of the outline's code,
+// wider than any code in use, and outline vectors.
+TEST_F(Drc, AnyAngleElementsCheckAndConnectAsOverEveryVector) {
+  constexpr uint8_t kWide = 3;      // clearance 400: used by no element
+  constexpr uint8_t kOutline = 33;  // the outline's code, width 300 here
+  tec_set_trace_width(kWide, 30);
+  tec_set_trace_clearance(kWide, 400);
+  tec_trace_table()->outline_width = 300;
+  tec_trace_table()->outline_clearance = 60;
+  uint64_t seed = 48;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  // A segment neither axis-parallel nor at 45 degrees.
+  auto slant = [&](int32_t x, int32_t y, int32_t len, int32_t out[4]) {
+    int32_t dx = 1 + next(len), dy = next(2 * len + 1) - len;
+    if (dy == 0 || dy == dx || dy == -dx) dy = dx / 3 + 1;
+    if (dy == dx || dy == -dx) dy += 1;
+    out[0] = x, out[1] = y, out[2] = x + dx, out[3] = y + dy;
+  };
+  std::vector<uint16_t> nets;
+  for (int i = 0; i < 12; ++i) nets.push_back(net_create(("A" + std::to_string(i)).c_str(), kCode10));
+  for (size_t i = 0; i < nets.size(); ++i) {  // a zigzag of vectors between two pins
+    int32_t x = 2000 + static_cast<int32_t>(i % 4) * 15000, y = 2000 + static_cast<int32_t>(i / 4) * 15000;
+    pin(x, y, nets[i]);
+    for (int k = 0; k < 5; ++k) {
+      const int32_t nx = x + 1500 + next(400), ny = y + (k % 2 ? -1 : 1) * (300 + next(700));
+      trace(x, y, nx, ny, nets[i], k % 2 ? kCode40 : kCode10);
+      x = nx, y = ny;
+    }
+    pin(x, y, nets[i]);
+    pin(x + 3000, y + 4000, nets[i]);  // left unconnected
+  }
+  for (int k = 0; k < 160; ++k) {  // strays of every net, now and then of the outline's code
+    int32_t v[4];
+    slant(next(60000), next(45000), 3000, v);
+    trace(v[0], v[1], v[2], v[3], nets[static_cast<size_t>(next(12))], k % 9 == 0 ? kOutline : kCode10);
+  }
+  for (int k = 0; k < 30; ++k) {  // straight ones
+    const int32_t x = next(60000), y = next(45000), len = 200 + next(3000);
+    trace(x, y, k % 2 ? x + len : x, k % 2 ? y : y + len, nets[static_cast<size_t>(next(12))]);
+  }
+  for (int k = 0; k < 8; ++k) {  // outline vectors
+    int32_t v[4];
+    slant(next(60000), next(45000), 5000, v);
+    trc_insert(v[0], v[1], v[2], v[3], TRC_LAYER_OUTLINE, 0xFFFE, kOutline, 0);
+  }
+  // Every element numbered in walk order; the vectors of layer 1 kept.
+  static std::vector<TrcHandle> vectors;
+  static std::map<const TrcRec*, size_t> number;
+  vectors.clear();
+  number.clear();
+  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) {
+    number.emplace(h->rec, number.size());
+    if ((h->kind & 0x7F) == TRC_VECTOR) vectors.push_back(*h);
+    return 0;
+  });
+  ASSERT_GT(vectors.size(), 150u);
+  auto id = [](const TrcRec* r) {
+    auto it = number.find(r);
+    return it == number.end() ? std::string("?") : std::to_string(it->second);
+  };
+  auto marks = [](const DrcMark* m) {
+    std::string out;
+    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
+    return out;
+  };
+  auto run = [&](bool near) {
+    const bool old = trc_sweep_reach_enable(near);
+    std::string out = std::to_string(drc_run_all());
+    out += " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
+    drc_markers_clear();
+    rat_set_stale();
+    out += std::to_string(rat_build(NET_NONE)) + "\n";
+    for (uint16_t net : nets)
+      for (const RatConn* r = Fndnnet(net)->connections; r; r = r->next)
+        out += std::to_string(net) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
+               std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+    for (const TrcHandle& v : vectors) {
+      ConnNode* list = conn_traces_at_trace(&v);
+      out += "at " + id(v.rec) + ":";
+      for (ConnNode* n = list; n; n = n->next)
+        out += " " + id(n->trc->rec) + "@" + std::to_string(n->x) + "," + std::to_string(n->y);
+      conn_list_free(list);
+      DrcMark* m = trc_check_marks(&v);
+      out += " |" + marks(m) + "\n";
+      drc_mark_list_free(m);
+    }
+    uint64_t saved = seed;
+    seed = 7;  // the same lines and segments in both runs
+    for (int k = 0; k < 80; ++k) {
+      int32_t l[4];
+      slant(next(60000), next(45000), 4000, l);
+      const uint8_t code = k % 2 ? kWide : kCode10;
+      out += "line " + std::to_string(drc_check_line(l[0], l[1], l[2], l[3], 1, nets[0], code));
+      out += marks(drc_marks()) + "\n";
+      const TrcHandle& v = vectors[static_cast<size_t>(next(static_cast<int32_t>(vectors.size())))];
+      auto* r = static_cast<const TrcVectorRec*>(v.rec);
+      const int32_t d = next(60);
+      TrcHandle* on = trc_find_on_segment(r->x1 + next(2 * d + 1) - d, r->y1, r->x2, r->y2 - next(d + 1), d,
+                                          k % 3 ? 1 : 0, TRC_TRACES);
+      out += "on " + (on ? id(on->rec) : std::string("-")) + "\n";
+      trc_handle_free(on);
+    }
+    seed = saved;
+    trc_sweep_reach_enable(old);
+    return out;
+  };
+  const std::string near = run(true), every = run(false);
+  EXPECT_NE(near.find("Errors in layer"), std::string::npos);
+  EXPECT_NE(near.find("line 0"), std::string::npos);
+  EXPECT_EQ(near, every);
+  // The near form does offer fewer vectors.
+  static int offered;
+  auto count = [](TrcHandle*) { return ++offered, 0; };
+  int counts[2];
+  for (int on = 0; on < 2; ++on) {
+    const bool old = trc_sweep_reach_enable(on != 0);
+    offered = 0;
+    trc_sweep_reach(1000, 1000, 4000, 2000, SWEEP_SEGMENT, 50, 1, TRC_VECTOR, 50, count);
+    counts[on] = offered;
+    trc_sweep_reach_enable(old);
+  }
+  EXPECT_LT(counts[1], counts[0] / 4);
 }
 
 TEST_F(Drc, NoDesignNameNoReport) {

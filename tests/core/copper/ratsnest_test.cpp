@@ -8,6 +8,8 @@
 #include "core/board/design_params.h"
 #include "core/board/net_table.h"
 #include "core/copper/spatial_search.h"
+#include "core/route/route_services.h"
+#include "core/route/route_state.h"
 #include "tests/core/copper/checks_fixture.h"
 
 namespace {
@@ -77,6 +79,48 @@ TEST_F(Ratsnest, CopperJoinsPins) {
     EXPECT_EQ(h->rec->flags & RAT_TRC_VISIT, 0);
     return 0;
   });
+}
+
+// A build of every net while the router works on its marked nets frees and
+// builds only those; the pins of the other nets are still pushed as seeds
+// onto their old lists, newest first, where they stay.
+TEST_F(Ratsnest, SeedsOfNetsNotBuiltStayOnTheirLists) {
+  const uint16_t marked = net_create("M", kCode10), other = net_create("O", kCode10);
+  pin(0, 0, marked);
+  pin(10000, 0, marked);
+  pin(0, 20000, other);
+  pin(30000, 20000, other);
+  pin(30000, 5000, other);
+  rat_set_stale();
+  ASSERT_EQ(rat_build(NET_NONE), 1);
+  const std::vector<RatConn> old = conns(other);
+  ASSERT_EQ(old.size(), 2u);
+  Fndnnet(marked)->net_class |= RT_NET_SELECTED;
+  const int32_t old_mode = route_mode;
+  route_mode = 2;
+  rt_set_active(1);
+  rat_set_stale();
+  const int32_t built = rat_build(NET_NONE);
+  rt_set_active(0);
+  route_mode = old_mode;
+  ASSERT_EQ(built, 1);
+  ASSERT_EQ(conns(marked).size(), 1u);
+  EXPECT_EQ(conns(marked)[0].length, 10000);
+  const std::vector<RatConn> got = conns(other);
+  // The walk takes x, then y, ascending: (0, 20000), (30000, 5000), (30000, 20000).
+  const int32_t seeds[3][2] = {{30000, 20000}, {30000, 5000}, {0, 20000}};
+  ASSERT_EQ(got.size(), 3 + old.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[i].x1, seeds[i][0]) << i;
+    EXPECT_EQ(got[i].y1, seeds[i][1]) << i;
+    EXPECT_EQ(got[i].x2, RAT_UNSET) << i;
+    EXPECT_EQ(got[i].length, RAT_SEED_LENGTH) << i;
+  }
+  for (size_t i = 0; i < old.size(); ++i) {
+    EXPECT_EQ(got[3 + i].x1, old[i].x1) << i;
+    EXPECT_EQ(got[3 + i].x2, old[i].x2) << i;
+    EXPECT_EQ(got[3 + i].y2, old[i].y2) << i;
+  }
 }
 
 TEST_F(Ratsnest, EqualScoresShorterFirst) {
