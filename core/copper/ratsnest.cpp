@@ -67,9 +67,9 @@ struct RatState {
     uint64_t pos;
     PadRec* rec;
   };
-  std::vector<SeedPin> seed_pins;     // in walk order
-  std::vector<SeedPin> seeds_by_net;  // grouped by net
-  std::vector<uint32_t> seed_begin, seed_end;            // a net's run in seeds_by_net
+  std::vector<SeedPin> seed_pins;              // in walk order
+  std::vector<SeedPin> seeds_by_net;           // grouped by net
+  std::vector<uint32_t> seed_begin, seed_end;  // a net's run in seeds_by_net
   // Points looked up for the net being built, its seeds to begin with: its
   // few pins are asked for again and again, and the tree's path to each
   // lies all over memory.
