@@ -21,6 +21,7 @@
 #include "libs/base/calendar.h"
 #include "libs/base/timers.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 #include "libs/records/record_pool.h"
 
 namespace {
@@ -393,17 +394,18 @@ int seed_visit(PadHandle* p) {
   }
   ++g_rat.counts.pins_taken;
   g_rat.seed_pins.push_back({r->net, pos_key(p->x, p->y), r});
+  // counted here, so that grouping reads the walked pins only once
+  std::vector<uint32_t>& count = g_rat.seed_begin;
+  if (r->net + 1 >= count.size()) count.resize(r->net + 2, 0);
+  ++count[r->net + 1];
   return 0;
 }
 
-// Groups the walked pins by net, keeping the walk order within each net.
+// Groups the walked pins by net, keeping the walk order within each net
+// (seed_begin holds each net's count, one place on, from the walk).
 void seeds_group() {
   std::vector<uint32_t>& begin = g_rat.seed_begin;
   std::vector<uint32_t>& end = g_rat.seed_end;
-  uint32_t top = 0;
-  for (const auto& p : g_rat.seed_pins) top = p.net > top ? p.net : top;
-  begin.assign(top + 2, 0);
-  for (const auto& p : g_rat.seed_pins) ++begin[p.net + 1];
   for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
   end = begin;
   g_rat.seeds_by_net.resize(g_rat.seed_pins.size());
@@ -692,6 +694,8 @@ int32_t rat_build(uint32_t net) {
   if (net == NET_ALL) g_rat.stale = 1;
   g_build.net = net;
   g_rat.seed_pins.clear();
+  g_rat.seed_begin.clear();
+  if (const PointIndex* ix = pad_tree_index()) g_rat.seed_pins.reserve(static_cast<size_t>(ix->count));
   walk_pads(seed_visit, 0, 0);
   seeds_group();
 
