@@ -192,15 +192,26 @@ int32_t read_vector_or_arc(ScanStream* s, bool arc, int32_t major, int32_t minor
                            ReadMode mode) {
   int32_t layer, x, y, a, b;
   uint32_t radius = 0, net, code, flags;
-  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
-  DDF_FIELD(s, &x, DDF_BL, DDF_INT);
-  DDF_FIELD(s, &y, DDF_BL, DDF_INT);
-  if (arc) DDF_FIELD(s, &radius, DDF_BL, DDF_UINT);
-  DDF_FIELD(s, &a, DDF_BL, DDF_INT);
-  DDF_FIELD(s, &b, DDF_BL, DDF_INT);
-  DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
-  DDF_FIELD(s, &code, DDF_BL, DDF_UINT);
-  DDF_FIELD(s, &flags, DDF_BL_EOL, DDF_UINT);
+  static const DdfRow kVector = ddf_row({{DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_UINT},
+                                         {DDF_BL, DDF_UINT},
+                                         {DDF_BL_EOL, DDF_UINT}});
+  static const DdfRow kArc = ddf_row({{DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_UINT},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_UINT},
+                                      {DDF_BL, DDF_UINT},
+                                      {DDF_BL_EOL, DDF_UINT}});
+  void* const vector_dst[] = {&layer, &x, &y, &a, &b, &net, &code, &flags};
+  void* const arc_dst[] = {&layer, &x, &y, &radius, &a, &b, &net, &code, &flags};
+  if (int32_t r = arc ? ddf_read_row(s, kArc, arc_dst) : ddf_read_row(s, kVector, vector_dst)) return r;
   if (!layer_ok(layer) || !net_ok(net)) return DDF_SYNTAX;
   debug_log_char(arc ? 'A' : 'V');
   flags = translate_flags(flags, major, minor) & TRC_FLAG_VARIABLE;
@@ -225,9 +236,9 @@ int32_t read_outline(ScanStream* s, int32_t major, int32_t minor, int32_t ox, in
   PntNode** tail = head;
   for (;;) {
     int32_t x, y;
-    int32_t r = ddf_read_field(s, &x, DDF_BL, DDF_INT, 0);
-    if (r == 0) r = ddf_read_field(s, &y, " \n:;", DDF_INT, 0);
-    if (r != 0) return r;
+    static const DdfRow kPoint = ddf_row({{DDF_BL, DDF_INT}, {" \n:;", DDF_INT}});
+    void* const dst[] = {&x, &y};
+    if (int32_t r = ddf_read_row(s, kPoint, dst)) return r;
     int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
     if (!ddf_coord(x, old, ox, &x) || !ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
     *tail = pnt_node_new(x, y);
@@ -324,25 +335,28 @@ bool move_straight(TrcKind kind, int64_t ox, int64_t oy, int32_t* key, int32_t* 
 
 int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
   int32_t layer, key0;
-  DDF_FIELD(s, &layer, DDF_BL, DDF_INT);
-  DDF_FIELD(s, &key0, DDF_BL_EOL, DDF_INT);
+  static const DdfRow kHead = ddf_row({{DDF_BL, DDF_INT}, {DDF_BL_EOL, DDF_INT}});
+  void* const head[] = {&layer, &key0};
+  if (int32_t r = ddf_read_row(s, kHead, head)) return r;
   if (!layer_ok(layer)) return DDF_SYNTAX;
   bool has_kind = ddf_version(major, minor) > 410;
   bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
   int32_t start, end;
   uint32_t net, code, flags, kind;
-  const DdfFieldSpec element[] = {{&start, DDF_BL, DDF_INT},
-                                  {&end, DDF_BL, DDF_INT},
-                                  {&net, DDF_BL, DDF_UINT},
-                                  {&code, DDF_BL, DDF_UINT},
-                                  {&flags, " ;\n", DDF_UINT, ';'},
-                                  {&kind, " ;\n", DDF_UINT}};
   // The kind follows unless the flags end the record.
-  DdfFieldRun run;
-  ddf_fields_prepare(&run, element, has_kind ? 6 : 5);
+  static const DdfRow kElement[2] = {
+      ddf_row({{DDF_BL, DDF_INT}, {DDF_BL, DDF_INT}, {DDF_BL, DDF_UINT}, {DDF_BL, DDF_UINT}, {" ;\n", DDF_UINT}}),
+      ddf_row({{DDF_BL, DDF_INT},
+               {DDF_BL, DDF_INT},
+               {DDF_BL, DDF_UINT},
+               {DDF_BL, DDF_UINT},
+               {" ;\n", DDF_UINT, 0, ';'},
+               {" ;\n", DDF_UINT}})};
+  const DdfRow& element = kElement[has_kind ? 1 : 0];
+  void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
   for (;;) {
     kind = 0;
-    if (int32_t r = ddf_read_run(s, run)) return r;
+    if (int32_t r = ddf_read_row(s, element, dst)) return r;
     const bool last = ddf_last_separator() == ';';
     if (!net_ok(net)) return DDF_SYNTAX;
     flags = translate_flags(flags, major, minor);
@@ -433,27 +447,33 @@ bool covered(int32_t x, int32_t y, uint32_t layers) {
 int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, ReadMode mode) {
   if (mode.routed && major < 4) return 1;
   int32_t x;
-  DDF_FIELD(s, &x, DDF_BL_EOL, DDF_INT);
+  static const DdfRow kColumn = ddf_row({{DDF_BL_EOL, DDF_INT}});
+  void* const column[] = {&x};
+  if (int32_t r = ddf_read_row(s, kColumn, column)) return r;
   int32_t old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
   if (!ddf_coord(x, old, ox, &x)) return DDF_SYNTAX;
+  static const DdfRow kVia = ddf_row({{DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_UINT},
+                                      {DDF_BL, DDF_INT},
+                                      {" ;\n", DDF_HEX},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_INT},
+                                      {DDF_BL, DDF_INT},
+                                      {" ;\n", DDF_INT}});
+  static const DdfRow kOldVia = ddf_row({{DDF_BL, DDF_INT}, {DDF_BL, DDF_UINT}, {DDF_BL, DDF_INT}, {" ;\n", DDF_HEX}});
   for (;;) {
     int32_t y, code, rotation = 0, shift = 0, span = 0, own = 1;
     uint32_t net, layers;
-    DDF_FIELD(s, &y, DDF_BL, DDF_INT);
-    DDF_FIELD(s, &net, DDF_BL, DDF_UINT);
-    DDF_FIELD(s, &code, DDF_BL, DDF_INT);
     bool last;
     if (major >= 4) {
-      DDF_FIELD(s, &layers, " ;\n", DDF_HEX);
-      DDF_FIELD(s, &rotation, DDF_BL, DDF_INT);
-      DDF_FIELD(s, &shift, DDF_BL, DDF_INT);
-      DDF_FIELD(s, &span, DDF_BL, DDF_INT);
-      DDF_FIELD(s, &own, " ;\n", DDF_INT);
+      void* const dst[] = {&y, &net, &code, &layers, &rotation, &shift, &span, &own};
+      if (int32_t r = ddf_read_row(s, kVia, dst)) return r;
       last = ddf_last_separator() == ';';
       if (major == 4 && minor <= 15 && code > 32 && code <= 255) code += 207;
     } else {
       uint32_t field;
-      DDF_FIELD(s, &field, " ;\n", DDF_HEX);
+      void* const dst[] = {&y, &net, &code, &field};
+      if (int32_t r = ddf_read_row(s, kOldVia, dst)) return r;
       last = ddf_last_separator() == ';';
       if (code < 0 || code > 15) return DDF_SYNTAX;
       code += 240;

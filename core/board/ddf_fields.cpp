@@ -21,14 +21,21 @@ constexpr int64_t kNmPerInch = 25400000;
 
 bool is_line_end(int c) { return c == '\n' || c == '\r'; }
 
+}  // namespace
+
 // A field's separators as token delimiters: a line end always ends a token.
-struct FieldSet {
+struct DdfFieldSet {
   const char* key = nullptr;  // the separators string it was made from
   char text[24] = "";         // its characters then
   ScanDelims set{};
   bool line_end_ok = false;   // a line end satisfies the field
+  bool fast_ok = false;       // the fast number scan can take its fields
   uint8_t classes[256] = {};  // the set's classes for the number scans
+  uint8_t fast[256] = {};     // and for the fast one
 };
+
+namespace {
+using FieldSet = DdfFieldSet;
 
 void field_set_make(FieldSet* f, const char* separators) {
   scan_delims_make(&f->set, separators);
@@ -37,6 +44,7 @@ void field_set_make(FieldSet* f, const char* separators) {
   f->set.bits['\r' >> 6] |= uint64_t{1} << ('\r' & 63);
   f->set.skips[0] &= ~((uint64_t{1} << '\n') | (uint64_t{1} << '\r'));
   scan_number_classes(f->set, f->classes);  // a line end ends every field: always made
+  f->fast_ok = scan_field_classes(f->set, f->line_end_ok, f->fast);
 }
 
 bool same_text(const char* a, const char* b) {
@@ -50,21 +58,26 @@ bool same_text(const char* a, const char* b) {
 // from.
 FieldSet g_scratch_set;  // a set made for one read only
 
-const FieldSet& field_set(const char* separators) {
+FieldSet* field_set_kept(const char* separators) {
   constexpr int kSlots = 64;  // open addressing by address; kept until the program ends
   static FieldSet sets[kSlots];
   const auto at = reinterpret_cast<uintptr_t>(separators);
   const size_t home = static_cast<size_t>((at * 0x9E3779B97F4A7C15ull) >> 58);  // 0 to 63
   for (size_t i = home, probes = 0; probes < 8; i = (i + 1) % kSlots, ++probes) {
     FieldSet& f = sets[i];
-    if (f.key == separators && same_text(f.text, separators)) return f;
+    if (f.key == separators && same_text(f.text, separators)) return &f;
     if (f.key == nullptr && std::strlen(separators) < sizeof f.text) {
       field_set_make(&f, separators);
       f.key = separators;
       std::memcpy(f.text, separators, std::strlen(separators) + 1);
-      return f;
+      return &f;
     }
   }
+  return nullptr;
+}
+
+const FieldSet& field_set(const char* separators) {
+  if (const FieldSet* f = field_set_kept(separators)) return *f;
   field_set_make(&g_scratch_set, separators);
   return g_scratch_set;
 }
@@ -180,13 +193,36 @@ __attribute__((noinline)) int read_field_token(ScanStream* stream, void* dst, co
 
 }  // namespace
 
-int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size) {
-  const FieldSet& f = field_set(separators);
+namespace {
+// The fast scan's form of a field type; -1 for the types it does not read.
+int fast_form(int type) {
+  switch (type) {
+    case 0: case 2: case 5: case DDF_INT16: return SCAN_DEC32;
+    case DDF_UINT: return SCAN_UDEC32;
+    case DDF_HEX: return SCAN_HEX32;
+    case DDF_INT64: return SCAN_DEC64;
+    default: return -1;
+  }
+}
+
+// The bytes a field type's integer takes.
+int32_t type_width(int type) { return type == DDF_INT16 ? 2 : type == DDF_INT64 ? 8 : 4; }
+
+// One field with its set made.
+int read_one(ScanStream* stream, void* dst, const FieldSet& f, int type, int32_t size) {
+  const int form = fast_form(type);
+  if (form >= 0 && f.fast_ok) {
+    const ScanField field{f.fast, form, 0, type_width(type)};
+    if (scan_fields_in_buffer(stream, 1, &field, &dst)) {
+      g_ddf.last_separator = stream->last_delim;
+      return DDF_OK;
+    }
+  }
   const int radix = type == DDF_HEX ? 16 : 10;
   const int is_signed = type != DDF_UINT && type != DDF_HEX;
   if (is_number_type(type)) {
     int32_t v;
-    if (scan_number_in_buffer(stream, ScanNumber{f.classes, radix, is_signed, 0}, &v)) {
+    if (scan_number_in_buffer(stream, ScanNumber{f.classes, radix, is_signed}, &v)) {
       const int end = scan_last_delim(stream);
       g_ddf.last_separator = end;
       if (is_line_end(end) && !f.line_end_ok) return DDF_SYNTAX;
@@ -197,53 +233,102 @@ int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int ty
   return read_field_token(stream, dst, f, type, size, radix, is_signed);
 }
 
-void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t count) {
-  run->fields = fields;
-  run->count = count;
-  int32_t n = 0;
-  for (; n < DDF_RUN_MAX && n < count && is_number_type(fields[n].type); ++n) {
-    const FieldSet& f = field_set(fields[n].separators);
-    // A set made for one read only is not kept: the fields from it on are
-    // read one by one.
-    if (&f == &g_scratch_set) break;
-    run->line_end_ok[n] = f.line_end_ok;
-    run->scan[n] = {f.classes, fields[n].type == DDF_HEX ? 16 : 10,
-                    fields[n].type != DDF_UINT && fields[n].type != DDF_HEX, fields[n].ends_run};
-  }
-  run->numbers = n;
-}
-
-int ddf_read_run(ScanStream* stream, const DdfFieldRun& run) {
-  const DdfFieldSpec* const fields = run.fields;
-  int32_t done = 0;
-  while (done < run.count) {
-    int32_t values[DDF_RUN_MAX];
-    const int32_t got = done < run.numbers ? scan_numbers_in_buffer(stream, run.numbers - done, run.scan + done, values) : 0;
-    if (got == 0) {
-      const DdfFieldSpec& f = fields[done];
-      const int r = ddf_read_field(stream, f.dst, f.separators, f.type, 0);
-      if (r != 0) return r;
-      if (f.ends_run && g_ddf.last_separator == f.ends_run) return DDF_OK;
-      ++done;
-      continue;
+// The row from field `from` on; *ended: it ended at a field's ends_run.
+int read_row_from(ScanStream* stream, const DdfRow& row, int32_t from, void* const* dst, bool* ended) {
+  *ended = false;
+  int32_t i = from;
+  while (i < row.count) {
+    if (row.fast[i] > 0) {
+      const int32_t want = row.fast[i];
+      const int32_t got = scan_fields_in_buffer(stream, want, row.scan + i, dst + i);
+      if (got > 0) {
+        i += got;
+        const int end = stream->last_delim;
+        g_ddf.last_separator = end;
+        if (row.ends_run[i - 1] && end == row.ends_run[i - 1]) return *ended = true, DDF_OK;
+        // The field the scan stopped at is read the other way.
+        if (got == want || i == row.count) continue;
+      }
     }
-    // Only the last can have ended at a line end.
-    for (int32_t i = 0; i + 1 < got; ++i) store_number(fields[done + i].dst, fields[done + i].type, values[i]);
-    const int end = scan_last_delim(stream);
-    g_ddf.last_separator = end;
-    const int32_t last = done + got - 1;
-    if (is_line_end(end) && !run.line_end_ok[last]) return DDF_SYNTAX;
-    store_number(fields[last].dst, fields[last].type, values[got - 1]);
-    if (fields[last].ends_run && end == fields[last].ends_run) return DDF_OK;
-    done += got;
+    const int r = read_one(stream, dst[i], *row.sets[i], row.types[i], row.sizes[i]);
+    if (r != 0) return r;
+    if (row.ends_run[i] && g_ddf.last_separator == row.ends_run[i]) return *ended = true, DDF_OK;
+    ++i;
   }
   return DDF_OK;
 }
+}  // namespace
+
+int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size) {
+  return read_one(stream, dst, field_set(separators), type, size);
+}
+
+DdfRow ddf_row(const DdfRowField* fields, int32_t count) {
+  DdfRow row;
+  row.count = count < DDF_ROW_MAX ? count : DDF_ROW_MAX;
+  for (int32_t i = 0; i < row.count; ++i) {
+    const DdfRowField& f = fields[i];
+    const FieldSet* set = field_set_kept(f.separators);
+    if (!set) {
+      // The kept sets are full: this one lives as long as the row may.
+      auto* own = new FieldSet;
+      field_set_make(own, f.separators);
+      set = own;
+    }
+    row.sets[i] = set;
+    row.types[i] = f.type;
+    row.sizes[i] = f.size;
+    row.ends_run[i] = f.ends_run;
+    const int form = fast_form(f.type);
+    if (form >= 0 && set->fast_ok) row.scan[i] = {set->fast, form, f.ends_run, type_width(f.type)};
+  }
+  // Each field's count of fast fields from it on.
+  for (int32_t i = row.count - 1; i >= 0; --i)
+    row.fast[i] = row.scan[i].classes ? 1 + (i + 1 < row.count ? row.fast[i + 1] : 0) : 0;
+  return row;
+}
+
+int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst) {
+  // Most rows: every field taken by the fast scan at once.
+  if (row.count > 0 && row.fast[0] == row.count) {
+    const int32_t got = scan_fields_in_buffer(stream, row.count, row.scan, dst);
+    if (got > 0) {
+      g_ddf.last_separator = stream->last_delim;
+      if (got == row.count || (row.ends_run[got - 1] && stream->last_delim == row.ends_run[got - 1])) return DDF_OK;
+      bool ended;
+      return read_row_from(stream, row, got, dst, &ended);
+    }
+  }
+  bool ended;
+  return read_row_from(stream, row, 0, dst, &ended);
+}
 
 int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count) {
-  DdfFieldRun run;
-  ddf_fields_prepare(&run, fields, count);
-  return ddf_read_run(stream, run);
+  for (int32_t from = 0; from < count; from += DDF_ROW_MAX) {
+    const int32_t n = count - from < DDF_ROW_MAX ? count - from : DDF_ROW_MAX;
+    DdfRowField row_fields[DDF_ROW_MAX];
+    void* dst[DDF_ROW_MAX];
+    bool kept = true;
+    for (int32_t i = 0; i < n; ++i) {
+      const DdfFieldSpec& f = fields[from + i];
+      row_fields[i] = {f.separators, f.type, 0, f.ends_run};
+      dst[i] = f.dst;
+      kept = kept && field_set_kept(f.separators);
+    }
+    bool ended = false;
+    if (kept) {
+      const DdfRow row = ddf_row(row_fields, n);
+      if (const int r = read_row_from(stream, row, 0, dst, &ended)) return r;
+    } else {
+      // Sets made for one read only: field by field.
+      for (int32_t i = 0; i < n && !ended; ++i) {
+        if (const int r = ddf_read_field(stream, dst[i], row_fields[i].separators, row_fields[i].type, 0)) return r;
+        ended = row_fields[i].ends_run && g_ddf.last_separator == row_fields[i].ends_run;
+      }
+    }
+    if (ended) break;
+  }
+  return DDF_OK;
 }
 
 int ddf_last_separator() { return g_ddf.last_separator; }

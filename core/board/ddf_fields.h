@@ -31,10 +31,39 @@ inline constexpr int DDF_INT64 = 16;    // int64_t, signed decimal (not checked 
 // separator, DDF_SYNTAX for a wrong separator, a number that does not parse
 // completely or an unknown type. size is used by DDF_TEXT only.
 int ddf_read_field(ScanStream* stream, void* dst, const char* separators, int type, int32_t size);
-// Reads the fields in order as ddf_read_field calls one after the other
-// would (size 0), storing each that is read, up to the end of the fields or
-// a field ended by its ends_run; DDF_OK, or the first non-zero result. For
-// the long runs of number fields of a design file.
+// A row of fields made once for the many reads of the same fields: each
+// field's separators become a set, kept for the program's life (make rows
+// of constant separator strings, once, as static objects). ddf_read_row
+// reads the fields as ddf_read_field calls one after the other would, each
+// into its destination (dst[i]), up to the end of the row or a field ended
+// by its ends_run: DDF_OK, or the first non-zero result.
+struct DdfRowField {
+  const char* separators;
+  int type;
+  int32_t size = 0;  // DDF_TEXT only
+  int ends_run = 0;  // a separator that, ending this field, leaves the fields after it unread
+};
+inline constexpr int32_t DDF_ROW_MAX = 16;
+struct DdfFieldSet;  // a field's separators as a set
+struct DdfRow {
+  int32_t count = 0;
+  const DdfFieldSet* sets[DDF_ROW_MAX] = {};
+  int types[DDF_ROW_MAX] = {};
+  int32_t sizes[DDF_ROW_MAX] = {};
+  int ends_run[DDF_ROW_MAX] = {};
+  int32_t fast[DDF_ROW_MAX] = {};  // fields from this one on that the fast number scan takes
+  ScanField scan[DDF_ROW_MAX] = {};
+};
+// At most DDF_ROW_MAX fields.
+DdfRow ddf_row(const DdfRowField* fields, int32_t count);
+template <int32_t N>
+DdfRow ddf_row(const DdfRowField (&fields)[N]) {
+  static_assert(N <= DDF_ROW_MAX, "too many fields for a row");
+  return ddf_row(fields, N);
+}
+int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst);
+// A row read once: the fields in order as ddf_read_field calls (size 0)
+// one after the other would, up to a field ended by its ends_run.
 struct DdfFieldSpec {
   void* dst;
   const char* separators;
@@ -42,19 +71,6 @@ struct DdfFieldSpec {
   int ends_run = 0;  // a separator that, ending this field, leaves the fields after it unread
 };
 int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count);
-// The same with the separator sets made once for many reads of the same
-// fields: prepare, then read as often as needed while fields stays as it
-// is (the run points into itself: do not copy it).
-inline constexpr int32_t DDF_RUN_MAX = 8;
-struct DdfFieldRun {
-  const DdfFieldSpec* fields;
-  int32_t count;
-  int32_t numbers;                  // leading number fields with their sets made
-  bool line_end_ok[DDF_RUN_MAX];
-  ScanNumber scan[DDF_RUN_MAX];     // their classes kept by the field reader
-};
-void ddf_fields_prepare(DdfFieldRun* run, const DdfFieldSpec* fields, int32_t count);
-int ddf_read_run(ScanStream* stream, const DdfFieldRun& run);
 // The character that ended the last field read.
 int ddf_last_separator();
 

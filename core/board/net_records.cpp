@@ -90,11 +90,16 @@ int32_t read_net_fields(ScanStream* s, NetRec* net, int32_t major, int32_t minor
   int32_t box[4];
   int64_t sum[2];
   int16_t count;
-  int32_t r = ddf_read_field(s, &net_class, DDF_BL, DDF_UINT, 0);
-  for (int i = 0; i < 4 && r == 0; ++i) r = ddf_read_field(s, &box[i], DDF_BL, DDF_INT, 0);
-  for (int i = 0; i < 2 && r == 0; ++i) r = ddf_read_field(s, &sum[i], DDF_BL, DDF_INT64, 0);
-  if (r == 0) r = ddf_read_field(s, &count, ";", DDF_INT16, 0);
-  if (r != 0) return r;
+  static const DdfRow kFields = ddf_row({{DDF_BL, DDF_UINT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT},
+                                         {DDF_BL, DDF_INT64},
+                                         {DDF_BL, DDF_INT64},
+                                         {";", DDF_INT16}});
+  void* const dst[] = {&net_class, &box[0], &box[1], &box[2], &box[3], &sum[0], &sum[1], &count};
+  if (int32_t r = ddf_read_row(s, kFields, dst)) return r;
   bool old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
   if (old)
     for (int64_t& v : sum) v = static_cast<int32_t>(len_from_old64(v));
@@ -116,7 +121,9 @@ int32_t net_section_write(FILE* f, int32_t form) {
 
 int32_t net_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   char token[NET_NAME_LEN + 2];
-  int32_t r = ddf_read_field(s, token, DDF_BL, DDF_TEXT, sizeof token);
+  static const DdfRow kName = ddf_row({{DDF_BL, DDF_TEXT, sizeof token}});
+  void* const name_dst[] = {token};
+  int32_t r = ddf_read_row(s, kName, name_dst);
   if (r != 0) return r;
   const char* name = token[0] == '"' ? token + 1 : token;
   debug_log_printf("\nReading Net  '%s'", token[0] ? token + 1 : token);
@@ -260,17 +267,45 @@ void copy_20(char* dst, size_t size, const char* src) {
   dst[n] = '\0';
 }
 
-int32_t read_text_place(ScanStream* s, CompText* t, bool sizes, const char* rot_seps, const char* pct_seps) {
-  int32_t x, y, rot;
-  DDF_FIELD(s, &x, DDF_COMMA, DDF_INT);
-  DDF_FIELD(s, &y, DDF_COMMA, DDF_INT);
-  DDF_FIELD(s, &rot, rot_seps, DDF_INT);
-  t->dx = x, t->dy = y, t->rotation = static_cast<int16_t>(rot);
+// The two text places (with their sizes when sizes is set; the value's
+// last field ends its line) and the force target, in one row.
+int32_t read_text_places(ScanStream* s, CompText* ref, CompText* val, bool sizes, int32_t* tx, int32_t* ty) {
+  static const DdfRow kSized = ddf_row({{DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_EOL, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT}});
+  static const DdfRow kPlain = ddf_row({{DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_EOL, DDF_INT},
+                                        {DDF_COMMA, DDF_INT},
+                                        {DDF_COMMA, DDF_INT}});
+  int32_t place[2][3];  // x, y, rotation
+  int32_t r;
   if (sizes) {
-    DDF_FIELD(s, &t->width, DDF_COMMA, DDF_INT);
-    DDF_FIELD(s, &t->height, DDF_COMMA, DDF_INT);
-    DDF_FIELD(s, &t->thickness, pct_seps, DDF_INT);
+    void* const dst[] = {&place[0][0], &place[0][1], &place[0][2], &ref->width, &ref->height, &ref->thickness,
+                         &place[1][0], &place[1][1], &place[1][2], &val->width, &val->height, &val->thickness,
+                         tx,           ty};
+    r = ddf_read_row(s, kSized, dst);
+  } else {
+    void* const dst[] = {&place[0][0], &place[0][1], &place[0][2], &place[1][0], &place[1][1], &place[1][2], tx, ty};
+    r = ddf_read_row(s, kPlain, dst);
   }
+  if (r != 0) return r;
+  ref->dx = place[0][0], ref->dy = place[0][1], ref->rotation = static_cast<int16_t>(place[0][2]);
+  val->dx = place[1][0], val->dy = place[1][1], val->rotation = static_cast<int16_t>(place[1][2]);
   return 0;
 }
 
@@ -281,11 +316,16 @@ void convert_text_place(int32_t major, int32_t minor, CompText* t, bool sizes) {
 }
 
 int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
-  int32_t r = ddf_read_field(s, c->refdes, DDF_BL, DDF_TEXT, sizeof c->refdes);
+  static const DdfRow kRefdes = ddf_row({{DDF_BL, DDF_TEXT, sizeof c->refdes}});
+  void* const refdes[] = {c->refdes};
+  int32_t r = ddf_read_row(s, kRefdes, refdes);
   if (r != 0) return r;
   debug_log_printf("\nReading Component  '%s'%*s ", c->refdes, static_cast<int>(20 - std::strlen(c->refdes)), "");
   char value[SCAN_TOKEN_KEEP];
-  r = ddf_read_field(s, value, old_layout ? DDF_BL_EOL : DDF_BL, DDF_TEXT, sizeof value);
+  static const DdfRow kValue[2] = {ddf_row({{DDF_BL, DDF_TEXT, sizeof value}}),
+                                   ddf_row({{DDF_BL_EOL, DDF_TEXT, sizeof value}})};
+  void* const value_dst[] = {value};
+  r = ddf_read_row(s, kValue[old_layout ? 1 : 0], value_dst);
   if (r != 0) return r;
   if (value[0] != '/') return DDF_SYNTAX;
   copy_20(c->value, sizeof c->value, value + 1);
@@ -294,12 +334,14 @@ int32_t read_header(ScanStream* s, CmpFields* c, bool old_layout) {
 
 int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, CmpFields* c) {
   char shape[SHP_NAME_LEN + 1];
-  int32_t r = ddf_read_field(s, shape, DDF_BL_EOL, DDF_TEXT, sizeof shape);
+  static const DdfRow kShape = ddf_row({{DDF_BL_EOL, DDF_TEXT, sizeof shape}});
+  void* const shape_dst[] = {shape};
+  int32_t r = ddf_read_row(s, kShape, shape_dst);
   if (r != 0) return r;
   c->shape = shp_get(shape);
-  DDF_FIELD(s, &c->x, DDF_COMMA, DDF_INT);
-  DDF_FIELD(s, &c->y, DDF_COMMA, DDF_INT);
-  DDF_FIELD(s, &c->rotation, DDF_COMMA, DDF_INT);
+  static const DdfRow kPlace = ddf_row({{DDF_COMMA, DDF_INT}, {DDF_COMMA, DDF_INT}, {DDF_COMMA, DDF_INT}});
+  void* const place[] = {&c->x, &c->y, &c->rotation};
+  if ((r = ddf_read_row(s, kPlace, place)) != 0) return r;
   if (!ddf_coord(c->x, is_old(major, minor), ox, &c->x) || !ddf_coord(c->y, is_old(major, minor), oy, &c->y))
     return DDF_SYNTAX;
   debug_log_printf("x:%6d y:%6d rot:%6d", c->x, c->y, c->rotation);
@@ -307,10 +349,7 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   if (!c->shape) return DDF_SYNTAX;
   c->ref = cmp_text_from_label(c->shape, false);
   c->val = cmp_text_from_label(c->shape, true);
-  if ((r = read_text_place(s, &c->ref, sizes, DDF_COMMA, DDF_COMMA)) != 0) return r;
-  if ((r = read_text_place(s, &c->val, sizes, sizes ? DDF_COMMA : DDF_EOL, DDF_EOL)) != 0) return r;
-  DDF_FIELD(s, &c->tx, DDF_COMMA, DDF_INT);
-  DDF_FIELD(s, &c->ty, DDF_COMMA, DDF_INT);
+  if ((r = read_text_places(s, &c->ref, &c->val, sizes, &c->tx, &c->ty)) != 0) return r;
   if (ddf_version(major, minor) < DDF_VERSION_CURRENT) {
     convert_text_place(major, minor, &c->ref, sizes);
     convert_text_place(major, minor, &c->val, sizes);
@@ -319,20 +358,35 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   if (c->tx != CMP_UNSET && !ddf_coord(c->tx, is_old(major, minor), ox, &c->tx)) return DDF_SYNTAX;
   if (c->ty != CMP_UNSET && !ddf_coord(c->ty, is_old(major, minor), oy, &c->ty)) return DDF_SYNTAX;
   if (sizes) {
-    DDF_FIELD(s, &c->word1, DDF_COMMA, DDF_UINT);
-    DDF_FIELD(s, &c->word2, DDF_COMMA, DDF_UINT);
-    DDF_FIELD(s, &c->aux_long, DDF_COMMA, DDF_INT);
-  } else {
-    float a, b;
-    DDF_FIELD(s, &a, DDF_COMMA, DDF_FLOAT);
-    DDF_FIELD(s, &b, DDF_COMMA, DDF_FLOAT);
-    // A factor whose word would not fit 32 bits (or no number) is no factor.
-    for (float f : {a, b})
-      if (!(f > -2e7f && f < 2e7f)) return DDF_SYNTAX;
-    c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
-    c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
-    c->aux_long = 0;
+    // The factors' words, the real (from minor 3 on) and the flags.
+    static const DdfRow kTail[2] = {
+        ddf_row({{DDF_COMMA, DDF_UINT}, {DDF_COMMA, DDF_UINT}, {DDF_COMMA, DDF_INT}, {DDF_EOL, DDF_INT}}),
+        ddf_row({{DDF_COMMA, DDF_UINT},
+                 {DDF_COMMA, DDF_UINT},
+                 {DDF_COMMA, DDF_INT},
+                 {DDF_COMMA, DDF_FLOAT},
+                 {DDF_EOL, DDF_INT}})};
+    float real;
+    void* const tail[] = {&c->word1, &c->word2, &c->aux_long, &real, &c->flags};
+    void* const tail_no_real[] = {&c->word1, &c->word2, &c->aux_long, &c->flags};
+    c->real = -1.0;
+    if (minor >= 3) {
+      if ((r = ddf_read_row(s, kTail[1], tail)) != 0) return r;
+      c->real = real;
+    } else if ((r = ddf_read_row(s, kTail[0], tail_no_real)) != 0) {
+      return r;
+    }
+    return 0;
   }
+  float a, b;
+  DDF_FIELD(s, &a, DDF_COMMA, DDF_FLOAT);
+  DDF_FIELD(s, &b, DDF_COMMA, DDF_FLOAT);
+  // A factor whose word would not fit 32 bits (or no number) is no factor.
+  for (float f : {a, b})
+    if (!(f > -2e7f && f < 2e7f)) return DDF_SYNTAX;
+  c->word1 = static_cast<uint32_t>(5000 + static_cast<int32_t>(a * 100));
+  c->word2 = static_cast<uint32_t>(5000 + static_cast<int32_t>(b * 100));
+  c->aux_long = 0;
   c->real = -1.0;
   if (minor >= 3) {
     float real;
@@ -383,11 +437,10 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
 int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* const* placed) {
   int32_t pins = comp->shape->pad_count;
   uint32_t net, layers;
-  const DdfFieldSpec pin[] = {{&net, DDF_BL, DDF_UINT}, {&layers, DDF_BL_EOL, DDF_HEX}};
-  DdfFieldRun run;
-  ddf_fields_prepare(&run, pin, 2);
+  static const DdfRow kPin = ddf_row({{DDF_BL, DDF_UINT}, {DDF_BL_EOL, DDF_HEX}});
+  void* const pin[] = {&net, &layers};
   for (int32_t i = 0; i < pins; ++i) {
-    if (int32_t r = ddf_read_run(s, run)) return r;
+    if (int32_t r = ddf_read_row(s, kPin, pin)) return r;
     if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
     if (old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
@@ -407,7 +460,13 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
   char name[ATT_TEXT_LEN + 1] = "";
   for (;;) {
     char token[SCAN_TOKEN_KEEP];
-    if (scan_get_token(s, token, ";=\n", sizeof token) != 0) return DDF_EOF;
+    static const ScanDelims kEnds = [] {
+      ScanDelims d;
+      scan_delims_make(&d, ";=\n");
+      return d;
+    }();
+    int32_t length;
+    if (scan_get_token_set(s, token, kEnds, sizeof token, &length) != 0) return DDF_EOF;
     int end = scan_last_delim(s);
     if (token[0] == '\0') return 0;
     if (end == '=') {

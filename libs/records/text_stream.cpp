@@ -316,87 +316,184 @@ int scan_number_in_buffer(ScanStream* s, const ScanNumber& field, int32_t* value
   return 1;
 }
 
-int scan_numbers_in_buffer(ScanStream* s, int count, const ScanNumber* fields, int32_t* values) {
-  if (!g_buffer_tokens || s->position >= s->bytes_read) return 0;
-  const unsigned char* const end = s->buffer + s->bytes_read;
-  const unsigned char* p = s->buffer + s->position;
-  int32_t lines = 0;
-  // The last number taken: its token, and the stream after its delimiter.
-  const unsigned char* first = nullptr;
-  const unsigned char* after = p;
-  int32_t len = 0, after_lines = 0;
-  int delim = 0;
-  int got = 0;
-  // As number_at, field after field, with nothing kept of a number that
-  // fails; the rare characters are taken off the straight path.
-  while (got < count) {
-    const ScanNumber& f = fields[got];
-    const uint8_t* const cls = f.classes;
-    unsigned c = *p, t = cls[c];
-    while (t) {
-      if (t & SCAN_CLASS_SKIP) {
-        ++p;
-      } else if (t & SCAN_CLASS_STOP) {
-        goto done;
-      } else if (t & SCAN_CLASS_CR) {
-        if (p + 1 == end) goto done;
-        if (p[1] == '\n') ++p, ++lines;
-        ++p;
-      } else {
-        lines += (t & SCAN_CLASS_LF) ? 1 : 0;
-        ++p;
+namespace {
+bool g_fast_fields = true;
+
+}  // namespace
+
+bool scan_field_classes(const ScanDelims& set, bool line_end_ok, uint8_t* classes) {
+  if (!scan_delims_has(set, '\n') || !scan_delims_has(set, '\r')) return false;
+  // A number's own characters must never end or precede a token.
+  for (const char* c = "0123456789-abcdefABCDEF"; *c; ++c)
+    if (in_set(set.bits, static_cast<unsigned char>(*c)) || in_set(set.skips, static_cast<unsigned char>(*c)))
+      return false;
+  for (int c = 0; c < 256; ++c) {
+    uint8_t k = 0;
+    if (c == '\0') k = SCAN_FIELD_STOP;
+    else if (c == '\n') k = line_end_ok ? SCAN_FIELD_LF : SCAN_FIELD_STOP;
+    else if (c == '\r') k = line_end_ok ? SCAN_FIELD_CR : SCAN_FIELD_STOP;
+    else if (in_set(set.skips, c)) k = in_set(set.bits, c) ? SCAN_FIELD_SKIP | SCAN_FIELD_END : SCAN_FIELD_SKIP;
+    else if (in_set(set.bits, c)) k = SCAN_FIELD_SKIP | SCAN_FIELD_END;  // before a token: an empty one
+    classes[c] = k;
+  }
+  return true;
+}
+
+namespace {
+// A number's characters: the last token read is found again from its end.
+struct NumberChars {
+  bool is[256];
+  constexpr NumberChars() : is{} {
+    for (const char* c = "0123456789-abcdefABCDEF"; *c; ++c) is[static_cast<unsigned char>(*c)] = true;
+  }
+};
+constexpr NumberChars kNumberChars;
+
+// A ten-digit value that fits the form.
+__attribute__((noinline)) bool ten_digits_fit(uint64_t v, int form, bool negative) {
+  const uint64_t limit = form == SCAN_UDEC32 ? 0xFFFFFFFFull
+                         : form == SCAN_DEC64 ? ~0ull
+                         : negative            ? 0x80000000ull
+                                               : 0x7FFFFFFFull;
+  return v <= limit;
+}
+
+// A decimal token at p: an optional '-' (not for SCAN_UDEC32) and 1 to 10
+// digits whose value fits the form. Its end with the value (negated for
+// '-') in *value, or null when it is none. Digit by digit: the first taken
+// apart, the sign by a branch (runs of coordinates share their signs).
+__attribute__((always_inline)) inline const unsigned char* decimal_token(const unsigned char* p, int form,
+                                                                         uint64_t* value) {
+  unsigned c = *p;
+  bool negative = false;
+  if (c == '-') {
+    if (form == SCAN_UDEC32) return nullptr;
+    negative = true;
+    c = *++p;
+  }
+  uint64_t v = c - unsigned{'0'};
+  if (v > 9) return nullptr;
+  const unsigned char* const first = p++;
+  // The NUL after the buffered bytes ends the digits.
+  for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
+  if (__builtin_expect(p - first > 9, 0)) {
+    // Ten digits may leave 32 bits.
+    if (p - first > 10 || !ten_digits_fit(v, form, negative)) return nullptr;
+  }
+  *value = negative ? 0 - v : v;
+  return p;
+}
+
+// A number of a form other than SCAN_DEC32 and SCAN_UDEC32 at p: the end
+// of its token with its value in *value, or null.
+__attribute__((noinline)) const unsigned char* other_number_at(const unsigned char* p, const ScanField& f,
+                                                               uint64_t* value) {
+  uint64_t v = 0;
+  if (f.form == SCAN_HEX32) {
+    const unsigned char* const first = p;
+    for (;; ++p) {
+      const unsigned b = *p;
+      unsigned d = b - '0';
+      if (d > 9) {
+        d = (b | 0x20) - 'a';
+        if (d > 5) break;
+        d += 10;
       }
-      c = *p;
-      t = cls[c];
+      v = v << 4 | d;
     }
-    {
-      const unsigned char* const token = p;
-      const bool negative = c == '-' && f.is_signed;
-      p += negative ? 1 : 0;
-      const unsigned char* const digits = p;
-      uint32_t v;
-      if (f.radix == 10) {
-        const int n = eight_digits(p, &v);
-        if (n == 0) goto done;
-        p += n;
-        if (n == 8) {
-          for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
-          if (p - digits > 9) goto done;
-        }
-      } else {
-        if (negative) goto done;
-        v = 0;
-        for (;; ++p) {
-          const unsigned b = *p, lower = b | 0x20;
-          if (b - '0' <= 9) v = v << 4 | (b - '0');
-          else if (lower - 'a' <= 'f' - 'a') v = v << 4 | (lower - 'a' + 10);
-          else break;
-        }
-        if (p == digits || p - digits > 8) goto done;
-      }
-      const int32_t length = static_cast<int32_t>(p - token);
-      c = *p;
-      t = cls[c];
-      if (!(t & SCAN_CLASS_DELIM)) goto done;  // also the NUL at the end
-      const bool line_end = (t & (SCAN_CLASS_LF | SCAN_CLASS_CR)) != 0;
-      if (line_end) {
-        if (t & SCAN_CLASS_CR) {
-          if (p + 1 == end) goto done;
-          if (p[1] == '\n') ++p, ++lines, c = '\n';
-        } else {
-          ++lines;
-        }
-      }
+    if (p == first || p - first > 8) return nullptr;
+  } else if (!(p = decimal_token(p, f.form, &v))) {
+    return nullptr;
+  }
+  *value = v;
+  return p;
+}
+
+__attribute__((noinline)) void store_width(void* dst, int32_t width, uint64_t v) {
+  if (width == 8) {
+    std::memcpy(dst, &v, sizeof v);
+  } else if (width == 4) {
+    const auto w = static_cast<uint32_t>(v);
+    std::memcpy(dst, &w, sizeof w);
+  } else {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(dst, &w, sizeof w);
+  }
+}
+}  // namespace
+
+int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, void* const* dst) {
+  if (!g_fast_fields || !g_buffer_tokens || count <= 0 || s->position >= s->bytes_read) return 0;
+  const unsigned char* const start = s->buffer + s->position;
+  const unsigned char* p = start;
+  const unsigned char* at = p;  // the stream after the last number read
+  int32_t lines = 0;            // raised only with a number read
+  int got = 0;
+  for (;;) {
+    const ScanField& f = fields[got];
+    const uint8_t* const cls = f.classes;
+    const int form = f.form, stop = f.stop, width = f.width;
+    at = p;
+    unsigned c = *p;
+    // Blanks and empty tokens before it; a line end there (or the NUL after
+    // the buffered bytes) is left to the other paths.
+    if (unsigned t = cls[c]; __builtin_expect(t != 0, 0)) {
+      do {
+        if (!(t & SCAN_FIELD_SKIP)) goto done;
+        c = *++p;
+      } while ((t = cls[c]) != 0);
+    }
+    uint64_t v;
+    if (__builtin_expect(form <= SCAN_UDEC32, 1)) {
+      if (!(p = decimal_token(p, form, &v))) goto done;
+    } else if (!(p = other_number_at(p, f, &v))) {
+      goto done;
+    }
+    // Its delimiter; only then the value is stored.
+    c = *p;
+    if (const unsigned t = cls[c]; __builtin_expect(t & SCAN_FIELD_END, 1)) {
       ++p;
-      values[got++] = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
-      first = token, len = length, delim = static_cast<int>(c), after = p, after_lines = lines;
-      // A delimiter is never NUL: a stop of 0 stops nothing.
-      if (line_end || static_cast<int>(c) == f.stop) break;
+    } else if (t & SCAN_FIELD_LF) {
+      ++p;
+      ++lines;
+    } else if (t & SCAN_FIELD_CR) {
+      if (p + 1 == s->buffer + s->bytes_read) goto done;  // the LF that may follow is not read yet
+      if (p[1] == '\n') ++p, ++lines, c = '\n';
+      ++p;
+    } else {
+      goto done;
+    }
+    if (__builtin_expect(width == 4, 1)) {
+      const auto w = static_cast<uint32_t>(v);
+      std::memcpy(dst[got], &w, sizeof w);
+    } else {
+      store_width(dst[got], width, v);
+    }
+    ++got;
+    // A delimiter is never NUL: a stop of 0 stops nothing.
+    if (got == count || static_cast<int>(c) == stop) {
+      at = p;
+      break;
     }
   }
 done:
-  if (got) number_commit(s, after, after_lines, first, len, delim);
+  if (got) {
+    // The delimiter ends at `at`: LF (alone or after a CR), else one byte;
+    // the token before it back to a character no number holds, or to where
+    // this scan began.
+    const int delim = at[-1];
+    const unsigned char* const token_end = at - 1 - (delim == '\n' && at[-2] == '\r' ? 1 : 0);
+    const unsigned char* token = token_end;
+    while (token > start && kNumberChars.is[token[-1]]) --token;
+    number_commit(s, at, lines, token, static_cast<int32_t>(token_end - token), delim);
+  }
   return got;
+}
+
+bool scan_fast_fields_enable(bool on) {
+  bool was = g_fast_fields;
+  g_fast_fields = on;
+  return was;
 }
 
 int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, const char** token, int32_t* length) {

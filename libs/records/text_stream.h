@@ -73,7 +73,6 @@ struct ScanNumber {
   const uint8_t* classes;  // 256 entries from scan_number_classes
   int radix;               // 10 or 16
   int is_signed;
-  int stop;  // 0, or a delimiter after which no more are read
 };
 // The next token as scan_get_token_set cuts it (with room for 255
 // characters) when it lies wholly in the buffer and is a plain number: an
@@ -83,11 +82,41 @@ struct ScanNumber {
 // stream then standing where scan_get_token_set would leave it; 0 with
 // nothing read otherwise.
 int scan_number_in_buffer(ScanStream* stream, const ScanNumber& field, int32_t* value);
-// Up to count numbers in a row, each as scan_number_in_buffer reads it with
-// its own field; stops at the first it cannot take and after one ended by a
-// line end or by its stop character. Returns how many it read into values,
-// the stream standing after the last of them.
-int scan_numbers_in_buffer(ScanStream* stream, int count, const ScanNumber* fields, int32_t* values);
+// The fast number scan of runs of fields: a class per character of a
+// field's set (scan_field_classes), and per field its number form.
+inline constexpr uint8_t SCAN_FIELD_SKIP = 1;  // passed before a token: a blank, or a delimiter ending an empty token
+inline constexpr uint8_t SCAN_FIELD_END = 2;   // ends a token: one byte, no line
+inline constexpr uint8_t SCAN_FIELD_LF = 4;    // LF satisfying the field: ends a token, counts a line
+inline constexpr uint8_t SCAN_FIELD_CR = 8;    // CR satisfying the field: with an LF after it one line end
+inline constexpr uint8_t SCAN_FIELD_STOP = 16; // left to the other paths: NUL, line ends the field does not take
+// The classes of a delimiter set whose line ends (CR and LF, both among
+// the delimiters) satisfy a field when line_end_ok; false, the classes of
+// no use, when a digit, a sign or a hexadecimal letter is a delimiter or
+// skipped.
+bool scan_field_classes(const ScanDelims& set, bool line_end_ok, uint8_t* classes);
+inline constexpr int SCAN_DEC32 = 0;   // signed decimal, 32 bits
+inline constexpr int SCAN_UDEC32 = 1;  // unsigned decimal, 32 bits
+inline constexpr int SCAN_HEX32 = 2;   // hexadecimal, 32 bits, no "0x"
+inline constexpr int SCAN_DEC64 = 3;   // signed decimal of up to ten digits, 64 bits
+struct ScanField {
+  const uint8_t* classes;  // 256 entries from scan_field_classes
+  int32_t form;            // SCAN_DEC32 ...
+  int32_t stop;            // 0, or a delimiter after which no more are read
+  int32_t width;           // bytes of the integer the value is stored as: 2, 4 or 8
+};
+// Up to count number fields in a row, each a token wholly in the buffer as
+// scan_get_token_set cuts it: the characters the field skips before it, an
+// optional '-' (signed forms) and 1 to 10 decimal digits whose value fits
+// the form, or 1 to 8 hexadecimal ones, then one delimiter that satisfies
+// the field. Stops at the first field it cannot take (nothing read of it)
+// and after one ended by its stop. Returns how many it read, each value
+// stored into dst[i] (cut to the field's width), the stream standing after
+// the last of them as scan_get_token_set would leave it; 0 when off
+// (scan_fast_fields_enable).
+int scan_fields_in_buffer(ScanStream* stream, int count, const ScanField* fields, void* const* dst);
+// Off: scan_fields_in_buffer reads nothing, the readers take their other
+// paths (the tests compare them). Returns the old setting.
+bool scan_fast_fields_enable(bool on);
 // Off: every token is read character by character (the tests compare both
 // ways). Returns the old setting.
 bool scan_buffer_tokens_enable(bool on);

@@ -226,3 +226,223 @@ TEST_F(DdfField, NumbersOfEveryLengthReadAsCharacterLoop) {
 }
 
 }  // namespace
+
+namespace {
+// The ways a field can be read: character by character, in the buffer
+// one field (or the old number scan) at a time, and with the fast number
+// scan of rows.
+struct ReadWay {
+  bool buffer, fast;
+};
+constexpr ReadWay kReadWays[] = {{false, false}, {true, false}, {true, true}};
+
+struct RowCase {
+  const char* what;
+  std::vector<DdfRowField> fields;
+};
+
+// The readers' rows, and a few beside them.
+const std::vector<RowCase>& row_cases() {
+  static const std::vector<RowCase> cases = {
+      {"trace element",
+       {{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT, 0, ';'}, {" ;\n", DDF_UINT}}},
+      {"via",
+       {{" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_INT}, {" ;\n", DDF_HEX}, {" ", DDF_INT}, {" ", DDF_INT},
+        {" ", DDF_INT}, {" ;\n", DDF_INT}}},
+      {"pin", {{" ", DDF_UINT}, {" \n", DDF_HEX}}},
+      {"net",
+       {{" ", DDF_UINT}, {" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_INT64},
+        {" ", DDF_INT64}, {";", DDF_INT16}}},
+      {"text places",
+       {{",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT},
+        {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {"\n", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}}},
+      {"component tail", {{",", DDF_UINT}, {",", DDF_UINT}, {",", DDF_INT}, {",", DDF_FLOAT}, {"\n", DDF_INT}}},
+      {"name and point", {{" ", DDF_TEXT, 12}, {" ", DDF_INT}, {" \n:;", DDF_INT, 0, ':'}, {" \n:;", DDF_INT}}},
+      {"line ends", {{"\n", DDF_INT}, {" \n", DDF_HEX}, {"\n", DDF_INT64}, {"\n", DDF_UINT}}},
+  };
+  return cases;
+}
+
+// A number as a writer would write it for the field type, of any length.
+std::string number_text(std::mt19937& rng, int type) {
+  static const char* const kEdges[] = {"0", "2147483647", "-2147483648", "2147483648", "-2147483649", "4294967295",
+                                       "4294967296", "9999999999", "-9999999999", "10000000000", "0000000001",
+                                       "-0", "999999999", "-999999999", "1000000000", "32767", "-32768", "65536"};
+  if (rng() % 8 == 0) return kEdges[rng() % std::size(kEdges)];
+  if (type == DDF_HEX) {
+    static const char kHex[] = "0123456789abcdefABCDEF";
+    std::string s;
+    for (int i = 1 + static_cast<int>(rng() % 9); i > 0; --i) s += kHex[rng() % 22];
+    return s;
+  }
+  std::string s = type != DDF_UINT && rng() % 3 == 0 ? "-" : "";
+  const int digits = 1 + static_cast<int>(rng() % 11);
+  for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+// Rows of the cases written out, line ends LF or CR LF, then mutated now
+// and then: bytes replaced, put in or taken out.
+std::string row_text(std::mt19937& rng, size_t length, bool crlf, int mutations) {
+  std::string text;
+  while (text.size() < length) {
+    const RowCase& row = row_cases()[rng() % row_cases().size()];
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+      const DdfRowField& f = row.fields[i];
+      if (f.type == DDF_TEXT) text += "N" + std::to_string(rng() % 100000);
+      else if (f.type == DDF_FLOAT) text += rng() % 2 ? "-1" : "0.25";
+      else text += number_text(rng, f.type);
+      char end = f.separators[0];
+      if (f.ends_run && rng() % 4 == 0) end = static_cast<char>(f.ends_run);
+      else if (i + 1 == row.fields.size() && std::strchr(f.separators, '\n')) end = '\n';
+      if (end == '\n' && crlf) text += '\r';
+      text += end;
+    }
+  }
+  static const char kNoise[] = "0123456789-+x ;,:\t\n\r\n\r\xFF";
+  for (int m = 0; m < mutations; ++m) {
+    const size_t at = rng() % text.size();
+    switch (rng() % 4) {
+      case 0: text[at] = kNoise[rng() % (sizeof kNoise - 1)]; break;
+      case 1: text.insert(at, 1, kNoise[rng() % (sizeof kNoise - 1)]); break;
+      case 2: text.erase(at, 1); break;
+      default: text[at] = '\0'; break;
+    }
+  }
+  return text;
+}
+
+// Every row of the cases read from file until its end in one way: each
+// read's result, every destination's bytes, the separator, the line, the
+// last token, with now and then a field read alone or a character between.
+std::vector<std::string> read_rows(const std::string& file, int binary, unsigned seed, ReadWay way) {
+  const bool was_buffer = scan_buffer_tokens_enable(way.buffer);
+  const bool was_fast = scan_fast_fields_enable(way.fast);
+  std::vector<DdfRow> rows;
+  for (const RowCase& c : row_cases()) rows.push_back(ddf_row(c.fields.data(), static_cast<int32_t>(c.fields.size())));
+  std::mt19937 steps(seed);
+  std::vector<std::string> out;
+  ScanStream* s = scan_open_mode(file.c_str(), binary);
+  for (int step = 0; step < 200000; ++step) {
+    const size_t which = steps() % rows.size();
+    const RowCase& c = row_cases()[which];
+    char bytes[DDF_ROW_MAX][16];
+    std::memset(bytes, 0xA5, sizeof bytes);
+    void* dst[DDF_ROW_MAX];
+    for (int i = 0; i < DDF_ROW_MAX; ++i) dst[i] = bytes[i];
+    int r;
+    const unsigned pick = steps() % 16;
+    if (pick == 0) {
+      out.push_back("c" + std::to_string(scan_getc(s)));
+      continue;
+    }
+    if (pick == 1) {
+      const DdfRowField& f = c.fields[steps() % c.fields.size()];
+      r = ddf_read_field(s, bytes[0], f.separators, f.type, f.size);
+    } else {
+      r = ddf_read_row(s, rows[which], dst);
+    }
+    out.push_back(std::string(c.what) + " " + std::to_string(r) + ":" +
+                  std::string(&bytes[0][0], sizeof bytes) + ":" + std::to_string(ddf_last_separator()) + ":" +
+                  std::to_string(scan_line_number(s)) + ":" + s->last_token);
+    if (r == DDF_EOF) break;
+  }
+  scan_close(s);
+  scan_fast_fields_enable(was_fast);
+  scan_buffer_tokens_enable(was_buffer);
+  return out;
+}
+}  // namespace
+
+// The rows of the readers, well-formed, mutated and cut short, read with
+// the fast number scan as in the buffer one field at a time and as
+// character by character: the same results, values, untouched
+// destinations, separators, lines and last tokens. The rows are moved
+// over a block end by one byte each round, in both modes, with LF and
+// CR LF line ends.
+TEST_F(DdfField, FastRowsReadAsOtherWays) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 72; ++round) {
+    const bool crlf = round % 3 == 1;
+    const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 40 : 400;
+    std::string text = std::string(static_cast<size_t>(round), ' ') +
+                       row_text(rng, static_cast<size_t>(SCAN_BLOCK) + 1500, crlf, mutations);
+    // Cut short somewhere after the block end.
+    text.resize(static_cast<size_t>(SCAN_BLOCK) + 200 + rng() % 1200);
+    home.write("rows.txt", text);
+    const std::string file = home.file("rows.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    const int binary = round / 2 % 2;
+    const std::vector<std::string> slow = read_rows(file, binary, seed, kReadWays[0]);
+    for (const ReadWay& way : {kReadWays[1], kReadWays[2]}) {
+      const std::vector<std::string> other = read_rows(file, binary, seed, way);
+      ASSERT_EQ(slow.size(), other.size()) << "round " << round << " fast " << way.fast;
+      for (size_t i = 0; i < slow.size(); ++i)
+        ASSERT_EQ(slow[i], other[i]) << "round " << round << " fast " << way.fast << " step " << i;
+    }
+  }
+}
+
+// Numbers at the edges of what the fast scan takes, each in a row of two
+// fields: the values and results they must give, alike in the three ways.
+TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
+  struct Case {
+    const char* text;
+    int type;
+    int result;
+    int64_t value;
+  } cases[] = {
+      {"2147483647 7\n", DDF_INT, DDF_OK, 2147483647},
+      {"-2147483648 7\n", DDF_INT, DDF_OK, INT32_MIN},
+      {"2147483648 7\n", DDF_INT, DDF_SYNTAX, 0},
+      {"4294967295 7\n", DDF_UINT, DDF_OK, 4294967295},
+      {"4294967296 7\n", DDF_UINT, DDF_SYNTAX, 0},
+      {"-1 7\n", DDF_UINT, DDF_SYNTAX, 0},
+      {"00000000001 7\n", DDF_INT, DDF_OK, 1},
+      {"+5 7\n", DDF_INT, DDF_OK, 5},
+      {"-9999999999 7\n", DDF_INT64, DDF_OK, -9999999999},
+      {"123456789012 7\n", DDF_INT64, DDF_OK, 123456789012},
+      {"70000 7\n", DDF_INT16, DDF_OK, static_cast<int16_t>(70000)},
+      {"ffffffff 7\n", DDF_HEX, DDF_OK, 0xFFFFFFFF},
+      {"0x1F 7\n", DDF_HEX, DDF_OK, 0x1F},
+      {"1ffffffff 7\n", DDF_HEX, DDF_SYNTAX, 0},
+      {"12\n7\n", DDF_INT, DDF_SYNTAX, 0},
+      {"12\r\n7\n", DDF_INT, DDF_SYNTAX, 0},
+      {"12x 7\n", DDF_INT, DDF_SYNTAX, 0},
+      {"  \t12  7\n", DDF_INT, DDF_OK, 12},
+      {"12", DDF_INT, DDF_EOF, 0},
+  };
+  for (const Case& c : cases) {
+    // A character first: the buffer is filled before the row is read.
+    home.write("n.txt", std::string("#") + c.text);
+    std::string seen[3];
+    for (int w = 0; w < 3; ++w) {
+      const bool was_buffer = scan_buffer_tokens_enable(kReadWays[w].buffer);
+      const bool was_fast = scan_fast_fields_enable(kReadWays[w].fast);
+      const DdfRowField fields[] = {{" ", c.type}, {" \n", DDF_INT}};
+      const DdfRow row = ddf_row(fields);
+      int64_t value = 0;
+      int32_t next = 0;
+      void* const dst[] = {&value, &next};
+      ScanStream* s = scan_open(home.file("n.txt").c_str());
+      EXPECT_EQ(scan_getc(s), '#');
+      const int r = ddf_read_row(s, row, dst);
+      int64_t v = value;
+      if (c.type == DDF_INT || c.type == DDF_HEX) v = static_cast<int32_t>(value);
+      if (c.type == DDF_UINT || c.type == DDF_HEX) v = static_cast<uint32_t>(value);
+      if (c.type == DDF_INT16) v = static_cast<int16_t>(value);
+      EXPECT_EQ(r, c.result) << c.text << " way " << w;
+      if (r == DDF_OK) {
+        EXPECT_EQ(v, c.value) << c.text << " way " << w;
+        EXPECT_EQ(next, 7) << c.text << " way " << w;
+      }
+      seen[w] = std::to_string(r) + " " + std::to_string(value) + " " + std::to_string(next) + " " +
+                std::to_string(scan_line_number(s)) + " " + s->last_token;
+      scan_close(s);
+      scan_fast_fields_enable(was_fast);
+      scan_buffer_tokens_enable(was_buffer);
+    }
+    EXPECT_EQ(seen[0], seen[1]) << c.text;
+    EXPECT_EQ(seen[0], seen[2]) << c.text;
+  }
+}
