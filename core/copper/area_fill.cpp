@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/copper/box_grid.h"
@@ -242,7 +241,9 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
 
   // Newest first, as the list runs; a piece of the last fill with the same
   // points (and so the same box) serves again.
-  std::unordered_multimap<uint32_t, PolyListNode*> lent;
+  // By shape (a lent node is taken out: null).
+  static std::vector<std::pair<uint32_t, PolyListNode*>> lent;
+  lent.clear();
   Guesses guess(memo, memo.last_out);
   while (PolyListNode* n = *last) {
     *last = n->next;
@@ -250,23 +251,31 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     bool own = false;
     const uint32_t id = n->poly ? guess.intern(n->poly, &own) : 0;
     if (own)
-      lent.emplace(id, n);
+      lent.push_back({id, n});
     else
       poly_list_node_free(n);
   }
+  auto by_shape = [](const std::pair<uint32_t, PolyListNode*>& a, const std::pair<uint32_t, PolyListNode*>& b) {
+    return a.first < b.first;
+  };
+  std::sort(lent.begin(), lent.end(), by_shape);
   for (const Pieces::Piece& p : live.all) {
     if (!p.alive) continue;
-    auto at = lent.find(p.shape);
-    if (at == lent.end()) {
+    auto at = std::lower_bound(lent.begin(), lent.end(), std::pair<uint32_t, PolyListNode*>{p.shape, nullptr},
+                               by_shape);
+    while (at != lent.end() && at->first == p.shape && !at->second) ++at;
+    if (at == lent.end() || at->first != p.shape) {
       poly_list_push(pieces, memo.poly(p.shape));
       continue;
     }
     PolyListNode* n = at->second;
-    lent.erase(at);
+    at->second = nullptr;
     n->next = *pieces;
     *pieces = n;
   }
-  for (auto& [id, n] : lent) poly_list_node_free(n);
+  for (auto& [id, n] : lent)
+    if (n) poly_list_node_free(n);
+  lent.clear();
   memo.last_in.clear();
   for (uint32_t vid : vids)
     if (vid != NO_POINTS) memo.last_in.push_back(vid);

@@ -1727,28 +1727,29 @@ void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>&
     rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
   }
   if (rx1 > rx2) return;
-  static BoxGrid boxes, firsts;  // kept for the next list
+  // A pair is tried when one's first point lies in the other's box; both
+  // boxes meet then, so one grid of the boxes finds every such pair.
+  static BoxGrid boxes;  // kept for the next list
   boxes.reset(rx1, ry1, rx2, ry2, n);
-  firsts.reset(rx1, ry1, rx2, ry2, n);
   for (uint32_t i = 0; i < n; ++i) {
     if (!polys[i]->pts) continue;
     const Item& it = items[i];
     boxes.add(i, it.x1, it.y1, it.x2, it.y2);
-    firsts.add(i, it.fx, it.fy, it.fx, it.fy);
   }
+  auto holds = [](const Item& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; };
   std::vector<uint32_t> seen(n, UINT32_MAX), tried;
   for (uint32_t p = 0; p < n; ++p) {
     if (!alive[p] || !polys[p]->pts) continue;
     tried.clear();
+    const Item& it = items[p];
     auto keep = [&](uint32_t id) { return alive[id]; };
     auto take = [&](uint32_t id) {
       if (id <= p || seen[id] == p) return;
       seen[id] = p;
-      tried.push_back(id);
+      const Item& q = items[id];
+      if (holds(q, it.fx, it.fy) || holds(it, q.fx, q.fy)) tried.push_back(id);
     };
-    const Item& it = items[p];
-    boxes.visit(it.fx, it.fy, it.fx, it.fy, keep, take);
-    firsts.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
+    boxes.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
     std::sort(tried.begin(), tried.end());
     for (uint32_t q : tried) {
       if (!alive[q]) continue;
