@@ -892,8 +892,13 @@ void log_found(const void* rec, const ObjPrint& p) {
   e.p = p;
 }
 
+// The pins and vias gathered, with the reach of their search (-1: none).
+std::vector<PadHandle> g_gathered;
+int32_t g_gather_reach = -1;
+
 int gather_pad(PadHandle* h) {
   log_found(h->rec, pad_print(h));
+  g_gathered.push_back(*h);
   return 0;
 }
 
@@ -913,6 +918,8 @@ void log_drop() {
 void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
                bool board_outline) {
   log_drop();
+  g_gathered.clear();
+  g_gather_reach = -1;
   g_log.open = -1;
   g_log.next_old = 0;
   g_log.trc_at_set = g_log.pad_at_set = false;
@@ -949,8 +956,9 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
     for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
   // Pins and vias as far as any search of the voiding reaches.
-  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
-                    g_void.layer, gather_pad);
+  const int32_t reach = imax(g_void.dp, pad_recheck_reach());
+  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, reach, g_void.layer, gather_pad);
+  g_gather_reach = reach;
   for (auto& [rec, e] : ordered) e = log->objects[rec].p;
   replay = replay && ordered == log->ordered;
   log->ordered = std::move(ordered);
@@ -1936,11 +1944,23 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   void_pass(void_text_pass, 0, 0);
 
   // Marks were set only on what the searches reached: clear them there.
-  trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
-  if (board_outline)
-    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, imax(v.dt, outline_len() + 5), TRC_LAYER_OUTLINE,
-              TRC_TRACES, clear_trc_marks);
-  pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
+  // The kept sweeps and the pins and vias gathered are those searches'
+  // visits when they were made with the same window and reach.
+  if (g_sweeps.on) {
+    for (TrcHandle& h : g_sweeps.all.items) clear_trc_marks(&h);
+    for (TrcHandle& h : g_sweeps.outline.items) clear_trc_marks(&h);  // taken with the board outline only
+  } else {
+    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
+    if (board_outline)
+      trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, imax(v.dt, outline_len() + 5), TRC_LAYER_OUTLINE,
+                TRC_TRACES, clear_trc_marks);
+  }
+  if (g_gather_reach == v.pad_reach)
+    for (PadHandle& h : g_gathered) clear_pad_marks(&h);
+  else
+    pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
+  g_gathered.clear();
+  g_gather_reach = -1;
   void_clear_text_marks();
   drop_sweeps();
   drop_kept_voids();
