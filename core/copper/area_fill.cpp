@@ -241,8 +241,14 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
 
   // Newest first, as the list runs; a piece of the last fill with the same
   // points (and so the same box) serves again.
-  // By shape (a lent node is taken out: null).
-  static std::vector<std::pair<uint32_t, PolyListNode*>> lent;
+  // By shape: the nodes of each shape chained (a taken one is null).
+  struct Lent {
+    uint32_t shape;
+    PolyListNode* node;
+    uint32_t next;  // the shape's next + 1 (0: none)
+  };
+  static std::vector<Lent> lent;
+  static std::vector<uint32_t> first;  // shape -> its first + 1 (0: none); all 0 between fills
   lent.clear();
   Guesses guess(memo, memo.last_out);
   while (PolyListNode* n = *last) {
@@ -250,31 +256,32 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     n->next = nullptr;
     bool own = false;
     const uint32_t id = n->poly ? guess.intern(n->poly, &own) : 0;
-    if (own)
-      lent.push_back({id, n});
-    else
+    if (!own) {
       poly_list_node_free(n);
+      continue;
+    }
+    if (first.size() <= id) first.resize((size_t)id + 1, 0);
+    lent.push_back({id, n, first[id]});
+    first[id] = (uint32_t)lent.size();
   }
-  auto by_shape = [](const std::pair<uint32_t, PolyListNode*>& a, const std::pair<uint32_t, PolyListNode*>& b) {
-    return a.first < b.first;
-  };
-  std::sort(lent.begin(), lent.end(), by_shape);
   for (const Pieces::Piece& p : live.all) {
     if (!p.alive) continue;
-    auto at = std::lower_bound(lent.begin(), lent.end(), std::pair<uint32_t, PolyListNode*>{p.shape, nullptr},
-                               by_shape);
-    while (at != lent.end() && at->first == p.shape && !at->second) ++at;
-    if (at == lent.end() || at->first != p.shape) {
+    const uint32_t k = p.shape < first.size() ? first[p.shape] : 0;
+    if (k == 0) {
       poly_list_push(pieces, memo.poly(p.shape));
       continue;
     }
-    PolyListNode* n = at->second;
-    at->second = nullptr;
+    Lent& l = lent[k - 1];
+    first[p.shape] = l.next;
+    PolyListNode* n = l.node;
+    l.node = nullptr;
     n->next = *pieces;
     *pieces = n;
   }
-  for (auto& [id, n] : lent)
-    if (n) poly_list_node_free(n);
+  for (Lent& l : lent) {
+    first[l.shape] = 0;
+    if (l.node) poly_list_node_free(l.node);
+  }
   lent.clear();
   memo.last_in.clear();
   for (uint32_t vid : vids)
