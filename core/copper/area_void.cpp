@@ -141,6 +141,8 @@ struct VoidState {
   bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
   bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
   std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
+  // The made voids kept by the log (for the cut's names: same points).
+  std::unordered_map<const GeoPoly*, MemoName*> kept_as;
 };
 VoidState g_void;
 
@@ -783,6 +785,7 @@ void log_close() {
   if (!log_on()) return;
   for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
     c.outlines.push_back(std::make_unique<KeptOutline>(n->poly));
+    if (g_void.views) g_void.kept_as[n->poly] = &c.outlines.back()->cut;
     // A void is made again from its points with their box.
     const GeoBox &b = c.outlines.back()->box, *own = n->poly->box;
     if (!n->poly->pts || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
@@ -1859,7 +1862,8 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
     if (n->poly) {
       all->push_back(n->poly);
       nodes->push_back(n);
-      names->push_back(nullptr);
+      auto at = keep ? g_void.kept_as.find(n->poly) : g_void.kept_as.end();
+      names->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
       link = &n->next;
       continue;
     }
@@ -1884,6 +1888,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
     }
   }
   g_void.view_clusters.clear();
+  g_void.kept_as.clear();
 }
 
 PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
@@ -1891,6 +1896,7 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   VoidState& v = g_void;
   v.views = all != nullptr;
   v.view_clusters.clear();
+  v.kept_as.clear();
   v.voids = nullptr;
   v.current = nullptr;
   for (GeoPoly* poly : v.joined) poly_free(poly);
@@ -1977,9 +1983,16 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   if (!viewed) {
     void_list_drop_contained(&v.voids);
     if (all) {
+      std::unordered_map<const GeoPoly*, MemoName*> name_of;
+      for (size_t i = 0; i < all->size(); ++i)
+        if ((*names)[i]) name_of[(*all)[i]] = (*names)[i];
       all->clear();
-      for (const PolyListNode* n = v.voids; n; n = n->next) all->push_back(n->poly);
-      names->assign(all->size(), nullptr);
+      names->clear();
+      for (const PolyListNode* n = v.voids; n; n = n->next) {
+        all->push_back(n->poly);
+        auto at = name_of.find(n->poly);
+        names->push_back(at == name_of.end() ? nullptr : at->second);
+      }
     }
   } else {
     std::vector<bool> alive;

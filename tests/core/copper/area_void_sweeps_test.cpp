@@ -37,8 +37,8 @@ class AreaVoidSweeps : public AreaLayersTest {
   }
   // The voids of area a, every point of every outline in list order.
   // With lent: the voids as area_void_calc_kept gives them (kept clusters'
-  // voids lent, not made), which must have their boxes and hold the made
-  // ones in list order.
+  // voids lent, not made, each with a place for its name in the cuts),
+  // which must have their boxes; the list holds the made ones in order.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> voids_of(TrcHandle* a, int kept, bool lent = false) {
     void_kept_sweeps(kept);
     TrcPolyRec* r = area_rec(a);
@@ -63,7 +63,6 @@ class AreaVoidSweeps : public AreaLayersTest {
       const GeoBox* b = all[i]->box;
       EXPECT_TRUE(b && b->x1 == x1 && b->y1 == y1 && b->x2 == x2 && b->y2 == y2) << "void " << i;
       if (made && made->poly == all[i]) {
-        EXPECT_TRUE(!lent || !names[i]) << "void " << i;
         made = made->next;
       } else {
         EXPECT_TRUE(names[i] != nullptr) << "void " << i;  // a lent one
