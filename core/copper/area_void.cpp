@@ -644,6 +644,7 @@ struct LogRun {
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
+  int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
 
 // Changed objects beyond this: the voiding is made whole again rather than
@@ -1049,6 +1050,10 @@ bool log_replay(const void* seed) {
   g_log.log->clusters.push_back(std::move(c));
   g_log.replayed = true;
   ++g_log.replays;
+  if (g_log.fail_after > 0 && g_log.replays == (size_t)g_log.fail_after) {
+    g_log.valid = false;
+    g_log.fail_after = 0;
+  }
   return true;
 }
 
@@ -1822,6 +1827,8 @@ void void_progress() {
     stat_printf_at(0, g_void.col, "%d", g_void.progress);
   }
 }
+
+void void_log_fail_after(int32_t kept) { g_log.fail_after = kept; }
 
 void void_cluster_counts(int32_t* kept, int32_t* made) {
   *kept = (int32_t)g_log.replays;

@@ -85,6 +85,10 @@ void void_kept_sweeps(int32_t on);
 // last voiding that kept them: the clusters taken as they were and those
 // made anew.
 void void_cluster_counts(int32_t* kept, int32_t* made);
+// Tests: the voidings' logs are found unusable once this many clusters were
+// kept in one (0: never; once only), as a failed check of what the log
+// relies on makes them; the voids stay the same.
+void void_log_fail_after(int32_t kept);
 // The visual debug switch of the core (/XV); 0 at start.
 void void_debug_set(int32_t on);
 int32_t void_debug_on();

@@ -158,6 +158,35 @@ TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
   }
 }
 
+// A log found unusable part way (after the first, the sixth or the
+// twelfth cluster kept): the clusters kept before stay in the voids,
+// made as polygons when they were lent, and the next voiding makes all.
+TEST_F(AreaVoidSweeps, ALogFoundUnusablePartWayGivesTheVoidsOfAVoidingFromNothing) {
+  for (int32_t after : {1, 6, 12}) {
+    const std::string what = "unusable after " + std::to_string(after);
+    TrcHandle* a = board(8);
+    for (bool lent : {true, false}) {
+      expect_same_fills(what);
+      ASSERT_NE(trc_insert(3 * MM + after, 7 * MM, 9 * MM, 7 * MM + 1500000, 1, 2, TRACE, 0), nullptr);
+      (void)voids_of(a, 1);  // the log of this board
+      pad_insert(6 * MM, 7 * MM + 900000 + after, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA);
+      void_log_fail_after(after);
+      const auto failed = voids_of(a, 1, lent);
+      int32_t kept = 0, made = 0;
+      void_cluster_counts(&kept, &made);
+      void_log_fail_after(0);
+      EXPECT_TRUE(failed == voids_of(a, 0)) << what << (lent ? ", lent" : "");
+      EXPECT_EQ(kept, after) << what;  // none after it
+      // The log went: nothing is kept next time.
+      EXPECT_TRUE(voids_of(a, 1, lent) == voids_of(a, 0)) << what << ", next";
+      void_cluster_counts(&kept, &made);
+      EXPECT_EQ(kept, 0) << what << ", next";
+      expect_same_fills(what + ", next");
+    }
+    clear_board();
+  }
+}
+
 TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
   for (uint32_t seed : {5u, 6u, 7u}) {
     const std::string what = "board " + std::to_string(seed);
