@@ -1884,7 +1884,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
         names->push_back(&o->cut);
         continue;
       }
-      auto* made = static_cast<PolyListNode*>(nullptr);
+      PolyListNode* made = nullptr;
       poly_list_push(&made, o->make());
       made->next = *link;
       *link = made;
