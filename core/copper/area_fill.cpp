@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/copper/box_grid.h"
@@ -143,7 +142,12 @@ struct Guesses {
     }
   }
   uint32_t intern(const GeoPoly* poly, bool* own) {
-    const uint32_t id = memo.intern_like(poly, next < order.size() ? order[next] : UINT32_MAX, own);
+    return found(memo.intern_like(poly, next < order.size() ? order[next] : UINT32_MAX, own));
+  }
+  uint32_t intern(const GeoPoly* poly, MemoName* name, bool* own) {
+    return found(memo.intern_named(poly, name, next < order.size() ? order[next] : UINT32_MAX, own));
+  }
+  uint32_t found(uint32_t id) {
     if (id < at.size() && at[id]) next = at[id];
     return id;
   }
@@ -153,8 +157,14 @@ struct Guesses {
 
 int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
                   PolyListNode** last) {
-  size_t void_count = 0;
-  for (const PolyListNode* v = voids; v; v = v->next) ++void_count;
+  std::vector<const GeoPoly*> all;
+  for (const PolyListNode* v = voids; v; v = v->next) all.push_back(v->poly);
+  return area_fill_cut(key, all, pieces, progress, last);
+}
+
+int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, PolyListNode** pieces,
+                  void (*progress)(), PolyListNode** last, MemoName* const* names) {
+  const size_t void_count = voids.size();
   bool kept = poly_memo_kept() && void_count >= MEMO_VOIDS;
   PolyMemo* kept_memo = kept ? &poly_memo_for(key) : nullptr;
   // Every void and piece interned, its box checked in the same walk:
@@ -171,9 +181,12 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
     // Most voids are those of the last fill, in the same order: each is
     // tried first on the one after the last void found again.
     Guesses guess(*kept_memo, kept_memo->last_in);
-    for (const PolyListNode* v = voids; v && kept; v = v->next) {
+    for (size_t i = 0; i < void_count && kept; ++i) {
       bool own = true;
-      vids.push_back(v->poly->pts ? guess.intern(v->poly, &own) : NO_POINTS);
+      MemoName* name = names ? names[i] : nullptr;
+      vids.push_back(!voids[i]->pts ? NO_POINTS
+                     : name         ? guess.intern(voids[i], name, &own)
+                                    : guess.intern(voids[i], &own));
       kept = own;
     }
     for (const PolyListNode* p = *pieces; p; p = p->next) given.push_back(p->poly);
@@ -185,7 +198,11 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
   }
   if (!kept) {
     poly_list_free(last);
-    return poly_list_subtract(voids, pieces, progress);
+    // A list of the voids as they are (the subtraction only reads them).
+    std::vector<PolyListNode> list(void_count);
+    for (size_t i = 0; i < void_count; ++i)
+      list[i] = {i + 1 < void_count ? &list[i + 1] : nullptr, const_cast<GeoPoly*>(voids[i])};
+    return poly_list_subtract(list.empty() ? nullptr : list.data(), pieces, progress);
   }
 
   PolyMemo& memo = *kept_memo;
@@ -224,31 +241,48 @@ int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pie
 
   // Newest first, as the list runs; a piece of the last fill with the same
   // points (and so the same box) serves again.
-  std::unordered_multimap<uint32_t, PolyListNode*> lent;
+  // By shape: the nodes of each shape chained (a taken one is null).
+  struct Lent {
+    uint32_t shape;
+    PolyListNode* node;
+    uint32_t next;  // the shape's next + 1 (0: none)
+  };
+  static std::vector<Lent> lent;
+  static std::vector<uint32_t> first;  // shape -> its first + 1 (0: none); all 0 between fills
+  lent.clear();
   Guesses guess(memo, memo.last_out);
   while (PolyListNode* n = *last) {
     *last = n->next;
     n->next = nullptr;
     bool own = false;
     const uint32_t id = n->poly ? guess.intern(n->poly, &own) : 0;
-    if (own)
-      lent.emplace(id, n);
-    else
+    if (!own) {
       poly_list_node_free(n);
+      continue;
+    }
+    if (first.size() <= id) first.resize((size_t)id + 1, 0);
+    lent.push_back({id, n, first[id]});
+    first[id] = (uint32_t)lent.size();
   }
   for (const Pieces::Piece& p : live.all) {
     if (!p.alive) continue;
-    auto at = lent.find(p.shape);
-    if (at == lent.end()) {
+    const uint32_t k = p.shape < first.size() ? first[p.shape] : 0;
+    if (k == 0) {
       poly_list_push(pieces, memo.poly(p.shape));
       continue;
     }
-    PolyListNode* n = at->second;
-    lent.erase(at);
+    Lent& l = lent[k - 1];
+    first[p.shape] = l.next;
+    PolyListNode* n = l.node;
+    l.node = nullptr;
     n->next = *pieces;
     *pieces = n;
   }
-  for (auto& [id, n] : lent) poly_list_node_free(n);
+  for (Lent& l : lent) {
+    first[l.shape] = 0;
+    if (l.node) poly_list_node_free(l.node);
+  }
+  lent.clear();
   memo.last_in.clear();
   for (uint32_t vid : vids)
     if (vid != NO_POINTS) memo.last_in.push_back(vid);

@@ -7,6 +7,10 @@
 // gave. After an edit only the cuts whose piece or void changed are made
 // again; a void is tried only on the pieces whose box meets its own.
 #pragma once
+#include <vector>
+
+struct GeoPoly;
+struct MemoName;
 struct PolyListNode;
 
 // Cuts the voids out of pieces (in place, like poly_list_subtract: new
@@ -17,3 +21,8 @@ struct PolyListNode;
 // itself, the reference; the fills are the same.
 int area_fill_cut(const void* key, const PolyListNode* voids, PolyListNode** pieces, void (*progress)(),
                   PolyListNode** last);
+// The same with the voids in list order (read only); names (null, or one
+// for each void: null, or the place of its shape in the kept cuts) serve
+// voids whose points never change.
+int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, PolyListNode** pieces,
+                  void (*progress)(), PolyListNode** last, MemoName* const* names = nullptr);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -138,6 +139,10 @@ struct VoidState {
   uint32_t memo_id;              // ... by this id
   bool memo_ok;                  // ... and whether its unions may be kept
   bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
+  bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
+  std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
+  // The made voids kept by the log (for the cut's names: same points).
+  std::unordered_map<const GeoPoly*, MemoName*> kept_as;
 };
 VoidState g_void;
 
@@ -535,12 +540,52 @@ struct ObjEntry {
   uint32_t seen = 0;                    // the voiding that found it last
 };
 
+// A void kept between voidings: a polygon in plain memory, not in the
+// geometry pools (they may be emptied between refills), read only. Its box
+// is that of its points.
+struct KeptOutline {
+  GeoPoly poly{};
+  GeoBox box{};
+  std::vector<PntNode> pts;
+  MemoName cut;  // its shape in the area's cuts
+  explicit KeptOutline(const GeoPoly* from) {
+    size_t n = 0;
+    for (const PntNode* p = from->pts; p; p = p->next) ++n;
+    pts.resize(n);
+    box.tag = GEO_TAG_BOX;
+    box.x1 = box.y1 = INT32_MAX;
+    box.x2 = box.y2 = INT32_MIN;
+    size_t i = 0;
+    for (const PntNode* p = from->pts; p; p = p->next, ++i) {
+      pts[i] = {i + 1 < n ? &pts[i + 1] : nullptr, p->x, p->y};
+      box.x1 = std::min(box.x1, p->x), box.y1 = std::min(box.y1, p->y);
+      box.x2 = std::max(box.x2, p->x), box.y2 = std::max(box.y2, p->y);
+    }
+    poly.tag = GEO_TAG_POLY;
+    poly.box = &box;
+    poly.pts = n ? pts.data() : nullptr;
+  }
+  KeptOutline(const KeptOutline&) = delete;
+  KeptOutline& operator=(const KeptOutline&) = delete;
+  // A pool polygon of the same points and box, as the list holds it.
+  GeoPoly* make() const {
+    GeoPoly* made = poly_new();
+    // Linked as made: no search for the list's end.
+    PntNode** next = &made->pts;
+    for (const PntNode& p : pts) {
+      *next = pnt_node_new(p.x, p.y);
+      next = &(*next)->next;
+    }
+    made->box = box_new(box.x1, box.y1, box.x2, box.y2);
+    return made;
+  }
+};
+
 struct Cluster {
   uint8_t pass = 0;
   const void* seed = nullptr;
   std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
-  std::vector<std::vector<OvPoint>> outlines;  // its voids when it ended, in list order
-  std::vector<LBox> boxes;                     // ... and their boxes
+  std::vector<std::unique_ptr<KeptOutline>> outlines;  // its voids when it ended, in list order
   std::vector<std::pair<const void*, uint8_t>> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
@@ -599,6 +644,7 @@ struct LogRun {
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
+  int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
 
 // Changed objects beyond this: the voiding is made whole again rather than
@@ -739,17 +785,11 @@ void log_close() {
   g_log.open = -1;
   if (!log_on()) return;
   for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
-    c.outlines.emplace_back();
-    std::vector<OvPoint>& pts = c.outlines.back();
-    LBox b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const PntNode* p = n->poly->pts; p; p = p->next) {
-      pts.push_back({p->x, p->y});
-      b = {std::min(b.x1, p->x), std::min(b.y1, p->y), std::max(b.x2, p->x), std::max(b.y2, p->y)};
-    }
-    c.boxes.push_back(b);
+    c.outlines.push_back(std::make_unique<KeptOutline>(n->poly));
+    if (g_void.views) g_void.kept_as[n->poly] = &c.outlines.back()->cut;
     // A void is made again from its points with their box.
-    const GeoBox* own = n->poly->box;
-    if (pts.empty() || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
+    const GeoBox &b = c.outlines.back()->box, *own = n->poly->box;
+    if (!n->poly->pts || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
       g_log.valid = false;
   }
   c.progress = g_void.progress - g_log.open_progress;
@@ -856,8 +896,13 @@ void log_found(const void* rec, const ObjPrint& p) {
   e.p = p;
 }
 
+// The pins and vias gathered, with the reach of their search (-1: none).
+std::vector<PadHandle> g_gathered;
+int32_t g_gather_reach = -1;
+
 int gather_pad(PadHandle* h) {
   log_found(h->rec, pad_print(h));
+  g_gathered.push_back(*h);
   return 0;
 }
 
@@ -877,6 +922,8 @@ void log_drop() {
 void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, uint8_t thermal,
                bool board_outline) {
   log_drop();
+  g_gathered.clear();
+  g_gather_reach = -1;
   g_log.open = -1;
   g_log.next_old = 0;
   g_log.trc_at_set = g_log.pad_at_set = false;
@@ -913,8 +960,9 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
     for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
   // Pins and vias as far as any search of the voiding reaches.
-  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, imax(g_void.dp, pad_recheck_reach()),
-                    g_void.layer, gather_pad);
+  const int32_t reach = imax(g_void.dp, pad_recheck_reach());
+  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, reach, g_void.layer, gather_pad);
+  g_gather_reach = reach;
   for (auto& [rec, e] : ordered) e = log->objects[rec].p;
   replay = replay && ordered == log->ordered;
   log->ordered = std::move(ordered);
@@ -978,20 +1026,18 @@ bool log_replay(const void* seed) {
   PolyListNode** link = g_void.current ? g_void.current : &g_void.voids;
   while (*link) link = &(*link)->next;
   g_void.current = nullptr;
-  for (size_t i = 0; i < c.outlines.size(); ++i) {
-    GeoPoly* poly = poly_new();
-    // Linked as made: the list is built in order, no search for its end.
-    PntNode** next = &poly->pts;
-    for (const OvPoint& p : c.outlines[i]) {
-      *next = pnt_node_new(p.x, p.y);
-      next = &(*next)->next;
-    }
-    const LBox& b = c.boxes[i];
-    poly->box = box_new(b.x1, b.y1, b.x2, b.y2);
-    g_void.current = poly_list_append(link, poly);
-    link = &(*g_void.current)->next;
-  }
   const int32_t j = (int32_t)g_log.log->clusters.size();
+  if (g_void.views) {
+    // One stand-in node (no polygon) for the cluster: its outlines are
+    // handed on as they are kept.
+    g_void.current = poly_list_append(link, nullptr);
+    g_void.view_clusters.push_back(j);
+  } else {
+    for (const auto& o : c.outlines) {
+      g_void.current = poly_list_append(link, o->make());
+      link = &(*g_void.current)->next;
+    }
+  }
   for (const auto& [rec, type] : c.voided) {
     type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
     if (ObjEntry* v = entry_of(rec)) v->cluster = j;
@@ -1004,6 +1050,10 @@ bool log_replay(const void* seed) {
   g_log.log->clusters.push_back(std::move(c));
   g_log.replayed = true;
   ++g_log.replays;
+  if (g_log.fail_after > 0 && g_log.replays == (size_t)g_log.fail_after) {
+    g_log.valid = false;
+    g_log.fail_after = 0;
+  }
   return true;
 }
 
@@ -1641,22 +1691,47 @@ bool contained(const GeoPoly* inner, const GeoPoly* outer) {
 
 }  // namespace
 
+namespace {
+void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive);
+}  // namespace
+
 // The point test answers 0 outside the outline's box, so a void can lie
 // inside another only when its first point lies in the other's box. The
 // pairs left are tried in the same order, so the same voids go.
 void void_list_drop_contained(PolyListNode** list) {
   std::vector<PolyListNode*> nodes;
   for (PolyListNode* n = *list; n; n = n->next) nodes.push_back(n);
-  const size_t n = nodes.size();
   // Short lists are tried pair by pair as fast.
-  if (!g_sweeps.on || n < 16) return poly_list_drop_contained(list);
+  if (!g_sweeps.on || nodes.size() < 16) return poly_list_drop_contained(list);
+  std::vector<const GeoPoly*> polys;
+  for (const PolyListNode* n : nodes) polys.push_back(n->poly);
+  std::vector<bool> alive;
+  drop_contained(polys, alive);
+  PolyListNode** link = list;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (alive[i]) {
+      *link = nodes[i];
+      link = &nodes[i]->next;
+    } else {
+      poly_list_node_free(nodes[i]);
+    }
+  }
+  *link = nullptr;
+}
+
+namespace {
+
+// The voids (in list order) that no other holds: alive.
+void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive) {
+  const size_t n = polys.size();
+  alive.assign(n, true);
   struct Item {
     int32_t x1, y1, x2, y2, fx, fy;
   };
   std::vector<Item> items(n);
   int32_t rx1 = INT32_MAX, ry1 = INT32_MAX, rx2 = INT32_MIN, ry2 = INT32_MIN;
   for (size_t i = 0; i < n; ++i) {
-    const GeoPoly* poly = nodes[i]->poly;
+    const GeoPoly* poly = polys[i];
     if (!poly->pts) continue;
     Item& it = items[i];
     if (poly->box)
@@ -1668,50 +1743,42 @@ void void_list_drop_contained(PolyListNode** list) {
     rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
   }
   if (rx1 > rx2) return;
-  static BoxGrid boxes, firsts;  // kept for the next list
+  // A pair is tried when one's first point lies in the other's box; both
+  // boxes meet then, so one grid of the boxes finds every such pair.
+  static BoxGrid boxes;  // kept for the next list
   boxes.reset(rx1, ry1, rx2, ry2, n);
-  firsts.reset(rx1, ry1, rx2, ry2, n);
   for (uint32_t i = 0; i < n; ++i) {
-    if (!nodes[i]->poly->pts) continue;
+    if (!polys[i]->pts) continue;
     const Item& it = items[i];
     boxes.add(i, it.x1, it.y1, it.x2, it.y2);
-    firsts.add(i, it.fx, it.fy, it.fx, it.fy);
   }
-  std::vector<bool> alive(n, true);
+  auto holds = [](const Item& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; };
   std::vector<uint32_t> seen(n, UINT32_MAX), tried;
   for (uint32_t p = 0; p < n; ++p) {
-    if (!alive[p] || !nodes[p]->poly->pts) continue;
+    if (!alive[p] || !polys[p]->pts) continue;
     tried.clear();
+    const Item& it = items[p];
     auto keep = [&](uint32_t id) { return alive[id]; };
     auto take = [&](uint32_t id) {
       if (id <= p || seen[id] == p) return;
       seen[id] = p;
-      tried.push_back(id);
+      const Item& q = items[id];
+      if (holds(q, it.fx, it.fy) || holds(it, q.fx, q.fy)) tried.push_back(id);
     };
-    const Item& it = items[p];
-    boxes.visit(it.fx, it.fy, it.fx, it.fy, keep, take);
-    firsts.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
+    boxes.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
     std::sort(tried.begin(), tried.end());
     for (uint32_t q : tried) {
       if (!alive[q]) continue;
-      if (contained(nodes[p]->poly, nodes[q]->poly)) {
+      if (contained(polys[p], polys[q])) {
         alive[p] = false;
         break;
       }
-      if (contained(nodes[q]->poly, nodes[p]->poly)) alive[q] = false;
+      if (contained(polys[q], polys[p])) alive[q] = false;
     }
   }
-  PolyListNode** link = list;
-  for (size_t i = 0; i < n; ++i) {
-    if (alive[i]) {
-      *link = nodes[i];
-      link = &nodes[i]->next;
-    } else {
-      poly_list_node_free(nodes[i]);
-    }
-  }
-  *link = nullptr;
 }
+
+}  // namespace
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
   for (; link && *link; link = &(*link)->next)
@@ -1761,6 +1828,8 @@ void void_progress() {
   }
 }
 
+void void_log_fail_after(int32_t kept) { g_log.fail_after = kept; }
+
 void void_cluster_counts(int32_t* kept, int32_t* made) {
   *kept = (int32_t)g_log.replays;
   *made = (int32_t)g_log.made;
@@ -1784,9 +1853,57 @@ void void_debug_show(const PolyListNode* list) {
 // the next refill (keeping costs about as much as it saves there).
 constexpr size_t MEMO_OBJECTS = 64;
 
-PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
-                             uint8_t thermal) {
+namespace {
+
+// The stand-ins of kept clusters in the list become their outlines: in *all
+// as they are kept (the log stays), or made as polygons in the list (it
+// goes). Every void is in *all then, in list order, and the list holds the
+// made ones only.
+void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>* nodes,
+                   std::vector<MemoName*>* names) {
+  log_close();
+  const bool keep = log_on();
+  size_t next = 0;
+  for (PolyListNode** link = &g_void.voids; *link;) {
+    PolyListNode* n = *link;
+    if (n->poly) {
+      all->push_back(n->poly);
+      nodes->push_back(n);
+      auto at = keep ? g_void.kept_as.find(n->poly) : g_void.kept_as.end();
+      names->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
+      link = &n->next;
+      continue;
+    }
+    const Cluster& c = g_log.log->clusters[(size_t)g_void.view_clusters[next++]];
+    *link = n->next;
+    poly_list_node_free(n);
+    for (const auto& o : c.outlines) {
+      if (keep) {
+        all->push_back(&o->poly);
+        nodes->push_back(nullptr);
+        names->push_back(&o->cut);
+        continue;
+      }
+      PolyListNode* made = nullptr;
+      poly_list_push(&made, o->make());
+      made->next = *link;
+      *link = made;
+      all->push_back(made->poly);
+      nodes->push_back(made);
+      names->push_back(nullptr);
+      link = &made->next;
+    }
+  }
+  g_void.view_clusters.clear();
+  g_void.kept_as.clear();
+}
+
+PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                        uint8_t thermal, std::vector<const GeoPoly*>* all, std::vector<MemoName*>* names) {
   VoidState& v = g_void;
+  v.views = all != nullptr;
+  v.view_clusters.clear();
+  v.kept_as.clear();
   v.voids = nullptr;
   v.current = nullptr;
   for (GeoPoly* poly : v.joined) poly_free(poly);
@@ -1840,23 +1957,90 @@ PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32
   void_pass(void_text_pass, 0, 0);
 
   // Marks were set only on what the searches reached: clear them there.
-  trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
-  if (board_outline)
-    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, imax(v.dt, outline_len() + 5), TRC_LAYER_OUTLINE,
-              TRC_TRACES, clear_trc_marks);
-  pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
+  // The kept sweeps and the pins and vias gathered are those searches'
+  // visits when they were made with the same window and reach.
+  if (g_sweeps.on) {
+    for (TrcHandle& h : g_sweeps.all.items) clear_trc_marks(&h);
+    for (TrcHandle& h : g_sweeps.outline.items) clear_trc_marks(&h);  // taken with the board outline only
+  } else {
+    trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, v.dt, layer, TRC_ALL, clear_trc_marks);
+    if (board_outline)
+      trc_sweep(v.wx1, v.wy1, v.wx2, v.wy2, SWEEP_WINDOW, imax(v.dt, outline_len() + 5), TRC_LAYER_OUTLINE,
+                TRC_TRACES, clear_trc_marks);
+  }
+  if (g_gather_reach == v.pad_reach)
+    for (PadHandle& h : g_gathered) clear_pad_marks(&h);
+  else
+    pad_search_window(v.wx1, v.wy1, v.wx2, v.wy2, 1, v.pad_reach, layer, clear_pad_marks);
+  g_gathered.clear();
+  g_gather_reach = -1;
   void_clear_text_marks();
   drop_sweeps();
   drop_kept_voids();
   geom_release(v.cur.g);
   v.cur = VoidObj{};
   void_join();
+  std::vector<PolyListNode*> nodes;
+  if (all) resolve_views(all, &nodes, names);
   log_end(outline);
   if (v.memo && g_log.sweep_memo) v.memo->end();
   v.memo = nullptr;
-  void_list_drop_contained(&v.voids);
+  v.views = false;
+  const bool viewed = std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end();
+  if (!viewed) {
+    void_list_drop_contained(&v.voids);
+    if (all) {
+      std::unordered_map<const GeoPoly*, MemoName*> name_of;
+      for (size_t i = 0; i < all->size(); ++i)
+        if ((*names)[i]) name_of[(*all)[i]] = (*names)[i];
+      all->clear();
+      names->clear();
+      for (const PolyListNode* n = v.voids; n; n = n->next) {
+        all->push_back(n->poly);
+        auto at = name_of.find(n->poly);
+        names->push_back(at == name_of.end() ? nullptr : at->second);
+      }
+    }
+  } else {
+    std::vector<bool> alive;
+    drop_contained(*all, alive);
+    // The made ones are in the list in this order: it is linked again.
+    size_t k = 0;
+    PolyListNode** link = &v.voids;
+    for (size_t i = 0; i < all->size(); ++i) {
+      PolyListNode* n = nodes[i];
+      if (!alive[i]) {
+        if (n) poly_list_node_free(n);
+        continue;
+      }
+      (*names)[k] = (*names)[i];
+      (*all)[k++] = (*all)[i];
+      if (n) {
+        *link = n;
+        link = &n->next;
+      }
+    }
+    *link = nullptr;
+    all->resize(k);
+    names->resize(k);
+  }
   PolyListNode* result = v.voids;
   v.voids = nullptr;
   v.current = nullptr;
   return result;
+}
+
+}  // namespace
+
+PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                             uint8_t thermal) {
+  return void_calc(outline, net, code, clearance, layer, thermal, nullptr, nullptr);
+}
+
+PolyListNode* area_void_calc_kept(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                                  uint8_t thermal, std::vector<const GeoPoly*>* all,
+                                  std::vector<MemoName*>* names) {
+  all->clear();
+  names->clear();
+  return void_calc(outline, net, code, clearance, layer, thermal, all, names);
 }

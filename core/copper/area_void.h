@@ -12,11 +12,13 @@
 // They are all cleared again before area_void_calc returns.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/copper/pad_store.h"
 #include "core/copper/trace_store.h"
 
 struct GeoPoly;
+struct MemoName;
 struct PolyListNode;
 struct TextRec;
 
@@ -25,6 +27,13 @@ struct TextRec;
 // the caller owns (null when nothing is near).
 PolyListNode* area_void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
                              uint8_t thermal);
+// The same voids in *all, in list order, without making polygons of the
+// voids of clusters kept from the area's last voiding: those are lent, read
+// only, until the next voiding of any area, each with a place (*names, at
+// the same index; null for the others) where the cut keeps its shape. The
+// list returned holds the voids made (the caller's, in the same order).
+PolyListNode* area_void_calc_kept(GeoPoly* outline, uint32_t net, int32_t code, int32_t clearance, int32_t layer,
+                                  uint8_t thermal, std::vector<const GeoPoly*>* all, std::vector<MemoName*>* names);
 
 // First-pass visitors: each makes at most one new void and then stops.
 int trc_find_free(TrcHandle* h);
@@ -76,6 +85,10 @@ void void_kept_sweeps(int32_t on);
 // last voiding that kept them: the clusters taken as they were and those
 // made anew.
 void void_cluster_counts(int32_t* kept, int32_t* made);
+// Tests: the voidings' logs are found unusable once this many clusters were
+// kept in one (0: never; once only), as a failed check of what the log
+// relies on makes them; the voids stay the same.
+void void_log_fail_after(int32_t kept);
 // The visual debug switch of the core (/XV); 0 at start.
 void void_debug_set(int32_t on);
 int32_t void_debug_on();

@@ -55,6 +55,8 @@ uint32_t PolyMemo::intern_hashed(const OvPoint* p, size_t n, uint64_t h) {
   for (size_t i = 0; i < n; ++i)
     s.box = {std::min(s.box.x1, p[i].x), std::min(s.box.y1, p[i].y), std::max(s.box.x2, p[i].x),
              std::max(s.box.y2, p[i].y)};
+  static uint64_t serials = 0;  // of every memo
+  s.serial = ++serials;
   s.hash = h;
   s.live = true;
   s.used = stamp_;
@@ -95,16 +97,36 @@ uint32_t PolyMemo::intern_like(const GeoPoly* poly, uint32_t guess, bool* own) {
       if (p->x != q->x || p->y != q->y) break;
     // The box of the points is the shape's; pnt_list_box gives it as well
     // within the extent it starts from.
-    const MemoBox& b = s.box;
-    if (!p && q == end &&
-        (!poly->pts || (b.x1 >= -GEO_EXTENT && b.y1 >= -GEO_EXTENT && b.x2 <= GEO_EXTENT && b.y2 <= GEO_EXTENT))) {
-      const GeoBox* g = poly->box;
-      *own = !poly->pts || (g && g->x1 == b.x1 && g->y1 == b.y1 && g->x2 == b.x2 && g->y2 == b.y2);
+    if (!p && q == end && (!poly->pts || in_extent(s.box))) {
+      *own = own_box(poly, s.box);
       s.used = stamp_;
       return guess;
     }
   }
   return intern(poly, own);
+}
+
+bool PolyMemo::in_extent(const MemoBox& b) {
+  return b.x1 >= -GEO_EXTENT && b.y1 >= -GEO_EXTENT && b.x2 <= GEO_EXTENT && b.y2 <= GEO_EXTENT;
+}
+
+bool PolyMemo::own_box(const GeoPoly* poly, const MemoBox& b) {
+  const GeoBox* g = poly->box;
+  return !poly->pts || (g && g->x1 == b.x1 && g->y1 == b.y1 && g->x2 == b.x2 && g->y2 == b.y2);
+}
+
+uint32_t PolyMemo::intern_named(const GeoPoly* poly, MemoName* name, uint32_t guess, bool* own) {
+  if (name->id < shapes_.size()) {
+    Shape& s = shapes_[name->id];
+    if (s.live && s.serial == name->serial && (!poly->pts || in_extent(s.box))) {
+      *own = own_box(poly, s.box);
+      s.used = stamp_;
+      return name->id;
+    }
+  }
+  const uint32_t id = intern_like(poly, guess, own);
+  *name = {id, shapes_[id].serial};
+  return id;
 }
 
 OvRingIndex* PolyMemo::index(uint32_t id) {

@@ -19,6 +19,13 @@ struct MemoBox {
   int32_t x1, y1, x2, y2;
 };
 
+// A shape named for good: its id and the serial of its interning (ids
+// serve again once their shapes go; serials never, in any memo).
+struct MemoName {
+  uint32_t id = UINT32_MAX;
+  uint64_t serial = 0;
+};
+
 class PolyMemo {
  public:
   // The operations kept.
@@ -47,6 +54,10 @@ class PolyMemo {
   // As intern(poly, own), trying first whether the points are those of
   // shape guess (point by point: no hash, no copy).
   uint32_t intern_like(const GeoPoly* poly, uint32_t guess, bool* own);
+  // As intern_like, for a polygon whose points never change: *name, when
+  // it still names a shape of this memo, is the polygon's shape (no walk of
+  // the points); else it is set to the shape found.
+  uint32_t intern_named(const GeoPoly* poly, MemoName* name, uint32_t guess, bool* own);
   // The shapes of the last computation's inputs and outputs in list order,
   // for its caller's guesses (they go with the memo).
   std::vector<uint32_t> last_in, last_out;
@@ -77,7 +88,12 @@ class PolyMemo {
     bool indexed = false;
     bool live = false;
     uint32_t used = 0;
+    uint64_t serial = 0;
   };
+  // The box answer of intern_like for a polygon of the shape's points.
+  static bool own_box(const GeoPoly* poly, const MemoBox& b);
+  // Within the extent pnt_list_box starts from.
+  static bool in_extent(const MemoBox& b);
   static void release(Shape& s);
   uint32_t intern_hashed(const OvPoint* p, size_t n, uint64_t h);
 

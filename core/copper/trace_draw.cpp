@@ -287,15 +287,17 @@ void area_update(const TrcHandle* area) {
   stat_print(g_draw.progress_col, msg_get_text(554));
   PolyListNode* last_fill = rec->fill;  // its pieces may serve again
   rec->fill = nullptr;
-  PolyListNode* voids =
-      area_void_calc(rec->outline, rec->net, rec->code, rec->clearance, area->layer, rec->thermal);
+  std::vector<const GeoPoly*> all;  // every void; the list holds those made
+  std::vector<MemoName*> names;
+  PolyListNode* voids = area_void_calc_kept(rec->outline, rec->net, rec->code, rec->clearance, area->layer,
+                                            rec->thermal, &all, &names);
   PolyListNode* fill = nullptr;
   poly_list_push(&fill, poly_copy(rec->outline));
   stat_print(g_draw.progress_col, msg_get_text(553));
   debug_show(fill, voids);
   g_draw.progress = 0;
   g_draw.progress_tick = svc_clock_ms();
-  if (area_fill_cut(rec, voids, &fill, subtract_progress, &last_fill) < 0)
+  if (area_fill_cut(rec, all, &fill, subtract_progress, &last_fill, names.data()) < 0)
     stat_debug_printf("area_update: a void could not be cut out\n");
   debug_show(fill, nullptr);
   poly_list_free(&voids);

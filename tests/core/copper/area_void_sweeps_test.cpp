@@ -8,6 +8,8 @@
 // voids inside voids found through grids the voids dropped pair by pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,16 +36,39 @@ class AreaVoidSweeps : public AreaLayersTest {
     AreaLayersTest::TearDown();
   }
   // The voids of area a, every point of every outline in list order.
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> voids_of(TrcHandle* a, int kept) {
+  // With lent: the voids as area_void_calc_kept gives them (kept clusters'
+  // voids lent, not made, each with a place for its name in the cuts),
+  // which must have their boxes; the list holds the made ones in order.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> voids_of(TrcHandle* a, int kept, bool lent = false) {
     void_kept_sweeps(kept);
     TrcPolyRec* r = area_rec(a);
-    PolyListNode* v = area_void_calc(r->outline, r->net, r->code, r->clearance, a->layer, r->thermal);
+    std::vector<const GeoPoly*> all;
+    std::vector<MemoName*> names;
+    PolyListNode* v = lent ? area_void_calc_kept(r->outline, r->net, r->code, r->clearance, a->layer, r->thermal,
+                                                 &all, &names)
+                           : area_void_calc(r->outline, r->net, r->code, r->clearance, a->layer, r->thermal);
     EXPECT_EQ(marks_left(), 0);
+    if (!lent)
+      for (const PolyListNode* n = v; n; n = n->next) all.push_back(n->poly);
+    EXPECT_EQ(names.size(), lent ? all.size() : 0);
     std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
-    for (const PolyListNode* n = v; n; n = n->next) {
+    const PolyListNode* made = v;
+    for (size_t i = 0; i < all.size(); ++i) {
       out.emplace_back();
-      for (const PntNode* p = n->poly->pts; p; p = p->next) out.back().push_back({p->x, p->y});
+      int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+      for (const PntNode* p = all[i]->pts; p; p = p->next) {
+        out.back().push_back({p->x, p->y});
+        x1 = std::min(x1, p->x), y1 = std::min(y1, p->y), x2 = std::max(x2, p->x), y2 = std::max(y2, p->y);
+      }
+      const GeoBox* b = all[i]->box;
+      EXPECT_TRUE(b && b->x1 == x1 && b->y1 == y1 && b->x2 == x2 && b->y2 == y2) << "void " << i;
+      if (made && made->poly == all[i]) {
+        made = made->next;
+      } else {
+        EXPECT_TRUE(names[i] != nullptr) << "void " << i;  // a lent one
+      }
     }
+    EXPECT_EQ(made, nullptr) << "the made voids in list order";
     poly_list_free(&v);
     return out;
   }
@@ -129,6 +154,35 @@ TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
     trc_elem_free(kept);
     ASSERT_NE(trc_insert(3 * MM, 8 * MM, 9 * MM, 8 * MM + 1500000, 1, 2, TRACE, 0), nullptr);
     expect_same(a, what + ", trace moved");
+    clear_board();
+  }
+}
+
+// A log found unusable part way (after the first, the sixth or the
+// twelfth cluster kept): the clusters kept before stay in the voids,
+// made as polygons when they were lent, and the next voiding makes all.
+TEST_F(AreaVoidSweeps, ALogFoundUnusablePartWayGivesTheVoidsOfAVoidingFromNothing) {
+  for (int32_t after : {1, 6, 12}) {
+    const std::string what = "unusable after " + std::to_string(after);
+    TrcHandle* a = board(8);
+    for (bool lent : {true, false}) {
+      expect_same_fills(what);
+      ASSERT_NE(trc_insert(3 * MM + after, 7 * MM, 9 * MM, 7 * MM + 1500000, 1, 2, TRACE, 0), nullptr);
+      (void)voids_of(a, 1);  // the log of this board
+      pad_insert(6 * MM, 7 * MM + 900000 + after, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA);
+      void_log_fail_after(after);
+      const auto failed = voids_of(a, 1, lent);
+      int32_t kept = 0, made = 0;
+      void_cluster_counts(&kept, &made);
+      void_log_fail_after(0);
+      EXPECT_TRUE(failed == voids_of(a, 0)) << what << (lent ? ", lent" : "");
+      EXPECT_EQ(kept, after) << what;  // none after it
+      // The log went: nothing is kept next time.
+      EXPECT_TRUE(voids_of(a, 1, lent) == voids_of(a, 0)) << what << ", next";
+      void_cluster_counts(&kept, &made);
+      EXPECT_EQ(kept, 0) << what << ", next";
+      expect_same_fills(what + ", next");
+    }
     clear_board();
   }
 }
@@ -305,10 +359,13 @@ TEST_F(AreaVoidSweeps, KeptClustersGiveTheVoidsOfAVoidingFromNothingAfterEveryEd
         tec_set_trace_clearance(TRACE, step % 2 ? 230000 : 200000);
         area_rec(a)->clearance = step % 2 ? 250000 : 300000;
       }
-      const auto with_kept = voids_of(a, 1);
+      // Lent (as refills take them) after one edit, made after the next.
+      const bool lent = step % 2 == 0;
+      const auto with_kept = voids_of(a, 1, lent);
       void_cluster_counts(&kept, &made);
       const auto anew = voids_of(a, 0);
-      EXPECT_TRUE(with_kept == anew) << what << ": " << with_kept.size() << " voids, " << anew.size() << " anew";
+      EXPECT_TRUE(with_kept == anew) << what << ": " << with_kept.size() << " voids, " << anew.size() << " anew"
+                                     << (lent ? ", lent" : "");
       total_kept += kept;
       total_made += made;
       expect_same_fills(what);

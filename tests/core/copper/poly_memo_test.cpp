@@ -82,6 +82,65 @@ TEST(PolyMemoInternLike, GivesWhatInterningGives) {
   }
 }
 
+// A name kept with a polygon serves only while it names that very shape in
+// this memo: after the shape went (its id given to another) or in another
+// memo (the same id held by another shape) the polygon is interned anew.
+TEST(PolyMemoInternNamed, GivesWhatInterningGives) {
+  const std::vector<OvPoint> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  const std::vector<OvPoint> other{{5, 5}, {50, 5}, {50, 50}};
+  enum Then { KEPT, WENT_AND_REUSED, OTHER_MEMO, WENT };
+  struct Case {
+    const char* what;
+    Then then;
+    BoxKind box;
+  };
+  const Case cases[] = {{"kept", KEPT, OWN},
+                        {"kept, another box", KEPT, WRONG},
+                        {"went, its id another shape's", WENT_AND_REUSED, OWN},
+                        {"another memo, the id another shape's", OTHER_MEMO, OWN},
+                        {"went", WENT, OWN}};
+  for (const Case& c : cases) {
+    PolyMemo memo, second;
+    GeoPoly* given = make(square, c.box);
+    MemoName name;
+    bool own = false;
+    memo.begin();
+    const uint32_t first = memo.intern_named(given, &name, UINT32_MAX, &own);
+    EXPECT_EQ(name.id, first) << c.what;
+    memo.end();
+    PolyMemo* used = &memo;
+    memo.begin();
+    if (c.then == WENT || c.then == WENT_AND_REUSED) {
+      memo.end();  // unused: it goes
+      memo.begin();
+      if (c.then == WENT_AND_REUSED) {
+        GeoPoly* o = make(other, OWN);
+        EXPECT_EQ(memo.intern(o, &own), first) << c.what;  // the id serves again
+        poly_free(o);
+      }
+    } else if (c.then == OTHER_MEMO) {
+      used = &second;
+      second.begin();
+      GeoPoly* o = make(other, OWN);
+      EXPECT_EQ(second.intern(o, &own), first) << c.what;
+      poly_free(o);
+    }
+    bool own_named = false, own_plain = false;
+    const uint32_t named = used->intern_named(given, &name, UINT32_MAX, &own_named);
+    const uint32_t plain = used->intern(given, &own_plain);
+    EXPECT_EQ(named, plain) << c.what;
+    EXPECT_EQ(own_named, own_plain) << c.what;
+    EXPECT_EQ(name.id, plain) << c.what;
+    EXPECT_TRUE(used->points(named).size() == square.size()) << c.what;
+    // The name set again serves at once.
+    EXPECT_EQ(used->intern_named(given, &name, UINT32_MAX, &own_named), plain) << c.what;
+    EXPECT_EQ(own_named, own_plain) << c.what;
+    poly_free(given);
+    used->end();
+    if (used != &memo) memo.end();
+  }
+}
+
 using Outlines = std::vector<std::vector<std::pair<int32_t, int32_t>>>;
 Outlines outlines(const PolyListNode* l) {
   Outlines out;
