@@ -140,6 +140,8 @@ struct HotEntry {
 };
 
 std::vector<uint32_t> g_radix_count;  // radix sort scratch
+std::vector<size_t> g_run_starts;     // merge_runs scratch
+bool g_plain_steps = false;           // ov_plain_steps
 // Ring grid scratch: each point's column and row, and the cells' fill marks.
 std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;
 
@@ -361,6 +363,47 @@ void radix_sort(std::vector<T>& v, std::vector<T>& tmp, Key key) {
   }
 }
 
+// Sorts v by key(item) when it falls into at most max_runs monotone runs, as
+// the edges of a ring taken in ring order often do: descending runs are
+// turned, then neighbouring runs merged. The order of equal keys is not
+// kept. False, v unchanged, when there are more runs.
+template <class T, class Key>
+bool merge_runs(std::vector<T>& v, std::vector<T>& tmp, Key key, size_t max_runs) {
+  const size_t n = v.size();
+  std::vector<size_t>& starts = g_run_starts;
+  starts.clear();
+  for (size_t i = 0; i < n;) {
+    if (starts.size() == max_runs) return false;
+    starts.push_back(i);
+    size_t j = i + 1;
+    if (j < n && key(v[j]) < key(v[i])) {
+      while (j < n && !(key(v[j - 1]) < key(v[j]))) ++j;
+    } else {
+      while (j < n && !(key(v[j]) < key(v[j - 1]))) ++j;
+    }
+    i = j;
+  }
+  starts.push_back(n);
+  for (size_t r = 0; r + 1 < starts.size(); ++r)
+    if (starts[r + 1] - starts[r] > 1 && key(v[starts[r] + 1]) < key(v[starts[r]]))
+      std::reverse(v.begin() + (long)starts[r], v.begin() + (long)starts[r + 1]);
+  auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
+  tmp.resize(n);
+  while (starts.size() > 2) {
+    size_t k = 0;
+    for (size_t r = 0; r + 1 < starts.size(); r += 2) {
+      const size_t a = starts[r], m = starts[r + 1], b = r + 2 < starts.size() ? starts[r + 2] : m;
+      std::merge(v.begin() + (long)a, v.begin() + (long)m, v.begin() + (long)m, v.begin() + (long)b,
+                 tmp.begin() + (long)a, less);
+      starts[k++] = a;
+    }
+    starts[k++] = n;
+    starts.resize(k);
+    v.swap(tmp);
+  }
+  return true;
+}
+
 inline uint64_t biased(int32_t v) { return (uint64_t)((int64_t)v + INT32_MAX + 1); }
 // A point as one number ordered like pt_less, and like y_less.
 inline uint64_t pt_key(OvPoint p) { return biased(p.x) << 32 | biased(p.y); }
@@ -410,7 +453,9 @@ void find_hot_pixels() {
   }
   // The order of edges with equal low ends does not matter: every pair is
   // met once either way, and the hot pixels are sorted afterwards.
-  radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
+  auto span_lo = [](const EdgeSpan& s) { return s.lo; };
+  if (g_plain_steps || !merge_runs(spans, g_ov.spans_tmp, span_lo, 32))
+    radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
   const size_t n = spans.size();
   for (size_t i = 0; i < n; ++i) {
     const EdgeSpan& e = spans[i];
@@ -475,6 +520,8 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
 // They are looked for in the shorter of the box's runs in hot and in
 // hot_by_y and taken in the order of hot (by x) either way, so that equal
 // positions keep one order.
+constexpr long kShortRun = 4;
+
 template <class Test>
 void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
@@ -493,16 +540,20 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   } else {
     // Each search only within the bucket of its coordinate.
     size_t a, b;
-    g_ov.dir_x.range(xmin, hx.size(), &a, &b);
-    x0 = std::lower_bound(hx.begin() + (long)a, hx.begin() + (long)b, OvPoint{xmin, ymin}, by_x);
-    g_ov.dir_x.range(xmax, hx.size(), &a, &b);
-    x1 = std::upper_bound(std::max(x0, hx.begin() + (long)a), std::max(x0, hx.begin() + (long)b), OvPoint{xmax, ymax}, by_x);
     g_ov.dir_y.range(ymin, hy.size(), &a, &b);
     y0 = std::lower_bound(hy.begin() + (long)a, hy.begin() + (long)b, OvPoint{xmin, ymin}, by_y);
     g_ov.dir_y.range(ymax, hy.size(), &a, &b);
     y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
+    // A short run by y is taken without looking for the run by x: either
+    // run gives the same hits in the same order.
+    if (g_plain_steps || y1 - y0 > kShortRun) {
+      g_ov.dir_x.range(xmin, hx.size(), &a, &b);
+      x0 = std::lower_bound(hx.begin() + (long)a, hx.begin() + (long)b, OvPoint{xmin, ymin}, by_x);
+      g_ov.dir_x.range(xmax, hx.size(), &a, &b);
+      x1 = std::upper_bound(std::max(x0, hx.begin() + (long)a), std::max(x0, hx.begin() + (long)b), OvPoint{xmax, ymax}, by_x);
+    }
   }
-  if (hy.empty() || x1 - x0 <= y1 - y0) {
+  if (hy.empty() || ((g_plain_steps || y1 - y0 > kShortRun) && x1 - x0 <= y1 - y0)) {
     for (auto h = x0; h != x1; ++h) take(*h, (int32_t)(h - hx.begin()));
   } else {
     for (auto h = y0; h != y1; ++h) take(*h, g_ov.y_to_x[(size_t)(h - hy.begin())]);
@@ -1664,6 +1715,7 @@ const OvPoint* ov_loop_points(int32_t i, int32_t* n_out) {
 int ov_loop_is_hole(int32_t i) { return g_ov.loop_hole[i]; }
 int ov_overlap() { return g_ov.overlap; }
 void ov_classify_mode(int mode) { g_ov.classify_mode = mode; }
+void ov_plain_steps(int on) { g_plain_steps = on != 0; }
 int ov_contact() { return g_ov.contact; }
 
 void ov_reset() {
@@ -1675,6 +1727,7 @@ void ov_reset() {
   FaceState no_faces{};
   std::swap(g_fc, no_faces);
   for (std::vector<int32_t>* v : {&g_grid_col, &g_grid_row, &g_grid_fill}) std::vector<int32_t>().swap(*v);
+  std::vector<size_t>().swap(g_run_starts);
   clear_loops();
   clear_rings();
 }
