@@ -433,6 +433,82 @@ double side_by_side(int axis) {
   return (double)sum / (double)(hi - lo + 1);
 }
 
+// The hot pixels, sorted and unique by x, each active edge the place of its
+// start among them; hot_by_y with y_rank and y_to_x when there are more than
+// 64. hot holds the starts of the active edges (in the order of order), then
+// the crossings.
+void sort_hot_by_x() {
+  std::vector<HotEntry>& ent = g_ov.entries;
+  ent.clear();
+  const size_t starts = g_ov.order.size();
+  for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
+  // Edges lying flat come in few runs by x: after the crossings, sorted
+  // first, they are merged.
+  auto key = [](const HotEntry& e) { return e.key; };
+  bool sorted = false;
+  if (!g_plain_steps && starts > 64) {
+    sort_entries(ent);
+    for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
+    sorted = merge_runs(ent, g_ov.entries_tmp, key, 64);
+  } else {
+    for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
+  }
+  if (!sorted) sort_entries(ent);
+  g_ov.hot.clear();
+  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  for (size_t k = 0; k < ent.size(); ++k) {
+    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
+    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
+  }
+  if (g_ov.hot.size() <= 64) return;
+  ent.clear();
+  // hot is in x order: sorted stably by y alone it is in y_key order.
+  for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
+  radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
+  g_ov.hot_by_y.clear();
+  g_ov.y_rank.resize(ent.size());
+  g_ov.y_to_x.resize(ent.size());
+  for (size_t k = 0; k < ent.size(); ++k) {
+    g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
+    g_ov.y_rank[ent[k].tag] = (int32_t)k;
+    g_ov.y_to_x[k] = ent[k].tag;
+  }
+}
+
+// The same arrays by sorting along y first, where the starts of upright
+// edges come in few runs, then stably by x (a coordinate that varies less
+// than y along such outlines). False, nothing changed, when the starts are
+// not in few runs.
+bool sort_hot_by_y() {
+  std::vector<HotEntry>& ent = g_ov.entries;
+  ent.clear();
+  const size_t starts = g_ov.order.size();
+  for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), -1});
+  sort_entries(ent);
+  for (size_t k = 0; k < starts; ++k) ent.push_back({y_key(g_ov.hot[k]), g_ov.order[k]});
+  if (!merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key; }, 64)) return false;
+  std::vector<OvPoint>& hy = g_ov.hot_by_y;
+  hy.clear();
+  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  for (size_t k = 0; k < ent.size(); ++k) {
+    if (k == 0 || ent[k].key != ent[k - 1].key) hy.push_back({unbiased(ent[k].key), unbiased(ent[k].key >> 32)});
+    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)hy.size() - 1;  // by y for now
+  }
+  ent.clear();
+  for (size_t k = 0; k < hy.size(); ++k) ent.push_back({pt_key(hy[k]), (int32_t)k});
+  radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
+  g_ov.hot.clear();
+  g_ov.y_rank.resize(ent.size());
+  g_ov.y_to_x.resize(ent.size());
+  for (size_t r = 0; r < ent.size(); ++r) {
+    g_ov.hot.push_back(hy[(size_t)ent[r].tag]);
+    g_ov.y_to_x[(size_t)ent[r].tag] = (int32_t)r;
+    g_ov.y_rank[r] = ent[r].tag;
+  }
+  for (int32_t i : g_ov.order) g_ov.edge_rank[i] = g_ov.y_to_x[(size_t)g_ov.edge_rank[i]];
+  return true;
+}
+
 void find_hot_pixels() {
   g_ov.hot.clear();
   g_ov.order.clear();
@@ -466,33 +542,12 @@ void find_hot_pixels() {
       meet_edges(g_ov.edges[e.edge], g_ov.edges[f.edge]);
     }
   }
-  // Sorted and unique by x; each active edge learns the place of its start.
-  std::vector<HotEntry>& ent = g_ov.entries;
-  ent.clear();
-  for (int32_t i : g_ov.order) ent.push_back({pt_key(g_ov.edges[i].p), i});
-  for (size_t k = g_ov.order.size(); k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
-  sort_entries(ent);
-  g_ov.hot.clear();
-  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
-  for (size_t k = 0; k < ent.size(); ++k) {
-    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
-    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
-  }
+  if (!(!g_plain_steps && axis == 1 && g_ov.order.size() > 64 && sort_hot_by_y())) sort_hot_by_x();
   // Few hot pixels are looked through along x alone.
-  g_ov.hot_by_y.clear();
   g_ov.dir_x.first.clear();
-  if (g_ov.hot.size() > 64) {
-    ent.clear();
-    // hot is in x order: sorted stably by y alone it is in y_key order.
-    for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
-    radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
-    g_ov.y_rank.resize(ent.size());
-    g_ov.y_to_x.resize(ent.size());
-    for (size_t k = 0; k < ent.size(); ++k) {
-      g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
-      g_ov.y_rank[ent[k].tag] = (int32_t)k;
-      g_ov.y_to_x[k] = ent[k].tag;
-    }
+  if (g_ov.hot.size() <= 64) {
+    g_ov.hot_by_y.clear();
+  } else {
     g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
     g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
   }
