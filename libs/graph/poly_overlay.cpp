@@ -366,7 +366,8 @@ void radix_sort(std::vector<T>& v, std::vector<T>& tmp, Key key) {
 // Sorts v by key(item) when it falls into at most max_runs monotone runs, as
 // the edges of a ring taken in ring order often do: descending runs are
 // turned, then neighbouring runs merged. The order of equal keys is not
-// kept. False, v unchanged, when there are more runs.
+// kept. False when there are more runs: then v holds its items in some
+// order.
 template <class T, class Key>
 bool merge_runs(std::vector<T>& v, std::vector<T>& tmp, Key key, size_t max_runs) {
   const size_t n = v.size();
@@ -375,18 +376,18 @@ bool merge_runs(std::vector<T>& v, std::vector<T>& tmp, Key key, size_t max_runs
   for (size_t i = 0; i < n;) {
     if (starts.size() == max_runs) return false;
     starts.push_back(i);
+    // Leading equal keys join either way; the first other key tells which.
     size_t j = i + 1;
+    while (j < n && !(key(v[j]) < key(v[i])) && !(key(v[i]) < key(v[j]))) ++j;
     if (j < n && key(v[j]) < key(v[i])) {
       while (j < n && !(key(v[j - 1]) < key(v[j]))) ++j;
+      std::reverse(v.begin() + (long)i, v.begin() + (long)j);
     } else {
       while (j < n && !(key(v[j]) < key(v[j - 1]))) ++j;
     }
     i = j;
   }
   starts.push_back(n);
-  for (size_t r = 0; r + 1 < starts.size(); ++r)
-    if (starts[r + 1] - starts[r] > 1 && key(v[starts[r] + 1]) < key(v[starts[r]]))
-      std::reverse(v.begin() + (long)starts[r], v.begin() + (long)starts[r + 1]);
   auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
   tmp.resize(n);
   while (starts.size() > 2) {
@@ -402,6 +403,23 @@ bool merge_runs(std::vector<T>& v, std::vector<T>& tmp, Key key, size_t max_runs
     v.swap(tmp);
   }
   return true;
+}
+
+// Sorts entries already ordered by the upper half of their keys by the
+// whole key: each run of equal upper halves on its own.
+void sort_ties(std::vector<HotEntry>& v) {
+  const size_t n = v.size();
+  for (size_t a = 0; a < n;) {
+    size_t b = a + 1;
+    while (b < n && (v[b].key >> 32) == (v[a].key >> 32)) ++b;
+    if (b - a > 16) {
+      std::sort(v.begin() + (long)a, v.begin() + (long)b, [](const HotEntry& x, const HotEntry& y) { return x.key < y.key; });
+    } else {
+      for (size_t i = a + 1; i < b; ++i)
+        for (size_t j = i; j > a && v[j].key < v[j - 1].key; --j) std::swap(v[j], v[j - 1]);
+    }
+    a = b;
+  }
 }
 
 inline uint64_t biased(int32_t v) { return (uint64_t)((int64_t)v + INT32_MAX + 1); }
@@ -444,12 +462,13 @@ void sort_hot_by_x() {
   for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
   // Edges lying flat come in few runs by x: after the crossings, sorted
   // first, they are merged.
-  auto key = [](const HotEntry& e) { return e.key; };
   bool sorted = false;
   if (!g_plain_steps && starts > 64) {
     sort_entries(ent);
     for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
-    sorted = merge_runs(ent, g_ov.entries_tmp, key, 64);
+    // Runs by x alone: points of one edge lying flat come in either order.
+    sorted = merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; }, 64);
+    if (sorted) sort_ties(ent);
   } else {
     for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
   }
@@ -486,7 +505,9 @@ bool sort_hot_by_y() {
   for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), -1});
   sort_entries(ent);
   for (size_t k = 0; k < starts; ++k) ent.push_back({y_key(g_ov.hot[k]), g_ov.order[k]});
-  if (!merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key; }, 64)) return false;
+  // Runs by y alone: the two points of an upright edge come in either order.
+  if (!merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; }, 64)) return false;
+  sort_ties(ent);
   std::vector<OvPoint>& hy = g_ov.hot_by_y;
   hy.clear();
   g_ov.edge_rank.assign(g_ov.edges.size(), -1);
