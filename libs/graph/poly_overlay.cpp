@@ -436,19 +436,20 @@ void sort_entries(std::vector<HotEntry>& v) {
 
 // Pairs of active edges whose boxes may meet are found by a sweep along the
 // axis that puts fewer edges side by side (along x a long horizontal edge
-// would meet every edge in its span): the edges' spans along it as a share
-// of the whole.
-double side_by_side(int axis) {
-  int64_t lo = INT64_MAX, hi = INT64_MIN, sum = 0;
+// would meet every edge in its span): the edges' spans along each axis as a
+// share of the whole, both in one pass. 1 for y, 0 for x.
+int sweep_axis() {
+  if (g_ov.order.size() <= 64) return 0;
+  int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN}, sum[2] = {0, 0};
   for (int32_t i : g_ov.order) {
     const OvEdge& e = g_ov.edges[i];
-    int64_t a = axis ? std::min(e.p.y, e.q.y) : std::min(e.p.x, e.q.x);
-    int64_t b = axis ? std::max(e.p.y, e.q.y) : std::max(e.p.x, e.q.x);
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
-    sum += b - a + 1;
+    const int64_t ax = std::min(e.p.x, e.q.x), bx = std::max(e.p.x, e.q.x);
+    const int64_t ay = std::min(e.p.y, e.q.y), by = std::max(e.p.y, e.q.y);
+    lo[0] = std::min(lo[0], ax), hi[0] = std::max(hi[0], bx), sum[0] += bx - ax + 1;
+    lo[1] = std::min(lo[1], ay), hi[1] = std::max(hi[1], by), sum[1] += by - ay + 1;
   }
-  return (double)sum / (double)(hi - lo + 1);
+  auto share = [&](int k) { return (double)sum[k] / (double)(hi[k] - lo[k] + 1); };
+  return share(1) < share(0) ? 1 : 0;
 }
 
 // The hot pixels, sorted and unique by x, each active edge the place of its
@@ -539,7 +540,7 @@ void find_hot_pixels() {
     g_ov.order.push_back(i);
     g_ov.hot.push_back(e.p);
   }
-  const int axis = g_ov.order.size() > 64 && side_by_side(1) < side_by_side(0) ? 1 : 0;
+  const int axis = sweep_axis();
   std::vector<EdgeSpan>& spans = g_ov.spans;
   spans.clear();
   for (int32_t i : g_ov.order) {
@@ -972,8 +973,13 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
 uint8_t ray_parity_all(int64_t mx, int64_t my, bool below, int32_t skip_group, int32_t skip_piece) {
   uint8_t bits = 0;
   const std::vector<OvPiece>& pcs = g_ov.pieces;
-  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
-    if (i != skip_piece && (skip_group < 0 || pcs[i].group != skip_group)) bits ^= ray_crossing(pcs[i], mx, my, below);
+  // Most pieces lie above or below the ray: that is looked at first.
+  const int64_t y = below ? my : my + 1;
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
+    const OvPiece& pc = pcs[i];
+    if ((2 * (int64_t)pc.p.y >= y) == (2 * (int64_t)pc.q.y >= y)) continue;
+    if (i != skip_piece && (skip_group < 0 || pc.group != skip_group)) bits ^= ray_crossing(pc, mx, my, below);
+  }
   return bits ^ g_ov.extra_bits;
 }
 
