@@ -4,7 +4,7 @@
 // outlines (shared edges, touching corners, rings crossing themselves or
 // revisiting a vertex, holes, rounded crossings) and on long outlines whose
 // edges come in ring order: skylines, skylines with 45-degree slopes whose
-// crossings round, and combs, lying flat and upright.
+// crossings round, and combs, lying flat and upright or across each other.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,6 +91,8 @@ TEST(OverlaySteps, QuickAndPlainStepsMakeTheSameLoops) {
         compare(one(sloped(n, 3, 0, upright)), one(sloped(n, 7, shift, upright)), "sloped", n + shift);
       }
       compare(one(comb(n, 0, upright)), one(comb(n, 2, upright)), "comb", n);
+      // Teeth across teeth: long lines holding many hot pixels each.
+      if (n <= 300) compare(one(comb(n, 0, upright)), one(comb(n, 1, !upright)), "grid", n);
       // Holes: a skyline with a sloped one inside it as a second ring.
       std::vector<OvPoint> outer = skyline(n, 5, 0, upright), inner = sloped(n / 2, 9, 2, upright);
       Outline holed{outer, {(int32_t)outer.size()}};
