@@ -593,12 +593,14 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
   return pos && neg;
 }
 
+// Hot pixels in a run by y this short are looked through without finding
+// the run by x.
+constexpr long kShortRun = 4;
+
 // Hot centres that pass the test, in the box of p-q, ordered along p -> q.
 // They are looked for in the shorter of the box's runs in hot and in
 // hot_by_y and taken in the order of hot (by x) either way, so that equal
 // positions keep one order.
-constexpr long kShortRun = 4;
-
 template <class Test>
 void collect_hits(OvPoint p, OvPoint q, Test test) {
   g_ov.hits.clear();
