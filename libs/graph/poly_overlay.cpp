@@ -140,6 +140,8 @@ struct HotEntry {
 };
 
 std::vector<uint32_t> g_radix_count;  // radix sort scratch
+std::vector<size_t> g_run_starts;     // merge_runs scratch
+bool g_plain_steps = false;           // ov_plain_steps
 // Ring grid scratch: each point's column and row, and the cells' fill marks.
 std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;
 
@@ -361,6 +363,65 @@ void radix_sort(std::vector<T>& v, std::vector<T>& tmp, Key key) {
   }
 }
 
+// Sorts v by key(item) when it falls into at most max_runs monotone runs, as
+// the edges of a ring taken in ring order often do: descending runs are
+// turned, then neighbouring runs merged. The order of equal keys is not
+// kept. False when there are more runs: then v holds its items in some
+// order.
+template <class T, class Key>
+bool merge_runs(std::vector<T>& v, std::vector<T>& tmp, Key key, size_t max_runs) {
+  const size_t n = v.size();
+  std::vector<size_t>& starts = g_run_starts;
+  starts.clear();
+  for (size_t i = 0; i < n;) {
+    if (starts.size() == max_runs) return false;
+    starts.push_back(i);
+    // Leading equal keys join either way; the first other key tells which.
+    size_t j = i + 1;
+    while (j < n && !(key(v[j]) < key(v[i])) && !(key(v[i]) < key(v[j]))) ++j;
+    if (j < n && key(v[j]) < key(v[i])) {
+      while (j < n && !(key(v[j - 1]) < key(v[j]))) ++j;
+      std::reverse(v.begin() + (long)i, v.begin() + (long)j);
+    } else {
+      while (j < n && !(key(v[j]) < key(v[j - 1]))) ++j;
+    }
+    i = j;
+  }
+  starts.push_back(n);
+  auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
+  tmp.resize(n);
+  while (starts.size() > 2) {
+    size_t k = 0;
+    for (size_t r = 0; r + 1 < starts.size(); r += 2) {
+      const size_t a = starts[r], m = starts[r + 1], b = r + 2 < starts.size() ? starts[r + 2] : m;
+      std::merge(v.begin() + (long)a, v.begin() + (long)m, v.begin() + (long)m, v.begin() + (long)b,
+                 tmp.begin() + (long)a, less);
+      starts[k++] = a;
+    }
+    starts[k++] = n;
+    starts.resize(k);
+    v.swap(tmp);
+  }
+  return true;
+}
+
+// Sorts entries already ordered by the upper half of their keys by the
+// whole key: each run of equal upper halves on its own.
+void sort_ties(std::vector<HotEntry>& v) {
+  const size_t n = v.size();
+  for (size_t a = 0; a < n;) {
+    size_t b = a + 1;
+    while (b < n && (v[b].key >> 32) == (v[a].key >> 32)) ++b;
+    if (b - a > 16) {
+      std::sort(v.begin() + (long)a, v.begin() + (long)b, [](const HotEntry& x, const HotEntry& y) { return x.key < y.key; });
+    } else {
+      for (size_t i = a + 1; i < b; ++i)
+        for (size_t j = i; j > a && v[j].key < v[j - 1].key; --j) std::swap(v[j], v[j - 1]);
+    }
+    a = b;
+  }
+}
+
 inline uint64_t biased(int32_t v) { return (uint64_t)((int64_t)v + INT32_MAX + 1); }
 // A point as one number ordered like pt_less, and like y_less.
 inline uint64_t pt_key(OvPoint p) { return biased(p.x) << 32 | biased(p.y); }
@@ -375,19 +436,99 @@ void sort_entries(std::vector<HotEntry>& v) {
 
 // Pairs of active edges whose boxes may meet are found by a sweep along the
 // axis that puts fewer edges side by side (along x a long horizontal edge
-// would meet every edge in its span): the edges' spans along it as a share
-// of the whole.
-double side_by_side(int axis) {
-  int64_t lo = INT64_MAX, hi = INT64_MIN, sum = 0;
+// would meet every edge in its span): the edges' spans along each axis as a
+// share of the whole, both in one pass. 1 for y, 0 for x.
+int sweep_axis() {
+  if (g_ov.order.size() <= 64) return 0;
+  int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN}, sum[2] = {0, 0};
   for (int32_t i : g_ov.order) {
     const OvEdge& e = g_ov.edges[i];
-    int64_t a = axis ? std::min(e.p.y, e.q.y) : std::min(e.p.x, e.q.x);
-    int64_t b = axis ? std::max(e.p.y, e.q.y) : std::max(e.p.x, e.q.x);
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
-    sum += b - a + 1;
+    const int64_t ax = std::min(e.p.x, e.q.x), bx = std::max(e.p.x, e.q.x);
+    const int64_t ay = std::min(e.p.y, e.q.y), by = std::max(e.p.y, e.q.y);
+    lo[0] = std::min(lo[0], ax), hi[0] = std::max(hi[0], bx), sum[0] += bx - ax + 1;
+    lo[1] = std::min(lo[1], ay), hi[1] = std::max(hi[1], by), sum[1] += by - ay + 1;
   }
-  return (double)sum / (double)(hi - lo + 1);
+  auto share = [&](int k) { return (double)sum[k] / (double)(hi[k] - lo[k] + 1); };
+  return share(1) < share(0) ? 1 : 0;
+}
+
+// The hot pixels, sorted and unique by x, each active edge the place of its
+// start among them; hot_by_y with y_rank and y_to_x when there are more than
+// 64. hot holds the starts of the active edges (in the order of order), then
+// the crossings.
+void sort_hot_by_x() {
+  std::vector<HotEntry>& ent = g_ov.entries;
+  ent.clear();
+  const size_t starts = g_ov.order.size();
+  for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
+  // Edges lying flat come in few runs by x: after the crossings, sorted
+  // first, they are merged.
+  bool sorted = false;
+  if (!g_plain_steps && starts > 64) {
+    sort_entries(ent);
+    for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
+    // Runs by x alone: points of one edge lying flat come in either order.
+    sorted = merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; }, 64);
+    if (sorted) sort_ties(ent);
+  } else {
+    for (size_t k = 0; k < starts; ++k) ent.push_back({pt_key(g_ov.hot[k]), g_ov.order[k]});
+  }
+  if (!sorted) sort_entries(ent);
+  g_ov.hot.clear();
+  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  for (size_t k = 0; k < ent.size(); ++k) {
+    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
+    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
+  }
+  if (g_ov.hot.size() <= 64) return;
+  ent.clear();
+  // hot is in x order: sorted stably by y alone it is in y_key order.
+  for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
+  radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
+  g_ov.hot_by_y.clear();
+  g_ov.y_rank.resize(ent.size());
+  g_ov.y_to_x.resize(ent.size());
+  for (size_t k = 0; k < ent.size(); ++k) {
+    g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
+    g_ov.y_rank[ent[k].tag] = (int32_t)k;
+    g_ov.y_to_x[k] = ent[k].tag;
+  }
+}
+
+// The same arrays by sorting along y first, where the starts of upright
+// edges come in few runs, then stably by x (a coordinate that varies less
+// than y along such outlines). False, nothing changed, when the starts are
+// not in few runs.
+bool sort_hot_by_y() {
+  std::vector<HotEntry>& ent = g_ov.entries;
+  ent.clear();
+  const size_t starts = g_ov.order.size();
+  for (size_t k = starts; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), -1});
+  sort_entries(ent);
+  for (size_t k = 0; k < starts; ++k) ent.push_back({y_key(g_ov.hot[k]), g_ov.order[k]});
+  // Runs by y alone: the two points of an upright edge come in either order.
+  if (!merge_runs(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; }, 64)) return false;
+  sort_ties(ent);
+  std::vector<OvPoint>& hy = g_ov.hot_by_y;
+  hy.clear();
+  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  for (size_t k = 0; k < ent.size(); ++k) {
+    if (k == 0 || ent[k].key != ent[k - 1].key) hy.push_back({unbiased(ent[k].key), unbiased(ent[k].key >> 32)});
+    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)hy.size() - 1;  // by y for now
+  }
+  ent.clear();
+  for (size_t k = 0; k < hy.size(); ++k) ent.push_back({pt_key(hy[k]), (int32_t)k});
+  radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
+  g_ov.hot.clear();
+  g_ov.y_rank.resize(ent.size());
+  g_ov.y_to_x.resize(ent.size());
+  for (size_t r = 0; r < ent.size(); ++r) {
+    g_ov.hot.push_back(hy[(size_t)ent[r].tag]);
+    g_ov.y_to_x[(size_t)ent[r].tag] = (int32_t)r;
+    g_ov.y_rank[r] = ent[r].tag;
+  }
+  for (int32_t i : g_ov.order) g_ov.edge_rank[i] = g_ov.y_to_x[(size_t)g_ov.edge_rank[i]];
+  return true;
 }
 
 void find_hot_pixels() {
@@ -399,7 +540,7 @@ void find_hot_pixels() {
     g_ov.order.push_back(i);
     g_ov.hot.push_back(e.p);
   }
-  const int axis = g_ov.order.size() > 64 && side_by_side(1) < side_by_side(0) ? 1 : 0;
+  const int axis = sweep_axis();
   std::vector<EdgeSpan>& spans = g_ov.spans;
   spans.clear();
   for (int32_t i : g_ov.order) {
@@ -410,7 +551,9 @@ void find_hot_pixels() {
   }
   // The order of edges with equal low ends does not matter: every pair is
   // met once either way, and the hot pixels are sorted afterwards.
-  radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
+  auto span_lo = [](const EdgeSpan& s) { return s.lo; };
+  if (g_plain_steps || !merge_runs(spans, g_ov.spans_tmp, span_lo, 32))
+    radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
   const size_t n = spans.size();
   for (size_t i = 0; i < n; ++i) {
     const EdgeSpan& e = spans[i];
@@ -421,33 +564,12 @@ void find_hot_pixels() {
       meet_edges(g_ov.edges[e.edge], g_ov.edges[f.edge]);
     }
   }
-  // Sorted and unique by x; each active edge learns the place of its start.
-  std::vector<HotEntry>& ent = g_ov.entries;
-  ent.clear();
-  for (int32_t i : g_ov.order) ent.push_back({pt_key(g_ov.edges[i].p), i});
-  for (size_t k = g_ov.order.size(); k < g_ov.hot.size(); ++k) ent.push_back({pt_key(g_ov.hot[k]), -1});
-  sort_entries(ent);
-  g_ov.hot.clear();
-  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
-  for (size_t k = 0; k < ent.size(); ++k) {
-    if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
-    if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
-  }
+  if (!(!g_plain_steps && axis == 1 && g_ov.order.size() > 64 && sort_hot_by_y())) sort_hot_by_x();
   // Few hot pixels are looked through along x alone.
-  g_ov.hot_by_y.clear();
   g_ov.dir_x.first.clear();
-  if (g_ov.hot.size() > 64) {
-    ent.clear();
-    // hot is in x order: sorted stably by y alone it is in y_key order.
-    for (size_t k = 0; k < g_ov.hot.size(); ++k) ent.push_back({y_key(g_ov.hot[k]), (int32_t)k});
-    radix_sort(ent, g_ov.entries_tmp, [](const HotEntry& e) { return e.key >> 32; });
-    g_ov.y_rank.resize(ent.size());
-    g_ov.y_to_x.resize(ent.size());
-    for (size_t k = 0; k < ent.size(); ++k) {
-      g_ov.hot_by_y.push_back(g_ov.hot[ent[k].tag]);
-      g_ov.y_rank[ent[k].tag] = (int32_t)k;
-      g_ov.y_to_x[k] = ent[k].tag;
-    }
+  if (g_ov.hot.size() <= 64) {
+    g_ov.hot_by_y.clear();
+  } else {
     g_ov.dir_x.build(g_ov.hot.size(), [](size_t i) { return (int64_t)g_ov.hot[i].x; });
     g_ov.dir_y.build(g_ov.hot_by_y.size(), [](size_t i) { return (int64_t)g_ov.hot_by_y[i].y; });
   }
@@ -471,6 +593,10 @@ bool hits_pixel(OvPoint p, OvPoint q, OvPoint h) {
   return pos && neg;
 }
 
+// Hot pixels in a run by y this short are looked through without finding
+// the run by x.
+constexpr long kShortRun = 4;
+
 // Hot centres that pass the test, in the box of p-q, ordered along p -> q.
 // They are looked for in the shorter of the box's runs in hot and in
 // hot_by_y and taken in the order of hot (by x) either way, so that equal
@@ -493,16 +619,20 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   } else {
     // Each search only within the bucket of its coordinate.
     size_t a, b;
-    g_ov.dir_x.range(xmin, hx.size(), &a, &b);
-    x0 = std::lower_bound(hx.begin() + (long)a, hx.begin() + (long)b, OvPoint{xmin, ymin}, by_x);
-    g_ov.dir_x.range(xmax, hx.size(), &a, &b);
-    x1 = std::upper_bound(std::max(x0, hx.begin() + (long)a), std::max(x0, hx.begin() + (long)b), OvPoint{xmax, ymax}, by_x);
     g_ov.dir_y.range(ymin, hy.size(), &a, &b);
     y0 = std::lower_bound(hy.begin() + (long)a, hy.begin() + (long)b, OvPoint{xmin, ymin}, by_y);
     g_ov.dir_y.range(ymax, hy.size(), &a, &b);
     y1 = std::upper_bound(std::max(y0, hy.begin() + (long)a), std::max(y0, hy.begin() + (long)b), OvPoint{xmax, ymax}, by_y);
+    // A short run by y is taken without looking for the run by x: either
+    // run gives the same hits in the same order.
+    if (g_plain_steps || y1 - y0 > kShortRun) {
+      g_ov.dir_x.range(xmin, hx.size(), &a, &b);
+      x0 = std::lower_bound(hx.begin() + (long)a, hx.begin() + (long)b, OvPoint{xmin, ymin}, by_x);
+      g_ov.dir_x.range(xmax, hx.size(), &a, &b);
+      x1 = std::upper_bound(std::max(x0, hx.begin() + (long)a), std::max(x0, hx.begin() + (long)b), OvPoint{xmax, ymax}, by_x);
+    }
   }
-  if (hy.empty() || x1 - x0 <= y1 - y0) {
+  if (hy.empty() || ((g_plain_steps || y1 - y0 > kShortRun) && x1 - x0 <= y1 - y0)) {
     for (auto h = x0; h != x1; ++h) take(*h, (int32_t)(h - hx.begin()));
   } else {
     for (auto h = y0; h != y1; ++h) take(*h, g_ov.y_to_x[(size_t)(h - hy.begin())]);
@@ -845,8 +975,13 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
 uint8_t ray_parity_all(int64_t mx, int64_t my, bool below, int32_t skip_group, int32_t skip_piece) {
   uint8_t bits = 0;
   const std::vector<OvPiece>& pcs = g_ov.pieces;
-  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
-    if (i != skip_piece && (skip_group < 0 || pcs[i].group != skip_group)) bits ^= ray_crossing(pcs[i], mx, my, below);
+  // Most pieces lie above or below the ray: that is looked at first.
+  const int64_t y = below ? my : my + 1;
+  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
+    const OvPiece& pc = pcs[i];
+    if ((2 * (int64_t)pc.p.y >= y) == (2 * (int64_t)pc.q.y >= y)) continue;
+    if (i != skip_piece && (skip_group < 0 || pc.group != skip_group)) bits ^= ray_crossing(pc, mx, my, below);
+  }
   return bits ^ g_ov.extra_bits;
 }
 
@@ -1664,6 +1799,7 @@ const OvPoint* ov_loop_points(int32_t i, int32_t* n_out) {
 int ov_loop_is_hole(int32_t i) { return g_ov.loop_hole[i]; }
 int ov_overlap() { return g_ov.overlap; }
 void ov_classify_mode(int mode) { g_ov.classify_mode = mode; }
+void ov_plain_steps(int on) { g_plain_steps = on != 0; }
 int ov_contact() { return g_ov.contact; }
 
 void ov_reset() {
@@ -1675,6 +1811,7 @@ void ov_reset() {
   FaceState no_faces{};
   std::swap(g_fc, no_faces);
   for (std::vector<int32_t>* v : {&g_grid_col, &g_grid_row, &g_grid_fill}) std::vector<int32_t>().swap(*v);
+  std::vector<size_t>().swap(g_run_starts);
   clear_loops();
   clear_rings();
 }
