@@ -341,10 +341,34 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
 
 }  // namespace
 
-void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+namespace {
+
+__attribute__((noinline)) void insert_searching(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   void* old = nullptr;
   if (!leaves_insert(ix, row, cell, data, &old)) grid_remove(*ix, row, cell, old);
   grid_add(*ix, row, cell, data);
+}
+
+}  // namespace
+
+void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  // A point after every other into a leaf with room, no grid made yet (a
+  // design being read): leaves_insert's first case, without its call.
+  if (!ix->grid && !ix->leaves.empty()) {
+    PointIndexLeaf* last = ix->leaves.back();
+    const int64_t key = pkey(row, cell);
+    const int32_t n = last->n;
+    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {
+      ++ix->changes;
+      if (row_of(last->key[n - 1]) != row) ++ix->rows;
+      last->key[n] = key;
+      last->data[n] = data;
+      last->n = n + 1;
+      ++ix->count;
+      return;
+    }
+  }
+  insert_searching(ix, row, cell, data);
 }
 
 namespace {

@@ -236,20 +236,30 @@ BlkPool* blk_create(int32_t rec_size, int32_t per_block) {
   return pool;
 }
 
+namespace {
+
+// The block just filled leaves the open ones.
+__attribute__((noinline)) void block_filled(BlkIndex* index, BlkBlock* b) { open_remove(index, b); }
+
+}  // namespace
+
 void* blkget(BlkPool* pool) {
   // The head-most block with a free record is the one a walk from the head
-  // would find first.
+  // would find first. The rare cases are calls, so that the common one
+  // saves no registers.
   BlkIndex* index = pool->index;
   BlkBlock* b = index->top;
-  if (!b) b = new_block(pool);
-  uint8_t a = b->first_free;
-  if (a >= pool->per_block || b->links[a] == BLK_IN_USE) corrupt_free_list(a);
-  b->first_free = b->links[a];
+  if (__builtin_expect(!b, 0)) b = new_block(pool);
+  const uint8_t a = b->first_free;
+  if (__builtin_expect(a >= pool->per_block || b->links[a] == BLK_IN_USE, 0)) corrupt_free_list(a);
+  const uint8_t next = b->links[a];
+  b->first_free = next;
   b->links[a] = BLK_IN_USE;
   b->free_count--;
   if (a >= b->touched) b->touched = static_cast<uint8_t>(a + 1);
-  if (b->first_free == BLK_END) open_remove(index, b);
-  return reinterpret_cast<unsigned char*>(b) + index->header + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
+  void* rec = reinterpret_cast<unsigned char*>(b) + index->header + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
+  if (__builtin_expect(next == BLK_END, 0)) block_filled(index, b);
+  return rec;
 }
 
 int blk_release(BlkPool* pool, void* p) {
