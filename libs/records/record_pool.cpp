@@ -84,7 +84,15 @@ struct BlkAddrTable {
 
 struct BlkIndex {
   using OpenMap = std::map<uint64_t, BlkBlock*, std::greater<>>;
-  BlkAddrTable by_addr;                    // every block by its bytes, the spare too
+  BlkAddrTable by_addr;                    // every block by its bytes, the spare too, but for
+  std::vector<BlkBlock*> unindexed;        // the new blocks not put in yet: a pool that only
+                                           // hands records out never looks a block up
+  // Puts the new blocks in by_addr, the table grown once for all of them.
+  void index_new_blocks() {
+    while ((by_addr.used + 2 * unindexed.size() + 2) * 2 > by_addr.slots.size()) by_addr.grow();
+    for (BlkBlock* b : unindexed) by_addr.add(b, bytes);
+    unindexed.clear();
+  }
   size_t blocks = 0;                       // blocks in by_addr
   BlkBlock* top = nullptr;                 // the head-most block with a free record (null: none)
   OpenMap open;                            // the other blocks with a free record, head-most first
@@ -175,7 +183,7 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
   } else {
     b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, index->bytes));
     if (!b) mem_fatal("out of memory for a record block");
-    index->by_addr.add(b, index->bytes);
+    index->unindexed.push_back(b);
     ++index->blocks;
   }
   static const FreshLinks kFresh;
@@ -200,7 +208,7 @@ void free_block(BlkPool* pool, BlkBlock* b) {
   if (b->next) b->next->prev = b->prev;
   open_remove(index, b);
   if (index->spare) {
-    index->by_addr.remove(b, index->bytes);
+    index->by_addr.remove(b, index->bytes);  // in by_addr: its release found it there
     --index->blocks;
     if (index->last == b) index->last = nullptr;
     mem_free(b);
@@ -270,6 +278,10 @@ int blk_release(BlkPool* pool, void* p) {
   const auto at = reinterpret_cast<uintptr_t>(b);
   if (!b || addr < at || addr - at >= index->bytes) {
     b = index->by_addr.find(addr, index->bytes);
+    if (!b && !index->unindexed.empty()) {
+      index->index_new_blocks();
+      b = index->by_addr.find(addr, index->bytes);
+    }
     if (!b) return -1;
     index->last = b;
   }

@@ -15,7 +15,8 @@
 //
 // Both calls avoid walking the list: the blocks with a free record are kept
 // ordered by creation (the list's order, newest first), and every block by
-// its address, so large pools stay cheap.
+// its address (from the first release that needs the look-up), so large
+// pools stay cheap.
 #pragma once
 #include <cstdint>
 
