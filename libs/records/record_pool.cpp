@@ -82,7 +82,7 @@ struct BlkAddrTable {
   }
 };
 
-struct BlkIndex {
+struct BlkIndex : BlkIndexHead {
   using OpenMap = std::map<uint64_t, BlkBlock*, std::greater<>>;
   BlkAddrTable by_addr;                    // every block by its bytes, the spare too, but for
   std::vector<BlkBlock*> unindexed;        // the new blocks not put in yet: a pool that only
@@ -94,17 +94,17 @@ struct BlkIndex {
     unindexed.clear();
   }
   size_t blocks = 0;                       // blocks in by_addr
-  BlkBlock* top = nullptr;                 // the head-most block with a free record (null: none)
   OpenMap open;                            // the other blocks with a free record, head-most first
   OpenMap::node_type open_node;            // a node of open kept for the next entry
   uint64_t next_serial = 0;                // serial of the next new block
   BlkBlock* spare = nullptr;               // the last emptied block, kept for the next new one
   BlkBlock* last = nullptr;                // the block of the last release (null: none)
-  size_t header = 0;                       // bytes before a block's records
   size_t bytes = 0;                        // bytes of a block
 };
 
 namespace {
+
+BlkIndex* index_of(BlkPool* pool) { return static_cast<BlkIndex*>(pool->index); }
 
 size_t header_size(const BlkPool* pool) {
   // The fields, the links and a byte of slack.
@@ -175,7 +175,7 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
   // block from the heap each time; the spare comes back as if fresh. Only
   // the records it ever handed out need zeroing again: the others were
   // never touched since it was zeroed.
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   auto* b = index->spare;
   if (b) {
     index->spare = nullptr;
@@ -202,7 +202,7 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
 }
 
 void free_block(BlkPool* pool, BlkBlock* b) {
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   if (b->prev) b->prev->next = b->next;
   else pool->first = b->next;
   if (b->next) b->next->prev = b->prev;
@@ -237,10 +237,11 @@ BlkPool* blk_create(int32_t rec_size, int32_t per_block) {
   pool->tag = BLK_POOL_TAG;
   pool->rec_size = rec_size;
   pool->per_block = per_block;
-  pool->index = new BlkIndex;
-  pool->index->header = header_size(pool);
-  pool->index->bytes = block_size(pool);
-  while ((size_t{1} << pool->index->by_addr.shift) < pool->index->bytes) ++pool->index->by_addr.shift;
+  BlkIndex* index = new BlkIndex;
+  pool->index = index;
+  index->header = header_size(pool);
+  index->bytes = block_size(pool);
+  while ((size_t{1} << index->by_addr.shift) < index->bytes) ++index->by_addr.shift;
   return pool;
 }
 
@@ -251,11 +252,11 @@ __attribute__((noinline)) void block_filled(BlkIndex* index, BlkBlock* b) { open
 
 }  // namespace
 
-void* blkget(BlkPool* pool) {
+void* blkget_slow(BlkPool* pool) {
   // The head-most block with a free record is the one a walk from the head
-  // would find first. The rare cases are calls, so that the common one
-  // saves no registers.
-  BlkIndex* index = pool->index;
+  // would find first. blkget has done the common case (a record that
+  // leaves its block open) already.
+  BlkIndex* index = index_of(pool);
   BlkBlock* b = index->top;
   if (__builtin_expect(!b, 0)) b = new_block(pool);
   const uint8_t a = b->first_free;
@@ -272,7 +273,7 @@ void* blkget(BlkPool* pool) {
 
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   // Releases come in runs into one block: try the last one first.
   BlkBlock* b = index->last;
   const auto at = reinterpret_cast<uintptr_t>(b);
@@ -305,8 +306,9 @@ int blk_destroy(BlkPool* pool) {
     mem_free(b);
     b = next;
   }
-  if (pool->index->spare) mem_free(pool->index->spare);
-  delete pool->index;
+  BlkIndex* index = index_of(pool);
+  if (index->spare) mem_free(index->spare);
+  delete index;
   pool->tag = 0;
   mem_free(pool);
   return 0;
@@ -314,5 +316,6 @@ int blk_destroy(BlkPool* pool) {
 
 int blk_block_count(const BlkPool* pool) {
   if (!pool) return 0;
-  return static_cast<int>(pool->index->blocks) - (pool->index->spare ? 1 : 0);
+  const BlkIndex* index = static_cast<const BlkIndex*>(pool->index);
+  return static_cast<int>(index->blocks) - (index->spare ? 1 : 0);
 }
