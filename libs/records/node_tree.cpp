@@ -380,16 +380,24 @@ void cnode_pool_destroy() {
   ++g.changes;  // every node is gone
 }
 
-CNODE* cnode_alloc() {
-  if (!g.pool) {
-    stat_printf("CNODE MEMORY HANDLER NOT INITIALIZED");
-    input_get_key();
-    std::exit(1);
-  }
+namespace {
+
+__attribute__((noinline, noreturn)) void no_node_pool() {
+  stat_printf("CNODE MEMORY HANDLER NOT INITIALIZED");
+  input_get_key();
+  std::exit(1);
+}
+
+inline CNODE* new_node() {
+  if (!g.pool) no_node_pool();
   auto* node = static_cast<CNODE*>(blkget(g.pool));
   *node = CNODE{};
   return node;
 }
+
+}  // namespace
+
+CNODE* cnode_alloc() { return new_node(); }
 
 void cnode_free(CNODE* node) {
   if (!node) return;
@@ -642,34 +650,16 @@ CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
 
 }  // namespace
 
-CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
-  CNODE* point = cnode_alloc();
-  point->key = y;
-  point->data = data;
-  if (g.recursive_insert) return enter2d_searching(root, point, x);
-  // Points read in order come in runs of one column (rising y) or step
-  // from column to column in rising x: nothing changed since the last
-  // point, the column and its right edge are at hand.
-  const bool fresh = root && g.last_root == root && g.last_changes == g.changes;
-  const bool same = fresh && g.last_column->key == x;
-  if (same) {
-    if (g.spine_depth == 0) g.spine_depth = right_edge(static_cast<CNODE*>(g.last_column->data), g.spine);
-    if (g.spine_depth > 0 && y > g.spine[g.spine_depth - 1]->key && g.spine_depth < kMaxDepth - 1) {
-      g.insert_ok = 1;
-      g.insert_dup = nullptr;
-      ++g.changes;
-      CNODE* column = g.last_column;
-      insert_greatest(reinterpret_cast<CNODE**>(&column->data), point, g.spine, &g.spine_depth);
-      g.enter_ok = 1;
-      g.last_changes = g.changes;
-      return root;
-    }
-  }
+namespace {
+
+// enter2d past its run case: the column searched (or stepped to) and the
+// point inserted from its y tree's root.
+CNODE* enter2d_column(CNODE* root, CNODE* point, int32_t x, bool fresh, bool same) {
   CNODE* column = same ? g.last_column : find_column(root, x, fresh);
   g.spine_depth = 0;
   if (!column) {
     g.columns.depth = 0;  // the x tree changes
-    column = cnode_alloc();
+    column = new_node();
     column->key = x;
     column->data = point;
     root = avl_insert(root, column);
@@ -693,6 +683,34 @@ CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
   g.last_column = column;
   g.last_changes = g.changes;
   return root;
+}
+
+}  // namespace
+
+CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
+  CNODE* point = new_node();
+  point->key = y;
+  point->data = data;
+  if (g.recursive_insert) return enter2d_searching(root, point, x);
+  // Points read in order come in runs of one column (rising y) or step
+  // from column to column in rising x: nothing changed since the last
+  // point, the column and its right edge are at hand.
+  const bool fresh = root && g.last_root == root && g.last_changes == g.changes;
+  const bool same = fresh && g.last_column->key == x;
+  if (same) {
+    if (g.spine_depth == 0) g.spine_depth = right_edge(static_cast<CNODE*>(g.last_column->data), g.spine);
+    if (g.spine_depth > 0 && y > g.spine[g.spine_depth - 1]->key && g.spine_depth < kMaxDepth - 1) {
+      g.insert_ok = 1;
+      g.insert_dup = nullptr;
+      ++g.changes;
+      CNODE* column = g.last_column;
+      insert_greatest(reinterpret_cast<CNODE**>(&column->data), point, g.spine, &g.spine_depth);
+      g.enter_ok = 1;
+      g.last_changes = g.changes;
+      return root;
+    }
+  }
+  return enter2d_column(root, point, x, fresh, same);
 }
 
 int pnt2d_insert_ok() {
