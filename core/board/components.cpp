@@ -225,12 +225,34 @@ void cmp_delete_all() {
 
 void cmp_refdes_key(const char* refdes, char* key, int32_t size) {
   size_t room = std::strlen(refdes) + 24;
-  std::string a(room, '\0'), b(room, '\0');
-  string_split_name_number(refdes, a.data(), b.data());
+  // Designators are short: the parts on the stack (every component read
+  // makes a key), a long text on the heap.
+  constexpr size_t kRoom = 96;
+  char sa[kRoom], sb[kRoom], joined[2 * kRoom];
+  std::string ha, hb;
+  char* a = sa;
+  char* b = sb;
+  if (room <= kRoom) {
+    std::memset(sa, 0, room);
+    std::memset(sb, 0, room);
+  } else {
+    ha.assign(room, '\0');
+    hb.assign(room, '\0');
+    a = ha.data();
+    b = hb.data();
+  }
+  string_split_name_number(refdes, a, b);
   char *text, *number;
-  string_name_number_part(a.data(), b.data(), &text, &number);
+  string_name_number_part(a, b, &text, &number);
   if (number[0]) string_pad_left(number, 20);
-  std::string k = std::string(a.c_str()) + b.c_str();
+  const size_t la = std::strlen(a), lb = std::strlen(b);
+  if (la + lb < sizeof joined) {
+    std::memcpy(joined, a, la);
+    std::memcpy(joined + la, b, lb + 1);
+    string_copy(key, joined, size);
+    return;
+  }
+  std::string k = std::string(a) + b;
   string_copy(key, k.c_str(), size);
 }
 

@@ -1,7 +1,7 @@
 #include "core/board/net_table.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,12 +12,61 @@
 
 namespace {
 
+// The numbers indexed under one name key, ascending; one of them (nearly
+// every name) without a heap block.
+class NetNumbers {
+ public:
+  void insert(uint16_t n) {
+    if (count_ == 0) {
+      solo_ = n;
+      count_ = 1;
+    } else if (count_ == 1) {
+      if (n == solo_) return;
+      many_ = n < solo_ ? std::vector<uint16_t>{n, solo_} : std::vector<uint16_t>{solo_, n};
+      count_ = 2;
+    } else {
+      auto it = std::lower_bound(many_.begin(), many_.end(), n);
+      if (it != many_.end() && *it == n) return;
+      many_.insert(it, n);
+      count_ = many_.size();
+    }
+  }
+  void erase(uint16_t n) {
+    if (count_ == 1) {
+      if (n == solo_) count_ = 0;
+      return;
+    }
+    auto it = std::lower_bound(many_.begin(), many_.end(), n);
+    if (it == many_.end() || *it != n) return;
+    many_.erase(it);
+    count_ = many_.size();
+    if (count_ == 1) {
+      solo_ = many_[0];
+      many_.clear();
+    }
+  }
+  bool empty() const { return count_ == 0; }
+  uint16_t last() const { return count_ == 1 ? solo_ : many_.back(); }  // not when empty
+  // Whether some number n of them has pick(n).
+  template <typename F>
+  bool any(F pick) const {
+    if (count_ == 1) return pick(solo_);
+    for (uint16_t n : many_)
+      if (pick(n)) return true;
+    return false;
+  }
+
+ private:
+  size_t count_ = 0;              // numbers held; from 2 on they are in many_
+  uint16_t solo_ = 0;             // the number while there is one
+  std::vector<uint16_t> many_;
+};
+
 struct NetTable {
   BlkPool* pool = nullptr;                   // records of every net
   std::vector<NetRec*> by_number;            // record of each number, null when none
   std::vector<std::string> indexed_key;      // name key each number is indexed under
-  std::unordered_map<std::string, std::set<uint16_t>> by_name;  // name key -> numbers
-  std::unordered_map<const NetRec*, uint16_t> number_of;        // record -> number
+  std::unordered_map<std::string, NetNumbers> by_name;  // name key -> numbers
   uint32_t next = 0;                         // number of the next new net
 };
 
@@ -60,7 +109,7 @@ int32_t find_key(const std::string& key) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto it = g_net.by_name.find(key);
     if (it == g_net.by_name.end()) return -1;
-    uint16_t number = *it->second.rbegin();
+    uint16_t number = it->second.last();
     if (name_key(g_net.by_number[number]->name) == key) return number;
     index_rebuild();
   }
@@ -71,7 +120,6 @@ void forget_all() {
   g_net.by_number.clear();
   g_net.indexed_key.clear();
   g_net.by_name.clear();
-  g_net.number_of.clear();
   g_net.next = 0;
 }
 
@@ -124,7 +172,6 @@ uint16_t net_add(NetRec* rec) {
   ++g_net.next;
   auto n16 = static_cast<uint16_t>(number);
   g_net.by_number[number] = rec;
-  g_net.number_of[rec] = n16;
   index_add(n16, rec);
   return n16;
 }
@@ -147,15 +194,35 @@ uint16_t net_create(const char* name, uint8_t net_class) {
   return net_add(rec);
 }
 
+namespace {
+
+// The number of rec, -1 when it is not in the table (a record is entered
+// once: each comes fresh from the pool): looked for under its name's key,
+// over the whole table when the name was written past it.
+int32_t number_of(const NetRec* rec) {
+  if (!rec) return -1;
+  int32_t found = -1;
+  auto it = g_net.by_name.find(name_key(rec->name));
+  if (it != g_net.by_name.end())
+    it->second.any([&](uint16_t n) { return g_net.by_number[n] == rec ? (found = n, false) : false; });
+  if (found >= 0) return found;
+  for (size_t i = g_net.by_number.size(); i-- > 0;)
+    if (g_net.by_number[i] == rec) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
 void net_set_name(NetRec* rec, const char* name) {
-  auto it = g_net.number_of.find(rec);
-  if (it == g_net.number_of.end()) {
+  const int32_t number = number_of(rec);
+  if (number < 0) {
     if (rec) copy_name(rec, name);
     return;
   }
-  index_remove(it->second);
+  const auto n16 = static_cast<uint16_t>(number);
+  index_remove(n16);
   copy_name(rec, name);
-  index_add(it->second, rec);
+  index_add(n16, rec);
 }
 
 void net_walk(NetWalkFn fn, void* ctx) {

@@ -40,6 +40,14 @@ struct NodeTreeState {
   uint64_t last_changes = 0;
   bool cursors = true;                  // cursors may step (off: always search)
   bool recursive_insert = false;        // avl_insert recurses as it used to (tests)
+  // The right edge of last_column's y tree, its root first and its
+  // greatest key last (0 nodes: not known); good while last_column is.
+  // A point above every other of the column goes in at its foot.
+  CNODE* spine[kMaxDepth] = {};
+  int32_t spine_depth = 0;
+  // The path from the x tree's root to last_column (0 nodes: not known),
+  // good while last_column is: the next column in key order is a step away.
+  AvlCursor columns = {};
 };
 NodeTreeState g;
 
@@ -173,6 +181,81 @@ CNODE* insert_iter(CNODE* root, CNODE* node) {
   return root;
 }
 
+// insert_iter for a key above every other, its path down the right edge
+// known: the same balance steps and rotations, then the edge mended.
+// The node's fields but key and data are set here.
+void insert_greatest(CNODE** root, CNODE* node, CNODE** spine, int32_t* depth) {
+  node->left = node->right = nullptr;
+  node->balance = 0;
+  int32_t d = *depth;
+  spine[d - 1]->right = node;
+  spine[d++] = node;
+  for (int32_t i = d - 2; i >= 0; --i) {
+    CNODE* t = spine[i];
+    t->balance = static_cast<int16_t>(t->balance + 1);
+    if (t->balance == 0) break;
+    if (t->balance == 1) continue;
+    // Its right child, the next node on the edge, grew to +1: tilt_left's
+    // single rotation lifts it into t's place, both balances 0 after.
+    CNODE* r = spine[i + 1];
+    if (r->balance == 1) {
+      t->right = r->left;
+      r->left = t;
+      t->balance = 0;
+      r->balance = 0;
+    } else {
+      bool rotated = false;
+      r = rebalance(t, &rotated);
+    }
+    (i == 0 ? *root : spine[i - 1]->right) = r;
+    // t leaves the edge; mostly two nodes below it move up.
+    if (d - i == 3) {
+      spine[i] = spine[i + 1];
+      spine[i + 1] = spine[i + 2];
+    } else {
+      for (int32_t j = i; j + 1 < d; ++j) spine[j] = spine[j + 1];
+    }
+    --d;
+    break;
+  }
+  *depth = d;
+}
+
+// The right edge of a tree into spine; its length, 0 when too deep to keep.
+int32_t right_edge(CNODE* t, CNODE** spine) {
+  int32_t d = 0;
+  for (; t; t = t->right) {
+    if (d == kMaxDepth - 1) return 0;
+    spine[d++] = t;
+  }
+  return d;
+}
+
+CNODE* cursor_place(AvlCursor* c, CNODE* root, int32_t key, bool floor);
+CNODE* cursor_step(AvlCursor* c, bool down);
+
+// The column of x as avl_find finds it, stepping on from the last column
+// when x lies just above it; g.columns ends on the column found, or is not
+// known (depth 0) when there is none.
+CNODE* find_column(CNODE* root, int32_t x, bool fresh) {
+  AvlCursor* c = &g.columns;
+  if (fresh && c->depth > 0 && x > g.last_column->key) {
+    for (int step = 0; step < 2; ++step) {
+      CNODE* n = cursor_step(c, false);
+      if (!n || n->key > x) {
+        c->depth = 0;
+        if (n) return nullptr;  // x lies between two neighbours
+        break;
+      }
+      if (n->key == x) return n;
+    }
+  }
+  CNODE* n = cursor_place(c, root, x, true);
+  if (n && n->key == x) return n;
+  c->depth = 0;
+  return nullptr;
+}
+
 // Moves the in-order successor of t into t's place (the nodes move, their
 // data stays with them); t ends up leftmost in the right subtree with no
 // left child. Returns the successor.
@@ -297,16 +380,24 @@ void cnode_pool_destroy() {
   ++g.changes;  // every node is gone
 }
 
-CNODE* cnode_alloc() {
-  if (!g.pool) {
-    stat_printf("CNODE MEMORY HANDLER NOT INITIALIZED");
-    input_get_key();
-    std::exit(1);
-  }
+namespace {
+
+__attribute__((noinline, noreturn)) void no_node_pool() {
+  stat_printf("CNODE MEMORY HANDLER NOT INITIALIZED");
+  input_get_key();
+  std::exit(1);
+}
+
+inline CNODE* new_node() {
+  if (!g.pool) no_node_pool();
   auto* node = static_cast<CNODE*>(blkget(g.pool));
   *node = CNODE{};
   return node;
 }
+
+}  // namespace
+
+CNODE* cnode_alloc() { return new_node(); }
 
 void cnode_free(CNODE* node) {
   if (!node) return;
@@ -523,12 +614,15 @@ bool avl_cursors_enable(bool on) {
 
 // ---- two-level point tree ----
 
-CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
-  CNODE* point = cnode_alloc();
-  point->key = y;
-  point->data = data;
+namespace {
+
+// The insert as it was before the runs were kept: the column searched each
+// time (or the last one reused), the point inserted from the y tree's root.
+CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
   const bool same = root && g.last_root == root && g.last_changes == g.changes && g.last_column->key == x;
   CNODE* column = same ? g.last_column : avl_find(root, x);
+  g.spine_depth = 0;
+  g.columns.depth = 0;
   if (!column) {
     column = cnode_alloc();
     column->key = x;
@@ -552,6 +646,71 @@ CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
   g.last_column = column;
   g.last_changes = g.changes;
   return root;
+}
+
+}  // namespace
+
+namespace {
+
+// enter2d past its run case: the column searched (or stepped to) and the
+// point inserted from its y tree's root.
+CNODE* enter2d_column(CNODE* root, CNODE* point, int32_t x, bool fresh, bool same) {
+  CNODE* column = same ? g.last_column : find_column(root, x, fresh);
+  g.spine_depth = 0;
+  if (!column) {
+    g.columns.depth = 0;  // the x tree changes
+    column = new_node();
+    column->key = x;
+    column->data = point;
+    root = avl_insert(root, column);
+    if (avl_insert_ok()) {
+      g.enter_ok = 1;
+      g.last_root = root;
+      g.last_column = column;
+      g.last_changes = g.changes;
+      g.spine[0] = point;
+      g.spine_depth = 1;
+      return root;
+    }
+    stat_alert("error in finding edgenode, enter2d");
+    cnode_release(column);
+    column = avl_insert_dup();
+  }
+  column->data = avl_insert(static_cast<CNODE*>(column->data), point);
+  g.enter_ok = avl_insert_ok();
+  if (!g.enter_ok) cnode_release(point);
+  g.last_root = root;
+  g.last_column = column;
+  g.last_changes = g.changes;
+  return root;
+}
+
+}  // namespace
+
+CNODE* enter2d(CNODE* root, void* data, int32_t x, int32_t y) {
+  CNODE* point = new_node();
+  point->key = y;
+  point->data = data;
+  if (g.recursive_insert) return enter2d_searching(root, point, x);
+  // Points read in order come in runs of one column (rising y) or step
+  // from column to column in rising x: nothing changed since the last
+  // point, the column and its right edge are at hand.
+  const bool fresh = root && g.last_root == root && g.last_changes == g.changes;
+  const bool same = fresh && g.last_column->key == x;
+  if (same) {
+    if (g.spine_depth == 0) g.spine_depth = right_edge(static_cast<CNODE*>(g.last_column->data), g.spine);
+    if (g.spine_depth > 0 && y > g.spine[g.spine_depth - 1]->key && g.spine_depth < kMaxDepth - 1) {
+      g.insert_ok = 1;
+      g.insert_dup = nullptr;
+      ++g.changes;
+      CNODE* column = g.last_column;
+      insert_greatest(reinterpret_cast<CNODE**>(&column->data), point, g.spine, &g.spine_depth);
+      g.enter_ok = 1;
+      g.last_changes = g.changes;
+      return root;
+    }
+  }
+  return enter2d_column(root, point, x, fresh, same);
 }
 
 int pnt2d_insert_ok() {

@@ -50,8 +50,10 @@ using AvlVisitor = int (*)(CNODE* node);
 CNODE* avl_insert(CNODE* root, CNODE* node);
 int avl_insert_ok();         // 1 inserted, 0 key already present
 CNODE* avl_insert_dup();     // the node holding the key of a refused insert
-// On: avl_insert recurses down the tree, as it did before its loop (the
-// tests build trees both ways). Returns the old setting.
+// On: avl_insert recurses down the tree, as it did before its loop, and
+// enter2d searches every column and inserts every point from its y tree's
+// root, as it did before it kept runs (the tests build trees both ways).
+// Returns the old setting.
 bool avl_recursive_insert(bool on);
 // Removes the node with key (released through cnode_release); new root.
 CNODE* avl_delete(CNODE* root, int32_t key);

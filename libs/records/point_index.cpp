@@ -341,13 +341,55 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
 
 }  // namespace
 
-void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+namespace {
+
+__attribute__((noinline)) void insert_searching(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   void* old = nullptr;
   if (!leaves_insert(ix, row, cell, data, &old)) grid_remove(*ix, row, cell, old);
   grid_add(*ix, row, cell, data);
 }
 
+}  // namespace
+
+void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  // A point after every other into a leaf with room, no grid made yet (a
+  // design being read): leaves_insert's first case, without its call.
+  if (!ix->grid && !ix->leaves.empty()) {
+    PointIndexLeaf* last = ix->leaves.back();
+    const int64_t key = pkey(row, cell);
+    const int32_t n = last->n;
+    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {
+      ++ix->changes;
+      if (row_of(last->key[n - 1]) != row) ++ix->rows;
+      last->key[n] = key;
+      last->data[n] = data;
+      last->n = n + 1;
+      ++ix->count;
+      return;
+    }
+  }
+  insert_searching(ix, row, cell, data);
+}
+
 namespace {
+
+// Where the last insert into the middle went: inserts that step on
+// through the rows (the pins of a component row, column after column)
+// find their leaf a few leaves further on. Only a hint: a leaf is taken
+// when its first keys bracket the key, as leaf_for takes it.
+struct InsertHint {
+  const PointIndex* ix = nullptr;
+  int32_t leaf = 0;
+} g_insert_hint;
+
+int32_t leaf_for_insert(const PointIndex& ix, int64_t key) {
+  const int64_t* f = ix.first.data();
+  const auto n = static_cast<int32_t>(ix.first.size());
+  if (g_insert_hint.ix == &ix)
+    for (int32_t l = g_insert_hint.leaf, end = l + 8 < n - 1 ? l + 8 : n - 1; l < end && f[l] <= key; ++l)
+      if (key < f[l + 1]) return l;
+  return leaf_for(ix, key);
+}
 
 bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void** old) {
   const int64_t key = pkey(row, cell);
@@ -365,7 +407,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
     ++ix->count;
     return true;
   }
-  size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for(*ix, key));
+  size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for_insert(*ix, key));
   PointIndexLeaf* leaf = ix->leaves[l];
   int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
   if (i < leaf->n && leaf->key[i] == key) {
@@ -401,6 +443,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
       leaf = ix->leaves[l];
     }
   }
+  g_insert_hint = InsertHint{ix, static_cast<int32_t>(l)};
   std::memmove(leaf->key + i + 1, leaf->key + i, sizeof(int64_t) * static_cast<size_t>(leaf->n - i));
   std::memmove(leaf->data + i + 1, leaf->data + i, sizeof(void*) * static_cast<size_t>(leaf->n - i));
   leaf->key[i] = key;

@@ -82,21 +82,29 @@ struct BlkAddrTable {
   }
 };
 
-struct BlkIndex {
+struct BlkIndex : BlkIndexHead {
   using OpenMap = std::map<uint64_t, BlkBlock*, std::greater<>>;
-  BlkAddrTable by_addr;                    // every block by its bytes, the spare too
+  BlkAddrTable by_addr;                    // every block by its bytes, the spare too, but for
+  std::vector<BlkBlock*> unindexed;        // the new blocks not put in yet: a pool that only
+                                           // hands records out never looks a block up
+  // Puts the new blocks in by_addr, the table grown once for all of them.
+  void index_new_blocks() {
+    while ((by_addr.used + 2 * unindexed.size() + 2) * 2 > by_addr.slots.size()) by_addr.grow();
+    for (BlkBlock* b : unindexed) by_addr.add(b, bytes);
+    unindexed.clear();
+  }
   size_t blocks = 0;                       // blocks in by_addr
-  BlkBlock* top = nullptr;                 // the head-most block with a free record (null: none)
   OpenMap open;                            // the other blocks with a free record, head-most first
   OpenMap::node_type open_node;            // a node of open kept for the next entry
   uint64_t next_serial = 0;                // serial of the next new block
   BlkBlock* spare = nullptr;               // the last emptied block, kept for the next new one
   BlkBlock* last = nullptr;                // the block of the last release (null: none)
-  size_t header = 0;                       // bytes before a block's records
   size_t bytes = 0;                        // bytes of a block
 };
 
 namespace {
+
+BlkIndex* index_of(BlkPool* pool) { return static_cast<BlkIndex*>(pool->index); }
 
 size_t header_size(const BlkPool* pool) {
   // The fields, the links and a byte of slack.
@@ -167,7 +175,7 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
   // block from the heap each time; the spare comes back as if fresh. Only
   // the records it ever handed out need zeroing again: the others were
   // never touched since it was zeroed.
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   auto* b = index->spare;
   if (b) {
     index->spare = nullptr;
@@ -175,7 +183,7 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
   } else {
     b = static_cast<BlkBlock*>(mem_alloc_at("LIBBLK", __LINE__, index->bytes));
     if (!b) mem_fatal("out of memory for a record block");
-    index->by_addr.add(b, index->bytes);
+    index->unindexed.push_back(b);
     ++index->blocks;
   }
   static const FreshLinks kFresh;
@@ -194,13 +202,13 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
 }
 
 void free_block(BlkPool* pool, BlkBlock* b) {
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   if (b->prev) b->prev->next = b->next;
   else pool->first = b->next;
   if (b->next) b->next->prev = b->prev;
   open_remove(index, b);
   if (index->spare) {
-    index->by_addr.remove(b, index->bytes);
+    index->by_addr.remove(b, index->bytes);  // in by_addr: its release found it there
     --index->blocks;
     if (index->last == b) index->last = nullptr;
     mem_free(b);
@@ -229,37 +237,52 @@ BlkPool* blk_create(int32_t rec_size, int32_t per_block) {
   pool->tag = BLK_POOL_TAG;
   pool->rec_size = rec_size;
   pool->per_block = per_block;
-  pool->index = new BlkIndex;
-  pool->index->header = header_size(pool);
-  pool->index->bytes = block_size(pool);
-  while ((size_t{1} << pool->index->by_addr.shift) < pool->index->bytes) ++pool->index->by_addr.shift;
+  BlkIndex* index = new BlkIndex;
+  pool->index = index;
+  index->header = header_size(pool);
+  index->bytes = block_size(pool);
+  while ((size_t{1} << index->by_addr.shift) < index->bytes) ++index->by_addr.shift;
   return pool;
 }
 
-void* blkget(BlkPool* pool) {
+namespace {
+
+// The block just filled leaves the open ones.
+__attribute__((noinline)) void block_filled(BlkIndex* index, BlkBlock* b) { open_remove(index, b); }
+
+}  // namespace
+
+void* blkget_slow(BlkPool* pool) {
   // The head-most block with a free record is the one a walk from the head
-  // would find first.
-  BlkIndex* index = pool->index;
+  // would find first. blkget has done the common case (a record that
+  // leaves its block open) already.
+  BlkIndex* index = index_of(pool);
   BlkBlock* b = index->top;
-  if (!b) b = new_block(pool);
-  uint8_t a = b->first_free;
-  if (a >= pool->per_block || b->links[a] == BLK_IN_USE) corrupt_free_list(a);
-  b->first_free = b->links[a];
+  if (__builtin_expect(!b, 0)) b = new_block(pool);
+  const uint8_t a = b->first_free;
+  if (__builtin_expect(a >= pool->per_block || b->links[a] == BLK_IN_USE, 0)) corrupt_free_list(a);
+  const uint8_t next = b->links[a];
+  b->first_free = next;
   b->links[a] = BLK_IN_USE;
   b->free_count--;
   if (a >= b->touched) b->touched = static_cast<uint8_t>(a + 1);
-  if (b->first_free == BLK_END) open_remove(index, b);
-  return reinterpret_cast<unsigned char*>(b) + index->header + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
+  void* rec = reinterpret_cast<unsigned char*>(b) + index->header + static_cast<size_t>(a) * static_cast<size_t>(pool->rec_size);
+  if (__builtin_expect(next == BLK_END, 0)) block_filled(index, b);
+  return rec;
 }
 
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
-  BlkIndex* index = pool->index;
+  BlkIndex* index = index_of(pool);
   // Releases come in runs into one block: try the last one first.
   BlkBlock* b = index->last;
   const auto at = reinterpret_cast<uintptr_t>(b);
   if (!b || addr < at || addr - at >= index->bytes) {
     b = index->by_addr.find(addr, index->bytes);
+    if (!b && !index->unindexed.empty()) {
+      index->index_new_blocks();
+      b = index->by_addr.find(addr, index->bytes);
+    }
     if (!b) return -1;
     index->last = b;
   }
@@ -283,8 +306,9 @@ int blk_destroy(BlkPool* pool) {
     mem_free(b);
     b = next;
   }
-  if (pool->index->spare) mem_free(pool->index->spare);
-  delete pool->index;
+  BlkIndex* index = index_of(pool);
+  if (index->spare) mem_free(index->spare);
+  delete index;
   pool->tag = 0;
   mem_free(pool);
   return 0;
@@ -292,5 +316,6 @@ int blk_destroy(BlkPool* pool) {
 
 int blk_block_count(const BlkPool* pool) {
   if (!pool) return 0;
-  return static_cast<int>(pool->index->blocks) - (pool->index->spare ? 1 : 0);
+  const BlkIndex* index = static_cast<const BlkIndex*>(pool->index);
+  return static_cast<int>(index->blocks) - (index->spare ? 1 : 0);
 }

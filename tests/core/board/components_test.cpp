@@ -12,6 +12,8 @@
 #include "core/board/net_table.h"
 #include "core/board/technology.h"
 #include "core/copper/pad_store.h"
+#include "libs/base/name_numbers.h"
+#include "libs/base/strings.h"
 #include "libs/graph/geo_objects.h"
 #include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
@@ -430,4 +432,37 @@ TEST_F(Components, ExtentRecalcCountsThePinsPadOfPinFinds) {
     EXPECT_EQ(r->sum_y, e.sum_y);
     EXPECT_EQ((Extent{r->min_x, r->min_y, r->max_x, r->max_y, r->sum_x, r->sum_y, r->pin_count}), e);
   }
+}
+
+namespace {
+
+// The designator key as it was made with heap strings, for the comparison.
+std::string key_with_strings(const char* refdes, int32_t size) {
+  size_t room = std::strlen(refdes) + 24;
+  std::string a(room, '\0'), b(room, '\0');
+  string_split_name_number(refdes, a.data(), b.data());
+  char *text, *number;
+  string_name_number_part(a.data(), b.data(), &text, &number);
+  if (number[0]) string_pad_left(number, 20);
+  std::string k = std::string(a.c_str()) + b.c_str();
+  std::vector<char> key(static_cast<size_t>(size) + 1, '\x55');
+  string_copy(key.data(), k.c_str(), size);
+  return key.data();
+}
+
+}  // namespace
+
+TEST(ComponentKeys, DesignatorKeysAreTheHeapStringKeys) {
+  const std::string long_text(80, 'Q');
+  const std::string long_number = "R" + std::string(90, '7');
+  const std::string cases[] = {"", "U1", "U10", "u2", "R007", "C1A", "1", "123456789012345678901234", "IC12B3",
+                               "TP-4", "J 5", "X1.2", "ABC", "Z99999999999999999999", long_text, long_number,
+                               long_text + "12", "A" + std::string(70, '9') + "B"};
+  for (const std::string& refdes : cases)
+    for (int32_t size : {1, 8, 21, 64}) {
+      SCOPED_TRACE(refdes + " " + std::to_string(size));
+      std::vector<char> key(static_cast<size_t>(size) + 1, '\x55');
+      cmp_refdes_key(refdes.c_str(), key.data(), size);
+      EXPECT_EQ(std::string(key.data()), key_with_strings(refdes.c_str(), size));
+    }
 }

@@ -179,3 +179,46 @@ TEST_F(NetTable, RefusesTheAllNetsNumber) {
 }
 
 }  // namespace
+
+TEST_F(NetTable, RenamesAmongSharedNamesFollowAModel) {
+  // Nets sharing a few names, renamed at random (to a name of another net,
+  // to a new one, to the empty name that frees a net and back): every
+  // lookup gives the highest number whose record carries the name.
+  const char* names[] = {"A", "B", "C", "", "D0123456789"};
+  std::vector<std::string> model;
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(net_create(names[i % 3], 1), i);
+    model.push_back(names[i % 3]);
+  }
+  uint32_t seed = 12345;
+  for (int step = 0; step < 3000; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const int n = static_cast<int>((seed >> 8) % 60);
+    const char* to = names[(seed >> 20) % 5];
+    net_set_name(Fndnnet(n), to);
+    model[n] = to;
+    for (const char* name : names) {
+      int want = -1;
+      for (int i = 59; i >= 0 && want < 0; --i)
+        if (model[i] == name) want = i;
+      if (!*name) continue;
+      ASSERT_EQ(number_of(name), want < 0 ? NET_NONE : want) << "step " << step << " " << name;
+    }
+  }
+}
+
+TEST_F(NetTable, RenameFindsARecordWhoseNameWasWrittenPastTheTable) {
+  net_create("OLD", 1);
+  net_create("KEEP", 1);
+  std::strcpy(Fndnnet(0)->name, "ELSE");
+  net_set_name(Fndnnet(0), "NEW");
+  EXPECT_EQ(number_of("NEW"), 0);
+  EXPECT_EQ(number_of("OLD"), NET_NONE);
+  EXPECT_EQ(number_of("ELSE"), NET_NONE);
+  EXPECT_EQ(number_of("KEEP"), 1);
+  // A record that is not in the table only gets the name.
+  NetRec outside{};
+  net_set_name(&outside, "OUT");
+  EXPECT_STREQ(outside.name, "OUT");
+  EXPECT_EQ(number_of("OUT"), NET_NONE);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -478,6 +479,162 @@ TEST_F(NodeTree, PointTreesAreTheSameWithEitherInsert) {
     root = pnt2d_free_all(root, nullptr);
   }
   EXPECT_EQ(oks[0], oks[1]);
+  EXPECT_EQ(shapes[0], shapes[1]);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+namespace {
+
+// One step of a point-tree sequence: an insert, or a delete when del is set.
+struct PointOp {
+  int32_t x, y;
+  bool del = false;
+};
+
+struct PointOrder {
+  const char* name;
+  std::vector<PointOp> (*ops)();
+};
+
+// Columns of rising y, as one group of a design file fills one column.
+std::vector<PointOp> column_runs() {
+  std::vector<PointOp> v;
+  for (int32_t x = 0; x < 12; ++x)
+    for (int32_t y = 0; y < 300; ++y) v.push_back({x * 100, y * 7 - 1000});
+  return v;
+}
+std::vector<PointOp> falling_columns() {
+  std::vector<PointOp> v;
+  for (int32_t x = 0; x < 6; ++x)
+    for (int32_t y = 300; y > 0; --y) v.push_back({x * 100, y * 5});
+  return v;
+}
+// Rows in rising x: each point in the next column, columns revisited row
+// after row (pins of components in rows), some columns missing in a row.
+std::vector<PointOp> rows_of_columns() {
+  std::vector<PointOp> v;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x)
+      if ((x * 7 + y) % 11 != 0) v.push_back({x * 50 + (x % 3), y * 20});
+  return v;
+}
+// A column run coming back: first below, then above the points already
+// there, then into gaps; repeats refused on the way.
+std::vector<PointOp> runs_into_filled_columns() {
+  std::vector<PointOp> v;
+  for (int32_t pass = 0; pass < 4; ++pass)
+    for (int32_t x = 0; x < 5; ++x)
+      for (int32_t y = 0; y < 90; ++y) {
+        const int32_t base[4] = {0, -10000, 10000, 0};
+        v.push_back({x, base[pass] + y * (pass == 3 ? 3 : 2) + (pass == 3 ? 1 : 0)});
+        if (y % 17 == 5) v.push_back({x, base[pass] + y * 2});  // a place twice
+      }
+  return v;
+}
+// Runs with deletes between them (the run's column, another column, the
+// point just put in, the last column emptied).
+std::vector<PointOp> runs_with_deletes() {
+  std::vector<PointOp> v;
+  for (int32_t x = 0; x < 8; ++x) {
+    for (int32_t y = 0; y < 120; ++y) {
+      v.push_back({x, y * 4});
+      if (y % 13 == 12) v.push_back({x, y * 4 - 8, true});
+      if (y % 29 == 28 && x > 0) v.push_back({x - 1, y * 4, true});
+      if (y % 31 == 30) v.push_back({x, y * 4, true});
+    }
+  }
+  for (int32_t y = 0; y < 120; ++y) v.push_back({3, y * 4, true});
+  for (int32_t y = 0; y < 50; ++y) v.push_back({3, y * 4 + 1});
+  return v;
+}
+std::vector<PointOp> shuffled_points() {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int32_t> d(-60, 60);
+  std::vector<PointOp> v;
+  for (int i = 0; i < 3000; ++i) v.push_back({d(rng), d(rng), i % 9 == 8});
+  return v;
+}
+// Rising runs at the ends of the key range.
+std::vector<PointOp> limit_runs() {
+  std::vector<PointOp> v;
+  for (int32_t x : {INT32_MIN, INT32_MIN + 1, -1, 0, INT32_MAX - 1, INT32_MAX})
+    for (int32_t y = 0; y < 40; ++y) v.push_back({x, y < 20 ? INT32_MIN + y : INT32_MAX - 40 + y});
+  for (int32_t x : {INT32_MAX, INT32_MIN, 5})
+    for (int32_t y = 0; y < 40; ++y) v.push_back({x, INT32_MAX - 39 + y});
+  return v;
+}
+
+const PointOrder kPointOrders[] = {
+    {"column runs", column_runs},
+    {"falling columns", falling_columns},
+    {"rows of columns", rows_of_columns},
+    {"runs into filled columns", runs_into_filled_columns},
+    {"runs with deletes", runs_with_deletes},
+    {"shuffled with deletes", shuffled_points},
+    {"limit runs", limit_runs},
+};
+
+// Plays ops into a point tree the old way (every column searched, every
+// point inserted from its y tree's root) or the new; the report of every
+// step, and the tree's shape after each hundred steps and at the end.
+void play(const std::vector<PointOp>& ops, bool old_way, std::vector<int64_t>* reports,
+          std::vector<int64_t>* shapes) {
+  const bool was = avl_recursive_insert(old_way);
+  CNODE* root = nullptr;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const PointOp& op = ops[i];
+    if (op.del) {
+      root = pnt2d_delete(root, op.x, op.y);
+      reports->push_back(pnt2d_deleted_data() != nullptr);
+    } else {
+      root = enter2d(root, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)), op.x, op.y);
+      reports->push_back(pnt2d_insert_ok());
+      reports->push_back(reinterpret_cast<intptr_t>(pnt2d_find_data(root, op.x, op.y)));
+    }
+    if (i % 100 == 99) point_shape_of(root, shapes);
+  }
+  point_shape_of(root, shapes);
+  avl_recursive_insert(was);
+  pnt2d_walk(root, [](int32_t, CNODE* point) { return point->data = nullptr, 0; });  // not records
+  pnt2d_free_all(root, nullptr);
+}
+
+}  // namespace
+
+TEST_F(NodeTree, PointInsertsOfRunsBuildTheSearchingInsertsTrees) {
+  for (const PointOrder& order : kPointOrders) {
+    SCOPED_TRACE(order.name);
+    const std::vector<PointOp> ops = order.ops();
+    std::vector<int64_t> reports[2], shapes[2];
+    for (int way = 0; way < 2; ++way) play(ops, way == 0, &reports[way], &shapes[way]);
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(shapes[0], shapes[1]);
+    EXPECT_FALSE(shapes[0].empty());
+  }
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+TEST_F(NodeTree, ARunGoesOnAcrossTreesOfOtherOwners) {
+  // Two point trees filled in turn, and an AVL tree changed between the
+  // points of a run: each insert must see that the run's tree changed.
+  std::vector<int64_t> shapes[2];
+  for (int way = 0; way < 2; ++way) {
+    const bool was = avl_recursive_insert(way == 0);
+    CNODE *a = nullptr, *b = nullptr, *other = nullptr;
+    for (int32_t y = 0; y < 200; ++y) {
+      a = enter2d(a, nullptr, 7, y);
+      if (y % 3 == 0) b = enter2d(b, nullptr, 7, 1000 - y);
+      if (y % 5 == 0) other = insert(other, y);
+      if (y % 7 == 0) a = pnt2d_delete(a, 7, y / 2);
+    }
+    avl_recursive_insert(was);
+    point_shape_of(a, &shapes[way]);
+    point_shape_of(b, &shapes[way]);
+    shape_of(other, &shapes[way]);
+    pnt2d_free_all(a, nullptr);
+    pnt2d_free_all(b, nullptr);
+    avl_free_tree(other);
+  }
   EXPECT_EQ(shapes[0], shapes[1]);
   EXPECT_EQ(blk_block_count(pool), 0);
 }

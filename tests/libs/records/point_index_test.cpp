@@ -263,3 +263,32 @@ TEST(PointIndex, VisitorsStopTheWalkOrLeaveTheRow) {
 }
 
 }  // namespace
+
+// Points put in cell after cell across all rows (the pins of component
+// rows: each in the next row), into two indexes in turn, with erases and
+// points behind on the way: the index holds and walks what the map does.
+TEST(PointIndex, InsertsSteppingThroughTheRowsHoldWhatTheMapHolds) {
+  PointIndex ix[2];
+  Model m[2];
+  for (int32_t cell = 0; cell < 120; ++cell)
+    for (int32_t row = 0; row < 400; ++row) {
+      if ((row * 13 + cell) % 17 == 0) continue;  // rows without a point now and then
+      const int which = row % 7 == 3 ? 1 : 0;
+      put(&ix[which], &m[which], row * 5 + (cell % 3), cell * 10);
+      if (row % 97 == 50) drop(&ix[which], &m[which], row * 5, cell * 10 - 10);
+      if (row % 131 == 7) put(&ix[which], &m[which], row * 5 - 200, cell * 10 - 5);  // behind
+    }
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which);
+    ASSERT_EQ(ix[which].count, static_cast<int64_t>(m[which].size()));
+    int64_t distinct = 0;
+    for (auto it = m[which].begin(); it != m[which].end(); ++it)
+      distinct += it == m[which].begin() || std::prev(it)->first.first != it->first.first;
+    EXPECT_EQ(ix[which].rows, distinct);
+    for (const auto& [p, data] : m[which]) ASSERT_EQ(pidx_find(&ix[which], p.first, p.second), data);
+    g_seen.clear();
+    g_mutate = 0;
+    EXPECT_EQ(pidx_walk_window(&ix[which], INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, record), 1);
+    EXPECT_EQ(g_seen, model_walk(&m[which], INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX));
+  }
+}

@@ -173,7 +173,11 @@ TEST(RecordPool, ManyBlocksFollowTheModel) {
     std::vector<int> free;      // free records, the next one to hand out last
     std::vector<bool> used;
   };
-  for (int per_block : {1, 3, 17}) {
+  // Also with long runs of gets, a release now and then: the blocks made
+  // in a run are looked up by address only from the first release on.
+  for (int per_block : {1, 3, 17, -1, -3, -17}) {
+    const bool runs = per_block < 0;
+    per_block = runs ? -per_block : per_block;
     BlkPool* pool = blk_create(sizeof(Rec), per_block);
     std::vector<ModelBlock> blocks;  // head first
     std::vector<Rec*> live;
@@ -192,7 +196,7 @@ TEST(RecordPool, ManyBlocksFollowTheModel) {
       return false;
     };
     for (int step = 0; step < 8000; ++step) {
-      const bool grow = step < 4000 ? rng() % 3 != 0 : rng() % 3 == 0;
+      const bool grow = runs && step < 3000 ? step % 600 != 599 : step < 4000 ? rng() % 3 != 0 : rng() % 3 == 0;
       if (grow || live.empty()) {
         auto* r = static_cast<Rec*>(blkget(pool));
         const auto a = reinterpret_cast<uintptr_t>(r);
