@@ -15,6 +15,7 @@ namespace {
 struct PolyClipState {
   std::vector<OvPoint> ring_a;  // points of the first outline of a call
   std::vector<OvPoint> ring_b;  // points of the second outline
+  std::vector<OvPoint> ring_d;  // distinct points of the second outline
 } g_clip;
 
 void load(std::vector<OvPoint>& ring, const GeoPoly* poly) {
@@ -256,19 +257,296 @@ int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list) 
 
 namespace {
 
-// a minus b; with index (a prepared copy of a, or null) the run leaves out
-// a's edges where none comes near b. spare (a itself, or null) gives its
+bool g_grids = true;  // poly_list_subtract_grids
+
+using i128 = __int128;
+
+i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
+  return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
+}
+inline int sgn(i128 v) { return (v > 0) - (v < 0); }
+inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
+
+// The ring as a run loads it: repeated points, and the closing repeats of
+// the first, left out.
+void load_distinct(std::vector<OvPoint>& r, const OvPoint* pts, size_t n) {
+  r.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (r.empty() || !pt_eq(r.back(), pts[i])) r.push_back(pts[i]);
+  while (r.size() > 1 && pt_eq(r.back(), r[0])) r.pop_back();
+}
+
+// Margin within which edges of a piece and a void count as near: the
+// growth of a run's interaction box.
+constexpr int64_t NEAR = 4;
+
+// True when p lies within distance d of the segment u-v.
+bool pnt_near_seg(OvPoint p, OvPoint u, OvPoint v, int64_t d) {
+  const int64_t ex = (int64_t)v.x - u.x, ey = (int64_t)v.y - u.y;
+  const int64_t px = (int64_t)p.x - u.x, py = (int64_t)p.y - u.y;
+  const i128 t = (i128)px * ex + (i128)py * ey, len2 = (i128)ex * ex + (i128)ey * ey;
+  const i128 d2 = (i128)d * d;
+  if (t <= 0 || len2 == 0) return (i128)px * px + (i128)py * py <= d2;
+  if (t >= len2) {
+    const int64_t qx = (int64_t)p.x - v.x, qy = (int64_t)p.y - v.y;
+    return (i128)qx * qx + (i128)qy * qy <= d2;
+  }
+  const i128 c = (i128)ex * py - (i128)ey * px;
+  return c * c <= d2 * len2;
+}
+
+// True when the segments meet or come within distance d of each other.
+bool segs_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) {
+  const int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, e)), o3 = sgn(cross3(c, e, a)), o4 = sgn(cross3(c, e, b));
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return pnt_near_seg(c, a, b, d) || pnt_near_seg(e, a, b, d) || pnt_near_seg(a, c, e, d) || pnt_near_seg(b, c, e, d);
+}
+
+bool box_meets_edge(const RingBox& r, OvPoint p, OvPoint q) {
+  return std::max(p.x, q.x) >= r.x1 && std::min(p.x, q.x) <= r.x2 && std::max(p.y, q.y) >= r.y1 &&
+         std::min(p.y, q.y) <= r.y2;
+}
+
+// Pieces of at least this many points get a grid of their edges the first
+// time a void meets them: every later void that keeps off their border then
+// costs its own size, not theirs.
+constexpr int32_t INDEX_POINTS = 64;
+
+// A large piece of one list subtraction. A void meeting it is first asked
+// the questions a prepared index would ask (does the void come near the
+// ring, on which side of it does it lie) of a plain grid of the ring's
+// edges, which costs a fraction of preparing; the piece is prepared only
+// where that cannot settle the void: the large piece of a fill is cut over
+// and over, and every cut makes a new piece.
+struct PieceEntry {
+  OvRingIndex* index = nullptr;  // once prepared
+  bool plain = false;            // too small or degenerate: plain runs
+  bool prepared = false;
+  std::vector<OvPoint> ring;     // distinct points, as a run loads them
+  RingBox box{};
+  int8_t settled = -1;           // what preparing would find of the ring alone; -1 not known yet
+  // Grid of the edges (edge i runs from point i to the next): cells of
+  // 2^sx by 2^sy units from the box's low corner.
+  int sx = 0, sy = 0;
+  int64_t gx = 0, gy = 0;
+  std::vector<int32_t> cell_start, cell_items;
+  std::vector<uint32_t> stamp;   // per edge: last ray that counted it
+  uint32_t ray = 0;
+
+  int64_t col(int64_t x) const { return (x - box.x1) >> sx; }
+  int64_t row(int64_t y) const { return (y - box.y1) >> sy; }
+  OvPoint end(int32_t i) const { return ring[(size_t)i + 1 < ring.size() ? (size_t)i + 1 : 0]; }
+
+  void prepare() {
+    prepared = true;
+    index = ov_index_new(ring.data(), (int32_t)ring.size());
+  }
+  void build_grid();
+  uint32_t next_ray() {
+    if (++ray == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      ray = 1;
+    }
+    return ray;
+  }
+};
+
+std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;  // grid building scratch
+
+// Every edge in the cells its box spans; fewer cells when long edges would
+// fill too many.
+void PieceEntry::build_grid() {
+  const int32_t m = (int32_t)ring.size();
+  std::vector<int32_t>& c = g_grid_col;
+  std::vector<int32_t>& r = g_grid_row;
+  c.resize((size_t)m);
+  r.resize((size_t)m);
+  int64_t side = 1;
+  while (side * side * 2 < m && side < 1024) ++side;
+  auto cells = [&](int64_t span, int* shift, int64_t* count) {
+    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
+    *count = ((span - 1) >> *shift) + 1;
+  };
+  for (;; side = (side + 1) / 2) {
+    cells(box.x2 - box.x1 + 1, &sx, &gx);
+    cells(box.y2 - box.y1 + 1, &sy, &gy);
+    int64_t total = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      c[i] = (int32_t)col(ring[i].x);
+      r[i] = (int32_t)row(ring[i].y);
+      if (i > 0) total += (int64_t)(std::abs(c[i] - c[i - 1]) + 1) * (std::abs(r[i] - r[i - 1]) + 1);
+    }
+    total += (int64_t)(std::abs(c[0] - c[m - 1]) + 1) * (std::abs(r[0] - r[m - 1]) + 1);
+    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
+  }
+  cell_start.assign((size_t)(gx * gy + 1), 0);
+  // Most edges lie in one cell.
+  auto each_cell = [&](int32_t i, auto fn) {
+    const int32_t j = i + 1 < m ? i + 1 : 0;
+    if (c[i] == c[j] && r[i] == r[j]) {
+      fn((int64_t)r[i] * gx + c[i]);
+      return;
+    }
+    const int64_t r1 = std::min(r[i], r[j]), r2 = std::max(r[i], r[j]);
+    const int64_t c1 = std::min(c[i], c[j]), c2 = std::max(c[i], c[j]);
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) fn(y * gx + x);
+  };
+  int32_t* start1 = cell_start.data() + 1;
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { ++start1[k]; });
+  for (size_t k = 0; k + 1 < cell_start.size(); ++k) cell_start[k + 1] += cell_start[k];
+  cell_items.resize((size_t)cell_start.back());
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(cell_start.begin(), cell_start.end() - 1);
+  int32_t* items = cell_items.data();
+  int32_t* at = fill.data();
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { items[at[k]++] = i; });
+  stamp.assign((size_t)m, 0);
+  ray = 0;
+}
+
+// Parity of the ring alone on the right of its edge k, as a prepared
+// index's rays count it: only edges in the grid row of the midpoint, from
+// its column on, can cross the ray to its right, each counted once.
+uint8_t right_of_edge(PieceEntry& e, int32_t k) {
+  const std::vector<OvPoint>& r = e.ring;
+  const OvPoint p = r[(size_t)k], q = e.end(k);
+  const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
+  const bool below = p.y == q.y;
+  uint8_t side = 0;
+  const uint32_t ray = e.next_ray();
+  const int64_t row = e.row(my >= 0 ? my / 2 : -((1 - my) / 2));
+  for (int64_t c = e.col(mx >= 0 ? mx / 2 : -((1 - mx) / 2)); c < e.gx; ++c) {
+    const int64_t cell = row * e.gx + c;
+    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+      const int32_t i = e.cell_items[(size_t)at];
+      if (i == k || e.stamp[(size_t)i] == ray) continue;
+      e.stamp[(size_t)i] = ray;
+      int64_t ux = 2 * (int64_t)r[(size_t)i].x, uy = 2 * (int64_t)r[(size_t)i].y;
+      const OvPoint next = e.end(i);
+      int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
+      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+      if (uy > vy) {
+        std::swap(ux, vx);
+        std::swap(uy, vy);
+      }
+      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+    }
+  }
+  const bool canon = p.x < q.x || (p.x == q.x && p.y < q.y);
+  const OvPoint lo = canon ? p : q, hi = canon ? q : p;
+  const uint8_t canon_right = (below || hi.y > lo.y) ? side : (uint8_t)(side ^ 1);
+  return canon ? canon_right : (uint8_t)(canon_right ^ 1);
+}
+
+// Even-odd parity of the ring at p, a point of its box off every edge.
+uint8_t parity_at(PieceEntry& e, OvPoint p) {
+  const uint32_t ray = e.next_ray();
+  const int64_t row = e.row(p.y);
+  uint8_t in = 0;
+  for (int64_t c = e.col(p.x); c < e.gx; ++c) {
+    const int64_t cell = row * e.gx + c;
+    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+      const int32_t i = e.cell_items[(size_t)at];
+      if (e.stamp[(size_t)i] == ray) continue;
+      e.stamp[(size_t)i] = ray;
+      const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+      if ((u.y > p.y) == (v.y > p.y)) continue;
+      if ((cross3(u, v, p) > 0) == (v.y > u.y)) in ^= 1;
+    }
+  }
+  return in;
+}
+
+// True when some edge of the ring comes within the margin of some edge of
+// the ring b.
+bool near_ring(const PieceEntry& e, const std::vector<OvPoint>& b) {
+  const int32_t nb = (int32_t)b.size();
+  for (int32_t k = 0; k < nb; ++k) {
+    const OvPoint p = b[(size_t)k], q = b[(size_t)(k + 1 < nb ? k + 1 : 0)];
+    const RingBox r{(int64_t)std::min(p.x, q.x) - NEAR, (int64_t)std::min(p.y, q.y) - NEAR,
+                    (int64_t)std::max(p.x, q.x) + NEAR, (int64_t)std::max(p.y, q.y) + NEAR};
+    if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) continue;
+    const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
+    const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) {
+        const int64_t cell = y * e.gx + x;
+        for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+          const int32_t i = e.cell_items[(size_t)at];
+          const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+          if (box_meets_edge(r, u, v) && segs_near(u, v, p, q, NEAR)) return true;
+        }
+      }
+  }
+  return false;
+}
+
+// A square over every board coordinate, prepared: a void well inside it is
+// asked what its own arrangement leaves of it, the answer a prepared piece
+// gives for a void inside it and apart from its outline.
+struct Cover {
+  OvRingIndex* index = nullptr;
+  ~Cover() { ov_index_free(index); }
+  OvRingIndex* get() {
+    if (!index) {
+      constexpr int32_t L = 1000000000;
+      const OvPoint sq[4] = {{-L, -L}, {-L, L}, {L, L}, {L, -L}};
+      index = ov_index_new(sq, 4);
+    }
+    return index;
+  }
+} g_cover;
+
+// What ov_apart_indexed would answer for the piece once prepared, from its
+// grid: 0, 1 or -2 (a run is needed); -3 when the grid cannot tell (the
+// caller prepares the piece). b is the void's ring.
+int apart_by_grid(PieceEntry& e, const std::vector<OvPoint>& b) {
+  const std::vector<OvPoint>& a = e.ring;
+  const int32_t n = (int32_t)a.size();
+  if (e.settled < 0) {
+    // Rings the index cannot settle directly are run alone when prepared.
+    if (n < 3) return -3;
+    for (int32_t i = 0; i < n; ++i)
+      if (cross3(a[(size_t)(i > 0 ? i - 1 : n - 1)], a[(size_t)i], e.end(i)) == 0) return -3;
+    e.build_grid();
+    e.settled = right_of_edge(e, 0) == right_of_edge(e, n - 1) ? 1 : 0;
+  }
+  if (!e.settled) return -2;
+  std::vector<OvPoint>& bd = g_clip.ring_d;
+  load_distinct(bd, b.data(), b.size());
+  if (bd.size() < 2) return -2;
+  const RingBox bb = ring_box(bd.data(), (int32_t)bd.size());
+  if (bb.x1 <= e.box.x1 && e.box.x2 <= bb.x2 && bb.y1 <= e.box.y1 && e.box.y2 <= bb.y2) return -2;
+  if (near_ring(e, bd)) return -2;
+  // Apart: wholly inside the piece or wholly outside, outside when beyond
+  // its box.
+  const bool within = e.box.x1 <= bb.x1 && bb.x2 <= e.box.x2 && e.box.y1 <= bb.y1 && bb.y2 <= e.box.y2;
+  if (!within || !parity_at(e, bd[0])) return 0;
+  OvRingIndex* cover = g_cover.get();
+  const int met = cover ? ov_apart_indexed(cover, b.data(), (int32_t)b.size()) : -2;
+  return met == -2 ? -3 : met;
+}
+
+// a minus b; with entry (a's entry in a list subtraction, or null) a void
+// apart from a's outline needs no run. spare (a itself, or null) gives its
 // point nodes to the largest piece when a is replaced.
-int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRingIndex* index,
-                  GeoPoly* spare) {
+int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, PieceEntry* entry, GeoPoly* spare) {
   stat_debug_printf("substract\n\r");
   int n = 0;
   if (boxes_meet(a, b)) {
     n = -2;
-    if (index) {
+    if (entry && !entry->plain) {
       load(g_clip.ring_b, b);
-      // Outlines apart: the run would only tell whether b is a hole in a.
-      const int met = ov_apart_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      int met = -3;
+      if (!entry->prepared) met = apart_by_grid(*entry, g_clip.ring_b);
+      if (met == -3) {
+        if (!entry->prepared) entry->prepare();
+        // Outlines apart: the run would only tell whether b is a hole in a.
+        met = entry->index ? ov_apart_indexed(entry->index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size()) : -2;
+        if (met == -2 && entry->index)
+          n = ov_run_indexed(entry->index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      }
       if (met == 0) {
         stat_debug_printf("no poly added\n\r");
         return 0;
@@ -277,7 +555,6 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
         poly_list_push(list, poly_copy(b));
         return 0;
       }
-      n = ov_run_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
     }
     if (n == -2) n = run(a, b, OV_DIFF);
   }
@@ -311,33 +588,39 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
   return n;
 }
 
-// Pieces of at least this many points are prepared the first time a void
-// meets them: every later void that keeps off their border then costs its
-// own size, not theirs.
-constexpr int32_t INDEX_POINTS = 64;
-
-// The prepared pieces of one list subtraction.
+// The large pieces of one list subtraction.
 struct PieceIndexes {
-  std::unordered_map<const GeoPoly*, OvRingIndex*> of;  // null: small or degenerate
+  std::unordered_map<const GeoPoly*, PieceEntry> of;
 
   ~PieceIndexes() {
-    for (auto& [poly, index] : of) ov_index_free(index);
+    for (auto& [poly, entry] : of) ov_index_free(entry.index);
   }
-  OvRingIndex* get(const GeoPoly* poly) {
-    auto [at, added] = of.try_emplace(poly, nullptr);
-    if (!added) return at->second;
+  PieceEntry* get(const GeoPoly* poly) {
+    auto [at, added] = of.try_emplace(poly);
+    PieceEntry& e = at->second;
+    if (!added) return &e;
     int32_t n = 0;
     for (const PntNode* p = poly->pts; p && n < INDEX_POINTS; p = p->next) ++n;
-    if (n < INDEX_POINTS) return nullptr;
-    load(g_clip.ring_a, poly);
-    at->second = ov_index_new(g_clip.ring_a.data(), (int32_t)g_clip.ring_a.size());
-    return at->second;
+    if (n < INDEX_POINTS) {
+      e.plain = true;
+      return &e;
+    }
+    for (const PntNode* p = poly->pts; p; p = p->next)
+      if (e.ring.empty() || e.ring.back().x != p->x || e.ring.back().y != p->y) e.ring.push_back({p->x, p->y});
+    while (e.ring.size() > 1 && pt_eq(e.ring.back(), e.ring[0])) e.ring.pop_back();
+    if (e.ring.size() < 2) {
+      e.plain = true;
+      return &e;
+    }
+    e.box = ring_box(e.ring.data(), (int32_t)e.ring.size());
+    if (!g_grids) e.prepare();
+    return &e;
   }
   // Before the piece is freed (its address may come back for a new one).
   void drop(const GeoPoly* poly) {
     auto at = of.find(poly);
     if (at == of.end()) return;
-    ov_index_free(at->second);
+    ov_index_free(at->second.index);
     of.erase(at);
   }
 };
@@ -347,6 +630,8 @@ struct PieceIndexes {
 int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
   return subtract_with(a, b, list, nullptr, nullptr);
 }
+
+void poly_list_subtract_grids(int on) { g_grids = on != 0; }
 
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
   int status = 0;

@@ -40,6 +40,11 @@ int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list);
 // be null) is called before every pair is tested. Returns 0, or -1 when a
 // pair could not be computed (that piece was left as it was).
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)());
+// How poly_list_subtract settles voids that keep off a large piece's
+// outline: 1 (at start) by a plain grid of the piece's edges, preparing the
+// piece for a run only where that cannot tell; 0 prepares every large piece
+// the first time a void meets it (the reference). The lists are the same.
+void poly_list_subtract_grids(int on);
 // 1 when every point of b lies inside or on a and every point of a inside or
 // on b (equal outlines).
 int poly_contain_each_other(const GeoPoly* a, const GeoPoly* b);
