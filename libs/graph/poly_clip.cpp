@@ -528,12 +528,332 @@ int apart_by_grid(PieceEntry& e, const std::vector<OvPoint>& b) {
   return met == -2 ? -3 : met;
 }
 
+// ---- runs on an excerpt of a large piece ----
+//
+// A void crossing a large piece leaves most of the piece's edges passive in
+// the run: they are carried over whole. The run is made instead on an
+// excerpt: the edges near the void (those meeting a box F around every
+// active edge, its ring neighbours and the interaction box), each stretch of
+// the ring between them replaced by a detour just outside F, along the
+// border of F grown by one, that goes round F the way the stretch does. The
+// run then sees the same active edges and hot pixels, every ray it casts
+// starts in F, where the detour and its stretch enclose nothing, and the
+// passive chains keep their ends; its loops, each detour put back as its
+// stretch, are the loops of the run on the whole piece. Whatever that rests
+// on is checked, and where it does not hold the whole piece is run.
+
+bool g_local = true;  // poly_list_subtract_local
+
+struct Detour {
+  int32_t a, b;                // the stretch: vertices a (its first) to b (its last), ring order
+  std::vector<OvPoint> pts;    // the detour's points between a and b
+};
+
+struct LocalState {
+  std::vector<int32_t> active, kept;
+  std::vector<Detour> detours;
+  std::vector<OvPoint> ring;     // the excerpt
+  std::vector<OvPoint> loop_pts; // loops of the run, detours put back
+  std::vector<int32_t> loop_start;
+} g_local_run;
+
+// Edges of the grid in the cells over r (clipped to the piece's box), each
+// once, whose box meets r.
+template <class Fn>
+void edges_meeting(PieceEntry& e, const RingBox& r, Fn fn) {
+  if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) return;
+  const uint32_t ray = e.next_ray();
+  const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
+  const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
+  for (int64_t y = r1; y <= r2; ++y)
+    for (int64_t x = c1; x <= c2; ++x) {
+      const int64_t cell = y * e.gx + x;
+      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+        const int32_t i = e.cell_items[(size_t)at];
+        if (e.stamp[(size_t)i] == ray) continue;
+        e.stamp[(size_t)i] = ray;
+        if (box_meets_edge(r, e.ring[(size_t)i], e.end(i))) fn(i);
+      }
+    }
+}
+
+bool in_box(const RingBox& r, int64_t x, int64_t y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+
+// The run of the piece minus the void b (as loaded, g_clip.ring_b) on an
+// excerpt; its loops in g_local_run. The loop count, or -2 when the excerpt
+// cannot stand for the piece.
+int run_local(PieceEntry& e) {
+  LocalState& L = g_local_run;
+  const std::vector<OvPoint>& ring = e.ring;
+  const int32_t m = (int32_t)ring.size();
+  std::vector<OvPoint>& bd = g_clip.ring_d;
+  load_distinct(bd, g_clip.ring_b.data(), g_clip.ring_b.size());
+  if (bd.size() < 2) return -2;
+  const RingBox bb = ring_box(bd.data(), (int32_t)bd.size());
+  const RingBox I{std::max(e.box.x1, bb.x1) - NEAR, std::max(e.box.y1, bb.y1) - NEAR, std::min(e.box.x2, bb.x2) + NEAR,
+                  std::min(e.box.y2, bb.y2) + NEAR};
+  L.active.clear();
+  edges_meeting(e, I, [&](int32_t i) { L.active.push_back(i); });
+  if (L.active.empty()) return -2;
+  // F: the interaction box, the active edges and their neighbours, and a
+  // margin for the points rays start just beside.
+  RingBox F = I;
+  auto take = [&](int32_t i) {
+    const OvPoint u = ring[(size_t)i], v = e.end(i);
+    F = {std::min<int64_t>({F.x1, u.x, v.x}), std::min<int64_t>({F.y1, u.y, v.y}), std::max<int64_t>({F.x2, u.x, v.x}),
+         std::max<int64_t>({F.y2, u.y, v.y})};
+  };
+  for (int32_t i : L.active) {
+    take(i);
+    take(i > 0 ? i - 1 : m - 1);
+    take(i + 1 < m ? i + 1 : 0);
+  }
+  F = {F.x1 - 2, F.y1 - 2, F.x2 + 2, F.y2 + 2};
+  L.kept.clear();
+  edges_meeting(e, F, [&](int32_t i) { L.kept.push_back(i); });
+  if ((int64_t)L.kept.size() * 2 > m || (int32_t)L.kept.size() == m) return -2;
+  std::sort(L.kept.begin(), L.kept.end());
+  // The stretches between kept edges.
+  L.detours.clear();
+  const size_t nk = L.kept.size();
+  for (size_t k = 0; k < nk; ++k) {
+    const int32_t i = L.kept[k], next = L.kept[(k + 1) % nk];
+    const int32_t gap = (next - i - 1 + m) % m;
+    if (gap == 0) continue;
+    L.detours.push_back({(i + 1) % m, next, {}});
+  }
+  // Signed crossings of each stretch with the half-line y = F.y1 + 1/2,
+  // x > F.x2: which way round F it goes.
+  const RingBox G{F.x1 - 1, F.y1 - 1, F.x2 + 1, F.y2 + 1};
+  const bool closed = G.x1 >= e.box.x1 && G.y1 >= e.box.y1 && G.x2 <= e.box.x2 && G.y2 <= e.box.y2;
+  std::vector<int32_t> turns(L.detours.size(), 0);
+  if (closed) {
+    const int64_t h2 = 2 * F.y1 + 1;
+    const uint32_t ray = e.next_ray();
+    const int64_t row = e.row(F.y1);
+    for (int64_t c = e.col(F.x2); c < e.gx; ++c) {
+      const int64_t cell = row * e.gx + c;
+      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+        const int32_t i = e.cell_items[(size_t)at];
+        if (e.stamp[(size_t)i] == ray) continue;
+        e.stamp[(size_t)i] = ray;
+        const OvPoint u = ring[(size_t)i], v = e.end(i);
+        if ((2 * (int64_t)u.y < h2) == (2 * (int64_t)v.y < h2)) continue;
+        const bool up = v.y > u.y;
+        const OvPoint lo = up ? u : v, hi = up ? v : u;
+        // Right of x = F.x2 on the line: (F.x2, h) lies left of lo -> hi.
+        const i128 o = (i128)(2 * ((int64_t)hi.x - lo.x)) * (h2 - 2 * (int64_t)lo.y) -
+                       (i128)(2 * ((int64_t)hi.y - lo.y)) * (2 * F.x2 - 2 * (int64_t)lo.x);
+        if (o <= 0) continue;
+        // The stretch holding edge i (kept edges do not count).
+        auto it = std::upper_bound(L.kept.begin(), L.kept.end(), i);
+        if (it != L.kept.begin() && *std::prev(it) == i) continue;
+        const int32_t before = it == L.kept.begin() ? L.kept.back() : *std::prev(it);
+        size_t d = 0;
+        while (d < L.detours.size() && L.detours[d].a != (before + 1) % m) ++d;
+        if (d == L.detours.size()) return -2;
+        turns[d] += up ? 1 : -1;
+      }
+    }
+  }
+  // The border of G, counter-clockwise from its low corner.
+  const int64_t W = G.x2 - G.x1, H = G.y2 - G.y1, per = 2 * (W + H);
+  auto along = [&](int64_t x, int64_t y) -> int64_t {
+    if (y == G.y1) return x - G.x1;
+    if (x == G.x2) return W + (y - G.y1);
+    if (y == G.y2) return W + H + (G.x2 - x);
+    return 2 * W + H + (G.y2 - y);
+  };
+  const OvPoint corner[4] = {{(int32_t)G.x2, (int32_t)G.y1}, {(int32_t)G.x2, (int32_t)G.y2}, {(int32_t)G.x1, (int32_t)G.y2},
+                             {(int32_t)G.x1, (int32_t)G.y1}};
+  const int64_t corner_t[4] = {W, W + H, 2 * W + H, 0};
+  const int64_t t_h2 = 2 * W + 2 * (F.y1 - G.y1) + 1;  // doubled place where the half-line meets the border
+  auto clamp = [&](OvPoint p) {
+    return OvPoint{(int32_t)std::clamp<int64_t>(p.x, G.x1, G.x2), (int32_t)std::clamp<int64_t>(p.y, G.y1, G.y2)};
+  };
+  // The points strictly between from and to (both outside F, in the piece's
+  // box) of a way round F with `turn` signed crossings of the half-line:
+  // across and along to the border of G, along it, and out again.
+  auto detour = [&](OvPoint from, OvPoint to, int turn, std::vector<OvPoint>* pts) {
+    const OvPoint pa = clamp(from), pb = clamp(to);
+    pts->clear();
+    auto push = [&](OvPoint p) {
+      if (pts->empty() ? !pt_eq(p, from) : !pt_eq(p, pts->back())) pts->push_back(p);
+    };
+    push({pa.x, from.y});
+    push(pa);
+    const int64_t ta = along(pa.x, pa.y), tb = along(pb.x, pb.y);
+    // Counter-clockwise or clockwise along the border, through the corners
+    // passed; only where the border lies in the piece's box.
+    auto route = [&](bool ccw, std::vector<OvPoint>* out, int* crossed) {
+      const int64_t span = ccw ? (tb - ta + per) % per : (ta - tb + per) % per;
+      std::pair<int64_t, int> passed[4];
+      int np = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int64_t dk = ccw ? (corner_t[k] - ta + per) % per : (ta - corner_t[k] + per) % per;
+        if (dk > 0 && dk < span) passed[np++] = {dk, k};
+      }
+      for (int x = 1; x < np; ++x)
+        for (int y = x; y > 0 && passed[y].first < passed[y - 1].first; --y) std::swap(passed[y], passed[y - 1]);
+      out->clear();
+      for (int q = 0; q < np; ++q) {
+        const OvPoint c = corner[passed[q].second];
+        if (!in_box(e.box, c.x, c.y)) return false;
+        out->push_back(c);
+      }
+      const int64_t dh = ccw ? (t_h2 - 2 * ta + 2 * per) % (2 * per) : (2 * ta - t_h2 + 2 * per) % (2 * per);
+      *crossed = dh < 2 * span ? (ccw ? 1 : -1) : 0;
+      return in_box(e.box, pa.x, pa.y) && in_box(e.box, pb.x, pb.y);
+    };
+    std::vector<OvPoint> via_ccw, via_cw;
+    int k_ccw = 0, k_cw = 0;
+    const bool ok_ccw = route(true, &via_ccw, &k_ccw), ok_cw = route(false, &via_cw, &k_cw);
+    const std::vector<OvPoint>* via = nullptr;
+    if (closed) {
+      if (ok_ccw && k_ccw == turn)
+        via = &via_ccw;
+      else if (ok_cw && k_cw == turn)
+        via = &via_cw;
+    } else if (ok_ccw != ok_cw) {
+      via = ok_ccw ? &via_ccw : &via_cw;
+    } else if (ok_ccw && ta == tb) {
+      via = &via_ccw;
+    }
+    if (!via) return false;
+    for (OvPoint p : *via) push(p);
+    push(pb);
+    push({pb.x, to.y});
+    if (!pts->empty() && pt_eq(pts->back(), to)) pts->pop_back();
+    return true;
+  };
+  // A unit step off p that keeps outside F and in the piece's box and makes
+  // no straight line with u (the point on p's other side); its signed
+  // crossing of the half-line goes to *cross.
+  const int64_t h2 = 2 * F.y1 + 1;
+  auto step = [&](OvPoint p, OvPoint u, OvPoint* out, int* cross) {
+    static const int32_t dirs[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const auto& dv : dirs) {
+      const OvPoint q{p.x + dv[0], p.y + dv[1]};
+      if (!in_box(e.box, q.x, q.y) || in_box(F, q.x, q.y) || cross3(u, p, q) == 0) continue;
+      *out = q;
+      *cross = 0;
+      if (dv[0] == 0 && p.x > F.x2 && (2 * (int64_t)p.y < h2) != (2 * (int64_t)q.y < h2)) *cross = dv[1] > 0 ? 1 : -1;
+      return true;
+    }
+    return false;
+  };
+  std::vector<OvPoint> mid;
+  for (size_t d = 0; d < L.detours.size(); ++d) {
+    Detour& dt = L.detours[d];
+    const OvPoint a = ring[(size_t)dt.a], b = ring[(size_t)dt.b];
+    const OvPoint before = ring[(size_t)((dt.a - 1 + m) % m)], after = ring[(size_t)((dt.b + 1) % m)];
+    std::vector<OvPoint>& pts = dt.pts;
+    if (!detour(a, b, turns[d], &pts)) return -2;
+    // Neither end may come to lie on the line of the detour's first or last
+    // leg: the loop cleaning would drop it.
+    OvPoint from = a, to = b;
+    int need = turns[d], c = 0;
+    bool changed = false;
+    if (cross3(before, a, pts.empty() ? b : pts.front()) == 0) {
+      if (!step(a, before, &from, &c)) return -2;
+      need -= c;
+      changed = true;
+    }
+    if (changed && !detour(from, to, need, &pts)) return -2;
+    const OvPoint last = pts.empty() ? from : pts.back();
+    if (cross3(last, b, after) == 0) {
+      if (!step(b, after, &to, &c)) return -2;
+      need += c;  // the step is walked from `to` to b: the other way
+      changed = true;
+      if (!detour(from, to, need, &pts)) return -2;
+    }
+    if (changed) {
+      mid.clear();
+      if (!pt_eq(from, a)) mid.push_back(from);
+      mid.insert(mid.end(), pts.begin(), pts.end());
+      if (!pt_eq(to, b)) mid.push_back(to);
+      pts = mid;
+      if (cross3(before, a, pts.empty() ? b : pts.front()) == 0 || cross3(pts.empty() ? a : pts.back(), b, after) == 0)
+        return -2;
+    }
+  }
+  // The excerpt, from the first kept edge on.
+  L.ring.clear();
+  size_t d = 0;
+  for (size_t k = 0; k < nk; ++k) {
+    const int32_t i = L.kept[k];
+    L.ring.push_back(ring[(size_t)i]);
+    if (d < L.detours.size() && L.detours[d].a == (i + 1) % m) {
+      L.ring.push_back(ring[(size_t)L.detours[d].a]);
+      L.ring.insert(L.ring.end(), L.detours[d].pts.begin(), L.detours[d].pts.end());
+      ++d;
+    }
+  }
+  if (d != L.detours.size()) return -2;
+  // The stretches' ends must be told apart from every other point.
+  for (const Detour& dt : L.detours)
+    for (int32_t v : {dt.a, dt.b}) {
+      int32_t seen = 0;
+      for (const OvPoint& p : L.ring) seen += pt_eq(p, ring[(size_t)v]);
+      if (seen != 1) return -2;
+    }
+  // The same interaction box.
+  const RingBox xb = ring_box(L.ring.data(), (int32_t)L.ring.size());
+  const RingBox I2{std::max(xb.x1, bb.x1) - NEAR, std::max(xb.y1, bb.y1) - NEAR, std::min(xb.x2, bb.x2) + NEAR,
+                   std::min(xb.y2, bb.y2) + NEAR};
+  if (I2.x1 != I.x1 || I2.y1 != I.y1 || I2.x2 != I.x2 || I2.y2 != I.y2) return -2;
+  const int n = ov_run(L.ring.data(), (int32_t)L.ring.size(), g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size(), OV_DIFF);
+  if (n < 0 || ov_last_run_attempts() != 1) return -2;
+  // Every detour back to its stretch, each found once, whole or without
+  // points the loop cleaning dropped, forwards or backwards.
+  L.loop_pts.clear();
+  L.loop_start.assign(1, 0);
+  std::vector<uint8_t> found(L.detours.size(), 0);
+  for (int32_t li = 0; li < n; ++li) {
+    int32_t np = 0;
+    const OvPoint* lp = ov_loop_points(li, &np);
+    for (int32_t k = 0; k < np; ++k) {
+      const OvPoint p = lp[k];
+      L.loop_pts.push_back(p);
+      for (size_t j = 0; j < L.detours.size(); ++j) {
+        const Detour& dt = L.detours[j];
+        const bool fwd = pt_eq(p, ring[(size_t)dt.a]), back = pt_eq(p, ring[(size_t)dt.b]);
+        if (!fwd && !back) continue;
+        const OvPoint stop = fwd ? ring[(size_t)dt.b] : ring[(size_t)dt.a];
+        // The detour's points in the loop's direction, some perhaps dropped.
+        const int32_t nd = (int32_t)dt.pts.size();
+        int32_t s = 0, q = k + 1;
+        for (; q < np && !pt_eq(lp[q], stop); ++q) {
+          while (s < nd && !pt_eq(dt.pts[(size_t)(fwd ? s : nd - 1 - s)], lp[q])) ++s;
+          if (s == nd) break;
+          ++s;
+        }
+        if (q >= np || !pt_eq(lp[q], stop)) continue;
+        if (found[j]) return -2;
+        found[j] = 1;
+        if (fwd) {
+          for (int32_t v = (dt.a + 1) % m; v != dt.b; v = (v + 1) % m) L.loop_pts.push_back(ring[(size_t)v]);
+        } else {
+          for (int32_t v = (dt.b - 1 + m) % m; v != dt.a; v = (v - 1 + m) % m) L.loop_pts.push_back(ring[(size_t)v]);
+        }
+        k = q - 1;
+        break;
+      }
+    }
+    L.loop_start.push_back((int32_t)L.loop_pts.size());
+  }
+  for (uint8_t f : found)
+    if (!f) return -2;
+  return n;
+}
+
 // a minus b; with entry (a's entry in a list subtraction, or null) a void
 // apart from a's outline needs no run. spare (a itself, or null) gives its
 // point nodes to the largest piece when a is replaced.
 int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, PieceEntry* entry, GeoPoly* spare) {
   stat_debug_printf("substract\n\r");
   int n = 0;
+  bool local = false;  // the loops are g_local_run's
   if (boxes_meet(a, b)) {
     n = -2;
     if (entry && !entry->plain) {
@@ -556,6 +876,10 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, Piece
         return 0;
       }
     }
+    if (n == -2 && entry && !entry->plain && !entry->prepared && g_local && entry->settled >= 0) {
+      n = run_local(*entry);
+      local = n >= 0;
+    }
     if (n == -2) n = run(a, b, OV_DIFF);
   }
   if (n < 0) {
@@ -569,20 +893,22 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, Piece
     poly_list_push(list, poly_copy(b));
     return 0;
   }
+  auto loop = [&](int32_t i, int32_t* m) {
+    if (!local) return ov_loop_points(i, m);
+    const LocalState& L = g_local_run;
+    *m = L.loop_start[(size_t)i + 1] - L.loop_start[(size_t)i];
+    return L.loop_pts.data() + L.loop_start[(size_t)i];
+  };
   int32_t largest = -1, most = 0;
   for (int32_t i = 0; spare && i < n; ++i) {
     int32_t m = 0;
-    ov_loop_points(i, &m);
+    loop(i, &m);
     if (m > most) largest = i, most = m;
   }
   for (int32_t i = 0; i < n; ++i) {
-    if (i != largest) {
-      poly_list_push(list, loop_poly(i));
-      continue;
-    }
     int32_t m = 0;
-    const OvPoint* pts = ov_loop_points(i, &m);
-    poly_list_push(list, poly_of_spare(pts, m, spare));
+    const OvPoint* pts = loop(i, &m);
+    poly_list_push(list, i == largest ? poly_of_spare(pts, m, spare) : poly_of(pts, m));
   }
   stat_debug_printf("poly added %d\n\r", n);
   return n;
@@ -632,6 +958,7 @@ int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
 }
 
 void poly_list_subtract_grids(int on) { g_grids = on != 0; }
+void poly_list_subtract_local(int on) { g_local = on != 0; }
 
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
   int status = 0;

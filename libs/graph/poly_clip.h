@@ -45,6 +45,11 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
 // piece for a run only where that cannot tell; 0 prepares every large piece
 // the first time a void meets it (the reference). The lists are the same.
 void poly_list_subtract_grids(int on);
+// How poly_list_subtract runs a void that crosses a large piece: 1 (at
+// start) on an excerpt of the piece around the void where that can stand
+// for the piece, 0 on the whole piece (the reference). The lists are the
+// same.
+void poly_list_subtract_local(int on);
 // 1 when every point of b lies inside or on a and every point of a inside or
 // on b (equal outlines).
 int poly_contain_each_other(const GeoPoly* a, const GeoPoly* b);

@@ -1,9 +1,10 @@
 // The list subtraction settles voids apart from a large piece by a plain
 // grid of the piece's edges, preparing the piece only where the grid cannot
-// tell. Both ways must give the same list, outline for outline and point for
-// point, with the same status: on generated fills whose voids cross, touch,
-// nest, share edges, cover whole pieces, keep just off the border and split
-// pieces into many, and on the benchmark's copper-fill inputs.
+// tell, and runs a void crossing a large piece on an excerpt of the piece.
+// Every way must give the reference's list, outline for outline and point
+// for point, with the same status: on generated fills whose voids cross,
+// touch, nest, share edges, cover whole pieces, keep just off the border and
+// split pieces into many, and on the benchmark's copper-fill inputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,12 +61,15 @@ struct Result {
   std::vector<Ring> pieces;
 };
 
-Result subtract(const PolyListNode* voids, const std::vector<Ring>& area, int grids) {
+// grids and local: the switches poly_list_subtract_grids and _local.
+Result subtract(const PolyListNode* voids, const std::vector<Ring>& area, int grids, int local) {
   PolyListNode* list = nullptr;
   for (auto it = area.rbegin(); it != area.rend(); ++it) poly_list_push(&list, make(*it));
   poly_list_subtract_grids(grids);
+  poly_list_subtract_local(local);
   Result out{poly_list_subtract(voids, &list, nullptr), {}};
   poly_list_subtract_grids(1);
+  poly_list_subtract_local(1);
   for (const PolyListNode* p = list; p; p = p->next) {
     out.pieces.emplace_back();
     for (const PntNode* n = p->poly->pts; n; n = n->next) out.pieces.back().push_back({n->x, n->y});
@@ -74,11 +78,16 @@ Result subtract(const PolyListNode* voids, const std::vector<Ring>& area, int gr
   return out;
 }
 
+// Grids with runs on excerpts, and grids alone, against the reference.
 void expect_same(const PolyListNode* voids, const std::vector<Ring>& area, const std::string& what) {
-  const Result grid = subtract(voids, area, 1), prepared = subtract(voids, area, 0);
-  EXPECT_EQ(grid.status, prepared.status) << what;
-  ASSERT_EQ(grid.pieces.size(), prepared.pieces.size()) << what;
-  for (size_t i = 0; i < grid.pieces.size(); ++i) ASSERT_EQ(grid.pieces[i], prepared.pieces[i]) << what << " piece " << i;
+  const Result want = subtract(voids, area, 0, 0);
+  for (int local : {1, 0}) {
+    const Result got = subtract(voids, area, 1, local);
+    const std::string how = what + (local ? " (excerpts)" : " (grids)");
+    EXPECT_EQ(got.status, want.status) << how;
+    ASSERT_EQ(got.pieces.size(), want.pieces.size()) << how;
+    for (size_t i = 0; i < got.pieces.size(); ++i) ASSERT_EQ(got.pieces[i], want.pieces[i]) << how << " piece " << i;
+  }
 }
 
 // Voids of every kind the fill meets, around the points of the area's
