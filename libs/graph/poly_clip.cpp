@@ -83,7 +83,12 @@ bool same_pnt(const PntNode* a, const PntNode* b) { return a->x == b->x && a->y 
 
 }  // namespace
 
-int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+namespace {
+
+// The union's run; the number of its outer loops, 0 when a and b do not
+// unite, -1 on failure.
+int merge_run(const GeoPoly* a, const GeoPoly* b, int32_t* loops) {
+  *loops = 0;
   if (!boxes_meet(a, b)) {
     stat_debug_printf("no poly added . . ");
     return 0;
@@ -100,6 +105,23 @@ int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
     stat_debug_printf("no poly added . . ");
     return 0;
   }
+  *loops = n;
+  return outer;
+}
+
+}  // namespace
+
+int poly_merges(const GeoPoly* a, const GeoPoly* b) {
+  int32_t n = 0;
+  const int outer = merge_run(a, b, &n);
+  if (outer > 0) stat_debug_printf("polyadded %d\n\r", outer);
+  return outer;
+}
+
+int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+  int32_t n = 0;
+  const int outer = merge_run(a, b, &n);
+  if (outer <= 0) return outer;
   PolyListNode** at = list;
   for (int32_t i = 0; i < n; ++i) {
     if (ov_loop_is_hole(i)) continue;

@@ -24,6 +24,9 @@ struct PolyArrayPnt {
 // outer one is put in), 0 when a and b have no area in common and do not
 // share an edge (nothing changes), -1 on failure (nothing changes).
 int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list);
+// What poly_merge(a, b, list) returns, without making the outlines (for
+// callers that only ask whether a and b unite).
+int poly_merges(const GeoPoly* a, const GeoPoly* b);
 // Unites the n outlines (n >= 1) at once, in a balanced order. The outer
 // outlines of the union (enclosed holes filled, nothing inside another) are
 // pushed onto *list; with n == 1 a copy of the outline. Returns their number,

@@ -216,3 +216,44 @@ TEST_F(PolyListSubtractGrid, GivesThePreparedPiecesListOnTheFillBenchInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// poly_merges answers what poly_merge returns, without the outlines: on
+// pairs that overlap, share an edge, touch at a corner, nest, lie apart or
+// are equal.
+TEST_F(PolyListSubtractGrid, MergesCountsWhatMergeReturns) {
+  std::mt19937 rng(77);
+  int counts[3] = {0, 0, 0};
+  for (int it = 0; it < 400; ++it) {
+    const int32_t s = 4 + (int32_t)(rng() % 40);
+    Ring a = it % 3 ? rect(0, 0, s, s) : disc(rng, s, s, s, 8 + (int32_t)(rng() % 30));
+    const int32_t dx = (int32_t)(rng() % (3 * s)) - s, dy = (int32_t)(rng() % (3 * s)) - s;
+    Ring b;
+    switch (it % 4) {
+      case 0:
+        b = rect(dx, dy, dx + s, dy + s);
+        break;
+      case 1:  // sharing the edge x = s, or touching its corner
+        b = rng() % 2 ? rect(s, dy, 2 * s, dy + s) : rect(s, s, 2 * s, 2 * s);
+        break;
+      case 2:  // nested, or equal
+        b = rng() % 2 ? rect(1, 1, s - 1, s - 1) : a;
+        break;
+      default:
+        b = disc(rng, dx + s, dy + s, s / 2 + 1, 12);
+    }
+    GeoPoly *pa = make(a), *pb = make(b);
+    PolyListNode* out = nullptr;
+    const int want = poly_merge(pa, pb, &out);
+    EXPECT_EQ(poly_merges(pa, pb), want) << "pair " << it;
+    ++counts[want < 0 ? 2 : want > 0 ? 1 : 0];
+    poly_list_free(&out);
+    poly_free(pa);
+    poly_free(pb);
+  }
+  EXPECT_GT(counts[0], 50);
+  EXPECT_GT(counts[1], 50);
+}
+
+}  // namespace
