@@ -341,6 +341,7 @@ constexpr int32_t INDEX_POINTS = 64;
 // where that cannot settle the void: the large piece of a fill is cut over
 // and over, and every cut makes a new piece.
 struct PieceEntry {
+  const GeoPoly* self = nullptr;
   OvRingIndex* index = nullptr;  // once prepared
   bool plain = false;            // too small or degenerate: plain runs
   bool prepared = false;
@@ -348,15 +349,17 @@ struct PieceEntry {
   RingBox box{};
   int8_t settled = -1;           // what preparing would find of the ring alone; -1 not known yet
   // Grid of the edges (edge i runs from point i to the next): cells of
-  // 2^sx by 2^sy units from the box's low corner.
+  // 2^sx by 2^sy units from the low corner of gbox, a box holding the ring
+  // (its own, or that of the piece it was cut from).
+  RingBox gbox{};
   int sx = 0, sy = 0;
   int64_t gx = 0, gy = 0;
   std::vector<int32_t> cell_start, cell_items;
   std::vector<uint32_t> stamp;   // per edge: last ray that counted it
   uint32_t ray = 0;
 
-  int64_t col(int64_t x) const { return (x - box.x1) >> sx; }
-  int64_t row(int64_t y) const { return (y - box.y1) >> sy; }
+  int64_t col(int64_t x) const { return (x - gbox.x1) >> sx; }
+  int64_t row(int64_t y) const { return (y - gbox.y1) >> sy; }
   OvPoint end(int32_t i) const { return ring[(size_t)i + 1 < ring.size() ? (size_t)i + 1 : 0]; }
 
   void prepare() {
@@ -364,6 +367,7 @@ struct PieceEntry {
     index = ov_index_new(ring.data(), (int32_t)ring.size());
   }
   void build_grid();
+  bool inherit_grid();
   uint32_t next_ray() {
     if (++ray == 0) {
       std::fill(stamp.begin(), stamp.end(), 0);
@@ -378,6 +382,7 @@ std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;  // grid building scra
 // Every edge in the cells its box spans; fewer cells when long edges would
 // fill too many.
 void PieceEntry::build_grid() {
+  gbox = box;
   const int32_t m = (int32_t)ring.size();
   std::vector<int32_t>& c = g_grid_col;
   std::vector<int32_t>& r = g_grid_row;
@@ -425,6 +430,91 @@ void PieceEntry::build_grid() {
   for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { items[at[k]++] = i; });
   stamp.assign((size_t)m, 0);
   ray = 0;
+}
+
+// Where the loops of a run on an excerpt hold stretches of the piece: loop
+// edges at..at + count - 1 are the piece's edges from first on (forwards),
+// or before first backwards.
+struct Span {
+  int32_t at, first, count;
+  bool forward;
+};
+
+// The piece a run on an excerpt replaced by its largest loop: that loop's
+// stretches, and (once the old piece is dropped) the old piece's grid,
+// from which the new piece's grid is made without bucketing every edge.
+struct Pending {
+  const GeoPoly* from = nullptr;
+  const GeoPoly* to = nullptr;
+  int32_t size = 0, old_size = 0;
+  std::vector<Span> spans;
+  bool have_grid = false;
+  RingBox gbox{};
+  int sx = 0, sy = 0;
+  int64_t gx = 0, gy = 0;
+  std::vector<int32_t> cell_start, cell_items;
+
+  void clear() {
+    from = to = nullptr;
+    have_grid = false;
+    spans.clear();
+  }
+} g_pending;
+
+std::vector<int32_t> g_new_of_old;  // inherit_grid scratch: new number of each old edge, -1 gone
+std::vector<uint8_t> g_inherited;   // ... whether each new edge is an old one
+
+bool PieceEntry::inherit_grid() {
+  Pending& pd = g_pending;
+  const int32_t m = (int32_t)ring.size();
+  // Not where the ring outgrew the grid's cells (a fresh grid has about
+  // half as many cells as edges).
+  if (pd.to != self || !pd.have_grid || pd.size != m || box.x1 < pd.gbox.x1 || box.y1 < pd.gbox.y1 ||
+      box.x2 > pd.gbox.x2 || box.y2 > pd.gbox.y2 || 4 * pd.gx * pd.gy < m)
+    return false;
+  gbox = pd.gbox;
+  sx = pd.sx, sy = pd.sy, gx = pd.gx, gy = pd.gy;
+  std::vector<int32_t>& to_new = g_new_of_old;
+  std::vector<uint8_t>& old_edge = g_inherited;
+  to_new.assign((size_t)pd.old_size, -1);
+  old_edge.assign((size_t)m, 0);
+  for (const Span& sp : pd.spans)
+    for (int32_t k = 0; k < sp.count; ++k) {
+      const int32_t o = sp.forward ? (sp.first + k) % pd.old_size : (sp.first - k - 1 + 2 * pd.old_size) % pd.old_size;
+      const int32_t nw = (sp.at + k) % m;
+      to_new[(size_t)o] = nw;
+      old_edge[(size_t)nw] = 1;
+    }
+  // Old edges kept, numbered anew, in their cells; the new ones bucketed.
+  const size_t cells = (size_t)(gx * gy);
+  auto each_cell = [&](int32_t i, auto fn) {
+    const OvPoint u = ring[(size_t)i], v = end(i);
+    const int64_t c1 = col(std::min(u.x, v.x)), c2 = col(std::max(u.x, v.x));
+    const int64_t r1 = row(std::min(u.y, v.y)), r2 = row(std::max(u.y, v.y));
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) fn((size_t)(y * gx + x));
+  };
+  cell_start.assign(cells + 1, 0);
+  for (size_t c = 0; c < cells; ++c)
+    for (int32_t at = pd.cell_start[c]; at < pd.cell_start[c + 1]; ++at)
+      if (to_new[(size_t)pd.cell_items[(size_t)at]] >= 0) ++cell_start[c + 1];
+  for (int32_t i = 0; i < m; ++i)
+    if (!old_edge[(size_t)i]) each_cell(i, [&](size_t c) { ++cell_start[c + 1]; });
+  for (size_t c = 0; c < cells; ++c) cell_start[c + 1] += cell_start[c];
+  cell_items.resize((size_t)cell_start[cells]);
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(cell_start.begin(), cell_start.end() - 1);
+  for (size_t c = 0; c < cells; ++c)
+    for (int32_t at = pd.cell_start[c]; at < pd.cell_start[c + 1]; ++at) {
+      const int32_t nw = to_new[(size_t)pd.cell_items[(size_t)at]];
+      if (nw >= 0) cell_items[(size_t)fill[c]++] = nw;
+    }
+  for (int32_t i = 0; i < m; ++i)
+    if (!old_edge[(size_t)i]) each_cell(i, [&](size_t c) { cell_items[(size_t)fill[c]++] = i; });
+  stamp.assign((size_t)m, 0);
+  ray = 0;
+  pd.clear();
+  return true;
 }
 
 // Parity of the ring alone on the right of its edge k, as a prepared
@@ -531,7 +621,7 @@ int apart_by_grid(PieceEntry& e, const std::vector<OvPoint>& b) {
     if (n < 3) return -3;
     for (int32_t i = 0; i < n; ++i)
       if (cross3(a[(size_t)(i > 0 ? i - 1 : n - 1)], a[(size_t)i], e.end(i)) == 0) return -3;
-    e.build_grid();
+    if (!e.inherit_grid()) e.build_grid();
     e.settled = right_of_edge(e, 0) == right_of_edge(e, n - 1) ? 1 : 0;
   }
   if (!e.settled) return -2;
@@ -577,6 +667,8 @@ struct LocalState {
   std::vector<OvPoint> ring;     // the excerpt
   std::vector<OvPoint> loop_pts; // loops of the run, detours put back
   std::vector<int32_t> loop_start;
+  std::vector<Span> spans;        // the stretches in them, loop by loop
+  std::vector<int32_t> span_start;
 } g_local_run;
 
 // Edges of the grid in the cells over r (clipped to the piece's box), each
@@ -830,6 +922,8 @@ int run_local(PieceEntry& e) {
   // points the loop cleaning dropped, forwards or backwards.
   L.loop_pts.clear();
   L.loop_start.assign(1, 0);
+  L.spans.clear();
+  L.span_start.assign(1, 0);
   std::vector<uint8_t> found(L.detours.size(), 0);
   for (int32_t li = 0; li < n; ++li) {
     int32_t np = 0;
@@ -853,6 +947,8 @@ int run_local(PieceEntry& e) {
         if (q >= np || !pt_eq(lp[q], stop)) continue;
         if (found[j]) return -2;
         found[j] = 1;
+        L.spans.push_back({(int32_t)L.loop_pts.size() - 1 - L.loop_start.back(), fwd ? dt.a : dt.b,
+                           (dt.b - dt.a + m) % m, fwd});
         if (fwd) {
           for (int32_t v = (dt.a + 1) % m; v != dt.b; v = (v + 1) % m) L.loop_pts.push_back(ring[(size_t)v]);
         } else {
@@ -863,6 +959,7 @@ int run_local(PieceEntry& e) {
       }
     }
     L.loop_start.push_back((int32_t)L.loop_pts.size());
+    L.span_start.push_back((int32_t)L.spans.size());
   }
   for (uint8_t f : found)
     if (!f) return -2;
@@ -930,7 +1027,17 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, Piece
   for (int32_t i = 0; i < n; ++i) {
     int32_t m = 0;
     const OvPoint* pts = loop(i, &m);
-    poly_list_push(list, i == largest ? poly_of_spare(pts, m, spare) : poly_of(pts, m));
+    GeoPoly* made = i == largest ? poly_of_spare(pts, m, spare) : poly_of(pts, m);
+    poly_list_push(list, made);
+    if (i == largest && local) {
+      // The new large piece's grid can be made from a's.
+      const LocalState& L = g_local_run;
+      g_pending.clear();
+      g_pending.from = a;
+      g_pending.to = made;
+      g_pending.size = m;
+      g_pending.spans.assign(L.spans.begin() + L.span_start[(size_t)i], L.spans.begin() + L.span_start[(size_t)i + 1]);
+    }
   }
   stat_debug_printf("poly added %d\n\r", n);
   return n;
@@ -947,6 +1054,7 @@ struct PieceIndexes {
     auto [at, added] = of.try_emplace(poly);
     PieceEntry& e = at->second;
     if (!added) return &e;
+    e.self = poly;
     int32_t n = 0;
     for (const PntNode* p = poly->pts; p && n < INDEX_POINTS; p = p->next) ++n;
     if (n < INDEX_POINTS) {
@@ -966,8 +1074,19 @@ struct PieceIndexes {
   }
   // Before the piece is freed (its address may come back for a new one).
   void drop(const GeoPoly* poly) {
+    Pending& pd = g_pending;
+    if (pd.to == poly) pd.clear();
     auto at = of.find(poly);
     if (at == of.end()) return;
+    PieceEntry& e = at->second;
+    if (pd.from == poly && !pd.have_grid && e.settled >= 0 && !e.cell_start.empty()) {
+      pd.have_grid = true;
+      pd.old_size = (int32_t)e.ring.size();
+      pd.gbox = e.gbox;
+      pd.sx = e.sx, pd.sy = e.sy, pd.gx = e.gx, pd.gy = e.gy;
+      pd.cell_start.swap(e.cell_start);
+      pd.cell_items.swap(e.cell_items);
+    }
     ov_index_free(at->second.index);
     of.erase(at);
   }
@@ -984,6 +1103,7 @@ void poly_list_subtract_local(int on) { g_local = on != 0; }
 
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
   int status = 0;
+  g_pending.clear();
   PieceIndexes indexes;
   auto remove = [&](PolyListNode** link) {
     PolyListNode* node = *link;
@@ -1022,6 +1142,7 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
       link = &node->next;
     }
   }
+  g_pending.clear();
   return status;
 }
 
