@@ -367,6 +367,7 @@ struct PieceEntry {
     index = ov_index_new(ring.data(), (int32_t)ring.size());
   }
   void build_grid();
+  bool inheritable() const;
   bool inherit_grid();
   uint32_t next_ray() {
     if (++ray == 0) {
@@ -463,15 +464,21 @@ struct Pending {
 
 std::vector<int32_t> g_new_of_old;  // inherit_grid scratch: new number of each old edge, -1 gone
 std::vector<uint8_t> g_inherited;   // ... whether each new edge is an old one
+std::vector<uint8_t> g_known;       // apart_by_grid scratch: points whose neighbours were checked
+
+// Not where the ring outgrew the grid's cells (a fresh grid has about half
+// as many cells as edges).
+bool PieceEntry::inheritable() const {
+  const Pending& pd = g_pending;
+  const int32_t m = (int32_t)ring.size();
+  return pd.to == self && pd.have_grid && pd.size == m && box.x1 >= pd.gbox.x1 && box.y1 >= pd.gbox.y1 &&
+         box.x2 <= pd.gbox.x2 && box.y2 <= pd.gbox.y2 && 4 * pd.gx * pd.gy >= m;
+}
 
 bool PieceEntry::inherit_grid() {
   Pending& pd = g_pending;
   const int32_t m = (int32_t)ring.size();
-  // Not where the ring outgrew the grid's cells (a fresh grid has about
-  // half as many cells as edges).
-  if (pd.to != self || !pd.have_grid || pd.size != m || box.x1 < pd.gbox.x1 || box.y1 < pd.gbox.y1 ||
-      box.x2 > pd.gbox.x2 || box.y2 > pd.gbox.y2 || 4 * pd.gx * pd.gy < m)
-    return false;
+  if (!inheritable()) return false;
   gbox = pd.gbox;
   sx = pd.sx, sy = pd.sy, gx = pd.gx, gy = pd.gy;
   std::vector<int32_t>& to_new = g_new_of_old;
@@ -619,8 +626,17 @@ int apart_by_grid(PieceEntry& e, const std::vector<OvPoint>& b) {
   if (e.settled < 0) {
     // Rings the index cannot settle directly are run alone when prepared.
     if (n < 3) return -3;
+    // A piece cut from a checked one: the points inside its stretches have
+    // their old neighbours.
+    std::vector<uint8_t>& known = g_known;
+    const bool inherit = e.inheritable();
+    known.assign(inherit ? (size_t)n : 0, 0);
+    if (inherit)
+      for (const Span& sp : g_pending.spans)
+        for (int32_t k = 1; k < sp.count; ++k) known[(size_t)((sp.at + k) % n)] = 1;
     for (int32_t i = 0; i < n; ++i)
-      if (cross3(a[(size_t)(i > 0 ? i - 1 : n - 1)], a[(size_t)i], e.end(i)) == 0) return -3;
+      if (!(inherit && known[(size_t)i]) && cross3(a[(size_t)(i > 0 ? i - 1 : n - 1)], a[(size_t)i], e.end(i)) == 0)
+        return -3;
     if (!e.inherit_grid()) e.build_grid();
     e.settled = right_of_edge(e, 0) == right_of_edge(e, n - 1) ? 1 : 0;
   }
@@ -949,7 +965,13 @@ int run_local(PieceEntry& e) {
         found[j] = 1;
         L.spans.push_back({(int32_t)L.loop_pts.size() - 1 - L.loop_start.back(), fwd ? dt.a : dt.b,
                            (dt.b - dt.a + m) % m, fwd});
-        if (fwd) {
+        if (dt.a < dt.b) {
+          const auto from = ring.begin() + dt.a + 1, to = ring.begin() + dt.b;
+          if (fwd)
+            L.loop_pts.insert(L.loop_pts.end(), from, to);
+          else
+            L.loop_pts.insert(L.loop_pts.end(), std::make_reverse_iterator(to), std::make_reverse_iterator(from));
+        } else if (fwd) {
           for (int32_t v = (dt.a + 1) % m; v != dt.b; v = (v + 1) % m) L.loop_pts.push_back(ring[(size_t)v]);
         } else {
           for (int32_t v = (dt.b - 1 + m) % m; v != dt.a; v = (v - 1 + m) % m) L.loop_pts.push_back(ring[(size_t)v]);
