@@ -86,9 +86,7 @@ inline PolyListNode* unite_groups(const PolyListNode* voids) {
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     for (int i : seen) {
       if (find(i) == find(me) || !boxes_meet(member[i], v->poly)) continue;
-      PolyListNode* merged = nullptr;
-      if (poly_merge(member[i], v->poly, &merged) > 0) group[find(i)] = find(me);
-      poly_list_free(&merged);
+      if (poly_merges(member[i], v->poly) > 0) group[find(i)] = find(me);
     }
     each_cell(v->poly, [&](int64_t c) { grid[c].push_back(me); });
   }

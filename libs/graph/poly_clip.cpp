@@ -15,6 +15,7 @@ namespace {
 struct PolyClipState {
   std::vector<OvPoint> ring_a;  // points of the first outline of a call
   std::vector<OvPoint> ring_b;  // points of the second outline
+  std::vector<OvPoint> ring_d;  // distinct points of the second outline
 } g_clip;
 
 void load(std::vector<OvPoint>& ring, const GeoPoly* poly) {
@@ -82,7 +83,12 @@ bool same_pnt(const PntNode* a, const PntNode* b) { return a->x == b->x && a->y 
 
 }  // namespace
 
-int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+namespace {
+
+// The union's run; the number of its outer loops, 0 when a and b do not
+// unite, -1 on failure.
+int merge_run(const GeoPoly* a, const GeoPoly* b, int32_t* loops) {
+  *loops = 0;
   if (!boxes_meet(a, b)) {
     stat_debug_printf("no poly added . . ");
     return 0;
@@ -99,6 +105,23 @@ int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
     stat_debug_printf("no poly added . . ");
     return 0;
   }
+  *loops = n;
+  return outer;
+}
+
+}  // namespace
+
+int poly_merges(const GeoPoly* a, const GeoPoly* b) {
+  int32_t n = 0;
+  const int outer = merge_run(a, b, &n);
+  if (outer > 0) stat_debug_printf("polyadded %d\n\r", outer);
+  return outer;
+}
+
+int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
+  int32_t n = 0;
+  const int outer = merge_run(a, b, &n);
+  if (outer <= 0) return outer;
   PolyListNode** at = list;
   for (int32_t i = 0; i < n; ++i) {
     if (ov_loop_is_hole(i)) continue;
@@ -256,19 +279,735 @@ int poly_unite_all(const GeoPoly* const* polys, int32_t n, PolyListNode** list) 
 
 namespace {
 
-// a minus b; with index (a prepared copy of a, or null) the run leaves out
-// a's edges where none comes near b. spare (a itself, or null) gives its
+bool g_grids = true;  // poly_list_subtract_grids
+
+using i128 = __int128;
+
+i128 cross3(OvPoint a, OvPoint b, OvPoint c) {
+  return (i128)((int64_t)b.x - a.x) * ((int64_t)c.y - a.y) - (i128)((int64_t)b.y - a.y) * ((int64_t)c.x - a.x);
+}
+inline int sgn(i128 v) { return (v > 0) - (v < 0); }
+inline bool pt_eq(OvPoint a, OvPoint b) { return a.x == b.x && a.y == b.y; }
+
+// The ring as a run loads it: repeated points, and the closing repeats of
+// the first, left out.
+void load_distinct(std::vector<OvPoint>& r, const OvPoint* pts, size_t n) {
+  r.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (r.empty() || !pt_eq(r.back(), pts[i])) r.push_back(pts[i]);
+  while (r.size() > 1 && pt_eq(r.back(), r[0])) r.pop_back();
+}
+
+// Margin within which edges of a piece and a void count as near: the
+// growth of a run's interaction box.
+constexpr int64_t NEAR = 4;
+
+// True when p lies within distance d of the segment u-v.
+bool pnt_near_seg(OvPoint p, OvPoint u, OvPoint v, int64_t d) {
+  const int64_t ex = (int64_t)v.x - u.x, ey = (int64_t)v.y - u.y;
+  const int64_t px = (int64_t)p.x - u.x, py = (int64_t)p.y - u.y;
+  const i128 t = (i128)px * ex + (i128)py * ey, len2 = (i128)ex * ex + (i128)ey * ey;
+  const i128 d2 = (i128)d * d;
+  if (t <= 0 || len2 == 0) return (i128)px * px + (i128)py * py <= d2;
+  if (t >= len2) {
+    const int64_t qx = (int64_t)p.x - v.x, qy = (int64_t)p.y - v.y;
+    return (i128)qx * qx + (i128)qy * qy <= d2;
+  }
+  const i128 c = (i128)ex * py - (i128)ey * px;
+  return c * c <= d2 * len2;
+}
+
+// True when the segments meet or come within distance d of each other.
+bool segs_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) {
+  const int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, e)), o3 = sgn(cross3(c, e, a)), o4 = sgn(cross3(c, e, b));
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return pnt_near_seg(c, a, b, d) || pnt_near_seg(e, a, b, d) || pnt_near_seg(a, c, e, d) || pnt_near_seg(b, c, e, d);
+}
+
+bool box_meets_edge(const RingBox& r, OvPoint p, OvPoint q) {
+  return std::max(p.x, q.x) >= r.x1 && std::min(p.x, q.x) <= r.x2 && std::max(p.y, q.y) >= r.y1 &&
+         std::min(p.y, q.y) <= r.y2;
+}
+
+// Pieces of at least this many points get a grid of their edges the first
+// time a void meets them: every later void that keeps off their border then
+// costs its own size, not theirs.
+constexpr int32_t INDEX_POINTS = 64;
+
+// A large piece of one list subtraction. A void meeting it is first asked
+// the questions a prepared index would ask (does the void come near the
+// ring, on which side of it does it lie) of a plain grid of the ring's
+// edges, which costs a fraction of preparing; the piece is prepared only
+// where that cannot settle the void: the large piece of a fill is cut over
+// and over, and every cut makes a new piece.
+struct PieceEntry {
+  const GeoPoly* self = nullptr;
+  OvRingIndex* index = nullptr;  // once prepared
+  bool plain = false;            // too small or degenerate: plain runs
+  bool prepared = false;
+  std::vector<OvPoint> ring;     // distinct points, as a run loads them
+  RingBox box{};
+  int8_t settled = -1;           // what preparing would find of the ring alone; -1 not known yet
+  // Grid of the edges (edge i runs from point i to the next): cells of
+  // 2^sx by 2^sy units from the low corner of gbox, a box holding the ring
+  // (its own, or that of the piece it was cut from).
+  RingBox gbox{};
+  int sx = 0, sy = 0;
+  int64_t gx = 0, gy = 0;
+  std::vector<int32_t> cell_start, cell_items;
+  std::vector<uint32_t> stamp;   // per edge: last ray that counted it
+  uint32_t ray = 0;
+
+  int64_t col(int64_t x) const { return (x - gbox.x1) >> sx; }
+  int64_t row(int64_t y) const { return (y - gbox.y1) >> sy; }
+  OvPoint end(int32_t i) const { return ring[(size_t)i + 1 < ring.size() ? (size_t)i + 1 : 0]; }
+
+  void prepare() {
+    prepared = true;
+    index = ov_index_new(ring.data(), (int32_t)ring.size());
+  }
+  void build_grid();
+  bool inheritable() const;
+  bool inherit_grid();
+  uint32_t next_ray() {
+    if (++ray == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      ray = 1;
+    }
+    return ray;
+  }
+};
+
+std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;  // grid building scratch
+
+// Every edge in the cells its box spans; fewer cells when long edges would
+// fill too many.
+void PieceEntry::build_grid() {
+  gbox = box;
+  const int32_t m = (int32_t)ring.size();
+  std::vector<int32_t>& c = g_grid_col;
+  std::vector<int32_t>& r = g_grid_row;
+  c.resize((size_t)m);
+  r.resize((size_t)m);
+  int64_t side = 1;
+  while (side * side * 2 < m && side < 1024) ++side;
+  auto cells = [&](int64_t span, int* shift, int64_t* count) {
+    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
+    *count = ((span - 1) >> *shift) + 1;
+  };
+  for (;; side = (side + 1) / 2) {
+    cells(box.x2 - box.x1 + 1, &sx, &gx);
+    cells(box.y2 - box.y1 + 1, &sy, &gy);
+    int64_t total = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      c[i] = (int32_t)col(ring[i].x);
+      r[i] = (int32_t)row(ring[i].y);
+      if (i > 0) total += (int64_t)(std::abs(c[i] - c[i - 1]) + 1) * (std::abs(r[i] - r[i - 1]) + 1);
+    }
+    total += (int64_t)(std::abs(c[0] - c[m - 1]) + 1) * (std::abs(r[0] - r[m - 1]) + 1);
+    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
+  }
+  cell_start.assign((size_t)(gx * gy + 1), 0);
+  // Most edges lie in one cell.
+  auto each_cell = [&](int32_t i, auto fn) {
+    const int32_t j = i + 1 < m ? i + 1 : 0;
+    if (c[i] == c[j] && r[i] == r[j]) {
+      fn((int64_t)r[i] * gx + c[i]);
+      return;
+    }
+    const int64_t r1 = std::min(r[i], r[j]), r2 = std::max(r[i], r[j]);
+    const int64_t c1 = std::min(c[i], c[j]), c2 = std::max(c[i], c[j]);
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) fn(y * gx + x);
+  };
+  int32_t* start1 = cell_start.data() + 1;
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { ++start1[k]; });
+  for (size_t k = 0; k + 1 < cell_start.size(); ++k) cell_start[k + 1] += cell_start[k];
+  cell_items.resize((size_t)cell_start.back());
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(cell_start.begin(), cell_start.end() - 1);
+  int32_t* items = cell_items.data();
+  int32_t* at = fill.data();
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { items[at[k]++] = i; });
+  stamp.assign((size_t)m, 0);
+  ray = 0;
+}
+
+// Where the loops of a run on an excerpt hold stretches of the piece: loop
+// edges at..at + count - 1 are the piece's edges from first on (forwards),
+// or before first backwards.
+struct Span {
+  int32_t at, first, count;
+  bool forward;
+};
+
+// The piece a run on an excerpt replaced by its largest loop: that loop's
+// stretches, and (once the old piece is dropped) the old piece's grid,
+// from which the new piece's grid is made without bucketing every edge.
+struct Pending {
+  const GeoPoly* from = nullptr;
+  const GeoPoly* to = nullptr;
+  int32_t size = 0, old_size = 0;
+  std::vector<Span> spans;
+  bool have_grid = false;
+  RingBox gbox{};
+  int sx = 0, sy = 0;
+  int64_t gx = 0, gy = 0;
+  std::vector<int32_t> cell_start, cell_items;
+
+  void clear() {
+    from = to = nullptr;
+    have_grid = false;
+    spans.clear();
+  }
+} g_pending;
+
+std::vector<int32_t> g_new_of_old;  // inherit_grid scratch: new number of each old edge, -1 gone
+std::vector<uint8_t> g_inherited;   // ... whether each new edge is an old one
+std::vector<uint8_t> g_known;       // apart_by_grid scratch: points whose neighbours were checked
+
+// Not where the ring outgrew the grid's cells (a fresh grid has about half
+// as many cells as edges).
+bool PieceEntry::inheritable() const {
+  const Pending& pd = g_pending;
+  const int32_t m = (int32_t)ring.size();
+  return pd.to == self && pd.have_grid && pd.size == m && box.x1 >= pd.gbox.x1 && box.y1 >= pd.gbox.y1 &&
+         box.x2 <= pd.gbox.x2 && box.y2 <= pd.gbox.y2 && 4 * pd.gx * pd.gy >= m;
+}
+
+bool PieceEntry::inherit_grid() {
+  Pending& pd = g_pending;
+  const int32_t m = (int32_t)ring.size();
+  if (!inheritable()) return false;
+  gbox = pd.gbox;
+  sx = pd.sx, sy = pd.sy, gx = pd.gx, gy = pd.gy;
+  std::vector<int32_t>& to_new = g_new_of_old;
+  std::vector<uint8_t>& old_edge = g_inherited;
+  to_new.assign((size_t)pd.old_size, -1);
+  old_edge.assign((size_t)m, 0);
+  for (const Span& sp : pd.spans)
+    for (int32_t k = 0; k < sp.count; ++k) {
+      const int32_t o = sp.forward ? (sp.first + k) % pd.old_size : (sp.first - k - 1 + 2 * pd.old_size) % pd.old_size;
+      const int32_t nw = (sp.at + k) % m;
+      to_new[(size_t)o] = nw;
+      old_edge[(size_t)nw] = 1;
+    }
+  // Old edges kept, numbered anew, in their cells; the new ones bucketed.
+  const size_t cells = (size_t)(gx * gy);
+  auto each_cell = [&](int32_t i, auto fn) {
+    const OvPoint u = ring[(size_t)i], v = end(i);
+    const int64_t c1 = col(std::min(u.x, v.x)), c2 = col(std::max(u.x, v.x));
+    const int64_t r1 = row(std::min(u.y, v.y)), r2 = row(std::max(u.y, v.y));
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) fn((size_t)(y * gx + x));
+  };
+  cell_start.assign(cells + 1, 0);
+  for (size_t c = 0; c < cells; ++c)
+    for (int32_t at = pd.cell_start[c]; at < pd.cell_start[c + 1]; ++at)
+      if (to_new[(size_t)pd.cell_items[(size_t)at]] >= 0) ++cell_start[c + 1];
+  for (int32_t i = 0; i < m; ++i)
+    if (!old_edge[(size_t)i]) each_cell(i, [&](size_t c) { ++cell_start[c + 1]; });
+  for (size_t c = 0; c < cells; ++c) cell_start[c + 1] += cell_start[c];
+  cell_items.resize((size_t)cell_start[cells]);
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(cell_start.begin(), cell_start.end() - 1);
+  for (size_t c = 0; c < cells; ++c)
+    for (int32_t at = pd.cell_start[c]; at < pd.cell_start[c + 1]; ++at) {
+      const int32_t nw = to_new[(size_t)pd.cell_items[(size_t)at]];
+      if (nw >= 0) cell_items[(size_t)fill[c]++] = nw;
+    }
+  for (int32_t i = 0; i < m; ++i)
+    if (!old_edge[(size_t)i]) each_cell(i, [&](size_t c) { cell_items[(size_t)fill[c]++] = i; });
+  stamp.assign((size_t)m, 0);
+  ray = 0;
+  pd.clear();
+  return true;
+}
+
+// Parity of the ring alone on the right of its edge k, as a prepared
+// index's rays count it: only edges in the grid row of the midpoint, from
+// its column on, can cross the ray to its right, each counted once.
+uint8_t right_of_edge(PieceEntry& e, int32_t k) {
+  const std::vector<OvPoint>& r = e.ring;
+  const OvPoint p = r[(size_t)k], q = e.end(k);
+  const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
+  const bool below = p.y == q.y;
+  uint8_t side = 0;
+  const uint32_t ray = e.next_ray();
+  const int64_t row = e.row(my >= 0 ? my / 2 : -((1 - my) / 2));
+  for (int64_t c = e.col(mx >= 0 ? mx / 2 : -((1 - mx) / 2)); c < e.gx; ++c) {
+    const int64_t cell = row * e.gx + c;
+    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+      const int32_t i = e.cell_items[(size_t)at];
+      if (i == k || e.stamp[(size_t)i] == ray) continue;
+      e.stamp[(size_t)i] = ray;
+      int64_t ux = 2 * (int64_t)r[(size_t)i].x, uy = 2 * (int64_t)r[(size_t)i].y;
+      const OvPoint next = e.end(i);
+      int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
+      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
+      if (uy > vy) {
+        std::swap(ux, vx);
+        std::swap(uy, vy);
+      }
+      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+    }
+  }
+  const bool canon = p.x < q.x || (p.x == q.x && p.y < q.y);
+  const OvPoint lo = canon ? p : q, hi = canon ? q : p;
+  const uint8_t canon_right = (below || hi.y > lo.y) ? side : (uint8_t)(side ^ 1);
+  return canon ? canon_right : (uint8_t)(canon_right ^ 1);
+}
+
+// Even-odd parity of the ring at p, a point of its box off every edge.
+uint8_t parity_at(PieceEntry& e, OvPoint p) {
+  const uint32_t ray = e.next_ray();
+  const int64_t row = e.row(p.y);
+  uint8_t in = 0;
+  for (int64_t c = e.col(p.x); c < e.gx; ++c) {
+    const int64_t cell = row * e.gx + c;
+    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+      const int32_t i = e.cell_items[(size_t)at];
+      if (e.stamp[(size_t)i] == ray) continue;
+      e.stamp[(size_t)i] = ray;
+      const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+      if ((u.y > p.y) == (v.y > p.y)) continue;
+      if ((cross3(u, v, p) > 0) == (v.y > u.y)) in ^= 1;
+    }
+  }
+  return in;
+}
+
+// True when some edge of the ring comes within the margin of some edge of
+// the ring b.
+bool near_ring(const PieceEntry& e, const std::vector<OvPoint>& b) {
+  const int32_t nb = (int32_t)b.size();
+  for (int32_t k = 0; k < nb; ++k) {
+    const OvPoint p = b[(size_t)k], q = b[(size_t)(k + 1 < nb ? k + 1 : 0)];
+    const RingBox r{(int64_t)std::min(p.x, q.x) - NEAR, (int64_t)std::min(p.y, q.y) - NEAR,
+                    (int64_t)std::max(p.x, q.x) + NEAR, (int64_t)std::max(p.y, q.y) + NEAR};
+    if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) continue;
+    const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
+    const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
+    for (int64_t y = r1; y <= r2; ++y)
+      for (int64_t x = c1; x <= c2; ++x) {
+        const int64_t cell = y * e.gx + x;
+        for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+          const int32_t i = e.cell_items[(size_t)at];
+          const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+          if (box_meets_edge(r, u, v) && segs_near(u, v, p, q, NEAR)) return true;
+        }
+      }
+  }
+  return false;
+}
+
+// A square over every board coordinate, prepared: a void well inside it is
+// asked what its own arrangement leaves of it, the answer a prepared piece
+// gives for a void inside it and apart from its outline.
+struct Cover {
+  OvRingIndex* index = nullptr;
+  ~Cover() { ov_index_free(index); }
+  OvRingIndex* get() {
+    if (!index) {
+      constexpr int32_t L = 1000000000;
+      const OvPoint sq[4] = {{-L, -L}, {-L, L}, {L, L}, {L, -L}};
+      index = ov_index_new(sq, 4);
+    }
+    return index;
+  }
+} g_cover;
+
+// What ov_apart_indexed would answer for the piece once prepared, from its
+// grid: 0, 1 or -2 (a run is needed); -3 when the grid cannot tell (the
+// caller prepares the piece). b is the void's ring.
+int apart_by_grid(PieceEntry& e, const std::vector<OvPoint>& b) {
+  const std::vector<OvPoint>& a = e.ring;
+  const int32_t n = (int32_t)a.size();
+  if (e.settled < 0) {
+    // Rings the index cannot settle directly are run alone when prepared.
+    if (n < 3) return -3;
+    // A piece cut from a checked one: the points inside its stretches have
+    // their old neighbours.
+    std::vector<uint8_t>& known = g_known;
+    const bool inherit = e.inheritable();
+    known.assign(inherit ? (size_t)n : 0, 0);
+    if (inherit)
+      for (const Span& sp : g_pending.spans)
+        for (int32_t k = 1; k < sp.count; ++k) known[(size_t)((sp.at + k) % n)] = 1;
+    for (int32_t i = 0; i < n; ++i)
+      if (!(inherit && known[(size_t)i]) && cross3(a[(size_t)(i > 0 ? i - 1 : n - 1)], a[(size_t)i], e.end(i)) == 0)
+        return -3;
+    if (!e.inherit_grid()) e.build_grid();
+    e.settled = right_of_edge(e, 0) == right_of_edge(e, n - 1) ? 1 : 0;
+  }
+  if (!e.settled) return -2;
+  std::vector<OvPoint>& bd = g_clip.ring_d;
+  load_distinct(bd, b.data(), b.size());
+  if (bd.size() < 2) return -2;
+  const RingBox bb = ring_box(bd.data(), (int32_t)bd.size());
+  if (bb.x1 <= e.box.x1 && e.box.x2 <= bb.x2 && bb.y1 <= e.box.y1 && e.box.y2 <= bb.y2) return -2;
+  if (near_ring(e, bd)) return -2;
+  // Apart: wholly inside the piece or wholly outside, outside when beyond
+  // its box.
+  const bool within = e.box.x1 <= bb.x1 && bb.x2 <= e.box.x2 && e.box.y1 <= bb.y1 && bb.y2 <= e.box.y2;
+  if (!within || !parity_at(e, bd[0])) return 0;
+  OvRingIndex* cover = g_cover.get();
+  const int met = cover ? ov_apart_indexed(cover, b.data(), (int32_t)b.size()) : -2;
+  return met == -2 ? -3 : met;
+}
+
+// ---- runs on an excerpt of a large piece ----
+//
+// A void crossing a large piece leaves most of the piece's edges passive in
+// the run: they are carried over whole. The run is made instead on an
+// excerpt: the edges near the void (those meeting a box F around every
+// active edge, its ring neighbours and the interaction box), each stretch of
+// the ring between them replaced by a detour just outside F, along the
+// border of F grown by one, that goes round F the way the stretch does. The
+// run then sees the same active edges and hot pixels, every ray it casts
+// starts in F, where the detour and its stretch enclose nothing, and the
+// passive chains keep their ends; its loops, each detour put back as its
+// stretch, are the loops of the run on the whole piece. Whatever that rests
+// on is checked, and where it does not hold the whole piece is run.
+
+bool g_local = true;  // poly_list_subtract_local
+
+struct Detour {
+  int32_t a, b;                // the stretch: vertices a (its first) to b (its last), ring order
+  std::vector<OvPoint> pts;    // the detour's points between a and b
+};
+
+struct LocalState {
+  std::vector<int32_t> active, kept;
+  std::vector<Detour> detours;
+  std::vector<OvPoint> ring;     // the excerpt
+  std::vector<OvPoint> loop_pts; // loops of the run, detours put back
+  std::vector<int32_t> loop_start;
+  std::vector<Span> spans;        // the stretches in them, loop by loop
+  std::vector<int32_t> span_start;
+} g_local_run;
+
+// Edges of the grid in the cells over r (clipped to the piece's box), each
+// once, whose box meets r.
+template <class Fn>
+void edges_meeting(PieceEntry& e, const RingBox& r, Fn fn) {
+  if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) return;
+  const uint32_t ray = e.next_ray();
+  const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
+  const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
+  for (int64_t y = r1; y <= r2; ++y)
+    for (int64_t x = c1; x <= c2; ++x) {
+      const int64_t cell = y * e.gx + x;
+      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+        const int32_t i = e.cell_items[(size_t)at];
+        if (e.stamp[(size_t)i] == ray) continue;
+        e.stamp[(size_t)i] = ray;
+        if (box_meets_edge(r, e.ring[(size_t)i], e.end(i))) fn(i);
+      }
+    }
+}
+
+bool in_box(const RingBox& r, int64_t x, int64_t y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+
+// The run of the piece minus the void b (as loaded, g_clip.ring_b) on an
+// excerpt; its loops in g_local_run. The loop count, or -2 when the excerpt
+// cannot stand for the piece.
+int run_local(PieceEntry& e) {
+  LocalState& L = g_local_run;
+  const std::vector<OvPoint>& ring = e.ring;
+  const int32_t m = (int32_t)ring.size();
+  std::vector<OvPoint>& bd = g_clip.ring_d;
+  load_distinct(bd, g_clip.ring_b.data(), g_clip.ring_b.size());
+  if (bd.size() < 2) return -2;
+  const RingBox bb = ring_box(bd.data(), (int32_t)bd.size());
+  const RingBox I{std::max(e.box.x1, bb.x1) - NEAR, std::max(e.box.y1, bb.y1) - NEAR, std::min(e.box.x2, bb.x2) + NEAR,
+                  std::min(e.box.y2, bb.y2) + NEAR};
+  L.active.clear();
+  edges_meeting(e, I, [&](int32_t i) { L.active.push_back(i); });
+  if (L.active.empty()) return -2;
+  // F: the interaction box, the active edges and their neighbours, and a
+  // margin for the points rays start just beside.
+  RingBox F = I;
+  auto take = [&](int32_t i) {
+    const OvPoint u = ring[(size_t)i], v = e.end(i);
+    F = {std::min<int64_t>({F.x1, u.x, v.x}), std::min<int64_t>({F.y1, u.y, v.y}), std::max<int64_t>({F.x2, u.x, v.x}),
+         std::max<int64_t>({F.y2, u.y, v.y})};
+  };
+  for (int32_t i : L.active) {
+    take(i);
+    take(i > 0 ? i - 1 : m - 1);
+    take(i + 1 < m ? i + 1 : 0);
+  }
+  F = {F.x1 - 2, F.y1 - 2, F.x2 + 2, F.y2 + 2};
+  L.kept.clear();
+  edges_meeting(e, F, [&](int32_t i) { L.kept.push_back(i); });
+  if ((int64_t)L.kept.size() * 2 > m || (int32_t)L.kept.size() == m) return -2;
+  std::sort(L.kept.begin(), L.kept.end());
+  // The stretches between kept edges.
+  L.detours.clear();
+  const size_t nk = L.kept.size();
+  for (size_t k = 0; k < nk; ++k) {
+    const int32_t i = L.kept[k], next = L.kept[(k + 1) % nk];
+    const int32_t gap = (next - i - 1 + m) % m;
+    if (gap == 0) continue;
+    L.detours.push_back({(i + 1) % m, next, {}});
+  }
+  // Signed crossings of each stretch with the half-line y = F.y1 + 1/2,
+  // x > F.x2: which way round F it goes.
+  const RingBox G{F.x1 - 1, F.y1 - 1, F.x2 + 1, F.y2 + 1};
+  const bool closed = G.x1 >= e.box.x1 && G.y1 >= e.box.y1 && G.x2 <= e.box.x2 && G.y2 <= e.box.y2;
+  std::vector<int32_t> turns(L.detours.size(), 0);
+  if (closed) {
+    const int64_t h2 = 2 * F.y1 + 1;
+    const uint32_t ray = e.next_ray();
+    const int64_t row = e.row(F.y1);
+    for (int64_t c = e.col(F.x2); c < e.gx; ++c) {
+      const int64_t cell = row * e.gx + c;
+      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+        const int32_t i = e.cell_items[(size_t)at];
+        if (e.stamp[(size_t)i] == ray) continue;
+        e.stamp[(size_t)i] = ray;
+        const OvPoint u = ring[(size_t)i], v = e.end(i);
+        if ((2 * (int64_t)u.y < h2) == (2 * (int64_t)v.y < h2)) continue;
+        const bool up = v.y > u.y;
+        const OvPoint lo = up ? u : v, hi = up ? v : u;
+        // Right of x = F.x2 on the line: (F.x2, h) lies left of lo -> hi.
+        const i128 o = (i128)(2 * ((int64_t)hi.x - lo.x)) * (h2 - 2 * (int64_t)lo.y) -
+                       (i128)(2 * ((int64_t)hi.y - lo.y)) * (2 * F.x2 - 2 * (int64_t)lo.x);
+        if (o <= 0) continue;
+        // The stretch holding edge i (kept edges do not count).
+        auto it = std::upper_bound(L.kept.begin(), L.kept.end(), i);
+        if (it != L.kept.begin() && *std::prev(it) == i) continue;
+        const int32_t before = it == L.kept.begin() ? L.kept.back() : *std::prev(it);
+        size_t d = 0;
+        while (d < L.detours.size() && L.detours[d].a != (before + 1) % m) ++d;
+        if (d == L.detours.size()) return -2;
+        turns[d] += up ? 1 : -1;
+      }
+    }
+  }
+  // The border of G, counter-clockwise from its low corner.
+  const int64_t W = G.x2 - G.x1, H = G.y2 - G.y1, per = 2 * (W + H);
+  auto along = [&](int64_t x, int64_t y) -> int64_t {
+    if (y == G.y1) return x - G.x1;
+    if (x == G.x2) return W + (y - G.y1);
+    if (y == G.y2) return W + H + (G.x2 - x);
+    return 2 * W + H + (G.y2 - y);
+  };
+  const OvPoint corner[4] = {{(int32_t)G.x2, (int32_t)G.y1}, {(int32_t)G.x2, (int32_t)G.y2}, {(int32_t)G.x1, (int32_t)G.y2},
+                             {(int32_t)G.x1, (int32_t)G.y1}};
+  const int64_t corner_t[4] = {W, W + H, 2 * W + H, 0};
+  const int64_t t_h2 = 2 * W + 2 * (F.y1 - G.y1) + 1;  // doubled place where the half-line meets the border
+  auto clamp = [&](OvPoint p) {
+    return OvPoint{(int32_t)std::clamp<int64_t>(p.x, G.x1, G.x2), (int32_t)std::clamp<int64_t>(p.y, G.y1, G.y2)};
+  };
+  // The points strictly between from and to (both outside F, in the piece's
+  // box) of a way round F with `turn` signed crossings of the half-line:
+  // across and along to the border of G, along it, and out again.
+  auto detour = [&](OvPoint from, OvPoint to, int turn, std::vector<OvPoint>* pts) {
+    const OvPoint pa = clamp(from), pb = clamp(to);
+    pts->clear();
+    auto push = [&](OvPoint p) {
+      if (pts->empty() ? !pt_eq(p, from) : !pt_eq(p, pts->back())) pts->push_back(p);
+    };
+    push({pa.x, from.y});
+    push(pa);
+    const int64_t ta = along(pa.x, pa.y), tb = along(pb.x, pb.y);
+    // Counter-clockwise or clockwise along the border, through the corners
+    // passed; only where the border lies in the piece's box.
+    auto route = [&](bool ccw, std::vector<OvPoint>* out, int* crossed) {
+      const int64_t span = ccw ? (tb - ta + per) % per : (ta - tb + per) % per;
+      std::pair<int64_t, int> passed[4];
+      int np = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int64_t dk = ccw ? (corner_t[k] - ta + per) % per : (ta - corner_t[k] + per) % per;
+        if (dk > 0 && dk < span) passed[np++] = {dk, k};
+      }
+      for (int x = 1; x < np; ++x)
+        for (int y = x; y > 0 && passed[y].first < passed[y - 1].first; --y) std::swap(passed[y], passed[y - 1]);
+      out->clear();
+      for (int q = 0; q < np; ++q) {
+        const OvPoint c = corner[passed[q].second];
+        if (!in_box(e.box, c.x, c.y)) return false;
+        out->push_back(c);
+      }
+      const int64_t dh = ccw ? (t_h2 - 2 * ta + 2 * per) % (2 * per) : (2 * ta - t_h2 + 2 * per) % (2 * per);
+      *crossed = dh < 2 * span ? (ccw ? 1 : -1) : 0;
+      return in_box(e.box, pa.x, pa.y) && in_box(e.box, pb.x, pb.y);
+    };
+    std::vector<OvPoint> via_ccw, via_cw;
+    int k_ccw = 0, k_cw = 0;
+    const bool ok_ccw = route(true, &via_ccw, &k_ccw), ok_cw = route(false, &via_cw, &k_cw);
+    const std::vector<OvPoint>* via = nullptr;
+    if (closed) {
+      if (ok_ccw && k_ccw == turn)
+        via = &via_ccw;
+      else if (ok_cw && k_cw == turn)
+        via = &via_cw;
+    } else if (ok_ccw != ok_cw) {
+      via = ok_ccw ? &via_ccw : &via_cw;
+    } else if (ok_ccw && ta == tb) {
+      via = &via_ccw;
+    }
+    if (!via) return false;
+    for (OvPoint p : *via) push(p);
+    push(pb);
+    push({pb.x, to.y});
+    if (!pts->empty() && pt_eq(pts->back(), to)) pts->pop_back();
+    return true;
+  };
+  // A unit step off p that keeps outside F and in the piece's box and makes
+  // no straight line with u (the point on p's other side); its signed
+  // crossing of the half-line goes to *cross.
+  const int64_t h2 = 2 * F.y1 + 1;
+  auto step = [&](OvPoint p, OvPoint u, OvPoint* out, int* cross) {
+    static const int32_t dirs[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const auto& dv : dirs) {
+      const OvPoint q{p.x + dv[0], p.y + dv[1]};
+      if (!in_box(e.box, q.x, q.y) || in_box(F, q.x, q.y) || cross3(u, p, q) == 0) continue;
+      *out = q;
+      *cross = 0;
+      if (dv[0] == 0 && p.x > F.x2 && (2 * (int64_t)p.y < h2) != (2 * (int64_t)q.y < h2)) *cross = dv[1] > 0 ? 1 : -1;
+      return true;
+    }
+    return false;
+  };
+  std::vector<OvPoint> mid;
+  for (size_t d = 0; d < L.detours.size(); ++d) {
+    Detour& dt = L.detours[d];
+    const OvPoint a = ring[(size_t)dt.a], b = ring[(size_t)dt.b];
+    const OvPoint before = ring[(size_t)((dt.a - 1 + m) % m)], after = ring[(size_t)((dt.b + 1) % m)];
+    std::vector<OvPoint>& pts = dt.pts;
+    if (!detour(a, b, turns[d], &pts)) return -2;
+    // Neither end may come to lie on the line of the detour's first or last
+    // leg: the loop cleaning would drop it.
+    OvPoint from = a, to = b;
+    int need = turns[d], c = 0;
+    bool changed = false;
+    if (cross3(before, a, pts.empty() ? b : pts.front()) == 0) {
+      if (!step(a, before, &from, &c)) return -2;
+      need -= c;
+      changed = true;
+    }
+    if (changed && !detour(from, to, need, &pts)) return -2;
+    const OvPoint last = pts.empty() ? from : pts.back();
+    if (cross3(last, b, after) == 0) {
+      if (!step(b, after, &to, &c)) return -2;
+      need += c;  // the step is walked from `to` to b: the other way
+      changed = true;
+      if (!detour(from, to, need, &pts)) return -2;
+    }
+    if (changed) {
+      mid.clear();
+      if (!pt_eq(from, a)) mid.push_back(from);
+      mid.insert(mid.end(), pts.begin(), pts.end());
+      if (!pt_eq(to, b)) mid.push_back(to);
+      pts = mid;
+      if (cross3(before, a, pts.empty() ? b : pts.front()) == 0 || cross3(pts.empty() ? a : pts.back(), b, after) == 0)
+        return -2;
+    }
+  }
+  // The excerpt, from the first kept edge on.
+  L.ring.clear();
+  size_t d = 0;
+  for (size_t k = 0; k < nk; ++k) {
+    const int32_t i = L.kept[k];
+    L.ring.push_back(ring[(size_t)i]);
+    if (d < L.detours.size() && L.detours[d].a == (i + 1) % m) {
+      L.ring.push_back(ring[(size_t)L.detours[d].a]);
+      L.ring.insert(L.ring.end(), L.detours[d].pts.begin(), L.detours[d].pts.end());
+      ++d;
+    }
+  }
+  if (d != L.detours.size()) return -2;
+  // The stretches' ends must be told apart from every other point.
+  for (const Detour& dt : L.detours)
+    for (int32_t v : {dt.a, dt.b}) {
+      int32_t seen = 0;
+      for (const OvPoint& p : L.ring) seen += pt_eq(p, ring[(size_t)v]);
+      if (seen != 1) return -2;
+    }
+  // The same interaction box.
+  const RingBox xb = ring_box(L.ring.data(), (int32_t)L.ring.size());
+  const RingBox I2{std::max(xb.x1, bb.x1) - NEAR, std::max(xb.y1, bb.y1) - NEAR, std::min(xb.x2, bb.x2) + NEAR,
+                   std::min(xb.y2, bb.y2) + NEAR};
+  if (I2.x1 != I.x1 || I2.y1 != I.y1 || I2.x2 != I.x2 || I2.y2 != I.y2) return -2;
+  const int n = ov_run(L.ring.data(), (int32_t)L.ring.size(), g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size(), OV_DIFF);
+  if (n < 0 || ov_last_run_attempts() != 1) return -2;
+  // Every detour back to its stretch, each found once, whole or without
+  // points the loop cleaning dropped, forwards or backwards.
+  L.loop_pts.clear();
+  L.loop_start.assign(1, 0);
+  L.spans.clear();
+  L.span_start.assign(1, 0);
+  std::vector<uint8_t> found(L.detours.size(), 0);
+  for (int32_t li = 0; li < n; ++li) {
+    int32_t np = 0;
+    const OvPoint* lp = ov_loop_points(li, &np);
+    for (int32_t k = 0; k < np; ++k) {
+      const OvPoint p = lp[k];
+      L.loop_pts.push_back(p);
+      for (size_t j = 0; j < L.detours.size(); ++j) {
+        const Detour& dt = L.detours[j];
+        const bool fwd = pt_eq(p, ring[(size_t)dt.a]), back = pt_eq(p, ring[(size_t)dt.b]);
+        if (!fwd && !back) continue;
+        const OvPoint stop = fwd ? ring[(size_t)dt.b] : ring[(size_t)dt.a];
+        // The detour's points in the loop's direction, some perhaps dropped.
+        const int32_t nd = (int32_t)dt.pts.size();
+        int32_t s = 0, q = k + 1;
+        for (; q < np && !pt_eq(lp[q], stop); ++q) {
+          while (s < nd && !pt_eq(dt.pts[(size_t)(fwd ? s : nd - 1 - s)], lp[q])) ++s;
+          if (s == nd) break;
+          ++s;
+        }
+        if (q >= np || !pt_eq(lp[q], stop)) continue;
+        if (found[j]) return -2;
+        found[j] = 1;
+        L.spans.push_back({(int32_t)L.loop_pts.size() - 1 - L.loop_start.back(), fwd ? dt.a : dt.b,
+                           (dt.b - dt.a + m) % m, fwd});
+        if (dt.a < dt.b) {
+          const auto from = ring.begin() + dt.a + 1, to = ring.begin() + dt.b;
+          if (fwd)
+            L.loop_pts.insert(L.loop_pts.end(), from, to);
+          else
+            L.loop_pts.insert(L.loop_pts.end(), std::make_reverse_iterator(to), std::make_reverse_iterator(from));
+        } else if (fwd) {
+          for (int32_t v = (dt.a + 1) % m; v != dt.b; v = (v + 1) % m) L.loop_pts.push_back(ring[(size_t)v]);
+        } else {
+          for (int32_t v = (dt.b - 1 + m) % m; v != dt.a; v = (v - 1 + m) % m) L.loop_pts.push_back(ring[(size_t)v]);
+        }
+        k = q - 1;
+        break;
+      }
+    }
+    L.loop_start.push_back((int32_t)L.loop_pts.size());
+    L.span_start.push_back((int32_t)L.spans.size());
+  }
+  for (uint8_t f : found)
+    if (!f) return -2;
+  return n;
+}
+
+// a minus b; with entry (a's entry in a list subtraction, or null) a void
+// apart from a's outline needs no run. spare (a itself, or null) gives its
 // point nodes to the largest piece when a is replaced.
-int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRingIndex* index,
-                  GeoPoly* spare) {
+int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, PieceEntry* entry, GeoPoly* spare) {
   stat_debug_printf("substract\n\r");
   int n = 0;
+  bool local = false;  // the loops are g_local_run's
   if (boxes_meet(a, b)) {
     n = -2;
-    if (index) {
+    if (entry && !entry->plain) {
       load(g_clip.ring_b, b);
-      // Outlines apart: the run would only tell whether b is a hole in a.
-      const int met = ov_apart_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      int met = -3;
+      if (!entry->prepared) met = apart_by_grid(*entry, g_clip.ring_b);
+      if (met == -3) {
+        if (!entry->prepared) entry->prepare();
+        // Outlines apart: the run would only tell whether b is a hole in a.
+        met = entry->index ? ov_apart_indexed(entry->index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size()) : -2;
+        if (met == -2 && entry->index)
+          n = ov_run_indexed(entry->index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+      }
       if (met == 0) {
         stat_debug_printf("no poly added\n\r");
         return 0;
@@ -277,7 +1016,10 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
         poly_list_push(list, poly_copy(b));
         return 0;
       }
-      n = ov_run_indexed(index, g_clip.ring_b.data(), (int32_t)g_clip.ring_b.size());
+    }
+    if (n == -2 && entry && !entry->plain && !entry->prepared && g_local && entry->settled >= 0) {
+      n = run_local(*entry);
+      local = n >= 0;
     }
     if (n == -2) n = run(a, b, OV_DIFF);
   }
@@ -292,52 +1034,82 @@ int subtract_with(const GeoPoly* a, const GeoPoly* b, PolyListNode** list, OvRin
     poly_list_push(list, poly_copy(b));
     return 0;
   }
+  auto loop = [&](int32_t i, int32_t* m) {
+    if (!local) return ov_loop_points(i, m);
+    const LocalState& L = g_local_run;
+    *m = L.loop_start[(size_t)i + 1] - L.loop_start[(size_t)i];
+    return L.loop_pts.data() + L.loop_start[(size_t)i];
+  };
   int32_t largest = -1, most = 0;
   for (int32_t i = 0; spare && i < n; ++i) {
     int32_t m = 0;
-    ov_loop_points(i, &m);
+    loop(i, &m);
     if (m > most) largest = i, most = m;
   }
   for (int32_t i = 0; i < n; ++i) {
-    if (i != largest) {
-      poly_list_push(list, loop_poly(i));
-      continue;
-    }
     int32_t m = 0;
-    const OvPoint* pts = ov_loop_points(i, &m);
-    poly_list_push(list, poly_of_spare(pts, m, spare));
+    const OvPoint* pts = loop(i, &m);
+    GeoPoly* made = i == largest ? poly_of_spare(pts, m, spare) : poly_of(pts, m);
+    poly_list_push(list, made);
+    if (i == largest && local) {
+      // The new large piece's grid can be made from a's.
+      const LocalState& L = g_local_run;
+      g_pending.clear();
+      g_pending.from = a;
+      g_pending.to = made;
+      g_pending.size = m;
+      g_pending.spans.assign(L.spans.begin() + L.span_start[(size_t)i], L.spans.begin() + L.span_start[(size_t)i + 1]);
+    }
   }
   stat_debug_printf("poly added %d\n\r", n);
   return n;
 }
 
-// Pieces of at least this many points are prepared the first time a void
-// meets them: every later void that keeps off their border then costs its
-// own size, not theirs.
-constexpr int32_t INDEX_POINTS = 64;
-
-// The prepared pieces of one list subtraction.
+// The large pieces of one list subtraction.
 struct PieceIndexes {
-  std::unordered_map<const GeoPoly*, OvRingIndex*> of;  // null: small or degenerate
+  std::unordered_map<const GeoPoly*, PieceEntry> of;
 
   ~PieceIndexes() {
-    for (auto& [poly, index] : of) ov_index_free(index);
+    for (auto& [poly, entry] : of) ov_index_free(entry.index);
   }
-  OvRingIndex* get(const GeoPoly* poly) {
-    auto [at, added] = of.try_emplace(poly, nullptr);
-    if (!added) return at->second;
+  PieceEntry* get(const GeoPoly* poly) {
+    auto [at, added] = of.try_emplace(poly);
+    PieceEntry& e = at->second;
+    if (!added) return &e;
+    e.self = poly;
     int32_t n = 0;
     for (const PntNode* p = poly->pts; p && n < INDEX_POINTS; p = p->next) ++n;
-    if (n < INDEX_POINTS) return nullptr;
-    load(g_clip.ring_a, poly);
-    at->second = ov_index_new(g_clip.ring_a.data(), (int32_t)g_clip.ring_a.size());
-    return at->second;
+    if (n < INDEX_POINTS) {
+      e.plain = true;
+      return &e;
+    }
+    for (const PntNode* p = poly->pts; p; p = p->next)
+      if (e.ring.empty() || e.ring.back().x != p->x || e.ring.back().y != p->y) e.ring.push_back({p->x, p->y});
+    while (e.ring.size() > 1 && pt_eq(e.ring.back(), e.ring[0])) e.ring.pop_back();
+    if (e.ring.size() < 2) {
+      e.plain = true;
+      return &e;
+    }
+    e.box = ring_box(e.ring.data(), (int32_t)e.ring.size());
+    if (!g_grids) e.prepare();
+    return &e;
   }
   // Before the piece is freed (its address may come back for a new one).
   void drop(const GeoPoly* poly) {
+    Pending& pd = g_pending;
+    if (pd.to == poly) pd.clear();
     auto at = of.find(poly);
     if (at == of.end()) return;
-    ov_index_free(at->second);
+    PieceEntry& e = at->second;
+    if (pd.from == poly && !pd.have_grid && e.settled >= 0 && !e.cell_start.empty()) {
+      pd.have_grid = true;
+      pd.old_size = (int32_t)e.ring.size();
+      pd.gbox = e.gbox;
+      pd.sx = e.sx, pd.sy = e.sy, pd.gx = e.gx, pd.gy = e.gy;
+      pd.cell_start.swap(e.cell_start);
+      pd.cell_items.swap(e.cell_items);
+    }
+    ov_index_free(at->second.index);
     of.erase(at);
   }
 };
@@ -348,8 +1120,12 @@ int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list) {
   return subtract_with(a, b, list, nullptr, nullptr);
 }
 
+void poly_list_subtract_grids(int on) { g_grids = on != 0; }
+void poly_list_subtract_local(int on) { g_local = on != 0; }
+
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)()) {
   int status = 0;
+  g_pending.clear();
   PieceIndexes indexes;
   auto remove = [&](PolyListNode** link) {
     PolyListNode* node = *link;
@@ -388,6 +1164,7 @@ int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*
       link = &node->next;
     }
   }
+  g_pending.clear();
   return status;
 }
 

@@ -24,6 +24,9 @@ struct PolyArrayPnt {
 // outer one is put in), 0 when a and b have no area in common and do not
 // share an edge (nothing changes), -1 on failure (nothing changes).
 int poly_merge(const GeoPoly* a, const GeoPoly* b, PolyListNode** list);
+// What poly_merge(a, b, list) returns, without making the outlines (for
+// callers that only ask whether a and b unite).
+int poly_merges(const GeoPoly* a, const GeoPoly* b);
 // Unites the n outlines (n >= 1) at once, in a balanced order. The outer
 // outlines of the union (enclosed holes filled, nothing inside another) are
 // pushed onto *list; with n == 1 a copy of the outline. Returns their number,
@@ -40,6 +43,16 @@ int poly_subtract(const GeoPoly* a, const GeoPoly* b, PolyListNode** list);
 // be null) is called before every pair is tested. Returns 0, or -1 when a
 // pair could not be computed (that piece was left as it was).
 int poly_list_subtract(const PolyListNode* voids, PolyListNode** pieces, void (*progress)());
+// How poly_list_subtract settles voids that keep off a large piece's
+// outline: 1 (at start) by a plain grid of the piece's edges, preparing the
+// piece for a run only where that cannot tell; 0 prepares every large piece
+// the first time a void meets it (the reference). The lists are the same.
+void poly_list_subtract_grids(int on);
+// How poly_list_subtract runs a void that crosses a large piece: 1 (at
+// start) on an excerpt of the piece around the void where that can stand
+// for the piece, 0 on the whole piece (the reference). The lists are the
+// same.
+void poly_list_subtract_local(int on);
 // 1 when every point of b lies inside or on a and every point of a inside or
 // on b (equal outlines).
 int poly_contain_each_other(const GeoPoly* a, const GeoPoly* b);

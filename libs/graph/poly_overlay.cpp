@@ -1771,6 +1771,10 @@ int run_once(int op, bool all_active) {
 
 }  // namespace
 
+namespace {
+int g_attempts = 0;  // of the last ov_run_rings
+}  // namespace
+
 int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op) {
   return ov_run_rings(a, &na, 1, b, &nb, 1, op);
 }
@@ -1780,14 +1784,20 @@ int ov_run_rings(const OvPoint* a, const int32_t* a_sizes, int32_t a_rings, cons
   clear_rings();
   for (int32_t r = 0; r < a_rings; a += a_sizes[r++]) load_ring(0, a, a_sizes[r]);
   for (int32_t r = 0; r < b_rings; b += b_sizes[r++]) load_ring(1, b, b_sizes[r]);
+  g_attempts = 1;
   int n = run_once(op, false);
-  if (n < 0) n = run_once(op, true);
+  if (n < 0) {
+    g_attempts = 2;
+    n = run_once(op, true);
+  }
   if (n < 0) {
     clear_loops();
     return -1;
   }
   return n;
 }
+
+int ov_last_run_attempts() { return g_attempts; }
 
 int32_t ov_loop_count() { return (int32_t)g_ov.loop_hole.size(); }
 

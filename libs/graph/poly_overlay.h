@@ -39,6 +39,9 @@ int ov_run(const OvPoint* a, int32_t na, const OvPoint* b, int32_t nb, int op);
 // from the other outline (the loops of an earlier run qualify).
 int ov_run_rings(const OvPoint* a, const int32_t* a_sizes, int32_t a_rings, const OvPoint* b,
                  const int32_t* b_sizes, int32_t b_rings, int op);
+// 1 when the last ov_run or ov_run_rings took its first attempt (passive
+// edges carried over whole), 2 when it repeated with every edge active.
+int ov_last_run_attempts();
 int32_t ov_loop_count();
 // The points of loop i and their number.
 const OvPoint* ov_loop_points(int32_t i, int32_t* n_out);
