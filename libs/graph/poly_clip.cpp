@@ -340,7 +340,7 @@ constexpr int32_t INDEX_POINTS = 64;
 // edges, which costs a fraction of preparing; the piece is prepared only
 // where that cannot settle the void: the large piece of a fill is cut over
 // and over, and every cut makes a new piece.
-struct PieceEntry {
+struct PieceEntry : OvEdgeGrid {  // the grid is over gbox
   const GeoPoly* self = nullptr;
   OvRingIndex* index = nullptr;  // once prepared
   bool plain = false;            // too small or degenerate: plain runs
@@ -348,15 +348,7 @@ struct PieceEntry {
   std::vector<OvPoint> ring;     // distinct points, as a run loads them
   RingBox box{};
   int8_t settled = -1;           // what preparing would find of the ring alone; -1 not known yet
-  // Grid of the edges (edge i runs from point i to the next): cells of
-  // 2^sx by 2^sy units from the low corner of gbox, a box holding the ring
-  // (its own, or that of the piece it was cut from).
-  RingBox gbox{};
-  int sx = 0, sy = 0;
-  int64_t gx = 0, gy = 0;
-  std::vector<int32_t> cell_start, cell_items;
-  std::vector<uint32_t> stamp;   // per edge: last ray that counted it
-  uint32_t ray = 0;
+  RingBox gbox{};                // holds the ring: its own box, or that of the piece it was cut from
 
   int64_t col(int64_t x) const { return (x - gbox.x1) >> sx; }
   int64_t row(int64_t y) const { return (y - gbox.y1) >> sy; }
@@ -378,59 +370,11 @@ struct PieceEntry {
   }
 };
 
-std::vector<int32_t> g_grid_col, g_grid_row, g_grid_fill;  // grid building scratch
+std::vector<int32_t> g_grid_fill;  // grid inheriting scratch
 
-// Every edge in the cells its box spans; fewer cells when long edges would
-// fill too many.
 void PieceEntry::build_grid() {
   gbox = box;
-  const int32_t m = (int32_t)ring.size();
-  std::vector<int32_t>& c = g_grid_col;
-  std::vector<int32_t>& r = g_grid_row;
-  c.resize((size_t)m);
-  r.resize((size_t)m);
-  int64_t side = 1;
-  while (side * side * 2 < m && side < 1024) ++side;
-  auto cells = [&](int64_t span, int* shift, int64_t* count) {
-    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
-    *count = ((span - 1) >> *shift) + 1;
-  };
-  for (;; side = (side + 1) / 2) {
-    cells(box.x2 - box.x1 + 1, &sx, &gx);
-    cells(box.y2 - box.y1 + 1, &sy, &gy);
-    int64_t total = 0;
-    for (int32_t i = 0; i < m; ++i) {
-      c[i] = (int32_t)col(ring[i].x);
-      r[i] = (int32_t)row(ring[i].y);
-      if (i > 0) total += (int64_t)(std::abs(c[i] - c[i - 1]) + 1) * (std::abs(r[i] - r[i - 1]) + 1);
-    }
-    total += (int64_t)(std::abs(c[0] - c[m - 1]) + 1) * (std::abs(r[0] - r[m - 1]) + 1);
-    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
-  }
-  cell_start.assign((size_t)(gx * gy + 1), 0);
-  // Most edges lie in one cell.
-  auto each_cell = [&](int32_t i, auto fn) {
-    const int32_t j = i + 1 < m ? i + 1 : 0;
-    if (c[i] == c[j] && r[i] == r[j]) {
-      fn((int64_t)r[i] * gx + c[i]);
-      return;
-    }
-    const int64_t r1 = std::min(r[i], r[j]), r2 = std::max(r[i], r[j]);
-    const int64_t c1 = std::min(c[i], c[j]), c2 = std::max(c[i], c[j]);
-    for (int64_t y = r1; y <= r2; ++y)
-      for (int64_t x = c1; x <= c2; ++x) fn(y * gx + x);
-  };
-  int32_t* start1 = cell_start.data() + 1;
-  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { ++start1[k]; });
-  for (size_t k = 0; k + 1 < cell_start.size(); ++k) cell_start[k + 1] += cell_start[k];
-  cell_items.resize((size_t)cell_start.back());
-  std::vector<int32_t>& fill = g_grid_fill;
-  fill.assign(cell_start.begin(), cell_start.end() - 1);
-  int32_t* items = cell_items.data();
-  int32_t* at = fill.data();
-  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t k) { items[at[k]++] = i; });
-  stamp.assign((size_t)m, 0);
-  ray = 0;
+  ov_edge_grid_build(*this, ring.data(), (int32_t)ring.size(), box.x1, box.y1, box.x2, box.y2);
 }
 
 // Where the loops of a run on an excerpt hold stretches of the piece: loop

@@ -1837,15 +1837,9 @@ void ov_reset() {
 // comes after them. A ring alone that fails its first attempt is never
 // taken this way.
 
-struct OvRingIndex {
+struct OvRingIndex : OvEdgeGrid {  // the grid is over box
   std::vector<OvPoint> pts;         // the ring as a run loads it
   Box64 box;                        // its box
-  int64_t gx, gy;                   // grid cells across and up
-  int sx, sy;                       // cells are 2^sx units across, 2^sy up
-  std::vector<int32_t> cell_start;  // edges of cell c are cell_items[cell_start[c] .. cell_start[c + 1])
-  std::vector<int32_t> cell_items;  // edge numbers (edge i runs from point i to the next)
-  std::vector<uint32_t> stamp;      // per edge: last ray that counted it
-  uint32_t ray;                     // number of the current ray
   bool settled;                     // its first attempt alone succeeded
   std::vector<OvPoint> loop;        // the loop it makes alone (empty when none)
   uint8_t loop_hole;                // that loop runs counter-clockwise
@@ -1860,53 +1854,8 @@ OvPoint index_end(const OvRingIndex& ix, int32_t i) {
   return ix.pts[(size_t)i + 1 < ix.pts.size() ? (size_t)i + 1 : 0];
 }
 
-// Buckets every edge into the grid cells its box spans, with fewer cells
-// when long edges would fill too many. The cells of a point are worked out
-// once; an edge spans those of its two ends.
 void index_build_grid(OvRingIndex& ix) {
-  const int32_t m = (int32_t)ix.pts.size();
-  std::vector<int32_t>& col = g_grid_col;
-  std::vector<int32_t>& row = g_grid_row;
-  col.resize((size_t)m);
-  row.resize((size_t)m);
-  int64_t side = 1;
-  while (side * side * 2 < m && side < 1024) ++side;
-  // Cells of a power of two units (shifts, not divisions), at most side
-  // across and up.
-  auto cells = [&](int64_t span, int* shift, int64_t* count) {
-    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
-    *count = ((span - 1) >> *shift) + 1;
-  };
-  for (;; side = (side + 1) / 2) {
-    cells(ix.box.x2 - ix.box.x1 + 1, &ix.sx, &ix.gx);
-    cells(ix.box.y2 - ix.box.y1 + 1, &ix.sy, &ix.gy);
-    for (int32_t i = 0; i < m; ++i) {
-      col[i] = (int32_t)index_col(ix, ix.pts[i].x);
-      row[i] = (int32_t)index_row(ix, ix.pts[i].y);
-    }
-    int64_t total = 0;
-    for (int32_t i = 0; i < m; ++i) {
-      const int32_t j = i + 1 < m ? i + 1 : 0;
-      total += (int64_t)(std::abs(col[i] - col[j]) + 1) * (std::abs(row[i] - row[j]) + 1);
-    }
-    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
-  }
-  ix.cell_start.assign((size_t)(ix.gx * ix.gy + 1), 0);
-  auto each_cell = [&](int32_t i, auto fn) {
-    const int32_t j = i + 1 < m ? i + 1 : 0;
-    const int64_t r1 = std::min(row[i], row[j]), r2 = std::max(row[i], row[j]);
-    const int64_t c1 = std::min(col[i], col[j]), c2 = std::max(col[i], col[j]);
-    for (int64_t r = r1; r <= r2; ++r)
-      for (int64_t c = c1; c <= c2; ++c) fn(r * ix.gx + c);
-  };
-  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { ++ix.cell_start[c + 1]; });
-  for (size_t c = 0; c + 1 < ix.cell_start.size(); ++c) ix.cell_start[c + 1] += ix.cell_start[c];
-  ix.cell_items.resize((size_t)ix.cell_start.back());
-  std::vector<int32_t>& fill = g_grid_fill;
-  fill.assign(ix.cell_start.begin(), ix.cell_start.end() - 1);
-  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { ix.cell_items[fill[c]++] = i; });
-  ix.stamp.assign((size_t)m, 0);
-  ix.ray = 0;
+  ov_edge_grid_build(ix, ix.pts.data(), (int32_t)ix.pts.size(), ix.box.x1, ix.box.y1, ix.box.x2, ix.box.y2);
 }
 
 // True when the box of some edge meets r (the test that makes an edge
@@ -2077,6 +2026,62 @@ int run_prepared(const Box64& r, uint8_t bits) {
 }
 
 }  // namespace
+
+// The cells of a point are worked out once; an edge spans those of its two
+// ends.
+void ov_edge_grid_build(OvEdgeGrid& g, const OvPoint* pts, int32_t m, int64_t x1, int64_t y1, int64_t x2,
+                        int64_t y2) {
+  std::vector<int32_t>& col = g_grid_col;
+  std::vector<int32_t>& row = g_grid_row;
+  col.resize((size_t)m);
+  row.resize((size_t)m);
+  int64_t side = 1;
+  while (side * side * 2 < m && side < 1024) ++side;
+  // Cells of a power of two units (shifts, not divisions), at most side
+  // across and up.
+  auto cells = [&](int64_t span, int* shift, int64_t* count) {
+    for (*shift = 0; ((span - 1) >> *shift) + 1 > side;) ++*shift;
+    *count = ((span - 1) >> *shift) + 1;
+  };
+  for (;; side = (side + 1) / 2) {
+    cells(x2 - x1 + 1, &g.sx, &g.gx);
+    cells(y2 - y1 + 1, &g.sy, &g.gy);
+    for (int32_t i = 0; i < m; ++i) {
+      col[i] = (int32_t)((pts[i].x - x1) >> g.sx);
+      row[i] = (int32_t)((pts[i].y - y1) >> g.sy);
+    }
+    int64_t total = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t j = i + 1 < m ? i + 1 : 0;
+      total += (int64_t)(std::abs(col[i] - col[j]) + 1) * (std::abs(row[i] - row[j]) + 1);
+    }
+    if (side == 1 || total <= 8 * (int64_t)m + 256) break;
+  }
+  g.cell_start.assign((size_t)(g.gx * g.gy + 1), 0);
+  // Most edges lie in one cell.
+  auto each_cell = [&](int32_t i, auto fn) {
+    const int32_t j = i + 1 < m ? i + 1 : 0;
+    if (col[i] == col[j] && row[i] == row[j]) {
+      fn((int64_t)row[i] * g.gx + col[i]);
+      return;
+    }
+    const int64_t r1 = std::min(row[i], row[j]), r2 = std::max(row[i], row[j]);
+    const int64_t c1 = std::min(col[i], col[j]), c2 = std::max(col[i], col[j]);
+    for (int64_t r = r1; r <= r2; ++r)
+      for (int64_t c = c1; c <= c2; ++c) fn(r * g.gx + c);
+  };
+  int32_t* start1 = g.cell_start.data() + 1;
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { ++start1[c]; });
+  for (size_t c = 0; c + 1 < g.cell_start.size(); ++c) g.cell_start[c + 1] += g.cell_start[c];
+  g.cell_items.resize((size_t)g.cell_start.back());
+  std::vector<int32_t>& fill = g_grid_fill;
+  fill.assign(g.cell_start.begin(), g.cell_start.end() - 1);
+  int32_t* items = g.cell_items.data();
+  int32_t* at = fill.data();
+  for (int32_t i = 0; i < m; ++i) each_cell(i, [&](int64_t c) { items[at[c]++] = i; });
+  g.stamp.assign((size_t)m, 0);
+  g.ray = 0;
+}
 
 OvRingIndex* ov_index_new(const OvPoint* a, int32_t na) {
   clear_rings();

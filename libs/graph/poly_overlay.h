@@ -21,10 +21,28 @@
 // loops: a caller never sees a partial result as success.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct OvPoint {
   int32_t x, y;  // board units
 };
+
+// A grid of a ring's edges (edge i runs from point i to the next): cells of
+// 2^sx by 2^sy units from the low corner of the box it was built over, each
+// edge listed in every cell its box spans.
+struct OvEdgeGrid {
+  int sx = 0, sy = 0;               // cells are 2^sx units across, 2^sy up
+  int64_t gx = 0, gy = 0;           // cells across and up
+  std::vector<int32_t> cell_start;  // edges of cell c are cell_items[cell_start[c] .. cell_start[c + 1])
+  std::vector<int32_t> cell_items;
+  std::vector<uint32_t> stamp;      // per edge: last ray that counted it
+  uint32_t ray = 0;                 // number of the current ray
+};
+
+// Builds g over the box x1..x2, y1..y2 holding the ring's m points, with
+// fewer cells when long edges would fill too many.
+void ov_edge_grid_build(OvEdgeGrid& g, const OvPoint* pts, int32_t m, int64_t x1, int64_t y1, int64_t x2,
+                        int64_t y2);
 
 inline constexpr int OV_UNION = 0;  // a or b
 inline constexpr int OV_DIFF = 1;   // a and not b
