@@ -616,15 +616,13 @@ bool avl_cursors_enable(bool on) {
 
 namespace {
 
-// The insert as it was before the runs were kept: the column searched each
-// time (or the last one reused), the point inserted from the y tree's root.
-CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
-  const bool same = root && g.last_root == root && g.last_changes == g.changes && g.last_column->key == x;
-  CNODE* column = same ? g.last_column : avl_find(root, x);
-  g.spine_depth = 0;
-  g.columns.depth = 0;
+// The point into column's y tree, or (no column) into a new column of its
+// own in the x tree (alone set then); remembers where it went for the next
+// point.
+inline CNODE* enter_column(CNODE* root, CNODE* column, CNODE* point, int32_t x, bool* alone) {
+  *alone = false;
   if (!column) {
-    column = cnode_alloc();
+    column = new_node();
     column->key = x;
     column->data = point;
     root = avl_insert(root, column);
@@ -633,6 +631,7 @@ CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
       g.last_root = root;
       g.last_column = column;
       g.last_changes = g.changes;
+      *alone = true;
       return root;
     }
     stat_alert("error in finding edgenode, enter2d");
@@ -648,40 +647,30 @@ CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
   return root;
 }
 
-}  // namespace
-
-namespace {
+// The insert as it was before the runs were kept: the column searched each
+// time (or the last one reused), the point inserted from the y tree's root.
+CNODE* enter2d_searching(CNODE* root, CNODE* point, int32_t x) {
+  const bool same = root && g.last_root == root && g.last_changes == g.changes && g.last_column->key == x;
+  CNODE* column = same ? g.last_column : avl_find(root, x);
+  g.spine_depth = 0;
+  g.columns.depth = 0;
+  bool alone;
+  return enter_column(root, column, point, x, &alone);
+}
 
 // enter2d past its run case: the column searched (or stepped to) and the
 // point inserted from its y tree's root.
 CNODE* enter2d_column(CNODE* root, CNODE* point, int32_t x, bool fresh, bool same) {
   CNODE* column = same ? g.last_column : find_column(root, x, fresh);
   g.spine_depth = 0;
-  if (!column) {
-    g.columns.depth = 0;  // the x tree changes
-    column = new_node();
-    column->key = x;
-    column->data = point;
-    root = avl_insert(root, column);
-    if (avl_insert_ok()) {
-      g.enter_ok = 1;
-      g.last_root = root;
-      g.last_column = column;
-      g.last_changes = g.changes;
-      g.spine[0] = point;
-      g.spine_depth = 1;
-      return root;
-    }
-    stat_alert("error in finding edgenode, enter2d");
-    cnode_release(column);
-    column = avl_insert_dup();
+  if (!column) g.columns.depth = 0;  // the x tree changes
+  bool alone;
+  root = enter_column(root, column, point, x, &alone);
+  if (alone) {
+    // A new column holds the point alone: its right edge.
+    g.spine[0] = point;
+    g.spine_depth = 1;
   }
-  column->data = avl_insert(static_cast<CNODE*>(column->data), point);
-  g.enter_ok = avl_insert_ok();
-  if (!g.enter_ok) cnode_release(point);
-  g.last_root = root;
-  g.last_column = column;
-  g.last_changes = g.changes;
   return root;
 }
 
