@@ -166,8 +166,10 @@ void setup() {
   require(ddf_load() == 0, "load");
   g_peak_rise_mb = peak_rss_mb() - before;
   check_board();
+  // The best of several passes, so that a busy machine does not make the
+  // reference slow and the load's ratio look better than it is.
   g_plain_s = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 10; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(plain_pass(g_text));
     g_plain_s = std::min(g_plain_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
