@@ -3,12 +3,16 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/board/board_texts.h"
 #include "core/board/component_pads.h"
@@ -55,7 +59,8 @@ struct DesignFile {
   int64_t out_bytes = 0;                // bytes written to out
   int64_t write_limit = -1;             // tests: writes beyond this many bytes fail
   FILE* gathered = nullptr;             // the file ddf_write writes: its text gathered in pending
-  std::string pending;                  // text for gathered not yet written
+  std::vector<char> pending;            // text for gathered not yet written: up to ddf_text_cursor.at
+  bool direct = true;                   // writers may put their text into pending themselves
 } g_ddf;
 
 void copy_path(char* dst, const char* src) {
@@ -256,36 +261,62 @@ namespace {
 // chunks; the tests' write limit applies chunk by chunk.
 constexpr size_t kGatherBytes = 1 << 16;  // written once this much is gathered
 
+size_t gathered_bytes() { return static_cast<size_t>(ddf_text_cursor.at - g_ddf.pending.data()); }
+
+// The cursor over pending after it moved or was cleared; the direct path
+// open to the file ddf_write writes while it is not in error.
+void set_cursor(size_t used) {
+  DdfTextCursor& c = ddf_text_cursor;
+  c.file = g_ddf.direct && !(g_ddf.gathered == g_ddf.out && g_ddf.out_error) ? g_ddf.gathered : nullptr;
+  c.at = g_ddf.pending.data() + used;
+  c.end = g_ddf.pending.data() + g_ddf.pending.size();
+  c.flush_at = g_ddf.pending.data() + kGatherBytes;
+}
+
 // Writes the gathered text as one chunk, as put_text writes its chunks.
 void flush_gathered() {
-  std::string& text = g_ddf.pending;
-  if (text.empty() || !g_ddf.gathered) return;
-  const size_t o = text.size();
+  const size_t o = gathered_bytes();
+  if (o == 0 || !g_ddf.gathered) return;
   bool ok = true;
   if (g_ddf.write_limit >= 0 && g_ddf.gathered == g_ddf.out && g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
     ok = false;
-  else if (std::fwrite(text.data(), 1, o, g_ddf.gathered) != o)
+  else if (std::fwrite(g_ddf.pending.data(), 1, o, g_ddf.gathered) != o)
     ok = false;
   g_ddf.out_bytes += static_cast<int64_t>(o);
-  text.clear();
   if (!ok && g_ddf.gathered == g_ddf.out) g_ddf.out_error = 1;
+  set_cursor(0);
+}
+
+// Room for n more bytes of gathered text.
+char* gather_room(size_t n) {
+  std::vector<char>& b = g_ddf.pending;
+  const size_t used = gathered_bytes();
+  if (b.size() - used < n) {
+    b.resize(std::max(2 * b.size(), used + n));
+    set_cursor(used);
+  }
+  return ddf_text_cursor.at;
+}
+
+void gather_append(const char* p, size_t n) {
+  std::memcpy(gather_room(n), p, n);
+  ddf_text_cursor.at += n;
 }
 
 // put_text for the file ddf_write writes: the text with CR LF line ends
 // gathered, written in large chunks.
 int32_t gather_text(const char* text) {
-  std::string& out = g_ddf.pending;
   for (const char* p = text; *p;) {
     const char* nl = std::strchr(p, '\n');
     if (!nl) {
-      out.append(p);
+      gather_append(p, std::strlen(p));
       break;
     }
-    out.append(p, static_cast<size_t>(nl - p));
-    out.append("\r\n", 2);
+    gather_append(p, static_cast<size_t>(nl - p));
+    gather_append("\r\n", 2);
     p = nl + 1;
   }
-  if (out.size() >= kGatherBytes) flush_gathered();
+  if (gathered_bytes() >= kGatherBytes) flush_gathered();
   return g_ddf.out_error && g_ddf.gathered == g_ddf.out ? -1 : 0;
 }
 
@@ -353,14 +384,18 @@ int32_t ddf_put_text(FILE* file, const char* text) {
   return put_text(file, text);
 }
 
+namespace {
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
 char* ddf_format_int(char* p, int64_t value) {
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   if (value < 0) *p++ = '-';
   // Two digits a step, from the right.
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  const char* const kPairs = kDigitPairs;
   if (v > UINT32_MAX) {
     char digits[20];
     int n = 20;
@@ -402,6 +437,65 @@ char* ddf_format_int(char* p, int64_t value) {
   return end;
 }
 
+namespace {
+// The eight decimal digits of v < 10^8, leading zeros included, as the
+// bytes of a little-endian word: the first digit in the lowest byte.
+inline uint64_t eight_digits(uint32_t v) {
+  const uint32_t hi = v / 10000, lo = v % 10000;
+  uint64_t x = hi | static_cast<uint64_t>(lo) << 32;           // two lanes below 10^4
+  const uint64_t h100 = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane / 100
+  x = h100 | (x - h100 * 100) << 16;                           // four lanes below 100
+  const uint64_t h10 = ((x * 103) >> 10) & 0x000F000F000F000FULL;    // each lane / 10
+  x = h10 | (x - h10 * 10) << 8;
+  return x | 0x3030303030303030ULL;
+}
+
+constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                 100000, 1000000, 10000000, 100000000, 1000000000};
+}  // namespace
+
+char* ddf_format_int_wide(char* p, int64_t value) {
+  if constexpr (std::endian::native != std::endian::little) return ddf_format_int(p, value);
+  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (v > UINT32_MAX) return ddf_format_int(p, value);
+  *p = '-';
+  p += value < 0;
+  uint32_t w = static_cast<uint32_t>(v);
+  if (w < 10) {
+    *p = static_cast<char>('0' + w);
+    return p + 1;
+  }
+  if (w < 10000) {  // codes, flags, most net numbers: pairs of digits
+    const uint32_t hi = w / 100, lo = w % 100;
+    if (hi == 0) {
+      std::memcpy(p, kDigitPairs + 2 * lo, 2);
+      return p + 2;
+    }
+    if (hi < 10) {
+      *p = static_cast<char>('0' + hi);
+      std::memcpy(p + 1, kDigitPairs + 2 * lo, 2);
+      return p + 3;
+    }
+    std::memcpy(p, kDigitPairs + 2 * hi, 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * lo, 2);
+    return p + 4;
+  }
+  const int t = ((32 - std::countl_zero(w)) * 1233) >> 12;
+  const int len = t + (w >= kPow10[t]);
+  if (len > 8) {
+    const uint32_t top = w / 100000000;
+    w %= 100000000;
+    if (top >= 10) *p++ = static_cast<char>('0' + top / 10);
+    *p++ = static_cast<char>('0' + top % 10);
+    const uint64_t x = eight_digits(w);
+    std::memcpy(p, &x, 8);
+    return p + 8;
+  }
+  const uint64_t x = eight_digits(w) >> (8 * (8 - len));  // the leading zeros dropped
+  std::memcpy(p, &x, 8);
+  return p + len;
+}
+
 char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
   char digits[8];
   int n = 8;
@@ -415,6 +509,13 @@ char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
 }
 
 int32_t ddf_format_real(char* out, int32_t size, double v) {
+  // Whole numbers below 10^6 (not -0) are what "%g" writes as integers.
+  if (v > -1e6 && v < 1e6 && v == static_cast<double>(static_cast<int32_t>(v)) && !(v == 0 && std::signbit(v)) &&
+      size >= 8) {
+    const int32_t n = static_cast<int32_t>(ddf_format_int(out, static_cast<int32_t>(v)) - out);
+    out[n] = '\0';
+    return n;
+  }
   locale_t old = uselocale(c_locale());
   const int n = std::snprintf(out, static_cast<size_t>(size), "%g", v);
   uselocale(old);
@@ -433,6 +534,20 @@ int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
   return put_text(file, text);
 }
 
+DdfTextCursor ddf_text_cursor;
+
+char* ddf_text_room_grown(FILE* file, size_t n) {
+  if (!file || file != ddf_text_cursor.file) return nullptr;
+  return gather_room(n);
+}
+
+void ddf_text_flush() { flush_gathered(); }
+
+void ddf_direct_text_enable(bool on) {
+  g_ddf.direct = on;
+  if (g_ddf.gathered) set_cursor(gathered_bytes());
+}
+
 int32_t ddf_file_error(FILE* file) {
   if (file == g_ddf.gathered) flush_gathered();
   if (file == g_ddf.out && g_ddf.out_error) return 1;
@@ -446,8 +561,8 @@ int32_t ddf_write(FILE* file, int32_t form) {
   // The sections' texts go to the file in large chunks; every file error
   // check writes what was gathered first.
   g_ddf.gathered = file;
-  g_ddf.pending.clear();
-  g_ddf.pending.reserve(kGatherBytes + 4096);
+  if (g_ddf.pending.size() < kGatherBytes + 4096) g_ddf.pending.resize(kGatherBytes + 4096);
+  set_cursor(0);
   // Section writers that print on their own write in the C locale too.
   locale_t old = uselocale(c_locale());
   int32_t r = 0;
@@ -457,6 +572,7 @@ int32_t ddf_write(FILE* file, int32_t form) {
   uselocale(old);
   flush_gathered();
   g_ddf.gathered = nullptr;
+  set_cursor(0);
   return r != 0 ? r : ddf_file_error(file);
 }
 
@@ -689,4 +805,7 @@ int32_t dsg_delete_contents() {
 
 void ddf_test_write_limit(int64_t limit) { g_ddf.write_limit = limit; }
 
-void ddf_reset() { g_ddf = DesignFile{}; }
+void ddf_reset() {
+  g_ddf = DesignFile{};
+  ddf_text_cursor = DdfTextCursor{};
+}

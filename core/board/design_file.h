@@ -18,6 +18,7 @@
 //      does not carry keeps that default.
 #pragma once
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -66,12 +67,42 @@ int32_t ddf_put_text(FILE* file, const char* text);
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count);
 // v at p as "%d" (or "%ld", "%u") writes it, no terminator; the end.
 char* ddf_format_int(char* p, int64_t v);
+// v at p as ddf_format_int writes it, for writers with room to spare: up
+// to 8 bytes past the end may be overwritten.
+char* ddf_format_int_wide(char* p, int64_t v);
 // v at p as "%x" writes it, with leading zeros to width digits ("%08x"
 // with 8); the end.
 char* ddf_format_hex(char* p, uint32_t v, int32_t width);
 // v as "%g" writes it in the C locale into out (size bytes with the
 // terminator); snprintf's result.
 int32_t ddf_format_real(char* out, int32_t size, double v);
+// The save's direct text path, for the writers of long runs of records:
+// ddf_text_room gives room for n bytes at the end of the text gathered for
+// file, or null when file is not the one ddf_write writes, is in error, or
+// the path is switched off (then the writer goes through ddf_printf or
+// ddf_put_text). The text goes in as it stands, CR LF line ends included;
+// ddf_text_done takes it up to end (at most n bytes on from the room).
+struct DdfTextCursor {
+  FILE* file = nullptr;       // the file the path is open to; null: closed
+  char* at = nullptr;         // end of the gathered text
+  char* end = nullptr;        // end of the room
+  char* flush_at = nullptr;   // text up to here is written out at the next done
+};
+extern DdfTextCursor ddf_text_cursor;
+char* ddf_text_room_grown(FILE* file, size_t n);
+void ddf_text_flush();
+inline char* ddf_text_room(FILE* file, size_t n) {
+  DdfTextCursor& c = ddf_text_cursor;
+  if (file == c.file && file && static_cast<size_t>(c.end - c.at) >= n) return c.at;
+  return ddf_text_room_grown(file, n);
+}
+inline void ddf_text_done(char* end) {
+  ddf_text_cursor.at = end;
+  if (end >= ddf_text_cursor.flush_at) ddf_text_flush();
+}
+// On by default; off, the writers take their printing paths (tests compare
+// both).
+void ddf_direct_text_enable(bool on);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the
