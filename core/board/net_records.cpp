@@ -207,17 +207,6 @@ void write_attr(AttrNode* node) {
   }
 }
 
-// v in the base (10 or 16, lower-case digits) appended to text.
-void append_number(std::string* text, uint32_t v, uint32_t base) {
-  char digits[12];
-  int n = sizeof digits;
-  do {
-    digits[--n] = "0123456789abcdef"[v % base];
-    v /= base;
-  } while (v);
-  text->append(digits + n, sizeof digits - static_cast<size_t>(n));
-}
-
 // The record pad_of_pin finds for the pin, without a handle.
 const PadRec* pin_rec(const CompRec* c, int32_t pin) {
   int32_t dx, dy;
@@ -264,10 +253,13 @@ int write_component(CompRec* c) {
       net = h->rec->net, layers = h->rec->layers;
       pad_handle_free(h);
     }
-    text += i % 4 == 0 ? '\n' : ' ';
-    append_number(&text, net, 10);
-    text += ' ';
-    append_number(&text, layers, 16);
+    char pin[48];
+    char* q = pin;
+    *q++ = i % 4 == 0 ? '\n' : ' ';
+    q = ddf_format_int_wide(q, net);
+    *q++ = ' ';
+    q = ddf_format_hex(q, layers, 0);
+    text.append(pin, static_cast<size_t>(q - pin));
   }
   text += '\n';
   att_list_walk(&c->attributes, write_attr);
@@ -275,11 +267,17 @@ int write_component(CompRec* c) {
   if (char* const room = direct ? ddf_text_room(f, 2 * text.size()) : nullptr) {
     // Into the save's buffer with CR LF line ends, as ddf_put_text writes it.
     char* q = room;
-    for (const char* p = text.c_str(); *p; ++p) {
-      if (*p == '\n') *q++ = '\r';
-      *q++ = *p;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      std::memcpy(q, p, static_cast<size_t>(nl - p));
+      q += nl - p;
+      *q++ = '\r';
+      *q++ = '\n';
+      p = nl + 1;
     }
-    ddf_text_done(q);
+    std::memcpy(q, p, static_cast<size_t>(end - p));
+    ddf_text_done(q + (end - p));
   } else {
     ddf_put_text(f, text.c_str());
   }
