@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -384,18 +383,11 @@ int32_t ddf_put_text(FILE* file, const char* text) {
   return put_text(file, text);
 }
 
-namespace {
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-}  // namespace
-
 char* ddf_format_int(char* p, int64_t value) {
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   if (value < 0) *p++ = '-';
   // Two digits a step, from the right.
-  const char* const kPairs = kDigitPairs;
+  const char* const kPairs = ddf_digit_pairs;
   if (v > UINT32_MAX) {
     char digits[20];
     int n = 20;
@@ -435,65 +427,6 @@ char* ddf_format_int(char* p, int64_t value) {
     *--q = static_cast<char>('0' + w);
   }
   return end;
-}
-
-namespace {
-// The eight decimal digits of v < 10^8, leading zeros included, as the
-// bytes of a little-endian word: the first digit in the lowest byte.
-inline uint64_t eight_digits(uint32_t v) {
-  const uint32_t hi = v / 10000, lo = v % 10000;
-  uint64_t x = hi | static_cast<uint64_t>(lo) << 32;           // two lanes below 10^4
-  const uint64_t h100 = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane / 100
-  x = h100 | (x - h100 * 100) << 16;                           // four lanes below 100
-  const uint64_t h10 = ((x * 103) >> 10) & 0x000F000F000F000FULL;    // each lane / 10
-  x = h10 | (x - h10 * 10) << 8;
-  return x | 0x3030303030303030ULL;
-}
-
-constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
-                                 100000, 1000000, 10000000, 100000000, 1000000000};
-}  // namespace
-
-char* ddf_format_int_wide(char* p, int64_t value) {
-  if constexpr (std::endian::native != std::endian::little) return ddf_format_int(p, value);
-  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  if (v > UINT32_MAX) return ddf_format_int(p, value);
-  *p = '-';
-  p += value < 0;
-  uint32_t w = static_cast<uint32_t>(v);
-  if (w < 10) {
-    *p = static_cast<char>('0' + w);
-    return p + 1;
-  }
-  if (w < 10000) {  // codes, flags, most net numbers: pairs of digits
-    const uint32_t hi = w / 100, lo = w % 100;
-    if (hi == 0) {
-      std::memcpy(p, kDigitPairs + 2 * lo, 2);
-      return p + 2;
-    }
-    if (hi < 10) {
-      *p = static_cast<char>('0' + hi);
-      std::memcpy(p + 1, kDigitPairs + 2 * lo, 2);
-      return p + 3;
-    }
-    std::memcpy(p, kDigitPairs + 2 * hi, 2);
-    std::memcpy(p + 2, kDigitPairs + 2 * lo, 2);
-    return p + 4;
-  }
-  const int t = ((32 - std::countl_zero(w)) * 1233) >> 12;
-  const int len = t + (w >= kPow10[t]);
-  if (len > 8) {
-    const uint32_t top = w / 100000000;
-    w %= 100000000;
-    if (top >= 10) *p++ = static_cast<char>('0' + top / 10);
-    *p++ = static_cast<char>('0' + top % 10);
-    const uint64_t x = eight_digits(w);
-    std::memcpy(p, &x, 8);
-    return p + 8;
-  }
-  const uint64_t x = eight_digits(w) >> (8 * (8 - len));  // the leading zeros dropped
-  std::memcpy(p, &x, 8);
-  return p + len;
 }
 
 char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
