@@ -65,11 +65,9 @@ void straight_fields(const TrcHandle* h, int32_t* key, int32_t* start, int32_t* 
   }
 }
 
-void write_straight(const TrcHandle* h) {
-  bool same_group = is_straight(g_cw.prev_kind) && g_cw.prev_kind == h->kind && g_cw.prev_layer == h->layer &&
-                    g_cw.prev_key == h->key;
-  int32_t key, start, end;
-  straight_fields(h, &key, &start, &end);
+// The element as ddf_printf and ddf_put_text write it: the old path, kept
+// for the tests that compare it with the direct one.
+void write_straight_printed(const TrcHandle* h, bool same_group, int32_t key, int32_t start, int32_t end) {
   char text[160];
   char* p = text;
   if (same_group) {
@@ -86,12 +84,62 @@ void write_straight(const TrcHandle* h) {
   }
   *p = '\0';
   ddf_put_text(g_cw.file, text);
+}
+
+void write_straight(const TrcHandle* h) {
+  bool same_group = is_straight(g_cw.prev_kind) && g_cw.prev_kind == h->kind && g_cw.prev_layer == h->layer &&
+                    g_cw.prev_key == h->key;
+  int32_t key, start, end;
+  straight_fields(h, &key, &start, &end);
+  char* const room = ddf_text_room(g_cw.file, 160);
+  if (!room) {
+    write_straight_printed(h, same_group, key, start, end);
+  } else {
+    // The same text straight into the save's buffer, CR LF line ends.
+    char* p = room;
+    if (!same_group) {
+      if (g_cw.group_open || (g_cw.prev_kind != 0 && g_cw.prev_kind != TRC_VECTOR)) {
+        std::memcpy(p, ";\r\n", 3);
+        p += 3;
+      }
+      std::memcpy(p, "*LT ", 4);
+      p = ddf_format_int_wide(p + 4, h->layer);
+      *p++ = ' ';
+      p = ddf_format_int_wide(p, key);
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    p = ddf_format_int_wide(p, start);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, end);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, h->rec->net);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, h->rec->code);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, var_flag(h->rec));
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, h->kind);
+    ddf_text_done(p);
+  }
   g_cw.group_open = true;
   g_cw.straight_on_layer = true;
 }
 
 void write_points(const PntNode* p) {
-  for (int32_t i = 1; p; p = p->next, ++i) ddf_printf(g_cw.file, "%s%d %d", i % 6 == 0 ? "\n" : " ", L(p->x), L(p->y));
+  for (int32_t i = 1; p; p = p->next, ++i) {
+    if (char* const room = ddf_text_room(g_cw.file, 32)) {
+      // As the printf below writes it.
+      char* q = room;
+      if (i % 6 == 0) *q++ = '\r', *q++ = '\n';
+      else *q++ = ' ';
+      q = ddf_format_int_wide(q, L(p->x));
+      *q++ = ' ';
+      ddf_text_done(ddf_format_int_wide(q, L(p->y)));
+    } else {
+      ddf_printf(g_cw.file, "%s%d %d", i % 6 == 0 ? "\n" : " ", L(p->x), L(p->y));
+    }
+  }
 }
 
 void write_listed(const TrcHandle* h) {
@@ -133,31 +181,45 @@ int write_via(PadHandle* h) {
   const PadRec* r = h->rec;
   if (r->comp) return 0;
   FILE* f = g_cw.file;
+  char text[192];
+  char* const room = ddf_text_room(f, sizeof text);
+  char* p = room ? room : text;
+  auto wide = room ? ddf_format_int_wide : ddf_format_int;
   if (!g_cw.have_via || h->x != g_cw.via_x) {
-    if (g_cw.have_via) ddf_printf(f, ";\n");
-    ddf_printf(f, "*V %d", L(h->x));
+    if (room) {
+      // As the printing below writes it.
+      if (g_cw.have_via) std::memcpy(p, ";\r\n", 3), p += 3;
+      std::memcpy(p, "*V ", 3);
+      p = wide(p + 3, L(h->x));
+    } else {
+      if (g_cw.have_via) ddf_printf(f, ";\n");
+      ddf_printf(f, "*V %d", L(h->x));
+    }
     g_cw.have_via = true;
     g_cw.via_x = h->x;
   }
   // As "\n%d %u %d %08x %d %d %d %d" writes it.
-  char text[128];
-  char* p = text;
+  if (room) *p++ = '\r';
   *p++ = '\n';
-  p = ddf_format_int(p, L(h->y));
+  p = wide(p, L(h->y));
   *p++ = ' ';
-  p = ddf_format_int(p, r->net);
+  p = wide(p, r->net);
   *p++ = ' ';
-  p = ddf_format_int(p, r->code);
+  p = wide(p, r->code);
   *p++ = ' ';
   p = ddf_format_hex(p, r->layers, 8);
   const int64_t rest[4] = {r->rotation, r->shift & PAD_SHIFT_MASK, r->span & PAD_SPAN_MASK,
                            r->span & PAD_SPAN_OWN_CODE ? 1 : 0};
   for (int64_t v : rest) {
     *p++ = ' ';
-    p = ddf_format_int(p, v);
+    p = wide(p, v);
   }
-  *p = '\0';
-  ddf_put_text(f, text);
+  if (room) {
+    ddf_text_done(p);
+  } else {
+    *p = '\0';
+    ddf_put_text(f, text);
+  }
   return 0;
 }
 

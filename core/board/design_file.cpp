@@ -3,12 +3,15 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/board/board_texts.h"
 #include "core/board/component_pads.h"
@@ -55,7 +58,8 @@ struct DesignFile {
   int64_t out_bytes = 0;                // bytes written to out
   int64_t write_limit = -1;             // tests: writes beyond this many bytes fail
   FILE* gathered = nullptr;             // the file ddf_write writes: its text gathered in pending
-  std::string pending;                  // text for gathered not yet written
+  std::vector<char> pending;            // text for gathered not yet written: up to ddf_text_cursor.at
+  bool direct = true;                   // writers may put their text into pending themselves
 } g_ddf;
 
 void copy_path(char* dst, const char* src) {
@@ -256,36 +260,62 @@ namespace {
 // chunks; the tests' write limit applies chunk by chunk.
 constexpr size_t kGatherBytes = 1 << 16;  // written once this much is gathered
 
+size_t gathered_bytes() { return static_cast<size_t>(ddf_text_cursor.at - g_ddf.pending.data()); }
+
+// The cursor over pending after it moved or was cleared; the direct path
+// open to the file ddf_write writes while it is not in error.
+void set_cursor(size_t used) {
+  DdfTextCursor& c = ddf_text_cursor;
+  c.file = g_ddf.direct && !(g_ddf.gathered == g_ddf.out && g_ddf.out_error) ? g_ddf.gathered : nullptr;
+  c.at = g_ddf.pending.data() + used;
+  c.end = g_ddf.pending.data() + g_ddf.pending.size();
+  c.flush_at = g_ddf.pending.data() + kGatherBytes;
+}
+
 // Writes the gathered text as one chunk, as put_text writes its chunks.
 void flush_gathered() {
-  std::string& text = g_ddf.pending;
-  if (text.empty() || !g_ddf.gathered) return;
-  const size_t o = text.size();
+  const size_t o = gathered_bytes();
+  if (o == 0 || !g_ddf.gathered) return;
   bool ok = true;
   if (g_ddf.write_limit >= 0 && g_ddf.gathered == g_ddf.out && g_ddf.out_bytes + static_cast<int64_t>(o) > g_ddf.write_limit)
     ok = false;
-  else if (std::fwrite(text.data(), 1, o, g_ddf.gathered) != o)
+  else if (std::fwrite(g_ddf.pending.data(), 1, o, g_ddf.gathered) != o)
     ok = false;
   g_ddf.out_bytes += static_cast<int64_t>(o);
-  text.clear();
   if (!ok && g_ddf.gathered == g_ddf.out) g_ddf.out_error = 1;
+  set_cursor(0);
+}
+
+// Room for n more bytes of gathered text.
+char* gather_room(size_t n) {
+  std::vector<char>& b = g_ddf.pending;
+  const size_t used = gathered_bytes();
+  if (b.size() - used < n) {
+    b.resize(std::max(2 * b.size(), used + n));
+    set_cursor(used);
+  }
+  return ddf_text_cursor.at;
+}
+
+void gather_append(const char* p, size_t n) {
+  std::memcpy(gather_room(n), p, n);
+  ddf_text_cursor.at += n;
 }
 
 // put_text for the file ddf_write writes: the text with CR LF line ends
 // gathered, written in large chunks.
 int32_t gather_text(const char* text) {
-  std::string& out = g_ddf.pending;
   for (const char* p = text; *p;) {
     const char* nl = std::strchr(p, '\n');
     if (!nl) {
-      out.append(p);
+      gather_append(p, std::strlen(p));
       break;
     }
-    out.append(p, static_cast<size_t>(nl - p));
-    out.append("\r\n", 2);
+    gather_append(p, static_cast<size_t>(nl - p));
+    gather_append("\r\n", 2);
     p = nl + 1;
   }
-  if (out.size() >= kGatherBytes) flush_gathered();
+  if (gathered_bytes() >= kGatherBytes) flush_gathered();
   return g_ddf.out_error && g_ddf.gathered == g_ddf.out ? -1 : 0;
 }
 
@@ -357,10 +387,7 @@ char* ddf_format_int(char* p, int64_t value) {
   uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   if (value < 0) *p++ = '-';
   // Two digits a step, from the right.
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  const char* const kPairs = ddf_digit_pairs;
   if (v > UINT32_MAX) {
     char digits[20];
     int n = 20;
@@ -415,6 +442,13 @@ char* ddf_format_hex(char* p, uint32_t v, int32_t width) {
 }
 
 int32_t ddf_format_real(char* out, int32_t size, double v) {
+  // Whole numbers below 10^6 (not -0) are what "%g" writes as integers.
+  if (v > -1e6 && v < 1e6 && v == static_cast<double>(static_cast<int32_t>(v)) && !(v == 0 && std::signbit(v)) &&
+      size >= 8) {
+    const int32_t n = static_cast<int32_t>(ddf_format_int(out, static_cast<int32_t>(v)) - out);
+    out[n] = '\0';
+    return n;
+  }
   locale_t old = uselocale(c_locale());
   const int n = std::snprintf(out, static_cast<size_t>(size), "%g", v);
   uselocale(old);
@@ -433,6 +467,20 @@ int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count) {
   return put_text(file, text);
 }
 
+DdfTextCursor ddf_text_cursor;
+
+char* ddf_text_room_grown(FILE* file, size_t n) {
+  if (!file || file != ddf_text_cursor.file) return nullptr;
+  return gather_room(n);
+}
+
+void ddf_text_flush() { flush_gathered(); }
+
+void ddf_direct_text_enable(bool on) {
+  g_ddf.direct = on;
+  if (g_ddf.gathered) set_cursor(gathered_bytes());
+}
+
 int32_t ddf_file_error(FILE* file) {
   if (file == g_ddf.gathered) flush_gathered();
   if (file == g_ddf.out && g_ddf.out_error) return 1;
@@ -446,8 +494,8 @@ int32_t ddf_write(FILE* file, int32_t form) {
   // The sections' texts go to the file in large chunks; every file error
   // check writes what was gathered first.
   g_ddf.gathered = file;
-  g_ddf.pending.clear();
-  g_ddf.pending.reserve(kGatherBytes + 4096);
+  if (g_ddf.pending.size() < kGatherBytes + 4096) g_ddf.pending.resize(kGatherBytes + 4096);
+  set_cursor(0);
   // Section writers that print on their own write in the C locale too.
   locale_t old = uselocale(c_locale());
   int32_t r = 0;
@@ -457,6 +505,7 @@ int32_t ddf_write(FILE* file, int32_t form) {
   uselocale(old);
   flush_gathered();
   g_ddf.gathered = nullptr;
+  set_cursor(0);
   return r != 0 ? r : ddf_file_error(file);
 }
 
@@ -689,4 +738,7 @@ int32_t dsg_delete_contents() {
 
 void ddf_test_write_limit(int64_t limit) { g_ddf.write_limit = limit; }
 
-void ddf_reset() { g_ddf = DesignFile{}; }
+void ddf_reset() {
+  g_ddf = DesignFile{};
+  ddf_text_cursor = DdfTextCursor{};
+}

@@ -17,9 +17,12 @@
 //  (3) every load starts from a new design's values; a value an old file
 //      does not carry keeps that default.
 #pragma once
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/board/ddf_fields.h"
 
@@ -66,12 +69,100 @@ int32_t ddf_put_text(FILE* file, const char* text);
 int32_t ddf_put_numbers(FILE* file, const int64_t* values, int32_t count);
 // v at p as "%d" (or "%ld", "%u") writes it, no terminator; the end.
 char* ddf_format_int(char* p, int64_t v);
+// v at p as ddf_format_int writes it, for writers with room to spare: up
+// to 8 bytes past the end may be overwritten. Inline: the writers of long
+// runs of records call it for every number.
+inline constexpr char ddf_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// The eight decimal digits of v < 10^8, leading zeros included, as the
+// bytes of a little-endian word: the first digit in the lowest byte.
+inline uint64_t ddf_eight_digits(uint32_t v) {
+  const uint32_t hi = v / 10000, lo = v % 10000;
+  uint64_t x = hi | static_cast<uint64_t>(lo) << 32;                  // two lanes below 10^4
+  const uint64_t h100 = ((x * 10486) >> 20) & 0x0000007F0000007FULL;  // each lane / 100
+  x = h100 | (x - h100 * 100) << 16;                                  // four lanes below 100
+  const uint64_t h10 = ((x * 103) >> 10) & 0x000F000F000F000FULL;     // each lane / 10
+  x = h10 | (x - h10 * 10) << 8;
+  return x | 0x3030303030303030ULL;
+}
+inline char* ddf_format_int_wide(char* p, int64_t value) {
+  if constexpr (std::endian::native != std::endian::little) return ddf_format_int(p, value);
+  const uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (v > UINT32_MAX) return ddf_format_int(p, value);
+  *p = '-';
+  p += value < 0;
+  uint32_t w = static_cast<uint32_t>(v);
+  if (w < 10) {
+    *p = static_cast<char>('0' + w);
+    return p + 1;
+  }
+  if (w < 10000) {  // codes, flags, most net numbers: pairs of digits
+    const uint32_t hi = w / 100, lo = w % 100;
+    if (hi == 0) {
+      std::memcpy(p, ddf_digit_pairs + 2 * lo, 2);
+      return p + 2;
+    }
+    if (hi < 10) {
+      *p = static_cast<char>('0' + hi);
+      std::memcpy(p + 1, ddf_digit_pairs + 2 * lo, 2);
+      return p + 3;
+    }
+    std::memcpy(p, ddf_digit_pairs + 2 * hi, 2);
+    std::memcpy(p + 2, ddf_digit_pairs + 2 * lo, 2);
+    return p + 4;
+  }
+  constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
+                                   100000, 1000000, 10000000, 100000000, 1000000000};
+  const int t = ((32 - std::countl_zero(w)) * 1233) >> 12;
+  const int len = t + (w >= kPow10[t]);
+  if (len > 8) {
+    const uint32_t top = w / 100000000;
+    w %= 100000000;
+    if (top >= 10) *p++ = static_cast<char>('0' + top / 10);
+    *p++ = static_cast<char>('0' + top % 10);
+    const uint64_t x = ddf_eight_digits(w);
+    std::memcpy(p, &x, 8);
+    return p + 8;
+  }
+  const uint64_t x = ddf_eight_digits(w) >> (8 * (8 - len));  // the leading zeros dropped
+  std::memcpy(p, &x, 8);
+  return p + len;
+}
 // v at p as "%x" writes it, with leading zeros to width digits ("%08x"
 // with 8); the end.
 char* ddf_format_hex(char* p, uint32_t v, int32_t width);
 // v as "%g" writes it in the C locale into out (size bytes with the
 // terminator); snprintf's result.
 int32_t ddf_format_real(char* out, int32_t size, double v);
+// The save's direct text path, for the writers of long runs of records:
+// ddf_text_room gives room for n bytes at the end of the text gathered for
+// file, or null when file is not the one ddf_write writes, is in error, or
+// the path is switched off (then the writer goes through ddf_printf or
+// ddf_put_text). The text goes in as it stands, CR LF line ends included;
+// ddf_text_done takes it up to end (at most n bytes on from the room).
+struct DdfTextCursor {
+  FILE* file = nullptr;       // the file the path is open to; null: closed
+  char* at = nullptr;         // end of the gathered text
+  char* end = nullptr;        // end of the room
+  char* flush_at = nullptr;   // text up to here is written out at the next done
+};
+extern DdfTextCursor ddf_text_cursor;
+char* ddf_text_room_grown(FILE* file, size_t n);
+void ddf_text_flush();
+inline char* ddf_text_room(FILE* file, size_t n) {
+  DdfTextCursor& c = ddf_text_cursor;
+  if (file == c.file && file && static_cast<size_t>(c.end - c.at) >= n) return c.at;
+  return ddf_text_room_grown(file, n);
+}
+inline void ddf_text_done(char* end) {
+  ddf_text_cursor.at = end;
+  if (end >= ddf_text_cursor.flush_at) ddf_text_flush();
+}
+// On by default; off, the writers take their printing paths (tests compare
+// both).
+void ddf_direct_text_enable(bool on);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the

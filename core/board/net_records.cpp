@@ -64,22 +64,47 @@ std::string one_field(const char* name, const char* fallback) {
 
 // The numbers appended to text, each after sep, as "%d" writes them.
 void add_numbers(std::string* text, std::initializer_list<int64_t> values, char sep = ' ') {
-  char digits[24];
+  char digits[32];
   for (int64_t v : values) {
     text->push_back(sep);
-    text->append(digits, static_cast<size_t>(ddf_format_int(digits, v) - digits));
+    text->append(digits, static_cast<size_t>(ddf_format_int_wide(digits, v) - digits));
   }
 }
 
 // As "*N \"%s %u %d %d %d %d %ld %ld %d;\n" writes it.
 int write_one(NetRec* net, uint16_t, void* p) {
   const NetWriteCtx* c = static_cast<const NetWriteCtx*>(p);
+  const int64_t numbers[8] = {static_cast<uint32_t>(net->net_class & NET_CLASS_CODE), to_form(c->form, net->min_x),
+                              to_form(c->form, net->max_x), to_form(c->form, net->min_y), to_form(c->form, net->max_y),
+                              sum_to_form(c->form, net->sum_x), sum_to_form(c->form, net->sum_y),
+                              static_cast<int32_t>(net->pin_count)};
+  const size_t len = std::strlen(net->name);
+  if (char* const room = ddf_text_room(c->file, len + 8 * 30 + 8)) {
+    // The same text straight into the save's buffer, the name as one_field
+    // gives it.
+    char* q = room;
+    std::memcpy(q, "*N \"", 4);
+    q += 4;
+    for (size_t i = 0; i < len; ++i) {
+      const char ch = net->name[i];
+      q[i] = ch == ' ' || ch == '\t' ? '_' : ch;
+    }
+    q += len;
+    for (int64_t v : numbers) {
+      *q++ = ' ';
+      q = ddf_format_int_wide(q, v);
+    }
+    std::memcpy(q, ";\r\n", 3);
+    ddf_text_done(q + 3);
+    return 0;
+  }
   std::string text = "*N \"";
   text += one_field(net->name, "");
-  add_numbers(&text, {static_cast<uint32_t>(net->net_class & NET_CLASS_CODE), to_form(c->form, net->min_x),
-                      to_form(c->form, net->max_x), to_form(c->form, net->min_y), to_form(c->form, net->max_y),
-                      sum_to_form(c->form, net->sum_x), sum_to_form(c->form, net->sum_y),
-                      static_cast<int32_t>(net->pin_count)});
+  char digits[24];
+  for (int64_t v : numbers) {
+    text.push_back(' ');
+    text.append(digits, static_cast<size_t>(ddf_format_int(digits, v) - digits));
+  }
   text += ";\n";
   ddf_put_text(c->file, text.c_str());
   return 0;
@@ -156,8 +181,8 @@ int32_t target_to_form(int32_t v) { return v == CMP_UNSET ? v : ddf_len(g_cmpw.f
 // As "%d,%d,%d,%d,%d,%d%s" writes it.
 void write_text_place(std::string* text, const CompText& t, const char* end) {
   int32_t f = g_cmpw.form;
-  char digits[24];
-  text->append(digits, static_cast<size_t>(ddf_format_int(digits, ddf_len(f, t.dx)) - digits));
+  char digits[32];
+  text->append(digits, static_cast<size_t>(ddf_format_int_wide(digits, ddf_len(f, t.dx)) - digits));
   add_numbers(text, {ddf_len(f, t.dy), t.rotation, ddf_len(f, t.width), ddf_len(f, t.height), t.thickness}, ',');
   *text += end;
 }
@@ -182,15 +207,12 @@ void write_attr(AttrNode* node) {
   }
 }
 
-// v in the base (10 or 16, lower-case digits) appended to text.
-void append_number(std::string* text, uint32_t v, uint32_t base) {
-  char digits[12];
-  int n = sizeof digits;
-  do {
-    digits[--n] = "0123456789abcdef"[v % base];
-    v /= base;
-  } while (v);
-  text->append(digits + n, sizeof digits - static_cast<size_t>(n));
+// The record pad_of_pin finds for the pin, without a handle.
+const PadRec* pin_rec(const CompRec* c, int32_t pin) {
+  int32_t dx, dy;
+  if (!shp_pad_pos(c->shape, pin, c->rotation, &dx, &dy)) return nullptr;
+  const PadRec* r = pad_rec_at(c->x + dx, c->y + dy);
+  return r && r->comp == c && r->pin == pin ? r : nullptr;
 }
 
 // The record as one text: "*C %s /%s %s\n", "%d,%d,%d,", the two text
@@ -206,13 +228,13 @@ int write_component(CompRec* c) {
   text += ' ';
   text += one_field(c->shape ? c->shape->name : "", "?");
   text += '\n';
-  char digits[24];
-  text.append(digits, static_cast<size_t>(ddf_format_int(digits, ddf_len(form, c->x)) - digits));
+  char digits[32];
+  text.append(digits, static_cast<size_t>(ddf_format_int_wide(digits, ddf_len(form, c->x)) - digits));
   add_numbers(&text, {ddf_len(form, c->y), c->rotation}, ',');
   text += ',';
   write_text_place(&text, c->ref_text, ",");
   write_text_place(&text, c->value_text, "\n");
-  text.append(digits, static_cast<size_t>(ddf_format_int(digits, target_to_form(c->target_x)) - digits));
+  text.append(digits, static_cast<size_t>(ddf_format_int_wide(digits, target_to_form(c->target_x)) - digits));
   add_numbers(&text, {target_to_form(c->target_y), static_cast<uint32_t>(c->aux_word1),
                       static_cast<uint32_t>(c->aux_word2), c->aux_long}, ',');
   char real[64];
@@ -221,20 +243,44 @@ int write_component(CompRec* c) {
   text.append(real, static_cast<size_t>(n < 0 ? 0 : n < static_cast<int32_t>(sizeof real) ? n : sizeof real - 1));
   add_numbers(&text, {static_cast<int32_t>(c->flags)}, ',');
   int32_t pins = c->shape ? c->shape->pad_count : 0;
+  const bool direct = ddf_text_room(f, 1) != nullptr;
   // The pins' nets and layers, four to a line, as "%u %x" writes them.
   for (int32_t i = 0; i < pins; ++i) {
-    PadHandle* h = pad_of_pin(c, i);
-    uint32_t net = h ? h->rec->net : NET_NONE, layers = h ? h->rec->layers : 0;
-    if (h) pad_handle_free(h);
-    text += i % 4 == 0 ? '\n' : ' ';
-    append_number(&text, net, 10);
-    text += ' ';
-    append_number(&text, layers, 16);
+    uint32_t net = NET_NONE, layers = 0;
+    if (direct) {
+      if (const PadRec* r = pin_rec(c, i)) net = r->net, layers = r->layers;
+    } else if (PadHandle* h = pad_of_pin(c, i)) {
+      net = h->rec->net, layers = h->rec->layers;
+      pad_handle_free(h);
+    }
+    char pin[48];
+    char* q = pin;
+    *q++ = i % 4 == 0 ? '\n' : ' ';
+    q = ddf_format_int_wide(q, net);
+    *q++ = ' ';
+    q = ddf_format_hex(q, layers, 0);
+    text.append(pin, static_cast<size_t>(q - pin));
   }
   text += '\n';
   att_list_walk(&c->attributes, write_attr);
   text += ";\n";
-  ddf_put_text(f, text.c_str());
+  if (char* const room = direct ? ddf_text_room(f, 2 * text.size()) : nullptr) {
+    // Into the save's buffer with CR LF line ends, as ddf_put_text writes it.
+    char* q = room;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      std::memcpy(q, p, static_cast<size_t>(nl - p));
+      q += nl - p;
+      *q++ = '\r';
+      *q++ = '\n';
+      p = nl + 1;
+    }
+    std::memcpy(q, p, static_cast<size_t>(end - p));
+    ddf_text_done(q + (end - p));
+  } else {
+    ddf_put_text(f, text.c_str());
+  }
   return 0;
 }
 

@@ -58,6 +58,45 @@ TEST(DdfUnits, NumbersFormatAsPrintf) {
   EXPECT_STREQ(real, "0.125");
 }
 
+// The direct writers' conversion gives what printf gives around every power
+// of ten, at the limits and on random values, and writes no further than
+// eight bytes past its end.
+TEST(DdfUnits, WideNumbersFormatAsPrintf) {
+  std::vector<int64_t> values = {0, INT32_MAX, INT32_MIN, UINT32_MAX, int64_t{UINT32_MAX} + 1, INT64_MAX, INT64_MIN};
+  for (int64_t p = 1; p <= 100000000000LL; p *= 10)
+    for (int64_t v : {p - 1, p, p + 1, 2 * p, 4 * p + 7, 9 * p + 1})
+      for (int64_t s : {1, -1}) values.push_back(s * v);
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<int64_t>(rng()) >> (rng() % 64));
+  for (int64_t v : values) {
+    char ours[48], theirs[32];
+    std::memset(ours, '#', sizeof ours);
+    char* end = ddf_format_int_wide(ours, v);
+    std::snprintf(theirs, sizeof theirs, "%lld", static_cast<long long>(v));
+    ASSERT_EQ(std::string(ours, static_cast<size_t>(end - ours)), theirs) << v;
+    for (char* q = end + 8; q < ours + sizeof ours; ++q) ASSERT_EQ(*q, '#') << v;
+  }
+}
+
+// Reals, whole ones (written as integers) among them, as "%g" writes them.
+TEST(DdfUnits, RealsFormatAsPrintf) {
+  std::vector<double> values = {0.0, -0.0, 1, -1, 9, 10, 99999, 999999, -999999, 1e6, -1e6, 1e6 + 1, 123456,
+                                0.5, -0.125, 1e-5, 1e300, -1e300, 2147483648.0, -2147483649.0, 1.0 / 0.0,
+                                -1.0 / 0.0, 0.0 / 0.0, 4.9e-324};
+  std::mt19937_64 rng(17);
+  for (int i = 0; i < 3000; ++i) {
+    const double whole = static_cast<double>(static_cast<int64_t>(rng() % 4000000) - 2000000);
+    values.push_back(i % 2 ? whole : whole / 64);
+  }
+  for (double v : values) {
+    char ours[64], theirs[64];
+    const int32_t n = ddf_format_real(ours, sizeof ours, v);
+    const int m = std::snprintf(theirs, sizeof theirs, "%g", v);
+    EXPECT_EQ(n, m) << v;
+    EXPECT_STREQ(ours, theirs) << v;
+  }
+}
+
 class DdfField : public ::testing::Test {
  protected:
   ScanStream* open(const std::string& text) {

@@ -1,0 +1,150 @@
+// The save's direct text path writes what the writers' printing paths
+// write, byte for byte, in both number forms.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_design.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
+         long long e = 0) {
+  char line[200];
+  std::snprintf(line, sizeof line, fmt, a, b, c, d, e);
+  s += line;
+}
+
+// Every record kind the writers write: nets (one without a name), components
+// (pins with and without nets, attributes, an unset and a set force target),
+// straight groups of all four directions (negative keys and starts, the
+// largest net and code, both flags), vectors, arcs, areas with and without
+// fills, a long outline, an empty fill list, via columns (every layer bit,
+// negative rotation, every shift and span bit), texts; coordinates far out.
+std::string generated() {
+  std::string s;
+  bench_design_head(s, 1000000000);
+  s += "*N \" 0 0 0 0 0 0 0 0;\n";
+  for (int n = 1; n < 12; ++n) add(s, "*N \"NET%lld %lld 0 0 0 0 0 0 0;\n", n, n % 3);
+  const long long far = 990000000;
+  const long long at[][2] = {{-far + 6000000, -far + 6000000}, {far - 6000000, far - 6000000}, {0, 0}, {-12345678, 7654321}};
+  for (int c = 0; c < 4; ++c) {
+    add(s, "*C U%lld /V%lld ROW10\n%lld,", c + 1, c * 1000, at[c][0]);
+    add(s, "%lld,%lld,", at[c][1], c * 5760 - 5760);
+    s += "0,2000000,0,800000,1000000,100,-7,-2000000,-45,800000,1000000,100\n";
+    if (c % 2) s += "-2000000001,-2000000001,0,0,0,-1,0";
+    else add(s, "%lld,%lld,4294967295,0,-2147483648,0.125,64", at[c][0] + 1000, -at[c][1]);
+    for (int p = 0; p < 10; ++p) add(s, p % 4 == 0 ? "\n%lld %lld" : " %lld %lld", p % 3 ? p % 12 : 65535, p ? 3 : 0);
+    s += c == 3 ? "\n;\n" : "\nPART=ROW10\nMFR=X\n;\n";
+  }
+  const int kinds[4] = {1, 2, 4, 8};
+  for (int layer = 1; layer <= 2; ++layer) {
+    for (int k = 0; k < 4; ++k)
+      for (long long key : {-far, -1LL, 0LL, 7LL, far}) {
+        add(s, "*LT %lld %lld\n", layer, key);
+        for (int i = 0; i < 5; ++i) {
+          const long long start = (i - 2) * 300000000LL - 1;
+          add(s, "%lld %lld %lld %lld ", start, start + (i ? 299999999 : 1), i == 4 ? 65535 : i, i == 3 ? 63 : i);
+          add(s, i + 1 < 5 ? "%lld %lld\n" : "%lld %lld;\n", i % 2 ? 128 : 0, kinds[k]);
+        }
+      }
+    add(s, "*LV %lld -900000000 900000000 -899999999 -900000000 65535 63 128\n", layer);
+    add(s, "*LV %lld 0 0 1 1 0 0 0\n", layer);
+    add(s, "*LA %lld 0 -800000000 90000000 -5120 11520 2 1 0\n", layer);
+    add(s, "*LA %lld -1 1 1 23039 1 65535 63 128\n", layer);
+    add(s, "*LP %lld 0 1 508000 0 254000 1 0\n", layer);
+    s += " -22860000 -16510000 22860000 -16510000 22860000 16510000 2540000 16510000 2540000 15240000\n";
+    s += "-2540000 15240000 -2540000 16510000 -22860000 16510000:\n";
+    s += " -20320000 -13970000 -2540000 -13970000 -2540000 -1270000 -20320000 -1270000:\n";
+    s += " 2540000 -13970000 20320000 -13970000 20320000 -1270000 12700000 -1270000 12700000 -5080000\n";
+    s += "2540000 -5080000 2540000 -1270000;\n";
+    add(s, "*LP %lld 2 0 0 0 203200 1 128\n", layer);
+    for (int i = 0; i < 40; ++i) add(s, i % 6 == 5 ? "\n%lld %lld" : " %lld %lld", -far + i * 40000000LL, (i % 2) * far);
+    s += ";\n";
+  }
+  s += ";\n";
+  for (int col = 0; col < 4; ++col) {
+    add(s, col ? ";\n*V %lld" : "*V %lld", (col - 2) * 300000000LL + 1);
+    for (int i = 0; i < 6; ++i)
+      add(s, "\n%lld %lld 240 ffffffff -5760 3 31 1", (i - 3) * 300000000LL - 7, i % 2 ? 65535 : i);
+    add(s, "\n%lld 1 255 00000001 0 0 0 0", 900000000);
+  }
+  s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n*X -7 7 1 1 100 5760 2 A\n";
+  return s;
+}
+
+class DesignSavePaths : public DesignFileTest {
+ protected:
+  // The design saved in both forms, through the direct path or not.
+  std::vector<std::string> saves(bool direct, const std::string& tag) {
+    ddf_direct_text_enable(direct);
+    std::vector<std::string> out;
+    out.push_back(save(tag + "-new.ddf"));
+    const std::string old = home.file(tag + "-old.ddf");
+    EXPECT_EQ(ddf_write_old(old.c_str()), 1);
+    out.push_back(home.read(tag + "-old.ddf"));
+    ddf_direct_text_enable(true);
+    return out;
+  }
+  void expect_same_saves(const std::string& what) {
+    const std::vector<std::string> printed = saves(false, "printed");
+    const std::vector<std::string> direct = saves(true, "direct");
+    ASSERT_EQ(printed.size(), direct.size());
+    for (size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_FALSE(printed[i].empty()) << what << " form " << i;
+      EXPECT_TRUE(printed[i] == direct[i]) << what << " form " << i << ": " << printed[i].size() << " against "
+                                            << direct[i].size() << " bytes";
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(DesignSavePaths, GeneratedDesignsSaveAlikeBothWays) {
+  ASSERT_EQ(load_text("generated.ddf", generated()), 0) << boxes();
+  const std::string saved = save("check.ddf");
+  for (const char* kind : {"*N \" ", "*C U4", "\r\nMFR=X\r\n", "*LT 2 -", "*LV 2", "*LA 1", "*LP 2", ":\r\n",
+                           "*V ", " -5760 3 0 1\r\n", "*X "})
+    EXPECT_NE(saved.find(kind), std::string::npos) << kind;
+  expect_same_saves("generated");
+  // An empty design, and one whose text outgrows the gathering buffer many
+  // times over.
+  dsg_delete_contents();
+  expect_same_saves("empty");
+  std::string big;
+  bench_design_head(big, 500000000);
+  for (int n = 0; n < 7; ++n) add(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int key = 0; key < 300; ++key) {
+    add(big, "*LT 1 %lld\n", key * 1000000LL - 150000000);
+    for (int i = 0; i < 100; ++i)
+      add(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
+          i * 3000000LL - 299000000, i % 7);
+  }
+  big += ";\n";
+  ASSERT_EQ(load_text("big.ddf", big), 0) << boxes();
+  expect_same_saves("big");
+}
+
+TEST_F(DesignSavePaths, FixturesSaveAlikeBothWays) {
+  int32_t loaded = 0;
+  for (const char* dir : {"/tests/data/ddf", "/tests/data/areas", "/tests/data/checks", "/examples", "/data"}) {
+    const std::filesystem::path d = std::string(SV_SOURCE_DIR) + dir;
+    if (!std::filesystem::is_directory(d)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(d)) {
+      if (e.path().extension() != ".ddf") continue;
+      dsg_delete_contents();
+      dsg_set_path(e.path().c_str());
+      if (ddf_load() != 0) {
+        boxes();
+        continue;
+      }
+      ++loaded;
+      expect_same_saves(e.path().string());
+    }
+  }
+  EXPECT_GE(loaded, 10);
+}
