@@ -31,6 +31,14 @@ inline void bench_design_head(std::string& s, long long half_extent) {
   s += ";\n;\n";
 }
 
+// One printf-formatted line of a generated design added to s.
+inline void bench_design_line(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0,
+                              long long d = 0, long long e = 0) {
+  char line[200];
+  std::snprintf(line, sizeof line, fmt, a, b, c, d, e);
+  s += line;
+}
+
 inline std::string bench_program_dir() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

@@ -302,28 +302,6 @@ void load_distinct(std::vector<OvPoint>& r, const OvPoint* pts, size_t n) {
 // growth of a run's interaction box.
 constexpr int64_t NEAR = 4;
 
-// True when p lies within distance d of the segment u-v.
-bool pnt_near_seg(OvPoint p, OvPoint u, OvPoint v, int64_t d) {
-  const int64_t ex = (int64_t)v.x - u.x, ey = (int64_t)v.y - u.y;
-  const int64_t px = (int64_t)p.x - u.x, py = (int64_t)p.y - u.y;
-  const i128 t = (i128)px * ex + (i128)py * ey, len2 = (i128)ex * ex + (i128)ey * ey;
-  const i128 d2 = (i128)d * d;
-  if (t <= 0 || len2 == 0) return (i128)px * px + (i128)py * py <= d2;
-  if (t >= len2) {
-    const int64_t qx = (int64_t)p.x - v.x, qy = (int64_t)p.y - v.y;
-    return (i128)qx * qx + (i128)qy * qy <= d2;
-  }
-  const i128 c = (i128)ex * py - (i128)ey * px;
-  return c * c <= d2 * len2;
-}
-
-// True when the segments meet or come within distance d of each other.
-bool segs_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) {
-  const int o1 = sgn(cross3(a, b, c)), o2 = sgn(cross3(a, b, e)), o3 = sgn(cross3(c, e, a)), o4 = sgn(cross3(c, e, b));
-  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-  return pnt_near_seg(c, a, b, d) || pnt_near_seg(e, a, b, d) || pnt_near_seg(a, c, e, d) || pnt_near_seg(b, c, e, d);
-}
-
 bool box_meets_edge(const RingBox& r, OvPoint p, OvPoint q) {
   return std::max(p.x, q.x) >= r.x1 && std::min(p.x, q.x) <= r.x2 && std::max(p.y, q.y) >= r.y1 &&
          std::min(p.y, q.y) <= r.y2;
@@ -538,7 +516,7 @@ bool near_ring(const PieceEntry& e, const std::vector<OvPoint>& b) {
         for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
           const int32_t i = e.cell_items[(size_t)at];
           const OvPoint u = e.ring[(size_t)i], v = e.end(i);
-          if (box_meets_edge(r, u, v) && segs_near(u, v, p, q, NEAR)) return true;
+          if (box_meets_edge(r, u, v) && ov_segments_near(u, v, p, q, NEAR)) return true;
         }
       }
   }

@@ -2134,6 +2134,8 @@ int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
   return n;
 }
 
+bool ov_segments_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d) { return segs_near(a, b, c, e, d); }
+
 int ov_apart_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb) {
   if (!a->settled) return -2;
   clear_rings();

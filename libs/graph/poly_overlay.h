@@ -104,3 +104,7 @@ int ov_run_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb);
 // it (b comes near a, or a may lie inside b): the caller runs ov_run. Ends
 // the readability of the last run's loops.
 int ov_apart_indexed(OvRingIndex* a, const OvPoint* b, int32_t nb);
+
+// True when the segments a-b and c-e cross or come within distance d of
+// each other (exactly, in wide integers).
+bool ov_segments_near(OvPoint a, OvPoint b, OvPoint c, OvPoint e, int64_t d);

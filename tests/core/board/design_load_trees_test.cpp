@@ -16,13 +16,6 @@
 
 namespace {
 
-void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
-         long long e = 0) {
-  char line[160];
-  std::snprintf(line, sizeof line, fmt, a, b, c, d, e);
-  s += line;
-}
-
 // A small design in the order a save writes, and some groups out of it:
 // component rows (pins stepping through the columns), trace groups with
 // rising, falling and shuffled starts, a key met twice, via columns up and
@@ -30,13 +23,13 @@ void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long
 std::string generated() {
   std::string s;
   bench_design_head(s, 500000000);
-  for (int n = 0; n < 40; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int c = 0; c < 60; ++c) {
     const int at = c < 45 ? c : 104 - c;  // the last rows backwards
-    add(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, (at % 9 - 4) * 12000000LL, (at / 9 - 3) * 12000000LL);
+    bench_design_line(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, (at % 9 - 4) * 12000000LL, (at / 9 - 3) * 12000000LL);
     s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
     s += "-2000000001,-2000000001,0,0,0,-1,0";
-    for (int p = 0; p < 10; ++p) add(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * 10 + p) % 40);
+    for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * 10 + p) % 40);
     s += "\nPART=ROW10\n;\n";
   }
   std::mt19937 rng(5);
@@ -47,20 +40,20 @@ std::string generated() {
       for (int e = 0; e < 70; ++e) order[e] = e;
       if (key % 3 == 1) std::reverse(order.begin(), order.end());
       if (key % 3 == 2) std::shuffle(order.begin(), order.end(), rng);
-      add(s, "*LT %lld %lld\n", k < 2 ? 1 : 2, (key % 10 - 5) * 1000000LL + 500000);
+      bench_design_line(s, "*LT %lld %lld\n", k < 2 ? 1 : 2, (key % 10 - 5) * 1000000LL + 500000);
       for (int i = 0; i < 70; ++i) {
         const long long start = (order[i] - 35) * 6LL * 1000000;
-        add(s, i + 1 < 70 ? "%lld %lld %lld 0 128 %lld\n" : "%lld %lld %lld 0 128 %lld;\n", start,
+        bench_design_line(s, i + 1 < 70 ? "%lld %lld %lld 0 128 %lld\n" : "%lld %lld %lld 0 128 %lld;\n", start,
             start + 4000000, i % 40, kinds[k]);
       }
     }
   }
   s += ";\n";
   for (int col = 0; col < 6; ++col) {
-    add(s, col ? ";\n*V %lld" : "*V %lld", (col - 3) * 12000000LL + 6000000);
+    bench_design_line(s, col ? ";\n*V %lld" : "*V %lld", (col - 3) * 12000000LL + 6000000);
     for (int i = 0; i < 30; ++i) {
       const int row = col % 2 ? 29 - i : i;
-      add(s, "\n%lld %lld 240 00000003 0 0 0 1", (row - 15) * 3000000LL + 1500000, (col + i) % 40);
+      bench_design_line(s, "\n%lld %lld 240 00000003 0 0 0 1", (row - 15) * 3000000LL + 1500000, (col + i) % 40);
     }
   }
   s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n";

@@ -12,13 +12,6 @@
 
 namespace {
 
-void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
-         long long e = 0) {
-  char line[200];
-  std::snprintf(line, sizeof line, fmt, a, b, c, d, e);
-  s += line;
-}
-
 // Every record kind the writers write: nets (one without a name), components
 // (pins with and without nets, attributes, an unset and a set force target),
 // straight groups of all four directions (negative keys and starts, the
@@ -29,49 +22,49 @@ std::string generated() {
   std::string s;
   bench_design_head(s, 1000000000);
   s += "*N \" 0 0 0 0 0 0 0 0;\n";
-  for (int n = 1; n < 12; ++n) add(s, "*N \"NET%lld %lld 0 0 0 0 0 0 0;\n", n, n % 3);
+  for (int n = 1; n < 12; ++n) bench_design_line(s, "*N \"NET%lld %lld 0 0 0 0 0 0 0;\n", n, n % 3);
   const long long far = 990000000;
   const long long at[][2] = {{-far + 6000000, -far + 6000000}, {far - 6000000, far - 6000000}, {0, 0}, {-12345678, 7654321}};
   for (int c = 0; c < 4; ++c) {
-    add(s, "*C U%lld /V%lld ROW10\n%lld,", c + 1, c * 1000, at[c][0]);
-    add(s, "%lld,%lld,", at[c][1], c * 5760 - 5760);
+    bench_design_line(s, "*C U%lld /V%lld ROW10\n%lld,", c + 1, c * 1000, at[c][0]);
+    bench_design_line(s, "%lld,%lld,", at[c][1], c * 5760 - 5760);
     s += "0,2000000,0,800000,1000000,100,-7,-2000000,-45,800000,1000000,100\n";
     if (c % 2) s += "-2000000001,-2000000001,0,0,0,-1,0";
-    else add(s, "%lld,%lld,4294967295,0,-2147483648,0.125,64", at[c][0] + 1000, -at[c][1]);
-    for (int p = 0; p < 10; ++p) add(s, p % 4 == 0 ? "\n%lld %lld" : " %lld %lld", p % 3 ? p % 12 : 65535, p ? 3 : 0);
+    else bench_design_line(s, "%lld,%lld,4294967295,0,-2147483648,0.125,64", at[c][0] + 1000, -at[c][1]);
+    for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld %lld" : " %lld %lld", p % 3 ? p % 12 : 65535, p ? 3 : 0);
     s += c == 3 ? "\n;\n" : "\nPART=ROW10\nMFR=X\n;\n";
   }
   const int kinds[4] = {1, 2, 4, 8};
   for (int layer = 1; layer <= 2; ++layer) {
     for (int k = 0; k < 4; ++k)
       for (long long key : {-far, -1LL, 0LL, 7LL, far}) {
-        add(s, "*LT %lld %lld\n", layer, key);
+        bench_design_line(s, "*LT %lld %lld\n", layer, key);
         for (int i = 0; i < 5; ++i) {
           const long long start = (i - 2) * 300000000LL - 1;
-          add(s, "%lld %lld %lld %lld ", start, start + (i ? 299999999 : 1), i == 4 ? 65535 : i, i == 3 ? 63 : i);
-          add(s, i + 1 < 5 ? "%lld %lld\n" : "%lld %lld;\n", i % 2 ? 128 : 0, kinds[k]);
+          bench_design_line(s, "%lld %lld %lld %lld ", start, start + (i ? 299999999 : 1), i == 4 ? 65535 : i, i == 3 ? 63 : i);
+          bench_design_line(s, i + 1 < 5 ? "%lld %lld\n" : "%lld %lld;\n", i % 2 ? 128 : 0, kinds[k]);
         }
       }
-    add(s, "*LV %lld -900000000 900000000 -899999999 -900000000 65535 63 128\n", layer);
-    add(s, "*LV %lld 0 0 1 1 0 0 0\n", layer);
-    add(s, "*LA %lld 0 -800000000 90000000 -5120 11520 2 1 0\n", layer);
-    add(s, "*LA %lld -1 1 1 23039 1 65535 63 128\n", layer);
-    add(s, "*LP %lld 0 1 508000 0 254000 1 0\n", layer);
+    bench_design_line(s, "*LV %lld -900000000 900000000 -899999999 -900000000 65535 63 128\n", layer);
+    bench_design_line(s, "*LV %lld 0 0 1 1 0 0 0\n", layer);
+    bench_design_line(s, "*LA %lld 0 -800000000 90000000 -5120 11520 2 1 0\n", layer);
+    bench_design_line(s, "*LA %lld -1 1 1 23039 1 65535 63 128\n", layer);
+    bench_design_line(s, "*LP %lld 0 1 508000 0 254000 1 0\n", layer);
     s += " -22860000 -16510000 22860000 -16510000 22860000 16510000 2540000 16510000 2540000 15240000\n";
     s += "-2540000 15240000 -2540000 16510000 -22860000 16510000:\n";
     s += " -20320000 -13970000 -2540000 -13970000 -2540000 -1270000 -20320000 -1270000:\n";
     s += " 2540000 -13970000 20320000 -13970000 20320000 -1270000 12700000 -1270000 12700000 -5080000\n";
     s += "2540000 -5080000 2540000 -1270000;\n";
-    add(s, "*LP %lld 2 0 0 0 203200 1 128\n", layer);
-    for (int i = 0; i < 40; ++i) add(s, i % 6 == 5 ? "\n%lld %lld" : " %lld %lld", -far + i * 40000000LL, (i % 2) * far);
+    bench_design_line(s, "*LP %lld 2 0 0 0 203200 1 128\n", layer);
+    for (int i = 0; i < 40; ++i) bench_design_line(s, i % 6 == 5 ? "\n%lld %lld" : " %lld %lld", -far + i * 40000000LL, (i % 2) * far);
     s += ";\n";
   }
   s += ";\n";
   for (int col = 0; col < 4; ++col) {
-    add(s, col ? ";\n*V %lld" : "*V %lld", (col - 2) * 300000000LL + 1);
+    bench_design_line(s, col ? ";\n*V %lld" : "*V %lld", (col - 2) * 300000000LL + 1);
     for (int i = 0; i < 6; ++i)
-      add(s, "\n%lld %lld 240 ffffffff -5760 3 31 1", (i - 3) * 300000000LL - 7, i % 2 ? 65535 : i);
-    add(s, "\n%lld 1 255 00000001 0 0 0 0", 900000000);
+      bench_design_line(s, "\n%lld %lld 240 ffffffff -5760 3 31 1", (i - 3) * 300000000LL - 7, i % 2 ? 65535 : i);
+    bench_design_line(s, "\n%lld 1 255 00000001 0 0 0 0", 900000000);
   }
   s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n*X -7 7 1 1 100 5760 2 A\n";
   return s;
@@ -117,11 +110,11 @@ TEST_F(DesignSavePaths, GeneratedDesignsSaveAlikeBothWays) {
   expect_same_saves("empty");
   std::string big;
   bench_design_head(big, 500000000);
-  for (int n = 0; n < 7; ++n) add(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int key = 0; key < 300; ++key) {
-    add(big, "*LT 1 %lld\n", key * 1000000LL - 150000000);
+    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL - 150000000);
     for (int i = 0; i < 100; ++i)
-      add(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
+      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
           i * 3000000LL - 299000000, i % 7);
   }
   big += ";\n";

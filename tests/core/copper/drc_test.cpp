@@ -24,6 +24,16 @@
 
 namespace {
 
+// A ratsnest built from nothing, and every connection of the nets.
+std::string ratsnest_built(const std::vector<uint16_t>& nets) {
+  std::string out = std::to_string(rat_build(NET_NONE)) + "\n";
+  for (uint16_t net : nets)
+    for (const RatConn* r = Fndnnet(net)->connections; r; r = r->next)
+      out += std::to_string(net) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
+             std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+  return out;
+}
+
 class Drc : public ReportCheckTest {
  protected:
   void TearDown() override {
@@ -125,11 +135,7 @@ TEST_F(Drc, LongColumnsCheckAndConnectAsThroughTheTrees) {
     std::string out = std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n";
     out += home.read("board.err");
     rat_set_stale();
-    out += std::to_string(rat_build(NET_NONE)) + "\n";
-    for (uint16_t net : nets)
-      for (const RatConn* r = Fndnnet(net)->connections; r; r = r->next)
-        out += std::to_string(net) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
-               std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+    out += ratsnest_built(nets);
     drc_markers_clear();
     pidx_walks_enable(old);
     return out;
@@ -218,11 +224,7 @@ TEST_F(Drc, AnyAngleElementsCheckAndConnectAsOverEveryVector) {
     out += " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
     drc_markers_clear();
     rat_set_stale();
-    out += std::to_string(rat_build(NET_NONE)) + "\n";
-    for (uint16_t net : nets)
-      for (const RatConn* r = Fndnnet(net)->connections; r; r = r->next)
-        out += std::to_string(net) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
-               std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+    out += ratsnest_built(nets);
     for (const TrcHandle& v : vectors) {
       ConnNode* list = conn_traces_at_trace(&v);
       out += "at " + id(v.rec) + ":";
