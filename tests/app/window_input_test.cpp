@@ -336,7 +336,7 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
   // the board grows until its redraw is long enough to break into on this
   // machine.
   int64_t full = 0, broken = INT64_MAX;
-  for (int32_t placed = 0, want = 120000; full <= 100 && want <= 960000; want *= 2) {
+  for (int32_t placed = 0, want = 120000; full <= 300 && want <= 960000; want *= 2) {
     for (; placed < want; ++placed) {
       const int32_t i = placed;
       const int32_t y = -20000000 + (i % 400) * 100000, x = -20000000 + (i / 400) * 400000;
