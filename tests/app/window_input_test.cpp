@@ -332,7 +332,7 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  // The best of three of each, so that a busy machine's pauses do not count;
+  // The best of five of each, so that a busy machine's pauses do not count;
   // the board grows until its redraw is long enough to break into on this
   // machine.
   int64_t full = 0, broken = INT64_MAX;
@@ -343,9 +343,9 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
       trc_insert(x, y, x + 300000, y, 1 + i % 2, 1, 1, 0);
     }
     full = INT64_MAX;
-    for (int run = 0; run < 3; ++run) full = std::min<int64_t>(full, redraw());
+    for (int run = 0; run < 5; ++run) full = std::min<int64_t>(full, redraw());
   }
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
     broken = std::min<int64_t>(broken, redraw());
   }
