@@ -5,10 +5,27 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "libs/graph/geo_objects.h"
 #include "libs/records/memory.h"
 #include "libs/records/record_pool.h"
+
+// A ring of points, the polygon made of it (free with poly_free) and an
+// upright rectangle's ring.
+using GeoRing = std::vector<std::pair<int32_t, int32_t>>;
+
+inline GeoPoly* geo_poly_of(const GeoRing& r) {
+  PntNode* head = nullptr;
+  for (const auto& p : r) pnt_list_append(&head, p.first, p.second);
+  GeoPoly* poly = poly_new_from_list(head);
+  pnt_list_free(&head);
+  return poly;
+}
+
+inline GeoRing geo_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+}
 
 class GeoTest : public ::testing::Test {
  protected:

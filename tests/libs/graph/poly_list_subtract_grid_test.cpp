@@ -20,17 +20,7 @@
 namespace {
 
 using PolyListSubtractGrid = GeoTest;
-using Ring = std::vector<std::pair<int32_t, int32_t>>;
-
-GeoPoly* make(const Ring& r) {
-  PntNode* head = nullptr;
-  for (const auto& p : r) pnt_list_append(&head, p.first, p.second);
-  GeoPoly* poly = poly_new_from_list(head);
-  pnt_list_free(&head);
-  return poly;
-}
-
-Ring rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+using Ring = GeoRing;
 
 // A wavy disc of n points (edges at every angle).
 Ring disc(std::mt19937& rng, int32_t cx, int32_t cy, int32_t r, int32_t n) {
@@ -64,7 +54,7 @@ struct Result {
 // grids and local: the switches poly_list_subtract_grids and _local.
 Result subtract(const PolyListNode* voids, const std::vector<Ring>& area, int grids, int local) {
   PolyListNode* list = nullptr;
-  for (auto it = area.rbegin(); it != area.rend(); ++it) poly_list_push(&list, make(*it));
+  for (auto it = area.rbegin(); it != area.rend(); ++it) poly_list_push(&list, geo_poly_of(*it));
   poly_list_subtract_grids(grids);
   poly_list_subtract_local(local);
   Result out{poly_list_subtract(voids, &list, nullptr), {}};
@@ -98,7 +88,7 @@ PolyListNode* make_voids(std::mt19937& rng, const Ring& area, int32_t span, int 
   std::vector<Ring> made;
   auto add = [&](const Ring& r) {
     made.push_back(r);
-    poly_list_push(&list, make(r));
+    poly_list_push(&list, geo_poly_of(r));
   };
   for (int k = 0; k < count; ++k) {
     const auto at = area[(size_t)pick((int32_t)area.size())];
@@ -123,10 +113,10 @@ PolyListNode* make_voids(std::mt19937& rng, const Ring& area, int32_t span, int 
         break;
       }
       case 3:  // a bar right across the area: splits pieces
-        add(pick(2) ? rect(-10, y, span + 10, y + 1 + pick(4)) : rect(x, -10, x + 1 + pick(4), span + 10));
+        add(pick(2) ? geo_rect(-10, y, span + 10, y + 1 + pick(4)) : geo_rect(x, -10, x + 1 + pick(4), span + 10));
         break;
       case 4:  // just off, on or across a border point
-        add(rect(at.first + pick(11) - 5, at.second + pick(11) - 5, at.first + 6 + pick(s), at.second + 6 + pick(s)));
+        add(geo_rect(at.first + pick(11) - 5, at.second + pick(11) - 5, at.first + 6 + pick(s), at.second + 6 + pick(s)));
         break;
       case 5:  // an earlier void again (equal outlines), or nested in it
         if (!made.empty()) {
@@ -138,15 +128,15 @@ PolyListNode* make_voids(std::mt19937& rng, const Ring& area, int32_t span, int 
             int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
             for (const auto& p : r) x1 = std::min(x1, p.first), y1 = std::min(y1, p.second),
                                     x2 = std::max(x2, p.first), y2 = std::max(y2, p.second);
-            if (x2 - x1 > 8 && y2 - y1 > 8) add(rect(x1 + (x2 - x1) / 3, y1 + (y2 - y1) / 3, x2 - (x2 - x1) / 3, y2 - (y2 - y1) / 3));
+            if (x2 - x1 > 8 && y2 - y1 > 8) add(geo_rect(x1 + (x2 - x1) / 3, y1 + (y2 - y1) / 3, x2 - (x2 - x1) / 3, y2 - (y2 - y1) / 3));
           }
         }
         break;
       case 6:  // sharing an edge of the area's outline (its box's side)
-        add(pick(2) ? rect(x, 0, x + s, s) : rect(x, y, x + s, y + s));
+        add(pick(2) ? geo_rect(x, 0, x + s, s) : geo_rect(x, y, x + s, y + s));
         break;
       case 7:  // a large void covering whole pieces
-        if (pick(4) == 0) add(rect(x - span / 5, y - span / 5, x + span / 5, y + span / 5));
+        if (pick(4) == 0) add(geo_rect(x - span / 5, y - span / 5, x + span / 5, y + span / 5));
         break;
       case 8: {  // a square a few units off the middle of an edge, on either side
         const size_t i = (size_t)pick((int32_t)area.size());
@@ -157,7 +147,7 @@ PolyListNode* make_voids(std::mt19937& rng, const Ring& area, int32_t span, int 
         const double d = (pick(2) ? 1 : -1) * (h * 1.5 + 1 + pick(6));
         const int32_t cx = (int32_t)std::lround((p.first + q.first) / 2.0 - dy / len * d);
         const int32_t cy = (int32_t)std::lround((p.second + q.second) / 2.0 + dx / len * d);
-        add(rect(cx - h, cy - h, cx + h, cy + h));
+        add(geo_rect(cx - h, cy - h, cx + h, cy + h));
         break;
       }
       default: {  // a small triangle or sliver
@@ -188,7 +178,7 @@ TEST_F(PolyListSubtractGrid, GivesThePreparedPiecesListOnGeneratedFills) {
         area.push_back(disc(rng, span / 2, span / 2, span / 5, 120));
         break;
       default:
-        area.push_back(rect(0, 0, span, span));
+        area.push_back(geo_rect(0, 0, span, span));
         area.push_back(disc(rng, span / 3, span / 3, span / 4, 90));
     }
     PolyListNode* voids = make_voids(rng, area[0], span, 60 + (int)(rng() % 200));
@@ -227,23 +217,23 @@ TEST_F(PolyListSubtractGrid, MergesCountsWhatMergeReturns) {
   int counts[3] = {0, 0, 0};
   for (int it = 0; it < 400; ++it) {
     const int32_t s = 4 + (int32_t)(rng() % 40);
-    Ring a = it % 3 ? rect(0, 0, s, s) : disc(rng, s, s, s, 8 + (int32_t)(rng() % 30));
+    Ring a = it % 3 ? geo_rect(0, 0, s, s) : disc(rng, s, s, s, 8 + (int32_t)(rng() % 30));
     const int32_t dx = (int32_t)(rng() % (3 * s)) - s, dy = (int32_t)(rng() % (3 * s)) - s;
     Ring b;
     switch (it % 4) {
       case 0:
-        b = rect(dx, dy, dx + s, dy + s);
+        b = geo_rect(dx, dy, dx + s, dy + s);
         break;
       case 1:  // sharing the edge x = s, or touching its corner
-        b = rng() % 2 ? rect(s, dy, 2 * s, dy + s) : rect(s, s, 2 * s, 2 * s);
+        b = rng() % 2 ? geo_rect(s, dy, 2 * s, dy + s) : geo_rect(s, s, 2 * s, 2 * s);
         break;
       case 2:  // nested, or equal
-        b = rng() % 2 ? rect(1, 1, s - 1, s - 1) : a;
+        b = rng() % 2 ? geo_rect(1, 1, s - 1, s - 1) : a;
         break;
       default:
         b = disc(rng, dx + s, dy + s, s / 2 + 1, 12);
     }
-    GeoPoly *pa = make(a), *pb = make(b);
+    GeoPoly *pa = geo_poly_of(a), *pb = geo_poly_of(b);
     PolyListNode* out = nullptr;
     const int want = poly_merge(pa, pb, &out);
     EXPECT_EQ(poly_merges(pa, pb), want) << "pair " << it;

@@ -22,17 +22,7 @@
 namespace {
 
 using PolySubtractGolden = GeoTest;
-using Ring = std::vector<std::pair<int32_t, int32_t>>;
-
-GeoPoly* make(const Ring& v) {
-  PntNode* head = nullptr;
-  for (const auto& p : v) pnt_list_append(&head, p.first, p.second);
-  GeoPoly* poly = poly_new_from_list(head);
-  pnt_list_free(&head);
-  return poly;
-}
-
-Ring rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+using Ring = GeoRing;
 
 Ring octagon(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t c) {
   return {{cx - rx + c, cy - ry}, {cx + rx - c, cy - ry}, {cx + rx, cy - ry + c}, {cx + rx, cy + ry - c},
@@ -112,7 +102,7 @@ void add_random(Case* c, uint32_t seed, int32_t n, int32_t lo, int32_t hi, int32
     int32_t cx = lo + pick((hi - lo) / grid + 1) * grid, cy = lo + pick((hi - lo) / grid + 1) * grid;
     int32_t rx = (1 + pick(max_size)) * grid, ry = (1 + pick(max_size)) * grid;
     Ring v = pick(2) ? octagon(cx, cy, rx, ry, pick(std::min(rx, ry) / grid + 1) * grid)
-                     : rect(cx - rx, cy - ry, cx + rx, cy + ry);
+                     : geo_rect(cx - rx, cy - ry, cx + rx, cy + ry);
     c->voids.push_back(pick(2) ? reversed(v) : v);
   }
 }
@@ -122,15 +112,15 @@ void add_random(Case* c, uint32_t seed, int32_t n, int32_t lo, int32_t hi, int32
 // bowtie and degenerate outlines.
 void add_inner_voids(Case* c) {
   // Nested squares, the middle one met again by an equal copy.
-  c->voids.push_back(rect(1000, 300, 1400, 700));
-  c->voids.push_back(rect(1100, 400, 1300, 600));
-  c->voids.push_back(rect(1150, 450, 1250, 550));
-  c->voids.push_back(reversed(rect(1100, 400, 1300, 600)));
+  c->voids.push_back(geo_rect(1000, 300, 1400, 700));
+  c->voids.push_back(geo_rect(1100, 400, 1300, 600));
+  c->voids.push_back(geo_rect(1150, 450, 1250, 550));
+  c->voids.push_back(reversed(geo_rect(1100, 400, 1300, 600)));
   // Touching at a corner and along an edge; overlapping.
-  c->voids.push_back(rect(200, 500, 260, 560));
-  c->voids.push_back(rect(260, 560, 320, 620));
-  c->voids.push_back(rect(320, 560, 380, 620));
-  c->voids.push_back(rect(350, 590, 420, 660));
+  c->voids.push_back(geo_rect(200, 500, 260, 560));
+  c->voids.push_back(geo_rect(260, 560, 320, 620));
+  c->voids.push_back(geo_rect(320, 560, 380, 620));
+  c->voids.push_back(geo_rect(350, 590, 420, 660));
   c->voids.push_back({{500, 800}, {540, 800}, {540, 840}, {520, 840}, {520, 900}, {520, 840}, {500, 840}});
   c->voids.push_back({{600, 800}, {660, 860}, {660, 800}, {600, 860}});
   c->voids.push_back({{700, 800}, {760, 860}});
@@ -143,16 +133,16 @@ void add_inner_voids(Case* c) {
 // notches are 40 wide above y = 1000.
 void add_border_voids(Case* c) {
   // Inside, 0 to 8 units off the bottom edge (the overlay's margin is 4).
-  for (int32_t d = 0; d <= 8; ++d) c->voids.push_back(rect(100 + 60 * d, d, 130 + 60 * d, d + 30));
+  for (int32_t d = 0; d <= 8; ++d) c->voids.push_back(geo_rect(100 + 60 * d, d, 130 + 60 * d, d + 30));
   // Crossing the bottom edge, touching it from outside, just off it.
-  c->voids.push_back(rect(700, -20, 740, 20));
-  c->voids.push_back(rect(760, -30, 790, 0));
-  c->voids.push_back(rect(800, -30, 830, -3));
+  c->voids.push_back(geo_rect(700, -20, 740, 20));
+  c->voids.push_back(geo_rect(760, -30, 790, 0));
+  c->voids.push_back(geo_rect(800, -30, 830, -3));
   // In the notches: clear of the teeth, 1 to 5 units off, touching, crossing.
   int32_t nx = (2000 - 49 * 40) / 2 + 40;  // left side of the first notch
-  for (int32_t d = 1; d <= 5; ++d) c->voids.push_back(rect(nx + 80 * d + d, 1005, nx + 80 * d + 40 - d, 1030));
-  c->voids.push_back(rect(nx + 480, 1010, nx + 520, 1030));
-  c->voids.push_back(rect(nx + 560 + 10, 990, nx + 560 + 30, 1020));
+  for (int32_t d = 1; d <= 5; ++d) c->voids.push_back(geo_rect(nx + 80 * d + d, 1005, nx + 80 * d + 40 - d, 1030));
+  c->voids.push_back(geo_rect(nx + 480, 1010, nx + 520, 1030));
+  c->voids.push_back(geo_rect(nx + 560 + 10, 990, nx + 560 + 30, 1020));
   // Octagons near the border (diagonal edges, rounded crossings).
   c->voids.push_back(octagon(1600, 3, 25, 25, 12));
   c->voids.push_back(octagon(1700, 33, 29, 29, 13));
@@ -165,11 +155,11 @@ void add_border_voids(Case* c) {
 
 // A band that cuts the comb in two, then voids in both halves and on it.
 void add_band_voids(Case* c) {
-  c->voids.push_back(rect(1480, -50, 1520, 1100));
-  c->voids.push_back(rect(1450, 200, 1470, 220));
-  c->voids.push_back(rect(1530, 200, 1550, 220));
-  c->voids.push_back(rect(1470, 250, 1530, 270));
-  c->voids.push_back(rect(1490, 300, 1510, 320));
+  c->voids.push_back(geo_rect(1480, -50, 1520, 1100));
+  c->voids.push_back(geo_rect(1450, 200, 1470, 220));
+  c->voids.push_back(geo_rect(1530, 200, 1550, 220));
+  c->voids.push_back(geo_rect(1470, 250, 1530, 270));
+  c->voids.push_back(geo_rect(1490, 300, 1510, 320));
 }
 
 std::string text_of(const PolyListNode* list) {
@@ -196,9 +186,9 @@ int g_calls;  // progress calls of the running subtraction
 // The row the code gives: status, progress calls, pieces, points, hash.
 std::string run(const Case& c) {
   PolyListNode* pieces = nullptr;
-  for (const Ring& r : c.pieces) poly_list_append(&pieces, make(r));
+  for (const Ring& r : c.pieces) poly_list_append(&pieces, geo_poly_of(r));
   PolyListNode* voids = nullptr;
-  for (const Ring& r : c.voids) poly_list_append(&voids, make(r));
+  for (const Ring& r : c.voids) poly_list_append(&voids, geo_poly_of(r));
   g_calls = 0;
   int status = poly_list_subtract(voids, &pieces, [] { ++g_calls; });
   int count = 0, points = 0;
@@ -242,17 +232,17 @@ TEST_F(PolySubtractGolden, PiecesMatchTheRecordedOnes) {
   add_random(&random_unit, 11, 300, -5, 405, 1, 3);
   Case random_disc{{disc(5000, 4000, 240)}, {}};
   add_random(&random_disc, 23, 200, 800, 9200, 50, 8);
-  Case random_many{{disc(500, 480, 96), rect(2000, 0, 2990, 990), comb(990, 990, 12, 30, 20)}, {}};
+  Case random_many{{disc(500, 480, 96), geo_rect(2000, 0, 2990, 990), comb(990, 990, 12, 30, 20)}, {}};
   for (auto& p : random_many.pieces[2]) p.first += 4000;
   add_random(&random_many, 99, 400, -20, 5010, 5, 5);
-  Case round{{rect(0, 0, 20000000, 20000000)}, {}};
+  Case round{{geo_rect(0, 0, 20000000, 20000000)}, {}};
   add_round(&round, 3, 150, -1000000, 21000000);
   // Touching itself at a vertex: two squares joined at (1000, 1000).
   Case pinched{{{{0, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}, {0, 1000}}},
                {}};
   for (int k = 0; k < 60; ++k) pinched.pieces[0].insert(pinched.pieces[0].begin() + 1, {1000 - 16 * (k + 1), 0});
   add_random(&pinched, 5, 120, -50, 2050, 10, 4);
-  pinched.voids.push_back(rect(990, 990, 1010, 1010));
+  pinched.voids.push_back(geo_rect(990, 990, 1010, 1010));
   Row rows[] = {
       {"comb by hand", comb_case(false), "0 504 23 234 c92ff2a95d12c58e"},
       {"comb with a spike", comb_case(true), "0 618 23 234 977f14d0e582d456"},
