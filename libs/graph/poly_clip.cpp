@@ -499,6 +499,23 @@ uint8_t parity_at(PieceEntry& e, OvPoint p) {
   return in;
 }
 
+// Calls fn(i) for the edges listed in the grid's cells over r (clipped to
+// the piece's box; an edge spanning several cells comes once per cell) until
+// it returns true; true then.
+template <class Fn>
+bool in_cells_over(const PieceEntry& e, const RingBox& r, Fn fn) {
+  if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) return false;
+  const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
+  const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
+  for (int64_t y = r1; y <= r2; ++y)
+    for (int64_t x = c1; x <= c2; ++x) {
+      const int64_t cell = y * e.gx + x;
+      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at)
+        if (fn(e.cell_items[(size_t)at])) return true;
+    }
+  return false;
+}
+
 // True when some edge of the ring comes within the margin of some edge of
 // the ring b.
 bool near_ring(const PieceEntry& e, const std::vector<OvPoint>& b) {
@@ -507,18 +524,11 @@ bool near_ring(const PieceEntry& e, const std::vector<OvPoint>& b) {
     const OvPoint p = b[(size_t)k], q = b[(size_t)(k + 1 < nb ? k + 1 : 0)];
     const RingBox r{(int64_t)std::min(p.x, q.x) - NEAR, (int64_t)std::min(p.y, q.y) - NEAR,
                     (int64_t)std::max(p.x, q.x) + NEAR, (int64_t)std::max(p.y, q.y) + NEAR};
-    if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) continue;
-    const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
-    const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
-    for (int64_t y = r1; y <= r2; ++y)
-      for (int64_t x = c1; x <= c2; ++x) {
-        const int64_t cell = y * e.gx + x;
-        for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
-          const int32_t i = e.cell_items[(size_t)at];
-          const OvPoint u = e.ring[(size_t)i], v = e.end(i);
-          if (box_meets_edge(r, u, v) && ov_segments_near(u, v, p, q, NEAR)) return true;
-        }
-      }
+    const bool near = in_cells_over(e, r, [&](int32_t i) {
+      const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+      return box_meets_edge(r, u, v) && ov_segments_near(u, v, p, q, NEAR);
+    });
+    if (near) return true;
   }
   return false;
 }
@@ -615,18 +625,12 @@ template <class Fn>
 void edges_meeting(PieceEntry& e, const RingBox& r, Fn fn) {
   if (r.x2 < e.box.x1 || r.x1 > e.box.x2 || r.y2 < e.box.y1 || r.y1 > e.box.y2) return;
   const uint32_t ray = e.next_ray();
-  const int64_t c1 = e.col(std::max(r.x1, e.box.x1)), c2 = e.col(std::min(r.x2, e.box.x2));
-  const int64_t r1 = e.row(std::max(r.y1, e.box.y1)), r2 = e.row(std::min(r.y2, e.box.y2));
-  for (int64_t y = r1; y <= r2; ++y)
-    for (int64_t x = c1; x <= c2; ++x) {
-      const int64_t cell = y * e.gx + x;
-      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
-        const int32_t i = e.cell_items[(size_t)at];
-        if (e.stamp[(size_t)i] == ray) continue;
-        e.stamp[(size_t)i] = ray;
-        if (box_meets_edge(r, e.ring[(size_t)i], e.end(i))) fn(i);
-      }
-    }
+  in_cells_over(e, r, [&](int32_t i) {
+    if (e.stamp[(size_t)i] == ray) return false;
+    e.stamp[(size_t)i] = ray;
+    if (box_meets_edge(r, e.ring[(size_t)i], e.end(i))) fn(i);
+    return false;
+  });
 }
 
 bool in_box(const RingBox& r, int64_t x, int64_t y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
