@@ -152,25 +152,29 @@ struct Queries {
   }
 };
 
+// Each benchmark's query loop is a function of its own, so that a profiler
+// can count it apart from the board's building (callgrind --toggle-collect).
+
 // A 2 x 2 mm window on one layer, every kind.
-void BM_WindowQuery(benchmark::State& state) {
-  build(static_cast<int>(state.range(0)));
-  Timer timer{state, "WindowQuery"};
+[[gnu::noinline]] void window_queries(benchmark::State& state) {
   Queries q;
-  g_hits = 0;
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     trc_sweep(x, y, x + 2000000, y + 2000000, SWEEP_WINDOW, 0, 1, TRC_ALL, count_trace);
   }
+}
+
+void BM_WindowQuery(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Timer timer{state, "WindowQuery"};
+  g_hits = 0;
+  window_queries(state);
   report(state);
 }
 
 // The element under a point (5 mil), then the pin or via under it.
-void BM_PointLookup(benchmark::State& state) {
-  build(static_cast<int>(state.range(0)));
-  Timer timer{state, "PointLookup"};
+[[gnu::noinline]] void point_lookups(benchmark::State& state) {
   Queries q;
-  g_hits = 0;
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     if (TrcHandle* h = trc_find_at(x, y, 5 * kMil, 0, TRC_ALL)) {
@@ -182,22 +186,33 @@ void BM_PointLookup(benchmark::State& state) {
       pad_handle_free(p);
     }
   }
+}
+
+void BM_PointLookup(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Timer timer{state, "PointLookup"};
+  g_hits = 0;
+  point_lookups(state);
   report(state);
 }
 
 // A 1-inch segment swept with 10 mil: diagonal and any-angle forms.
 // reach >= 0: trc_sweep_reach, offering the vectors that near only.
-void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds, int64_t reach = -1) {
-  build(static_cast<int>(state.range(0)));
-  Timer timer{state, name};
+[[gnu::noinline]] void segment_sweeps(benchmark::State& state, uint8_t kinds, int64_t reach) {
   Queries q;
-  g_hits = 0;
   int i = 0;
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     int32_t dy = (i++ & 1) ? 1000 * kMil : 400 * kMil;
     trc_sweep_reach(x, y, x + 1000 * kMil, y + dy, SWEEP_SEGMENT, 10 * kMil, 2, kinds, reach, count_trace);
   }
+}
+
+void segment_sweep(benchmark::State& state, const char* name, uint8_t kinds, int64_t reach = -1) {
+  build(static_cast<int>(state.range(0)));
+  Timer timer{state, name};
+  g_hits = 0;
+  segment_sweeps(state, kinds, reach);
   report(state);
 }
 
@@ -206,16 +221,20 @@ void BM_SegmentSweepNear(benchmark::State& state) { segment_sweep(state, "Segmen
 void BM_SegmentSweepTrees(benchmark::State& state) { segment_sweep(state, "SegmentSweepTrees", TRC_STRAIGHT); }
 
 // The router's strips: traces and pins ahead of a 1-inch horizontal segment.
-void BM_StripScan(benchmark::State& state) {
-  build(static_cast<int>(state.range(0)));
-  Timer timer{state, "StripScan"};
+[[gnu::noinline]] void strip_scans(benchmark::State& state) {
   Queries q;
-  g_hits = 0;
   for (auto _ : state) {
     int32_t x = q.at(), y = q.at();
     trc_scan_plus(x, y, x + 1000 * kMil, y, 20 * kMil, 10 * kMil, 3, TRC_STRAIGHT, count_trace);
     pad_scan_plus(x, y, x + 1000 * kMil, y, 20 * kMil, TRC_HORZ, 0xFFFFFFFFu, count_pad);
   }
+}
+
+void BM_StripScan(benchmark::State& state) {
+  build(static_cast<int>(state.range(0)));
+  Timer timer{state, "StripScan"};
+  g_hits = 0;
+  strip_scans(state);
   report(state);
 }
 
