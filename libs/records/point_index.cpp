@@ -4,15 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 constexpr int32_t kLeafCap = 64;  // points per leaf: a few cache lines of keys
 
-struct PointIndexLeaf {
-  int32_t n = 0;            // points held
-  int64_t key[kLeafCap];    // ascending
-  void* data[kLeafCap];     // data of each key
+constexpr int32_t kGroup = 8;     // keys in a cache line: a search reads one group
+constexpr int32_t kFences = kLeafCap / kGroup - 1;
+
+// The count and the first key of every group but the first share the
+// leaf's first cache line, so that a search reads that line and one line
+// of keys, where a binary search over the keys reads four or five.
+struct alignas(64) PointIndexLeaf {
+  int32_t n = 0;              // points held
+  int64_t fence[kFences];     // key[kGroup * (j + 1)], or INT64_MAX past the points held
+  int64_t key[kLeafCap];      // ascending
+  void* data[kLeafCap];       // data of each key
 };
+
+static_assert(offsetof(PointIndexLeaf, key) == 64, "the keys begin a cache line");
 
 // One bucket of the grid: its first points in place, so that a search
 // reads one pair of cache lines per bucket, the rest on the heap.
@@ -70,6 +80,14 @@ struct PointRows {
   int32_t leaf_hint = 0;      // leaf the last row's first cell lay in
   int32_t place_hint = 0;     // and its place there
 };
+
+namespace {
+PointIndexLeaf* new_leaf() {
+  auto* leaf = new PointIndexLeaf();
+  for (int64_t& f : leaf->fence) f = INT64_MAX;
+  return leaf;
+}
+}  // namespace
 
 PointIndexLeaves::~PointIndexLeaves() { free_all(); }
 PointIndexLeaves::PointIndexLeaves(PointIndexLeaves&& o) noexcept : std::vector<PointIndexLeaf*>(std::move(o)) {
@@ -132,6 +150,32 @@ int32_t count_below(const int64_t* k, int32_t n, int64_t key) {
   return static_cast<int32_t>(base - k) + (n == 1 && *base < key ? 1 : 0);
 }
 
+// Sets the leaf's fences from its keys, after any change of them.
+void refence(PointIndexLeaf& leaf) {
+  for (int32_t j = 0; j < kFences; ++j) {
+    const int32_t at = kGroup * (j + 1);
+    leaf.fence[j] = at < leaf.n ? leaf.key[at] : INT64_MAX;
+  }
+}
+
+// count_below and count_not_above over a leaf's keys: the fences pick the
+// group, a search in the group ends it.
+int32_t leaf_below(const PointIndexLeaf& leaf, int64_t key) {
+  int32_t g = 0;
+  for (int32_t j = 0; j < kFences; ++j) g += leaf.fence[j] < key ? 1 : 0;
+  const int32_t from = kGroup * g, rest = leaf.n - from;
+  return from + count_below(leaf.key + from, rest < kGroup ? rest : kGroup, key);
+}
+
+int32_t leaf_not_above(const PointIndexLeaf& leaf, int64_t key) {
+  int32_t g = 0;
+  for (int32_t j = 0; j < kFences; ++j) g += leaf.fence[j] <= key ? 1 : 0;
+  const int32_t last = (leaf.n - 1) / kGroup;  // a key may be INT64_MAX, as the fences past the points are
+  g = g < last ? g : last;
+  const int32_t from = kGroup * g, rest = leaf.n - from;
+  return from + count_not_above(leaf.key + from, rest < kGroup ? rest : kGroup, key);
+}
+
 // The last leaf whose first key is not above key (0 when all are). Keys
 // spread over the board much as the points do, so the search starts where
 // the key would stand if they spread evenly and widens from there: a
@@ -189,7 +233,7 @@ Pos lower(const PointIndex& ix, int64_t key) {
   if (ix.leaves.empty()) return kNone;
   const int32_t l = leaf_for(ix, key);
   const PointIndexLeaf& leaf = *ix.leaves[static_cast<size_t>(l)];
-  const int32_t i = count_below(leaf.key, leaf.n, key);
+  const int32_t i = leaf_below(leaf, key);
   if (i < leaf.n) return Pos{l, i};
   return static_cast<size_t>(l) + 1 < ix.leaves.size() ? Pos{l + 1, 0} : kNone;
 }
@@ -200,7 +244,7 @@ Pos floor(const PointIndex& ix, int64_t key) {
   const int32_t l = leaf_for(ix, key);
   if (ix.first[static_cast<size_t>(l)] > key) return kNone;
   const PointIndexLeaf& leaf = *ix.leaves[static_cast<size_t>(l)];
-  return Pos{l, count_not_above(leaf.key, leaf.n, key) - 1};
+  return Pos{l, leaf_not_above(leaf, key) - 1};
 }
 
 // Steps back from h (whose key is above t, the first key not) in doubling
@@ -237,7 +281,7 @@ Pos floor_back(const PointIndex& ix, int32_t h, int64_t key) {
   const int32_t l = leaf_back(ix, h, key);
   if (l < 0) return kNone;
   const PointIndexLeaf& leaf = *ix.leaves[static_cast<size_t>(l)];
-  return Pos{l, count_not_above(leaf.key, leaf.n, key) - 1};
+  return Pos{l, leaf_not_above(leaf, key) - 1};
 }
 
 // floor(key) for a key below the key at hint: a few steps back first (rows
@@ -299,6 +343,7 @@ void merge_next(PointIndex& ix, size_t l) {
   std::memcpy(a.key + a.n, b.key, sizeof(int64_t) * static_cast<size_t>(b.n));
   std::memcpy(a.data + a.n, b.data, sizeof(void*) * static_cast<size_t>(b.n));
   a.n += b.n;
+  refence(a);
   drop_leaf(ix, l + 1);
 }
 
@@ -364,6 +409,7 @@ void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
       last->key[n] = key;
       last->data[n] = data;
       last->n = n + 1;
+      if (n % kGroup == 0) last->fence[n / kGroup - 1] = key;
       ++ix->count;
       return;
     }
@@ -395,12 +441,13 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   const int64_t key = pkey(row, cell);
   ++ix->changes;
   if (ix->leaves.empty()) {
-    ix->leaves.push_back(new PointIndexLeaf());
+    ix->leaves.push_back(new_leaf());
     ix->first.push_back(key);
   }
   PointIndexLeaf* last = ix->leaves.back();
   if (last->n > 0 && last->n < kLeafCap && key > last->key[last->n - 1]) {  // after every point: appended
     if (row_of(last->key[last->n - 1]) != row) ++ix->rows;
+    if (last->n % kGroup == 0) last->fence[last->n / kGroup - 1] = key;
     last->key[last->n] = key;
     last->data[last->n] = data;
     ++last->n;
@@ -409,7 +456,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   }
   size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for_insert(*ix, key));
   PointIndexLeaf* leaf = ix->leaves[l];
-  int32_t i = static_cast<int32_t>(std::lower_bound(leaf->key, leaf->key + leaf->n, key) - leaf->key);
+  int32_t i = leaf_below(*leaf, key);
   if (i < leaf->n && leaf->key[i] == key) {
     *old = leaf->data[i];
     leaf->data[i] = data;
@@ -419,7 +466,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   // Past the end of a full leaf: a new leaf, so that points coming in key
   // order (a design being read) fill their leaves.
   if (leaf->n == kLeafCap && i == kLeafCap) {
-    auto* upper = new PointIndexLeaf();
+    PointIndexLeaf* upper = new_leaf();
     upper->n = 1;
     upper->key[0] = key;
     upper->data[0] = data;
@@ -429,12 +476,14 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
     return true;
   }
   if (leaf->n == kLeafCap) {  // split in halves
-    auto* upper = new PointIndexLeaf();
+    PointIndexLeaf* upper = new_leaf();
     constexpr int32_t half = kLeafCap / 2;
     upper->n = kLeafCap - half;
     std::memcpy(upper->key, leaf->key + half, sizeof(int64_t) * static_cast<size_t>(upper->n));
     std::memcpy(upper->data, leaf->data + half, sizeof(void*) * static_cast<size_t>(upper->n));
     leaf->n = half;
+    refence(*upper);
+    if (i > half) refence(*leaf);  // else set below, with the key put in
     ix->first.insert(ix->first.begin() + static_cast<std::ptrdiff_t>(l + 1), upper->key[0]);
     ix->leaves.insert(ix->leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), upper);
     if (i > half) {
@@ -449,6 +498,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   leaf->key[i] = key;
   leaf->data[i] = data;
   ++leaf->n;
+  refence(*leaf);
   ix->first[l] = leaf->key[0];
   ++ix->count;
   return true;
@@ -461,7 +511,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
   if (ix->leaves.empty()) return;
   const size_t l = static_cast<size_t>(leaf_for(*ix, key));
   PointIndexLeaf& leaf = *ix->leaves[l];
-  const int32_t i = static_cast<int32_t>(std::lower_bound(leaf.key, leaf.key + leaf.n, key) - leaf.key);
+  const int32_t i = leaf_below(leaf, key);
   if (i == leaf.n || leaf.key[i] != key) return;
   if (!row_at(*ix, l, i - 1, row) && !row_at(*ix, l, i + 1, row)) --ix->rows;
   ++ix->changes;
@@ -473,6 +523,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
     drop_leaf(*ix, l);
     return;
   }
+  refence(leaf);
   ix->first[l] = leaf.key[0];
   if (leaf.n < kLeafCap / 4) {
     merge_next(*ix, l);
@@ -656,7 +707,7 @@ Pos row_first(const PointIndex& ix, PointRows& t, int32_t j, int64_t key) {
       if (p == 0 || leaf.key[p - 1] < key) i = p;
     }
   }
-  if (i < 0) i = count_below(leaf.key, leaf.n, key);
+  if (i < 0) i = leaf_below(leaf, key);
   t.leaf_hint = l;
   t.place_hint = i;
   if (i < leaf.n) return Pos{l, i};
