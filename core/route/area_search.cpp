@@ -143,13 +143,30 @@ int scan_kind(bool plus, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t
     const uint64_t seen = tree->index.changes;
     bool next_known = false, has_next = false;
     int32_t next_key = 0;
+    // The rows after, looked up for the next few rows with a point to visit
+    // at once. Until a visit changes the tree the answers are those taken
+    // before each row's first visit, and after a change the scan goes on
+    // through the tree.
+    constexpr int32_t kAhead = 32;
+    int32_t ahead_row[kAhead], ahead_next[kAhead];
+    bool ahead_has[kAhead];
+    int32_t ahead_n = 0, ahead_at = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
       const PidxPoint p = pts[i];
       if (i > 0 && pts[i - 1].row != p.row) next_known = false;
       auto* rec = static_cast<TrcLineRec*>(p.data);
       if (rec->end <= end_min) continue;
       if (!next_known) {  // the row after, as the tree walk takes it before the row's first visit
-        has_next = pidx_next_row(&tree->index, p.row, plus, &next_key);
+        if (ahead_at == ahead_n) {
+          ahead_n = ahead_at = 0;
+          for (size_t j = i; j < pts.size() && ahead_n < kAhead; ++j)
+            if ((ahead_n == 0 || pts[j].row != ahead_row[ahead_n - 1]) &&
+                static_cast<TrcLineRec*>(pts[j].data)->end > end_min)
+              ahead_row[ahead_n++] = pts[j].row;
+          pidx_next_rows(&tree->index, ahead_row, ahead_n, plus, ahead_next, ahead_has);
+        }
+        has_next = ahead_has[ahead_at];
+        next_key = ahead_next[ahead_at++];
         next_known = true;
       }
       TrcHandle h{TRC_HANDLE_MARK, static_cast<uint8_t>(kind), 0, layer, p.row, p.cell, rec};

@@ -73,8 +73,11 @@ struct PointGrid {
 struct PointRows {
   uint64_t changes = 0;
   std::vector<int32_t> row;   // row keys
-  std::vector<int32_t> leaf;  // leaf of the row's first point
-  std::vector<int32_t> at;    // its place in that leaf
+  struct Start {
+    int32_t leaf;  // leaf of the row's first point
+    int32_t at;    // its place in that leaf
+  };
+  std::vector<Start> start;  // of each row: side by side, so that a row's start and the next row's share a line
   int32_t row_hint = 0;       // row the last walk began with
   int32_t first_hint = 0;     // row the last gathering began with
   int32_t leaf_hint = 0;      // leaf the last row's first cell lay in
@@ -632,8 +635,7 @@ void rows_make(const PointIndex& ix) {
   auto t = std::make_unique<PointRows>();
   t->changes = ix.changes;
   t->row.reserve(static_cast<size_t>(ix.rows));
-  t->leaf.reserve(static_cast<size_t>(ix.rows));
-  t->at.reserve(static_cast<size_t>(ix.rows));
+  t->start.reserve(static_cast<size_t>(ix.rows));
   bool any = false;
   int32_t prev = 0;
   for (size_t l = 0; l < ix.leaves.size(); ++l) {
@@ -643,8 +645,7 @@ void rows_make(const PointIndex& ix) {
       const int32_t r = row_of(leaf.key[i]);
       if (any && r == prev) continue;
       t->row.push_back(r);
-      t->leaf.push_back(static_cast<int32_t>(l));
-      t->at.push_back(i);
+      t->start.push_back(PointRows::Start{static_cast<int32_t>(l), i});
       prev = r;
       any = true;
     }
@@ -680,12 +681,13 @@ namespace {
 // The first point of row j of the table not below key (a key of that row):
 // found in the row's own leaves. kNone past the last point.
 Pos row_first(const PointIndex& ix, PointRows& t, int32_t j, int64_t key) {
-  int32_t l = t.leaf[static_cast<size_t>(j)], i = t.at[static_cast<size_t>(j)];
+  const PointRows::Start* st = t.start.data() + j;
+  int32_t l = st->leaf, i = st->at;
   if (ix.leaves[static_cast<size_t>(l)]->key[i] >= key) return Pos{l, i};
   const int64_t* first = ix.first.data();
   const auto n = static_cast<int32_t>(t.row.size());
   const auto leaves = static_cast<int32_t>(ix.leaves.size());
-  const int32_t la = l, lb = j + 1 < n ? t.leaf[static_cast<size_t>(j) + 1] : leaves - 1;
+  const int32_t la = l, lb = j + 1 < n ? st[1].leaf : leaves - 1;
   const int32_t h = t.leaf_hint;  // searches that follow one another mostly stay in one leaf
   if (h >= la && h <= lb && first[h] <= key && (h == lb || first[h + 1] > key))
     l = h;
@@ -966,6 +968,59 @@ bool pidx_next_row(const PointIndex* ix, int32_t row, bool up, int32_t* next) {
   if (p.leaf < 0) return false;
   *next = row_of(key_at(*ix, p));
   return true;
+}
+
+void pidx_next_rows(const PointIndex* ix, const int32_t* rows, int32_t n, bool up, int32_t* next, bool* has) {
+  // In steps over all the rows at once, each step's line on its way for
+  // every row before the next step reads any: the searches wait for memory
+  // together, where one after another each waits three or four times.
+  constexpr int32_t kBatch = 32;
+  const PointIndex& x = *ix;
+  for (int32_t from = 0; from < n; from += kBatch) {
+    const int32_t m = n - from < kBatch ? n - from : kBatch;
+    int64_t key[kBatch];
+    int32_t leaf[kBatch];
+    for (int32_t k = 0; k < m; ++k) {
+      const int32_t row = rows[from + k];
+      const bool none = x.leaves.empty() || (up ? row == INT32_MAX : row == INT32_MIN);
+      key[k] = none ? 0 : up ? pkey(int64_t{row} + 1, INT32_MIN) : pkey(int64_t{row} - 1, INT32_MAX);
+      leaf[k] = none ? -1 : leaf_for(x, key[k]);
+      if (!up && leaf[k] >= 0 && x.first[static_cast<size_t>(leaf[k])] > key[k]) leaf[k] = -1;  // nothing at or below
+      if (leaf[k] >= 0) __builtin_prefetch(&x.leaves[static_cast<size_t>(leaf[k])]);
+    }
+    for (int32_t k = 0; k < m; ++k)
+      if (leaf[k] >= 0) __builtin_prefetch(x.leaves[static_cast<size_t>(leaf[k])]);
+    int32_t group[kBatch];
+    for (int32_t k = 0; k < m; ++k) {
+      if (leaf[k] < 0) continue;
+      const PointIndexLeaf& lf = *x.leaves[static_cast<size_t>(leaf[k])];
+      int32_t g = 0;
+      for (int32_t j = 0; j < kFences; ++j) g += (up ? lf.fence[j] < key[k] : lf.fence[j] <= key[k]) ? 1 : 0;
+      const int32_t last = (lf.n - 1) / kGroup;
+      group[k] = g < last ? g : last;
+      __builtin_prefetch(&lf.key[kGroup * group[k]]);
+    }
+    for (int32_t k = 0; k < m; ++k) {
+      has[from + k] = false;
+      next[from + k] = 0;
+      if (leaf[k] < 0) continue;
+      const auto l = static_cast<size_t>(leaf[k]);
+      const PointIndexLeaf& lf = *x.leaves[l];
+      const int32_t g0 = kGroup * group[k], rest = lf.n - g0 < kGroup ? lf.n - g0 : kGroup;
+      if (up) {  // lower(key): its row
+        const int32_t i = g0 + count_below(lf.key + g0, rest, key[k]);
+        if (i < lf.n) {
+          next[from + k] = row_of(lf.key[i]);
+        } else {
+          if (l + 1 >= x.leaves.size()) continue;
+          next[from + k] = row_of(x.first[l + 1]);
+        }
+      } else {  // floor(key): its row
+        next[from + k] = row_of(lf.key[g0 + count_not_above(lf.key + g0, rest, key[k]) - 1]);
+      }
+      has[from + k] = true;
+    }
+  }
 }
 
 bool pidx_walks_enable(bool on) {

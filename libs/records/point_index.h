@@ -129,6 +129,9 @@ void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell);
 // The nearest row above row (up) or below it that holds a point; false when
 // there is none.
 bool pidx_next_row(const PointIndex* ix, int32_t row, bool up, int32_t* next);
+// pidx_next_row for each of n rows: has[i] its answer, next[i] the row
+// found. Searches many rows at less cost than one call for each.
+void pidx_next_rows(const PointIndex* ix, const int32_t* rows, int32_t n, bool up, int32_t* next, bool* has);
 
 // A buffer of grid points for one running search; a search started from a
 // visitor gets another.

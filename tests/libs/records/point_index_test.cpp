@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -215,9 +216,33 @@ void holds_and_walks(bool long_rows_only, int* gridded_out, int* by_table_out) {
       EXPECT_EQ(got, std::prev(below)->first.first);
     }
   }
+  // Many rows at once (more than one batch), held and not, and the ends.
+  std::vector<int32_t> asked = {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1};
+  for (auto it = m.begin(); it != m.end(); ++it)
+    if (asked.size() < 200 && (it->first.first % 7 == 0 || it->first.first % 11 == 3))
+      for (int32_t d : {-1, 0, 1})
+        if (int64_t{it->first.first} + d >= INT32_MIN && int64_t{it->first.first} + d <= INT32_MAX)
+          asked.push_back(it->first.first + d);
+  for (int i = 0; i < 40; ++i) asked.push_back(at(-3200, 3200));
+  for (bool up : {true, false}) {
+    std::vector<int32_t> next(asked.size(), 7);
+    std::unique_ptr<bool[]> has(new bool[asked.size()]);
+    pidx_next_rows(&ix, asked.data(), static_cast<int32_t>(asked.size()), up, next.data(), has.get());
+    for (size_t i = 0; i < asked.size(); ++i) {
+      int32_t want = 0;
+      ASSERT_EQ(has[i], pidx_next_row(&ix, asked[i], up, &want)) << asked[i] << " up " << up;
+      if (has[i]) {
+        EXPECT_EQ(next[i], want) << asked[i] << " up " << up;
+      }
+    }
+  }
   pidx_clear(&ix);
   EXPECT_EQ(ix.count, 0);
   EXPECT_EQ(pidx_walk_window(&ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, record), 1);
+  bool none = true;
+  int32_t row = 0, next_row = 0;
+  pidx_next_rows(&ix, &row, 1, true, &next_row, &none);
+  EXPECT_FALSE(none);
 }
 
 TEST(PointIndex, HoldsAndWalksWhatASortedMapDoes) {
