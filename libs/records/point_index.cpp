@@ -85,11 +85,43 @@ struct PointRows {
 };
 
 namespace {
+
+// Leaves come from blocks of many, each leaf on its own cache lines, and go
+// back to a list of free ones: one aligned allocation for every leaf costs
+// more than the leaf's inserts. The blocks are kept for the process's life
+// (indexes in other static objects may give leaves back at exit).
+struct LeafPool {
+  static constexpr size_t kBlock = 64;  // leaves per block
+  std::vector<PointIndexLeaf*> free;
+  std::vector<PointIndexLeaf*> blocks;
+  size_t used = kBlock;  // of the last block
+};
+
+LeafPool& leaf_pool() {
+  static LeafPool* pool = new LeafPool();
+  return *pool;
+}
+
 PointIndexLeaf* new_leaf() {
-  auto* leaf = new PointIndexLeaf();
+  LeafPool& pool = leaf_pool();
+  PointIndexLeaf* leaf;
+  if (!pool.free.empty()) {
+    leaf = pool.free.back();
+    pool.free.pop_back();
+  } else {
+    if (pool.used == LeafPool::kBlock) {
+      pool.blocks.push_back(new PointIndexLeaf[LeafPool::kBlock]);
+      pool.used = 0;
+    }
+    leaf = pool.blocks.back() + pool.used++;
+  }
+  leaf->n = 0;
   for (int64_t& f : leaf->fence) f = INT64_MAX;
   return leaf;
 }
+
+void free_leaf(PointIndexLeaf* leaf) { leaf_pool().free.push_back(leaf); }
+
 }  // namespace
 
 PointIndexLeaves::~PointIndexLeaves() { free_all(); }
@@ -104,7 +136,7 @@ PointIndexLeaves& PointIndexLeaves::operator=(PointIndexLeaves&& o) noexcept {
   return *this;
 }
 void PointIndexLeaves::free_all() {
-  for (PointIndexLeaf* leaf : *this) delete leaf;
+  for (PointIndexLeaf* leaf : *this) free_leaf(leaf);
   clear();
 }
 
@@ -153,11 +185,20 @@ int32_t count_below(const int64_t* k, int32_t n, int64_t key) {
   return static_cast<int32_t>(base - k) + (n == 1 && *base < key ? 1 : 0);
 }
 
-// Sets the leaf's fences from its keys, after any change of them.
-void refence(PointIndexLeaf& leaf) {
-  for (int32_t j = 0; j < kFences; ++j) {
-    const int32_t at = kGroup * (j + 1);
-    leaf.fence[j] = at < leaf.n ? leaf.key[at] : INT64_MAX;
+// Sets the leaf's fences from its keys, after a change of the keys from
+// place `from` on: the fences at `from` and after, in straight code.
+void refence(PointIndexLeaf& leaf, int32_t from = 0) {
+  static_assert(kFences == 7, "one case for each fence");
+  const int32_t n = leaf.n;
+  auto set = [&](int32_t j) { leaf.fence[j] = kGroup * (j + 1) < n ? leaf.key[kGroup * (j + 1)] : INT64_MAX; };
+  switch (from > 0 ? (from - 1) / kGroup : 0) {
+    case 0: set(0); [[fallthrough]];
+    case 1: set(1); [[fallthrough]];
+    case 2: set(2); [[fallthrough]];
+    case 3: set(3); [[fallthrough]];
+    case 4: set(4); [[fallthrough]];
+    case 5: set(5); [[fallthrough]];
+    default: set(6);
   }
 }
 
@@ -331,7 +372,7 @@ bool row_at(const PointIndex& ix, size_t l, int32_t i, int32_t row) {
 }
 
 void drop_leaf(PointIndex& ix, size_t l) {
-  delete ix.leaves[l];
+  free_leaf(ix.leaves[l]);
   ix.leaves.erase(ix.leaves.begin() + static_cast<std::ptrdiff_t>(l));
   ix.first.erase(ix.first.begin() + static_cast<std::ptrdiff_t>(l));
 }
@@ -501,7 +542,7 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   leaf->key[i] = key;
   leaf->data[i] = data;
   ++leaf->n;
-  refence(*leaf);
+  refence(*leaf, i);
   ix->first[l] = leaf->key[0];
   ++ix->count;
   return true;
@@ -526,7 +567,7 @@ void pidx_erase(PointIndex* ix, int32_t row, int32_t cell) {
     drop_leaf(*ix, l);
     return;
   }
-  refence(leaf);
+  refence(leaf, i);
   ix->first[l] = leaf.key[0];
   if (leaf.n < kLeafCap / 4) {
     merge_next(*ix, l);
