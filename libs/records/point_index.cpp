@@ -924,3 +924,33 @@ bool pidx_walks_enable(bool on) {
 }
 
 bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 * ix->rows; }
+
+bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  if (!ix->grid && !ix->leaves.empty()) {
+    const PointIndexLeaf* last = ix->leaves.back();
+    const int32_t n = last->n;
+    if (n > 0 && n < kLeafCap && pkey(row, cell) > last->key[n - 1]) {
+      pidx_insert(ix, row, cell, data);  // its append case
+      return true;
+    }
+  }
+  void* old = nullptr;
+  if (!leaves_insert(ix, row, cell, data, &old)) {
+    leaves_insert(ix, row, cell, old, &data);  // the held point's data back
+    return false;
+  }
+  grid_add(*ix, row, cell, data);
+  return true;
+}
+
+void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
+  ix->grid.reset();
+  ix->row_table.reset();
+  ++ix->changes;
+  constexpr int32_t kAhead = 8;  // data pointed to is loaded this many points ahead
+  for (PointIndexLeaf* leaf : ix->leaves)
+    for (int32_t i = 0; i < leaf->n; ++i) {
+      if (i + kAhead < leaf->n) __builtin_prefetch(leaf->data[i + kAhead]);
+      leaf->data[i] = fn(row_of(leaf->key[i]), cell_of(leaf->key[i]), leaf->data[i], ctx);
+    }
+}
