@@ -789,9 +789,9 @@ CNODE* link_balanced(CNODE* const* nodes, int64_t n) {
   return t;
 }
 
-// The column of the y nodes gathered, into the x tree's list.
-void end_column(PntLink* link) {
-  if (link->cells.empty()) return;
+}  // namespace
+
+void pnt2d_link_column(PntLink* link) {
   CNODE* column = new_node();
   column->key = link->x;
   column->data = link_balanced(link->cells.data(), static_cast<int64_t>(link->cells.size()));
@@ -799,16 +799,8 @@ void end_column(PntLink* link) {
   link->cells.clear();
 }
 
-}  // namespace
-
-void pnt2d_link_add(PntLink* link, int32_t x, CNODE* point) {
-  if (x != link->x) end_column(link);
-  link->x = x;
-  link->cells.push_back(point);
-}
-
 CNODE* pnt2d_link_end(PntLink* link) {
-  end_column(link);
+  if (!link->cells.empty()) pnt2d_link_column(link);
   ++g.changes;
   CNODE* root = link_balanced(link->columns.data(), static_cast<int64_t>(link->columns.size()));
   link->columns.clear();

@@ -133,7 +133,13 @@ struct PntLink {
   std::vector<CNODE*> cells;    // the y nodes of the current column
   int32_t x = 0;                // the current column's key
 };
-void pnt2d_link_add(PntLink* link, int32_t x, CNODE* point);
+// Makes the column of the y nodes gathered (pnt2d_link_add's slow step).
+void pnt2d_link_column(PntLink* link);
+inline void pnt2d_link_add(PntLink* link, int32_t x, CNODE* point) {
+  if (x != link->x && !link->cells.empty()) pnt2d_link_column(link);
+  link->x = x;
+  link->cells.push_back(point);
+}
 CNODE* pnt2d_link_end(PntLink* link);
 // Off: the stores insert every point into its tree at once and never
 // build (the tests load both ways). Returns the old setting.

@@ -927,10 +927,16 @@ bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 
 
 bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   if (!ix->grid && !ix->leaves.empty()) {
-    const PointIndexLeaf* last = ix->leaves.back();
+    PointIndexLeaf* last = ix->leaves.back();
+    const int64_t key = pkey(row, cell);
     const int32_t n = last->n;
-    if (n > 0 && n < kLeafCap && pkey(row, cell) > last->key[n - 1]) {
-      pidx_insert(ix, row, cell, data);  // its append case
+    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {  // pidx_insert's append
+      ++ix->changes;
+      if (row_of(last->key[n - 1]) != row) ++ix->rows;
+      last->key[n] = key;
+      last->data[n] = data;
+      last->n = n + 1;
+      ++ix->count;
       return true;
     }
   }
