@@ -555,7 +555,13 @@ int32_t ddf_load() {
   design_mark_modified(0xFFFF);
   dsg_params_defaults();
   ddf_old_divisor_set(1);
+  // The point trees are built once the read is over, from their indexes'
+  // order, rather than grown one element at a time (a failed read too).
+  trc_trees_defer(true);
+  pad_tree_defer(true);
   int32_t result = read_records(s);
+  trc_trees_defer(false);
+  pad_tree_defer(false);
   debug_log_printf("\nFinished loading '%s'", path_file_name(g_ddf.path));
   debug_log_stamp();
   via_span_commit();

@@ -38,9 +38,32 @@ struct PadStore {
   int32_t row_reach[TEC_PAD_ROWS];  // reach of each row's largest values
   int32_t search_margin;          // distance of the search for the pad under a position
   PadHandle insert;               // the shared insert handle
+  bool deferring;                 // a tree empty at its first insert waits for the build
+  bool pending;                   // the points are in the index only, the tree to be built
 };
 
 PadStore g_pad;
+
+// While the tree waits, the index holds each point's y node (made at its
+// insert, in the order read, as enter2d would make it) in place of its
+// record: the nodes in key order, the records back in the index.
+void* take_node(int32_t row, int32_t, void* node, void* link) {
+  pnt2d_link_add(static_cast<PntLink*>(link), row, static_cast<CNODE*>(node));
+  return static_cast<CNODE*>(node)->data;
+}
+
+// Builds the waiting tree from the index. Whatever looks at the tree or the
+// index calls this first, so a waiting one is never seen.
+__attribute__((noinline)) void build_pending() {
+  g_pad.pending = false;
+  PntLink link;
+  pidx_map_data(&g_pad.index, take_node, &link);
+  g_pad.root = pnt2d_link_end(&link);
+}
+
+inline void tree_ready() {
+  if (g_pad.pending) build_pending();
+}
 
 // State of the nearest-point search (saved around nested searches).
 struct NearestSearch {
@@ -128,6 +151,7 @@ void pad_pools_destroy() {
 }
 
 void pad_tree_clear() {
+  tree_ready();
   if (g_pad.recs) g_pad.root = pnt2d_free_all(g_pad.root, g_pad.recs);
   pidx_clear(&g_pad.index);
   std::memset(g_pad.count, 0, sizeof g_pad.count);
@@ -145,18 +169,32 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
     rec->layers = layers & static_cast<uint32_t>(via_span_layer_mask(span & PAD_SPAN_MASK));
     rec->pin = PAD_PIN_VIA;
   }
-  g_pad.root = enter2d(g_pad.root, rec, x, y);
-  if (!pnt2d_insert_ok()) {
-    blk_release(g_pad.recs, rec);
-    return nullptr;
+  if (!g_pad.pending && g_pad.deferring && !g_pad.root && g_pad.index.count == 0) g_pad.pending = true;
+  if (g_pad.pending) {
+    // The index holds exactly the tree's points: it refuses what the tree would.
+    CNODE* node = cnode_alloc();
+    node->key = y;
+    node->data = rec;
+    if (!pidx_insert_new(&g_pad.index, x, y, node)) {
+      cnode_release(node);
+      blk_release(g_pad.recs, rec);
+      return nullptr;
+    }
+  } else {
+    g_pad.root = enter2d(g_pad.root, rec, x, y);
+    if (!pnt2d_insert_ok()) {
+      blk_release(g_pad.recs, rec);
+      return nullptr;
+    }
+    pidx_insert(&g_pad.index, x, y, rec);
   }
-  pidx_insert(&g_pad.index, x, y, rec);
   count_code(code);
   g_pad.insert = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};
   return &g_pad.insert;
 }
 
 int pad_unlink(PadHandle* h) {
+  tree_ready();
   if (!h || !h->rec || pnt2d_find_data(g_pad.root, h->x, h->y) != h->rec) return 0;
   g_pad.root = pnt2d_delete(g_pad.root, h->x, h->y);
   pidx_erase(&g_pad.index, h->x, h->y);
@@ -167,6 +205,7 @@ int pad_unlink(PadHandle* h) {
 
 int pad_relink(PadHandle* h) {
   if (!h || !h->rec) return 0;
+  tree_ready();
   g_pad.root = enter2d(g_pad.root, h->rec, h->x, h->y);
   if (!pnt2d_insert_ok()) return 0;
   pidx_insert(&g_pad.index, h->x, h->y, h->rec);
@@ -272,13 +311,20 @@ void pad_record_free(PadRec* rec) { blk_release(g_pad.recs, rec); }
 // ---- lookups ----
 
 PadHandle* pad_get_at(int32_t x, int32_t y) {
+  tree_ready();
   auto* rec = static_cast<PadRec*>(pnt2d_find_data(g_pad.root, x, y));
   return rec ? handle_at(x, y, rec) : nullptr;
 }
 
-int pad_exists_at(int32_t x, int32_t y) { return pnt2d_find(g_pad.root, x, y) ? 1 : 0; }
+int pad_exists_at(int32_t x, int32_t y) {
+  tree_ready();
+  return pnt2d_find(g_pad.root, x, y) ? 1 : 0;
+}
 
-PadRec* pad_rec_at(int32_t x, int32_t y) { return static_cast<PadRec*>(pnt2d_find_data(g_pad.root, x, y)); }
+PadRec* pad_rec_at(int32_t x, int32_t y) {
+  tree_ready();
+  return static_cast<PadRec*>(pnt2d_find_data(g_pad.root, x, y));
+}
 
 PadHandle* pad_find_nearest(int32_t x, int32_t y, int32_t distance, int32_t layer) {
   NearestSearch saved = g_near;
@@ -375,6 +421,19 @@ int32_t pad_max_clearance() { return g_pad.max_clearance; }
 int32_t pad_row_reach(int row) { return row >= 0 && row < TEC_PAD_ROWS ? g_pad.row_reach[row] : 0; }
 int32_t pad_search_margin() { return g_pad.search_margin; }
 
-CNODE** pad_tree_root() { return &g_pad.root; }
+CNODE** pad_tree_root() {
+  tree_ready();
+  return &g_pad.root;
+}
 
-const PointIndex* pad_tree_index() { return &g_pad.index; }
+void pad_tree_defer(bool on) {
+  tree_ready();
+  g_pad.deferring = on && g_pad.recs && pnt2d_build_enabled();
+}
+
+bool pad_tree_waiting() { return g_pad.pending; }
+
+const PointIndex* pad_tree_index() {
+  tree_ready();
+  return &g_pad.index;
+}

@@ -126,6 +126,14 @@ int32_t pad_search_margin();
 
 // ---- access for the searches ----
 CNODE** pad_tree_root();
+// On (a design being read): a tree empty at an insert takes its points
+// into its index only, refusing a taken point there as the tree would, and
+// is linked at once in the index's order (pnt2d_link_end) when anything asks
+// for the tree or the index, or at the call that turns this off. Nothing
+// while pnt2d_build_enabled() is off.
+void pad_tree_defer(bool on);
+// The tree waits for its build (for the tests).
+bool pad_tree_waiting();
 // The sorted index of the tree's points (row = x, cell = y, data = the
 // record), kept with the tree.
 const PointIndex* pad_tree_index();

@@ -55,6 +55,7 @@ struct TrcLayer {
   TrcTree tree[4];       // kinds 1, 2, 4, 8
   TrcList list[kLists];  // vectors, arcs, areas
   RoutedIndex routed[4];
+  bool pending[4];       // the tree's points are in its index only, to be built
 };
 
 struct TraceStore {
@@ -67,6 +68,8 @@ struct TraceStore {
   uint32_t count[kCodes];          // linked elements per code (only 0..31 counted)
   TrcHandle insert;                // the shared insert handle
   uint64_t appends;                // appends to vector lists so far
+  bool deferring;                  // trees empty at their first insert wait for the build
+  bool pending;                    // some tree waits
 };
 
 TraceStore g_trc;
@@ -351,7 +354,44 @@ void note_routed(int32_t layer, TrcKind kind, int32_t key, int32_t start, const 
     g_trc.layer[layer].routed[trc_straight_index(kind)].emplace(-int64_t{key}, start);
 }
 
+// ---- trees built at once ----
+
+// A waiting tree's index holds each point's y node (made at its insert, in
+// the order read, as enter2d would make it) in place of its record: the
+// nodes in key order, the records back in the index.
+void* take_node(int32_t row, int32_t, void* node, void* link) {
+  pnt2d_link_add(static_cast<PntLink*>(link), row, static_cast<CNODE*>(node));
+  return static_cast<CNODE*>(node)->data;
+}
+
+// Builds every waiting tree from its index. Whatever looks at a tree or an
+// index calls this first, so a waiting one is never seen.
+__attribute__((noinline)) void build_pending() {
+  g_trc.pending = false;
+  PntLink link;
+  for (TrcLayer& l : g_trc.layer)
+    for (int i = 0; i < 4; ++i) {
+      if (!l.pending[i]) continue;
+      l.pending[i] = false;
+      pidx_map_data(&l.tree[i].index, take_node, &link);
+      l.tree[i].root = pnt2d_link_end(&link);
+    }
+}
+
+inline void trees_ready() {
+  if (g_trc.pending) build_pending();
+}
+
+// Whether the tree's points go into its index only: while deferring, from
+// an insert into an empty tree until the build.
+inline bool waits(int32_t layer, int ti, const TrcTree& tree) {
+  bool& pending = g_trc.layer[layer].pending[ti];
+  if (!pending && g_trc.deferring && !tree.root && tree.index.count == 0) pending = g_trc.pending = true;
+  return pending;
+}
+
 void clear_layer(int32_t layer) {
+  trees_ready();
   TrcLayer& l = g_trc.layer[layer];
   for (TrcTree& t : l.tree) {
     t.root = pnt2d_free_all(t.root, g_trc.lines);
@@ -404,6 +444,7 @@ void trc_layer_clear(int32_t layer) {
 
 int trc_layer_move(int32_t from, int32_t to) {
   if (!layer_ok(from) || !layer_ok(to)) return 0;
+  trees_ready();
   TrcLayer& a = g_trc.layer[from];
   TrcLayer& b = g_trc.layer[to];
   for (int i = 0; i < 4; ++i)
@@ -504,12 +545,24 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   TrcTree& tree = g_trc.layer[layer].tree[ti];
   int32_t start = s1 < s2 ? s1 : s2;
   TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
-  tree.root = enter2d(tree.root, rec, key, start);
-  if (!pnt2d_insert_ok()) {
-    blk_release(g_trc.lines, rec);
-    return nullptr;
+  if (waits(layer, ti, tree)) {
+    // The index holds exactly the tree's points: it refuses what the tree would.
+    CNODE* node = cnode_alloc();
+    node->key = start;
+    node->data = rec;
+    if (!pidx_insert_new(&tree.index, key, start, node)) {
+      cnode_release(node);
+      blk_release(g_trc.lines, rec);
+      return nullptr;
+    }
+  } else {
+    tree.root = enter2d(tree.root, rec, key, start);
+    if (!pnt2d_insert_ok()) {
+      blk_release(g_trc.lines, rec);
+      return nullptr;
+    }
+    pidx_insert(&tree.index, key, start, rec);
   }
-  pidx_insert(&tree.index, key, start, rec);
   count_code(code);
   const int64_t len = int64_t{rec->end} - start;
   if (len > tree.extent) tree.extent = len > INT32_MAX ? INT32_MAX : static_cast<int32_t>(len);
@@ -784,16 +837,19 @@ uint32_t trc_code_count(int code) { return code >= 0 && code < kCodes ? g_trc.co
 int trc_straight_index(TrcKind kind) { return straight_of(kind); }
 
 CNODE** trc_tree_root(int32_t layer, TrcKind kind) {
+  trees_ready();
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i].root : nullptr;
 }
 
 const TrcTree* trc_tree(int32_t layer, TrcKind kind) {
+  trees_ready();
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? &g_trc.layer[layer].tree[i] : nullptr;
 }
 
 TrcLayerView trc_layer_view(int32_t layer) {
+  trees_ready();
   TrcLayer& l = g_trc.layer[layer];
   return TrcLayerView{l.tree, {&l.list[0].last, &l.list[1].last, &l.list[2].last}};
 }
@@ -802,6 +858,13 @@ int32_t trc_tree_max_extent(int32_t layer, TrcKind kind) {
   int i = trc_straight_index(kind);
   return layer_ok(layer) && i >= 0 ? g_trc.layer[layer].tree[i].extent : 0;
 }
+
+void trc_trees_defer(bool on) {
+  trees_ready();
+  g_trc.deferring = on && g_trc.lines && pnt2d_build_enabled();
+}
+
+bool trc_trees_waiting() { return g_trc.pending; }
 
 void trc_journal_set(std::vector<TrcChange>* changes) { g_journal = changes; }
 

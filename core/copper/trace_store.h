@@ -295,6 +295,14 @@ void trc_vectors_near(int32_t layer, int64_t lo, int64_t hi, int64_t ylo, int64_
 // Off: trc_vectors_near gives the whole list (the tests compare both ways).
 // Returns the old setting.
 bool trc_vector_index_enable(bool on);
+// On (a design being read): a straight tree empty at an insert takes its
+// points into its index only, refusing a taken (key, start) there as the
+// tree would, and is linked at once in the index's order (pnt2d_link_end) when
+// anything asks for a tree or an index, or at the call that turns this
+// off. Nothing while pnt2d_build_enabled() is off.
+void trc_trees_defer(bool on);
+// Some tree waits for its build (for the tests).
+bool trc_trees_waiting();
 // Largest end - start ever stored in the layer's tree of a straight kind
 // (0 when none or outside).
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind);

@@ -1,5 +1,6 @@
 #include "libs/records/node_tree.h"
 
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct NodeTreeState {
   uint64_t last_changes = 0;
   bool cursors = true;                  // cursors may step (off: always search)
   bool recursive_insert = false;        // avl_insert recurses as it used to (tests)
+  bool build = true;                    // the stores may build their trees at once
   // The right edge of last_column's y tree, its root first and its
   // greatest key last (0 nodes: not known); good while last_column is.
   // A point above every other of the column goes in at its foot.
@@ -768,6 +770,50 @@ int pnt2d_set_zigzag(int on) {
   g.zigzag = on;
   return old;
 }
+
+// ---- point trees built at once ----
+
+namespace {
+
+// The balanced tree over nodes[0..n): the middle node (the lower one of
+// two) at the root, so the right side holds as many nodes as the left or
+// one more; a tree of m nodes built so is bit_width(m) high.
+CNODE* link_balanced(CNODE* const* nodes, int64_t n) {
+  if (n == 0) return nullptr;
+  const int64_t l = (n - 1) / 2, r = n - 1 - l;
+  CNODE* t = nodes[l];
+  t->left = link_balanced(nodes, l);
+  t->right = link_balanced(nodes + l + 1, r);
+  t->balance = static_cast<int16_t>(std::bit_width(static_cast<uint64_t>(r)) -
+                                    std::bit_width(static_cast<uint64_t>(l)));
+  return t;
+}
+
+}  // namespace
+
+void pnt2d_link_column(PntLink* link) {
+  CNODE* column = new_node();
+  column->key = link->x;
+  column->data = link_balanced(link->cells.data(), static_cast<int64_t>(link->cells.size()));
+  link->columns.push_back(column);
+  link->cells.clear();
+}
+
+CNODE* pnt2d_link_end(PntLink* link) {
+  if (!link->cells.empty()) pnt2d_link_column(link);
+  ++g.changes;
+  CNODE* root = link_balanced(link->columns.data(), static_cast<int64_t>(link->columns.size()));
+  link->columns.clear();
+  return root;
+}
+
+bool pnt2d_build_enable(bool on) {
+  bool old = g.build;
+  g.build = on;
+  return old;
+}
+
+bool pnt2d_build_enabled() { return g.build; }
 
 void node_tree_reset() {
   cnode_pool_destroy();

@@ -15,6 +15,7 @@
 // call of their operation and must be read before the next one.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct BlkPool;
 
@@ -119,6 +120,31 @@ CNODE* pnt2d_free_all(CNODE* root, BlkPool* pool);
 void pnt2d_walk(CNODE* root, PntVisitor fn);
 int pnt2d_set_abort_check(int on);
 int pnt2d_set_zigzag(int on);
+
+// ---- point trees built at once ----
+// A point tree linked from its y nodes already made (key = y, data set),
+// handed in sorted by (x, y), each point once: pnt2d_link_add for each,
+// then pnt2d_link_end gives the root. The column nodes are taken as their
+// columns end, so in key order one after another; every y tree and the x
+// tree come out balanced (balance 0 or +1 everywhere). The same nodes as
+// enter2d calls leave, in another shape.
+struct PntLink {
+  std::vector<CNODE*> columns;  // the finished columns
+  std::vector<CNODE*> cells;    // the y nodes of the current column
+  int32_t x = 0;                // the current column's key
+};
+// Makes the column of the y nodes gathered (pnt2d_link_add's slow step).
+void pnt2d_link_column(PntLink* link);
+inline void pnt2d_link_add(PntLink* link, int32_t x, CNODE* point) {
+  if (x != link->x && !link->cells.empty()) pnt2d_link_column(link);
+  link->x = x;
+  link->cells.push_back(point);
+}
+CNODE* pnt2d_link_end(PntLink* link);
+// Off: the stores insert every point into its tree at once and never
+// build (the tests load both ways). Returns the old setting.
+bool pnt2d_build_enable(bool on);
+bool pnt2d_build_enabled();
 
 // Back to the state at program start (the pool destroyed); for tests.
 void node_tree_reset();

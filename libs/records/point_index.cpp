@@ -1071,3 +1071,39 @@ bool pidx_walks_enable(bool on) {
 }
 
 bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 * ix->rows; }
+
+bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  if (!ix->grid && !ix->leaves.empty()) {
+    PointIndexLeaf* last = ix->leaves.back();
+    const int64_t key = pkey(row, cell);
+    const int32_t n = last->n;
+    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {  // pidx_insert's append
+      ++ix->changes;
+      if (row_of(last->key[n - 1]) != row) ++ix->rows;
+      last->key[n] = key;
+      last->data[n] = data;
+      last->n = n + 1;
+      ++ix->count;
+      return true;
+    }
+  }
+  void* old = nullptr;
+  if (!leaves_insert(ix, row, cell, data, &old)) {
+    leaves_insert(ix, row, cell, old, &data);  // the held point's data back
+    return false;
+  }
+  grid_add(*ix, row, cell, data);
+  return true;
+}
+
+void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
+  ix->grid.reset();
+  ix->row_table.reset();
+  ++ix->changes;
+  constexpr int32_t kAhead = 8;  // data pointed to is loaded this many points ahead
+  for (PointIndexLeaf* leaf : ix->leaves)
+    for (int32_t i = 0; i < leaf->n; ++i) {
+      if (i + kAhead < leaf->n) __builtin_prefetch(leaf->data[i + kAhead]);
+      leaf->data[i] = fn(row_of(leaf->key[i]), cell_of(leaf->key[i]), leaf->data[i], ctx);
+    }
+}

@@ -146,3 +146,13 @@ class PidxScratch {
  private:
   std::vector<PidxPoint>* v_;
 };
+
+// pidx_insert for a point not held yet: false, with nothing changed, when
+// (row, cell) is held already (the first point stays).
+bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data);
+// Replaces the data of every point, in key order, by fn's answer for it
+// (the data a few points ahead is loaded meanwhile, when it points to
+// memory); the grid and the row table are dropped (made again when next
+// needed).
+using PidxDataMap = void* (*)(int32_t row, int32_t cell, void* data, void* ctx);
+void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx);

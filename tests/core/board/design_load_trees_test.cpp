@@ -126,8 +126,10 @@ TEST_F(DesignLoadTrees, RunInsertsBuildTheSearchingInsertsTrees) {
     for (int way = 0; way < 2; ++way) {
       dsg_delete_contents();
       const bool was = avl_recursive_insert(way == 0);
+      const bool built = pnt2d_build_enable(false);  // the inserts themselves
       dsg_set_path(design.c_str());
       const int32_t r = ddf_load();
+      pnt2d_build_enable(built);
       avl_recursive_insert(was);
       ASSERT_EQ(r, 0) << boxes();
       trees[way] = all_trees();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "libs/records/point_index.h"
 #include "libs/records/record_pool.h"
 #include "tests/support/scripted_shell.h"
 
@@ -636,5 +638,220 @@ TEST_F(NodeTree, ARunGoesOnAcrossTreesOfOtherOwners) {
     avl_free_tree(other);
   }
   EXPECT_EQ(shapes[0], shapes[1]);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+namespace {
+
+// Column by column in key order: each column's key, then its points' keys
+// and data.
+void key_order_of(const CNODE* t, std::vector<int64_t>* out) {
+  if (!t) return;
+  key_order_of(t->left, out);
+  out->push_back(INT64_MIN);
+  out->push_back(t->key);
+  std::vector<const CNODE*> stack;
+  for (const CNODE* y = static_cast<const CNODE*>(t->data); y || !stack.empty();) {
+    for (; y; y = y->left) stack.push_back(y);
+    y = stack.back();
+    stack.pop_back();
+    out->push_back(y->key);
+    out->push_back(reinterpret_cast<intptr_t>(y->data));
+    y = y->right;
+  }
+  key_order_of(t->right, out);
+}
+
+// Every column's y tree and the x tree valid and of the built shape:
+// balances 0 or +1, the least height for their node counts.
+int built_height(const CNODE* t, int64_t* n) {
+  if (!t) return 0;
+  int64_t nl = 0, nr = 0;
+  const int l = built_height(t->left, &nl), r = built_height(t->right, &nr);
+  EXPECT_EQ(t->balance, r - l);
+  EXPECT_TRUE(t->balance == 0 || t->balance == 1);
+  *n = nl + nr + 1;
+  EXPECT_EQ(1 + std::max(l, r), std::bit_width(static_cast<uint64_t>(*n)));
+  return 1 + std::max(l, r);
+}
+
+void expect_built(const CNODE* root) {
+  int64_t n = 0;
+  expect_avl(root);
+  built_height(root, &n);
+  std::vector<const CNODE*> stack;
+  for (const CNODE* t = root; t || !stack.empty();) {
+    for (; t; t = t->left) stack.push_back(t);
+    t = stack.back();
+    stack.pop_back();
+    expect_avl(static_cast<const CNODE*>(t->data));
+    built_height(static_cast<const CNODE*>(t->data), &n);
+    t = t->right;
+  }
+}
+
+void expect_valid(const CNODE* root) {
+  expect_avl(root);
+  std::vector<const CNODE*> stack;
+  for (const CNODE* t = root; t || !stack.empty();) {
+    for (; t; t = t->left) stack.push_back(t);
+    t = stack.back();
+    stack.pop_back();
+    ASSERT_NE(t->data, nullptr);
+    expect_avl(static_cast<const CNODE*>(t->data));
+    t = t->right;
+  }
+}
+
+// Nodes of a point tree, both levels.
+int64_t node_count(const CNODE* t) {
+  if (!t) return 0;
+  int64_t n = 1 + node_count(t->left) + node_count(t->right);
+  std::vector<const CNODE*> stack{static_cast<const CNODE*>(t->data)};
+  while (!stack.empty()) {
+    const CNODE* y = stack.back();
+    stack.pop_back();
+    if (!y) continue;
+    ++n;
+    stack.push_back(y->left);
+    stack.push_back(y->right);
+  }
+  return n;
+}
+
+// Every node of a point tree back to the pool, not the data (not records).
+void free_nodes_only(CNODE* t) {
+  if (!t) return;
+  free_nodes_only(t->left);
+  free_nodes_only(t->right);
+  avl_free_tree(static_cast<CNODE*>(t->data));
+  t->data = nullptr;
+  cnode_free(t);
+}
+
+// The index's points in key order, each with a new y node for its data.
+std::vector<PidxPoint> ix_nodes(PointIndex* ix) {
+  std::vector<PidxPoint> out;
+  pidx_map_data(
+      ix,
+      [](int32_t row, int32_t cell, void* data, void* ctx) {
+        CNODE* node = cnode_alloc();
+        node->key = cell;
+        node->data = data;
+        static_cast<std::vector<PidxPoint>*>(ctx)->push_back({row, cell, node});
+        return data;
+      },
+      &out);
+  return out;
+}
+
+CNODE* link_all(const std::vector<PidxPoint>& points) {
+  PntLink link;
+  for (const PidxPoint& p : points) pnt2d_link_add(&link, p.row, static_cast<CNODE*>(p.data));
+  return pnt2d_link_end(&link);
+}
+
+struct BuildCase {
+  const char* name;
+  int32_t columns, per_column;  // a grid of points, some left out
+  int32_t spread;               // random points over -spread..spread on top
+};
+const BuildCase kBuildCases[] = {
+    {"empty", 0, 0, 0},          {"one point", 1, 1, 0},       {"one column", 1, 300, 0},
+    {"one point a column", 300, 1, 0}, {"grid", 37, 23, 0},    {"scattered", 0, 0, 60},
+    {"grid and scattered", 20, 40, 200},
+};
+
+}  // namespace
+
+// A tree built at once holds the points the inserts give, in key order, in
+// as many nodes, and stays a valid AVL tree through inserts and deletes
+// after (whose rotations work on any valid tree).
+TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
+  for (const BuildCase& c : kBuildCases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(99);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t x = 0; x < c.columns; ++x)
+      for (int32_t y = 0; y < c.per_column; ++y)
+        if ((x * 7 + y) % 5 != 3 || c.per_column == 1) points.push_back({x * 1000 - 9000, y * 30 - 200});
+    std::uniform_int_distribution<int32_t> d(-c.spread, c.spread);
+    for (int32_t i = 0; i < 4 * c.spread; ++i) points.push_back({d(rng), d(rng)});
+    CNODE* inserted = nullptr;
+    PointIndex ix;
+    for (size_t i = 0; i < points.size(); ++i) {
+      auto* data = reinterpret_cast<void*>(static_cast<intptr_t>(i + 1));
+      inserted = enter2d(inserted, data, points[i].first, points[i].second);
+      // The first at a place stays, in the tree and in the index alike.
+      EXPECT_EQ(pidx_insert_new(&ix, points[i].first, points[i].second, data), pnt2d_insert_ok() == 1);
+    }
+    CNODE* built = link_all(ix_nodes(&ix));
+    EXPECT_EQ(node_count(built), node_count(inserted));
+    expect_built(built);
+    std::vector<int64_t> orders[2];
+    key_order_of(inserted, &orders[0]);
+    key_order_of(built, &orders[1]);
+    EXPECT_EQ(orders[0], orders[1]);
+    // Edits on both: deletes of whole columns too, inserts into new and old ones.
+    std::uniform_int_distribution<int32_t> e(-12000, 30000);
+    for (int step = 0; step < 400; ++step) {
+      const size_t at = static_cast<size_t>(step * 7919) % (points.size() + 1);
+      const bool remove = step % 3 != 0 && at < points.size();
+      const int32_t x = remove ? points[at].first : e(rng) / 1000 * 1000, y = remove ? points[at].second : e(rng) % 500;
+      CNODE** trees[2] = {&inserted, &built};
+      int results[2];
+      for (int t = 0; t < 2; ++t) {
+        if (remove) {
+          *trees[t] = pnt2d_delete(*trees[t], x, y);
+          results[t] = pnt2d_deleted_data() != nullptr;
+        } else {
+          *trees[t] = enter2d(*trees[t], reinterpret_cast<void*>(static_cast<intptr_t>(step + 100000)), x, y);
+          results[t] = pnt2d_insert_ok();
+        }
+      }
+      EXPECT_EQ(results[0], results[1]) << "step " << step;
+    }
+    expect_valid(built);
+    orders[0].clear();
+    orders[1].clear();
+    key_order_of(inserted, &orders[0]);
+    key_order_of(built, &orders[1]);
+    EXPECT_EQ(orders[0], orders[1]);
+    free_nodes_only(inserted);
+    free_nodes_only(built);
+    EXPECT_EQ(blk_block_count(pool), 0);
+  }
+}
+
+// The column nodes come in key order, one after another, so the x tree's
+// searches read few lines; the y nodes are those given.
+TEST_F(NodeTree, LinkedTreeTakesItsColumnNodesInKeyOrder) {
+  std::vector<PidxPoint> points;
+  for (int32_t x = 0; x < 20; ++x)
+    for (int32_t y = 0; y < 3; ++y) {
+      CNODE* node = cnode_alloc();
+      node->key = y;
+      points.push_back({x, y, node});
+    }
+  CNODE* root = link_all(points);
+  std::vector<const CNODE*> columns;
+  std::vector<const CNODE*> stack;
+  size_t at = 0;
+  for (const CNODE* t = root; t || !stack.empty();) {
+    for (; t; t = t->left) stack.push_back(t);
+    t = stack.back();
+    stack.pop_back();
+    columns.push_back(t);
+    const auto* y = static_cast<const CNODE*>(t->data);
+    EXPECT_EQ(y, points[at + 1].data);  // the middle one of three at the root
+    EXPECT_EQ(y->left, points[at].data);
+    EXPECT_EQ(y->right, points[at + 2].data);
+    at += 3;
+    t = t->right;
+  }
+  ASSERT_EQ(columns.size(), 20u);
+  // A pool's block hands its records out from its start.
+  for (size_t i = 1; i < columns.size(); ++i) EXPECT_EQ(columns[i], columns[i - 1] + 1) << i;
+  free_nodes_only(root);
   EXPECT_EQ(blk_block_count(pool), 0);
 }

@@ -1,0 +1,308 @@
+// A design read with its point trees built at once after the read, and read
+// with every element inserted into its tree as it comes, holds the same
+// trees in key order (valid AVL trees, the built ones of the balanced
+// shape), the same indexes, and gives the same save, check and ratsnest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_design.h"
+#include "core/board/components.h"
+#include "core/board/net_table.h"
+#include "core/copper/drc.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
+#include "core/copper/reports.h"
+#include "core/copper/trace_store.h"
+#include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+// Components in rows and some out of order, two on top of others (their
+// pins refused), trace groups rising, falling and shuffled with elements
+// met twice at one (key, start) under other nets and ends, and vias, two
+// on a pin and one twice.
+std::string generated() {
+  std::string s;
+  bench_design_head(s, 500000000);
+  for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int c = 0; c < 62; ++c) {
+    const int at = c < 45 ? c : c < 60 ? 104 - c : c - 60 + 7;  // the last two on U8 and U9
+    bench_design_line(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, (at % 9 - 4) * 12000000LL, (at / 9 - 3) * 12000000LL);
+    s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
+    s += "-2000000001,-2000000001,0,0,0,-1,0";
+    for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * 10 + p) % 40);
+    s += "\nPART=ROW10\n;\n";
+  }
+  std::mt19937 rng(7);
+  const int kinds[4] = {1, 2, 4, 8};
+  for (int k = 0; k < 4; ++k) {
+    for (int key = 0; key < 12; ++key) {
+      std::vector<int> order(70);
+      for (int e = 0; e < 70; ++e) order[e] = e % 60;  // ten starts twice
+      if (key % 3 == 1) std::reverse(order.begin(), order.end());
+      if (key % 3 == 2) std::shuffle(order.begin(), order.end(), rng);
+      bench_design_line(s, "*LT %lld %lld\n", k < 2 ? 1 : 2, (key % 10 - 5) * 1000000LL + 500000);
+      for (int i = 0; i < 70; ++i) {
+        const long long start = (order[i] - 35) * 6LL * 1000000;
+        bench_design_line(s, i + 1 < 70 ? "%lld %lld %lld 0 128 %lld\n" : "%lld %lld %lld 0 128 %lld;\n", start,
+            start + 4000000 + i * 1000, i % 40, kinds[k]);
+      }
+    }
+  }
+  s += ";\n";
+  for (int col = 0; col < 6; ++col) {
+    bench_design_line(s, col ? ";\n*V %lld" : "*V %lld", (col - 3) * 12000000LL + 6000000);
+    for (int i = 0; i < 31; ++i) {
+      const int row = i == 30 ? 3 : col % 2 ? 29 - i : i;  // row 3 twice
+      bench_design_line(s, "\n%lld %lld 240 00000003 0 0 0 1", (row - 15) * 3000000LL + 1500000, (col + i) % 40);
+    }
+  }
+  // Two vias on U1's sixth pin (U1 at -48, -36 mm).
+  s += ";\n*V -48000000\n-36000000 5 240 00000003 0 0 0 1\n-36000000 6 240 00000003 0 0 0 1";
+  s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  return s;
+}
+
+// Checks order, balances and heights; with built set, also that every
+// balance is 0 or +1 and the height the least for the node count. Returns
+// the height, the node count in *n.
+int checked(const CNODE* t, int64_t lo, int64_t hi, bool built, int64_t* n) {
+  if (!t) return 0;
+  EXPECT_GT(t->key, lo);
+  EXPECT_LT(t->key, hi);
+  int64_t nl = 0, nr = 0;
+  const int l = checked(t->left, lo, t->key, built, &nl);
+  const int r = checked(t->right, t->key, hi, built, &nr);
+  EXPECT_EQ(t->balance, r - l) << "key " << t->key;
+  EXPECT_LE(std::abs(r - l), 1) << "key " << t->key;
+  if (built) {
+    EXPECT_TRUE(t->balance == 0 || t->balance == 1) << "key " << t->key;
+  }
+  *n = nl + nr + 1;
+  const int h = 1 + std::max(l, r);
+  if (built) {
+    EXPECT_EQ(h, std::bit_width(static_cast<uint64_t>(*n))) << "key " << t->key;
+  }
+  return h;
+}
+
+void expect_point_tree(const CNODE* root, bool built) {
+  int64_t columns = 0;
+  checked(root, INT64_MIN, INT64_MAX, built, &columns);
+  std::vector<const CNODE*> stack;
+  for (const CNODE* t = root; t || !stack.empty();) {
+    for (; t; t = t->left) stack.push_back(t);
+    const CNODE* c = stack.back();
+    stack.pop_back();
+    int64_t points = 0;
+    EXPECT_NE(c->data, nullptr) << "column " << c->key;
+    checked(static_cast<const CNODE*>(c->data), INT64_MIN, INT64_MAX, built, &points);
+    t = c->right;
+  }
+}
+
+void record_text(const void* data, bool pads, std::string* out) {
+  if (pads) {
+    const auto* r = static_cast<const PadRec*>(data);
+    *out += (r->comp ? std::string(r->comp->refdes) : "-") + " " + std::to_string(r->pin) + " " +
+            std::to_string(r->net) + " " + std::to_string(r->code) + " " + std::to_string(r->layers) + " " +
+            std::to_string(r->rotation) + " " + std::to_string(r->span) + " " + std::to_string(r->shift);
+  } else {
+    const auto* r = static_cast<const TrcLineRec*>(data);
+    *out += std::to_string(r->end) + " " + std::to_string(r->net) + " " + std::to_string(r->code) + " " +
+            std::to_string(r->flags);
+  }
+}
+
+void ytree_text(const CNODE* t, bool pads, std::string* out) {
+  if (!t) return;
+  ytree_text(t->left, pads, out);
+  *out += "  " + std::to_string(t->key) + ": ";
+  record_text(t->data, pads, out);
+  *out += "\n";
+  ytree_text(t->right, pads, out);
+}
+
+// Column by column in key order, each column's points in key order with
+// their records.
+void tree_text(const CNODE* t, bool pads, std::string* out) {
+  if (!t) return;
+  tree_text(t->left, pads, out);
+  *out += "column " + std::to_string(t->key) + "\n";
+  ytree_text(static_cast<const CNODE*>(t->data), pads, out);
+  tree_text(t->right, pads, out);
+}
+
+struct IndexDump {
+  bool pads;
+  std::string* out;
+} g_dump;
+
+int dump_point(int32_t row, int32_t cell, void* data) {
+  *g_dump.out += "  " + std::to_string(row) + " " + std::to_string(cell) + ": ";
+  record_text(data, g_dump.pads, g_dump.out);
+  *g_dump.out += "\n";
+  return 0;
+}
+
+// The index's points, the greatest row first.
+void index_text(const PointIndex* ix, bool pads, std::string* out) {
+  *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows) + "\n";
+  g_dump = IndexDump{pads, out};
+  EXPECT_EQ(pidx_walk_window(ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, dump_point), 1);
+}
+
+// Every point tree of the stores as text, each checked on the way.
+std::string all_trees(bool built) {
+  std::string out = "pads\n";
+  expect_point_tree(*pad_tree_root(), built);
+  tree_text(*pad_tree_root(), true, &out);
+  index_text(pad_tree_index(), true, &out);
+  for (int32_t layer = 1; layer <= TRC_LAYERS; ++layer)
+    for (TrcKind kind : {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN}) {
+      out += "layer " + std::to_string(layer) + " kind " + std::to_string(kind) + "\n";
+      const TrcTree* t = trc_tree(layer, kind);
+      expect_point_tree(t->root, built);
+      tree_text(t->root, false, &out);
+      index_text(&t->index, false, &out);
+    }
+  return out;
+}
+
+int conn_visit(NetRec* net, uint16_t number, void* ctx) {
+  auto* out = static_cast<std::string*>(ctx);
+  for (const RatConn* r = net->connections; r; r = r->next)
+    *out += std::to_string(number) + ": " + std::to_string(r->x1) + "," + std::to_string(r->y1) + " " +
+            std::to_string(r->x2) + "," + std::to_string(r->y2) + " " + std::to_string(r->score) + "\n";
+  return 0;
+}
+
+class DesignLoadBuild : public DesignFileTest {
+ protected:
+  // Loads the design one way: the trees' text, then the save, the check's
+  // report and the ratsnest (the load's result first).
+  std::vector<std::string> load_one_way(const std::string& design, bool build) {
+    dsg_delete_contents();
+    const bool was = pnt2d_build_enable(build);
+    dsg_set_path(design.c_str());
+    const int32_t r = ddf_load();
+    pnt2d_build_enable(was);
+    EXPECT_FALSE(trc_trees_waiting());
+    EXPECT_FALSE(pad_tree_waiting());
+    std::vector<std::string> out{std::to_string(r) + " " + boxes()};
+    out.push_back(all_trees(build));
+    out.push_back(save("saved.ddf"));
+    const int32_t clean = drc_run_all();
+    out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
+    drc_markers_clear();
+    std::string rats = std::to_string(rat_build(NET_NONE)) + "\n";
+    net_walk(conn_visit, &rats);
+    out.push_back(rats);
+    return out;
+  }
+  void expect_same_both_ways(const std::string& design, int32_t result) {
+    SCOPED_TRACE(design);
+    const std::vector<std::string> built = load_one_way(design, true);
+    const std::vector<std::string> inserted = load_one_way(design, false);
+    ASSERT_EQ(built.size(), inserted.size());
+    EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
+    EXPECT_GT(built[1].size(), 2000u);
+    for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], inserted[i]) << "part " << i;
+  }
+};
+
+}  // namespace
+
+TEST_F(DesignLoadBuild, BuiltTreesHoldWhatTheInsertsGive) {
+  home.write("generated.ddf", generated());
+  expect_same_both_ways(home.file("generated.ddf"), 0);
+  for (const char* design : {"/examples/demo_board.ddf", "/tests/data/route/routegen4_200.ddf",
+                             "/tests/data/route/routegen2_50_routed.ddf", "/tests/data/swap/quad.ddf",
+                             "/tests/data/areas/clearance2.ddf"})
+    expect_same_both_ways(std::string(SV_SOURCE_DIR) + design, 0);
+}
+
+// The first of two elements at one place stays, the second is refused: the
+// built trees hold the first ones' records, as the inserts do.
+TEST_F(DesignLoadBuild, TheFirstOfTwoAtOnePlaceStays) {
+  home.write("generated.ddf", generated());
+  dsg_set_path(home.file("generated.ddf").c_str());
+  ASSERT_EQ(ddf_load(), 0) << boxes();
+  // The first element at key -4.5 mm (layer 1, horizontal) and start
+  // -210 mm is the first of its group: net 0, its end 4 mm on. The group
+  // at that key again and the group's own second one there are refused.
+  const auto* r = static_cast<const TrcLineRec*>(pnt2d_find_data(*trc_tree_root(1, TRC_HORZ), -4500000, -210000000));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->net, 0u);
+  EXPECT_EQ(r->end, -206000000);
+  // The via twice at row 3 of the first column: the first one's net.
+  const PadRec* via = pad_rec_at(-30000000, (3 - 15) * 3000000 + 1500000);
+  ASSERT_NE(via, nullptr);
+  EXPECT_EQ(via->net, 3u);
+  // The vias on U1's pins are refused: the pins stay.
+  const PadRec* pin = pad_rec_at(-48000000, -36000000);
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(pin->comp, nullptr);
+  EXPECT_STREQ(pin->comp->refdes, "U1");
+}
+
+// A read that stops part way keeps what was read before: the same trees,
+// built, as the inserts leave.
+TEST_F(DesignLoadBuild, AFailedReadKeepsTheSameTrees) {
+  std::string text = generated();
+  // A damaged element in the middle of the traces, after the components.
+  const size_t at = text.find("*LT 2 ");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1, "12 x 3 0 128 4\n");
+  home.write("damaged.ddf", text);
+  expect_same_both_ways(home.file("damaged.ddf"), DDF_SYNTAX);
+}
+
+// Whatever asks for a tree during the read gets it built, and the rest of
+// the read goes into it one by one: the same trees as without the build.
+TEST_F(DesignLoadBuild, ATreeAskedForDuringTheReadIsBuiltFirst) {
+  struct Step {
+    int32_t x, y;
+    bool ask;  // look the point up after the insert
+  };
+  const Step steps[] = {{5, 1, false}, {3, 2, false}, {5, 0, true}, {5, 0, false},
+                        {9, 4, false}, {1, 1, true},  {7, 7, false}, {3, 2, false}};
+  std::vector<std::string> texts;
+  for (bool build : {true, false}) {
+    pad_tree_clear();
+    trc_clear_all();
+    const bool was = pnt2d_build_enable(build);
+    trc_trees_defer(true);
+    pad_tree_defer(true);
+    std::string answers;
+    bool asked = false;
+    for (const Step& s : steps) {
+      answers += pad_insert(s.x * 1000000, s.y * 1000000, nullptr, 1, 240, 0, 0, 0, 3, PAD_PIN_VIA) ? "+" : "-";
+      answers += trc_insert_line(TRC_HORZ, s.y, s.x, s.x + 5, 1, 2, 3, 0) ? "+" : "-";
+      // Waiting until the first look, then never again: the trees hold points.
+      EXPECT_EQ(pad_tree_waiting(), build && !asked);
+      EXPECT_EQ(trc_trees_waiting(), build && !asked);
+      if (s.ask) {
+        answers += pad_rec_at(s.x * 1000000, s.y * 1000000) ? "f" : "n";
+        answers += pnt2d_find_data(*trc_tree_root(1, TRC_HORZ), s.y, s.x) ? "f" : "n";
+        asked = true;
+        EXPECT_FALSE(pad_tree_waiting());
+        EXPECT_FALSE(trc_trees_waiting());
+      }
+    }
+    trc_trees_defer(false);
+    pad_tree_defer(false);
+    pnt2d_build_enable(was);
+    texts.push_back(answers + "\n" + all_trees(false));
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\n')), "++++++ff--++++ff++--");
+}
