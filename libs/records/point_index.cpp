@@ -438,27 +438,28 @@ __attribute__((noinline)) void insert_searching(PointIndex* ix, int32_t row, int
   grid_add(*ix, row, cell, data);
 }
 
+
+// A point after every other into a leaf with room, no grid made yet (a
+// design being read): leaves_insert's first case, without its call.
+inline bool append_last(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  if (ix->grid || ix->leaves.empty()) return false;
+  PointIndexLeaf* last = ix->leaves.back();
+  const int64_t key = pkey(row, cell);
+  const int32_t n = last->n;
+  if (n <= 0 || n >= kLeafCap || key <= last->key[n - 1]) return false;
+  ++ix->changes;
+  if (row_of(last->key[n - 1]) != row) ++ix->rows;
+  last->key[n] = key;
+  last->data[n] = data;
+  last->n = n + 1;
+  if (n % kGroup == 0) last->fence[n / kGroup - 1] = key;
+  ++ix->count;
+  return true;
+}
 }  // namespace
 
 void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  // A point after every other into a leaf with room, no grid made yet (a
-  // design being read): leaves_insert's first case, without its call.
-  if (!ix->grid && !ix->leaves.empty()) {
-    PointIndexLeaf* last = ix->leaves.back();
-    const int64_t key = pkey(row, cell);
-    const int32_t n = last->n;
-    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {
-      ++ix->changes;
-      if (row_of(last->key[n - 1]) != row) ++ix->rows;
-      last->key[n] = key;
-      last->data[n] = data;
-      last->n = n + 1;
-      if (n % kGroup == 0) last->fence[n / kGroup - 1] = key;
-      ++ix->count;
-      return;
-    }
-  }
-  insert_searching(ix, row, cell, data);
+  if (!append_last(ix, row, cell, data)) insert_searching(ix, row, cell, data);
 }
 
 namespace {
@@ -1073,20 +1074,7 @@ bool pidx_walks_enable(bool on) {
 bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 * ix->rows; }
 
 bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  if (!ix->grid && !ix->leaves.empty()) {
-    PointIndexLeaf* last = ix->leaves.back();
-    const int64_t key = pkey(row, cell);
-    const int32_t n = last->n;
-    if (n > 0 && n < kLeafCap && key > last->key[n - 1]) {  // pidx_insert's append
-      ++ix->changes;
-      if (row_of(last->key[n - 1]) != row) ++ix->rows;
-      last->key[n] = key;
-      last->data[n] = data;
-      last->n = n + 1;
-      ++ix->count;
-      return true;
-    }
-  }
+  if (append_last(ix, row, cell, data)) return true;
   void* old = nullptr;
   if (!leaves_insert(ix, row, cell, data, &old)) {
     leaves_insert(ix, row, cell, old, &data);  // the held point's data back

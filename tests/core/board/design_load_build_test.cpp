@@ -142,11 +142,15 @@ void tree_text(const CNODE* t, bool pads, std::string* out) {
 }
 
 struct IndexDump {
+  const PointIndex* ix;
   bool pads;
   std::string* out;
 } g_dump;
 
 int dump_point(int32_t row, int32_t cell, void* data) {
+  // A search finds every point the walk gives (the leaves' search keys
+  // kept up by every insert path).
+  EXPECT_EQ(pidx_find(g_dump.ix, row, cell), data) << row << " " << cell;
   *g_dump.out += "  " + std::to_string(row) + " " + std::to_string(cell) + ": ";
   record_text(data, g_dump.pads, g_dump.out);
   *g_dump.out += "\n";
@@ -156,7 +160,7 @@ int dump_point(int32_t row, int32_t cell, void* data) {
 // The index's points, the greatest row first.
 void index_text(const PointIndex* ix, bool pads, std::string* out) {
   *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows) + "\n";
-  g_dump = IndexDump{pads, out};
+  g_dump = IndexDump{ix, pads, out};
   EXPECT_EQ(pidx_walk_window(ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, dump_point), 1);
 }
 
