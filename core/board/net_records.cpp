@@ -12,6 +12,7 @@
 #include "core/board/components.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_file.h"
+#include "core/board/net_extents.h"
 #include "core/board/net_table.h"
 #include "core/board/shape_records.h"
 #include "core/board/shapes.h"
@@ -569,6 +570,7 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   static std::vector<PadRec*> placed;
   placed.assign(c.shape->pad_count, nullptr);
   cmp_list_insert_placed(comp, c.x, c.y, placed.data());
+  net_extent_note_pins(comp, placed.data());  // the load's recalc needs no look-up for these
   r = read_pin_nets(s, comp, old_layout, placed.data());
   if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
   if (r == 0) cmp_att_from_shape(comp, c.shape);

@@ -237,6 +237,11 @@ NetRec* Fndnnet(int32_t number) {
   return g_net.by_number[number];
 }
 
+NetRec* const* net_records(size_t* count) {
+  *count = g_net.by_number.size();
+  return g_net.by_number.data();
+}
+
 NetRec* net_find_by_name(char* name) {
   uint16_t number = net_number_by_name(name);
   return number == NET_NONE ? nullptr : g_net.by_number[number];
