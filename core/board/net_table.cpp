@@ -161,7 +161,8 @@ int32_t find_key(const char* key, size_t len) {
 void forget_all() {
   g_net.by_number.clear();
   g_net.entries.clear();
-  g_net.slots.clear();
+  // The slots keep their size: the next design has as many nets, likely.
+  std::fill(g_net.slots.begin(), g_net.slots.end(), NET_NONE);
   g_net.keys = 0;
   g_net.next = 0;
 }

@@ -17,6 +17,7 @@
 #include "core/board/components.h"
 #include "core/board/net_table.h"
 #include "core/board/shapes.h"
+#include "core/board/technology.h"
 #include "core/copper/pad_store.h"
 #include "tests/core/board/design_file_fixture.h"
 
@@ -281,4 +282,47 @@ TEST_F(NetExtentsRecalc, NotedPinsCountOnlyWhereTheComponentsPinsAre) {
     EXPECT_EQ(net_states(), walked);
     net_extent_shortcuts_enable(was);
   }
+}
+
+TEST_F(NetExtentsRecalc, DrilledPinsTakeTheirShapePadsLayersAtEveryPlacement) {
+  // The reader keeps a shape's pad layer words at one angle for the next
+  // component: turned, mirrored and plain placements of drilled pads on one
+  // side or both, one after the other, each pin ANDed with its own word.
+  std::string s;
+  bench_design_head(s, 100 * kMm);
+  // ROWD and ROWE: the same places, other layers.
+  for (const char* shape : {"ROWD", "ROWE"}) {
+    s += "*S";
+    s += shape;
+    s += "\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
+    s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+    s += shape[3] == 'D' ? "1,0,1,-2000000,0,1,\n1,0,2,-1000000,0,2,\n1,5760,1,0,0,3,\n1,0,3,1000000,0,4;\n;\n;\n"
+                         : "1,0,2,-2000000,0,1,\n1,0,1,-1000000,0,2,\n1,5760,2,0,0,3,\n1,0,1,1000000,0,4;\n;\n;\n";
+  }
+  for (int n = 0; n < 4; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  const int rotations[] = {0, 0, -23040, -23040, 5760, -5760, -5760, 11520, 0, 0};
+  const char* shapes[] = {"ROWD", "ROWE", "ROWD", "ROWE", "ROWD", "ROWD", "ROWE", "ROWE", "ROWE", "ROWD"};
+  char ref[8];
+  for (int c = 0; c < 10; ++c) {
+    std::snprintf(ref, sizeof ref, "D%d", c);
+    component(s, ref, shapes[c], (c - 5) * 10 * kMm, 0, rotations[c], 4, 0);
+  }
+  s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  ASSERT_EQ(load_text("drilled.ddf", s), 0) << boxes();
+  int checked = 0, mirrored = 0;
+  for (CompRec* c = cmp_first(); c; c = c->next) {
+    for (int32_t i = 0; i < c->shape->pad_count; ++i) {
+      int32_t dx, dy;
+      ASSERT_EQ(shp_pad_pos(c->shape, i, c->rotation, &dx, &dy), 1);
+      const PadRec* rec = pad_rec_at(c->x + dx, c->y + dy);
+      ASSERT_NE(rec, nullptr);
+      ASSERT_NE(tec_drill_table()[rec->code], 0);
+      const uint32_t word = shp_pad_layers_oriented(c->shape, i, c->rotation);
+      EXPECT_EQ(rec->layers, 3u & word) << c->refdes << " pin " << i;
+      mirrored += c->rotation < 0 && (word & 3u) != (shp_pads(c->shape)[i].layers & 3u);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 40);
+  EXPECT_GT(mirrored, 4);  // the mirrored placements have their sides swapped
 }
