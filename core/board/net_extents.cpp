@@ -1,5 +1,6 @@
 #include "core/board/net_extents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,11 +37,8 @@ struct NotedPin {
 
 struct PinNotes {
   bool enabled = true;
-  // The notes are the first comp_count and pin_count entries; the vectors
-  // keep their size from one load to the next.
   std::vector<NotedComp> comps;
   std::vector<NotedPin> pins;
-  size_t comp_count = 0, pin_count = 0;
   // The pin index's changes and size at the first note. It counts every
   // insert, erase and clear as a change; when it has grown by as many
   // points as it has changed since, every change was an insert, so each
@@ -139,7 +137,7 @@ int64_t add_all_pins(bool noted) {
   size_t net_count;
   NetRec* const* const nets = net_records(&net_count);
   const NotedComp* next = noted ? g_notes.comps.data() : nullptr;
-  const NotedComp* const end = next + (noted ? g_notes.comp_count : 0);
+  const NotedComp* const end = next + (noted ? g_notes.comps.size() : 0);
   const NotedPin* const noted_pins = g_notes.pins.data();
   const CompRec* last = nullptr;  // the last component with pads
   int64_t used = 0;
@@ -184,13 +182,15 @@ int64_t add_all_pins(bool noted) {
 // Every change of the pin index since the first note was an insert: no
 // noted record has left its place, none was freed.
 bool notes_hold() {
-  if (!g_notes.enabled || g_notes.comp_count == 0) return false;
+  if (!g_notes.enabled || g_notes.comps.empty()) return false;
   const PointIndex* ix = pad_tree_index();
   return static_cast<int64_t>(ix->changes - g_notes.changes) == ix->count - g_notes.count;
 }
 
 void notes_forget() {
-  g_notes.comp_count = g_notes.pin_count = 0;
+  // Given back: they are as large as the design's pins.
+  std::vector<NotedComp>().swap(g_notes.comps);
+  std::vector<NotedPin>().swap(g_notes.pins);
 }
 
 int add_box(NetRec* n, uint16_t, void* total) {
@@ -219,22 +219,21 @@ void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
 void net_extent_note_pins(const CompRec* comp, PadRec* const* placed) {
   const int32_t n = comp && comp->shape ? comp->shape->pad_count : 0;
   if (!g_notes.enabled || n == 0) return;
-  if (g_notes.comp_count == 0) {
+  if (g_notes.comps.empty()) {
     const PointIndex* ix = pad_tree_index();
     g_notes.changes = ix->changes;
     g_notes.count = ix->count;
   }
-  const size_t first = g_notes.pin_count;
-  if (g_notes.comp_count == g_notes.comps.size()) g_notes.comps.resize(2 * g_notes.comp_count + 1024);
-  if (first + static_cast<size_t>(n) > g_notes.pins.size()) g_notes.pins.resize(2 * (first + static_cast<size_t>(n)) + 4096);
-  g_notes.comps[g_notes.comp_count++] = NotedComp{comp, first, n};
-  g_notes.pin_count += static_cast<size_t>(n);
+  std::vector<NotedPin>& pins = g_notes.pins;
+  g_notes.comps.push_back(NotedComp{comp, pins.size(), n});
+  if (pins.size() + static_cast<size_t>(n) > pins.capacity())
+    pins.reserve(std::max(2 * pins.capacity(), pins.size() + static_cast<size_t>(n)));
   // Where insert_pads put each pin: the component's place plus the offset,
   // held to 32 bits.
   const int32_t* const at = g_note_offsets.of(comp->shape, comp->rotation);
-  NotedPin* const pins = g_notes.pins.data() + first;
   const int64_t cx = comp->x, cy = comp->y;
-  for (int32_t i = 0; i < n; ++i) pins[i] = NotedPin{placed[i], geo_sat32(cx + at[2 * i]), geo_sat32(cy + at[2 * i + 1])};
+  for (int32_t i = 0; i < n; ++i)
+    pins.push_back(NotedPin{placed[i], geo_sat32(cx + at[2 * i]), geo_sat32(cy + at[2 * i + 1])});
 }
 
 bool net_extent_shortcuts_enable(bool on) {
