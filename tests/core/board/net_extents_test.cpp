@@ -250,7 +250,7 @@ TEST_F(NetExtentsRecalc, RecalcAfterEditsGivesTheFullWalksExtents) {
   both_ways();
 }
 
-TEST_F(NetExtentsRecalc, NotedPinsCountOnlyWhereTheComponentsPinsAre) {
+TEST_F(NetExtentsRecalc, NotedPinsCountOnlyWhereTheComponentsPinsAreWithTheirNetsThen) {
   Generated g{"plain", false, false, false, false, 60};
   home.write("generated.ddf", generated(g));
   dsg_set_path(home.file("generated.ddf").c_str());
@@ -282,6 +282,18 @@ TEST_F(NetExtentsRecalc, NotedPinsCountOnlyWhereTheComponentsPinsAre) {
     EXPECT_EQ(net_states(), walked);
     net_extent_shortcuts_enable(was);
   }
+  // The pins' nets renumbered after the note: the recalc reads the nets the
+  // records have then.
+  net_extent_note_pins(u4, recs.data());
+  for (PadRec* r : recs) r->net = (r->net + 7) % 40;
+  recs[3]->net = NET_NONE;
+  net_extent_recalc();
+  EXPECT_EQ(net_extent_noted_pins_used(), 10);
+  const std::vector<NetState> noted = net_states();
+  const bool was = net_extent_shortcuts_enable(false);
+  net_extent_recalc();
+  EXPECT_EQ(net_states(), noted);
+  net_extent_shortcuts_enable(was);
 }
 
 TEST_F(NetExtentsRecalc, DrilledPinsTakeTheirShapePadsLayersAtEveryPlacement) {
