@@ -1,7 +1,9 @@
 #include "core/board/net_extents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/board/component_pads.h"
 #include "core/board/components.h"
@@ -10,6 +12,8 @@
 #include "core/board/shapes.h"
 #include "core/copper/pad_store.h"
 #include "core/services.h"
+#include "libs/graph/wide_math.h"
+#include "libs/records/point_index.h"
 
 namespace {
 
@@ -18,6 +22,63 @@ struct NetExtents {
   int64_t previous = 0;   // total shown by the last change display
 } g_next;
 
+// ---- the pins the design-file reader put in ----
+// A component's notes: its pins' records as they went in, from `first` on.
+struct NotedComp {
+  const CompRec* comp;
+  size_t first;
+  int32_t pins;
+};
+// A pin's record where it went in (null: refused, the place was taken).
+struct NotedPin {
+  const PadRec* rec;
+  int32_t x, y;
+};
+
+struct PinNotes {
+  bool enabled = true;
+  std::vector<NotedComp> comps;
+  std::vector<NotedPin> pins;
+  // The pin index's changes and size at the first note. It counts every
+  // insert, erase and clear as a change; when it has grown by as many
+  // points as it has changed since, every change was an insert, so each
+  // noted record still stands where it went in (one point to a place).
+  uint64_t changes = 0;
+  int64_t count = 0;
+  int64_t used = 0;  // pins the last recalc took from the notes
+} g_notes;
+
+// A shape's pad offsets at one angle, as shp_pad_pos gives them, kept for
+// the next component with the same pads: shp_pad_pos depends only on the
+// pads' x and y and the angle, so equal pads give equal offsets.
+struct PadOffsets {
+  int32_t angle = 0;
+  int32_t n = -1;
+  std::vector<int32_t> raw;  // x, y of each pad in the shape
+  std::vector<int32_t> at;   // dx, dy of each pad at the angle
+
+  const int32_t* of(const ShapeRec* s, int32_t a) {
+    const ShapePad* p = shp_pads(s);
+    if (a == angle && s->pad_count == n) {
+      const int32_t* q = raw.data();
+      int32_t i = 0;
+      while (i < n && q[2 * i] == p[i].x && q[2 * i + 1] == p[i].y) ++i;
+      if (i == n) return at.data();
+    }
+    angle = a;
+    n = s->pad_count;
+    raw.resize(2 * static_cast<size_t>(n));
+    at.resize(2 * static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      raw[2 * i] = p[i].x;
+      raw[2 * i + 1] = p[i].y;
+      shp_pad_pos(s, i, a, &at[2 * i], &at[2 * i + 1]);  // i < pad_count: always found
+    }
+    return at.data();
+  }
+};
+PadOffsets g_note_offsets;
+
 bool on_board(int32_t x, int32_t y) {
   int32_t x1, y1, x2, y2;
   brd_extents_get(&x1, &y1, &x2, &y2);
@@ -25,6 +86,20 @@ bool on_board(int32_t x, int32_t y) {
 }
 
 NetRec* known(uint32_t net) { return net == NET_NONE ? nullptr : Fndnnet(static_cast<int32_t>(net)); }
+
+void add_point(NetRec* n, int32_t x, int32_t y) {
+  if (n->pin_count == 0) {  // an empty box (also one never filled)
+    n->min_x = n->max_x = x;
+    n->min_y = n->max_y = y;
+  }
+  if (x < n->min_x) n->min_x = x;
+  if (x > n->max_x) n->max_x = x;
+  if (y < n->min_y) n->min_y = y;
+  if (y > n->max_y) n->max_y = y;
+  n->sum_x += x;
+  n->sum_y += y;
+  ++n->pin_count;
+}
 
 int empty_net(NetRec* n, uint16_t, void*) {
   n->min_x = n->min_y = NET_EXTENT_EMPTY_MIN;
@@ -49,6 +124,75 @@ int add_pins(CompRec* c) {
   return 1;
 }
 
+// add_pins over the whole list with what does not change meanwhile taken
+// once: the board's box, the net records, each shape's offsets. Where the
+// notes show a pin's record at the pin's place it is taken from there; any
+// other pin is looked up as add_pins does. The pins' nets, number of pins
+// taken from the notes.
+PadOffsets g_recalc_offsets;
+
+int64_t add_all_pins(bool noted) {
+  int32_t x1, y1, x2, y2;
+  brd_extents_get(&x1, &y1, &x2, &y2);
+  size_t net_count;
+  NetRec* const* const nets = net_records(&net_count);
+  const NotedComp* next = noted ? g_notes.comps.data() : nullptr;
+  const NotedComp* const end = next + (noted ? g_notes.comps.size() : 0);
+  const NotedPin* const noted_pins = g_notes.pins.data();
+  const CompRec* last = nullptr;  // the last component with pads
+  int64_t used = 0;
+  // As cmp_walk: the list does not change here.
+  for (CompRec* c = cmp_first(); c; c = c->next) {
+    const int32_t n = c->shape ? c->shape->pad_count : 0;
+    if (n == 0) continue;
+    last = c;
+    const int32_t* const at = g_recalc_offsets.of(c->shape, c->rotation);
+    const NotedPin* pins = nullptr;
+    if (next != end && next->comp == c && next->pins == n) {
+      pins = noted_pins + next->first;
+      ++next;
+    }
+    const int32_t cx = c->x, cy = c->y;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = cx + at[2 * i], y = cy + at[2 * i + 1];
+      const PadRec* rec;
+      if (pins && pins[i].rec && pins[i].x == x && pins[i].y == y) {
+        rec = pins[i].rec;
+        ++used;
+      } else {
+        rec = pad_rec_at(x, y);
+      }
+      if (!rec || rec->comp != c || rec->pin != i) continue;
+      const uint32_t net = rec->net;
+      // As net_extent_add: a known net, a point on the board.
+      if (net == NET_NONE || net >= net_count || !nets[net]) continue;
+      if (x < x1 || x > x2 || y < y1 || y > y2) continue;
+      add_point(nets[net], x, y);
+    }
+  }
+  // The shapes' current pad as add_pins leaves it: the last pad of the last
+  // component with pads.
+  if (last) {
+    int32_t dx, dy;
+    shp_pad_pos(last->shape, last->shape->pad_count - 1, last->rotation, &dx, &dy);
+  }
+  return used;
+}
+
+// Every change of the pin index since the first note was an insert: no
+// noted record has left its place, none was freed.
+bool notes_hold() {
+  if (!g_notes.enabled || g_notes.comps.empty()) return false;
+  const PointIndex* ix = pad_tree_index();
+  return static_cast<int64_t>(ix->changes - g_notes.changes) == ix->count - g_notes.count;
+}
+
+void notes_forget() {
+  // Given back: they are as large as the design's pins.
+  std::vector<NotedComp>().swap(g_notes.comps);
+  std::vector<NotedPin>().swap(g_notes.pins);
+}
+
 int add_box(NetRec* n, uint16_t, void* total) {
   if (n->min_x <= n->max_x && n->min_y <= n->max_y)
     *static_cast<int64_t*>(total) += int64_t{n->max_x} - n->min_x + (int64_t{n->max_y} - n->min_y);
@@ -60,17 +204,7 @@ int add_box(NetRec* n, uint16_t, void* total) {
 void net_extent_add(uint32_t net, int32_t x, int32_t y) {
   NetRec* n = known(net);
   if (!n || !on_board(x, y)) return;
-  if (n->pin_count == 0) {  // an empty box (also one never filled)
-    n->min_x = n->max_x = x;
-    n->min_y = n->max_y = y;
-  }
-  if (x < n->min_x) n->min_x = x;
-  if (x > n->max_x) n->max_x = x;
-  if (y < n->min_y) n->min_y = y;
-  if (y > n->max_y) n->max_y = y;
-  n->sum_x += x;
-  n->sum_y += y;
-  ++n->pin_count;
+  add_point(n, x, y);
 }
 
 void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
@@ -82,9 +216,40 @@ void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
   if (x == n->min_x || x == n->max_x || y == n->min_y || y == n->max_y) g_next.stale = true;
 }
 
+void net_extent_note_pins(const CompRec* comp, PadRec* const* placed) {
+  const int32_t n = comp && comp->shape ? comp->shape->pad_count : 0;
+  if (!g_notes.enabled || n == 0) return;
+  if (g_notes.comps.empty()) {
+    const PointIndex* ix = pad_tree_index();
+    g_notes.changes = ix->changes;
+    g_notes.count = ix->count;
+  }
+  std::vector<NotedPin>& pins = g_notes.pins;
+  g_notes.comps.push_back(NotedComp{comp, pins.size(), n});
+  if (pins.size() + static_cast<size_t>(n) > pins.capacity())
+    pins.reserve(std::max(2 * pins.capacity(), pins.size() + static_cast<size_t>(n)));
+  // Where insert_pads put each pin: the component's place plus the offset,
+  // held to 32 bits.
+  const int32_t* const at = g_note_offsets.of(comp->shape, comp->rotation);
+  const int64_t cx = comp->x, cy = comp->y;
+  for (int32_t i = 0; i < n; ++i)
+    pins.push_back(NotedPin{placed[i], geo_sat32(cx + at[2 * i]), geo_sat32(cy + at[2 * i + 1])});
+}
+
+bool net_extent_shortcuts_enable(bool on) {
+  const bool was = g_notes.enabled;
+  g_notes.enabled = on;
+  if (!on) notes_forget();
+  return was;
+}
+
+int64_t net_extent_noted_pins_used() { return g_notes.used; }
+
 void net_extent_recalc() {
   net_walk(empty_net);
-  cmp_walk(add_pins);
+  if (g_notes.enabled) g_notes.used = add_all_pins(notes_hold());
+  else cmp_walk(add_pins);
+  notes_forget();
   g_next.stale = false;
 }
 

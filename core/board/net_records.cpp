@@ -12,6 +12,7 @@
 #include "core/board/components.h"
 #include "core/board/debug_log.h"
 #include "core/board/design_file.h"
+#include "core/board/net_extents.h"
 #include "core/board/net_table.h"
 #include "core/board/shape_records.h"
 #include "core/board/shapes.h"
@@ -479,15 +480,50 @@ int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
   return 0;
 }
 
+// A shape's pad layer words at one angle, as shp_pad_layers_oriented gives
+// them, kept for the next component with the same pads: a word depends only
+// on the pad's layers and the angle.
+struct PadLayerWords {
+  int32_t angle = 0;
+  int32_t n = -1;
+  std::vector<uint32_t> pads;   // the pads' layers they were made from
+  std::vector<uint32_t> words;
+
+  const uint32_t* of(const ShapeRec* shape, int32_t a) {
+    const ShapePad* p = shp_pads(shape);
+    if (a == angle && shape->pad_count == n) {
+      int32_t i = 0;
+      while (i < n && pads[i] == p[i].layers) ++i;
+      if (i == n) return words.data();
+    }
+    angle = a;
+    n = shape->pad_count;
+    pads.resize(static_cast<size_t>(n));
+    words.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      pads[i] = p[i].layers;
+      words[i] = shp_pad_layers_oriented(shape, i, a);
+    }
+    return words.data();
+  }
+} g_layer_words;
+
 // placed[i]: the record of pin i as pad_of_pin would find it, or null.
 int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* const* placed) {
   int32_t pins = comp->shape->pad_count;
   uint32_t net, layers;
   static const DdfRow kPin = ddf_row({{DDF_BL, DDF_UINT}, {DDF_BL_EOL, DDF_HEX}});
   void* const pin[] = {&net, &layers};
+  const int32_t* const drill = tec_drill_table();
+  const uint32_t* words = nullptr;
+  int32_t last_drilled = -1;
+  int32_t r = 0;
   for (int32_t i = 0; i < pins; ++i) {
-    if (int32_t r = ddf_read_row(s, kPin, pin)) return r;
-    if (net != NET_NONE && net >= net_next_number()) return DDF_SYNTAX;
+    if ((r = ddf_read_row(s, kPin, pin)) != 0) break;
+    if (net != NET_NONE && net >= net_next_number()) {
+      r = DDF_SYNTAX;
+      break;
+    }
     if (old_layout) {
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
       if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
@@ -496,10 +532,16 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* con
     if (!rec) continue;
     rec->net = net;
     // A drilled pin has copper only where its shape pad has.
-    if (tec_drill_table()[rec->code] != 0) layers &= shp_pad_layers_oriented(comp->shape, i, comp->rotation);
+    if (drill[rec->code] != 0) {
+      if (!words) words = g_layer_words.of(comp->shape, comp->rotation);
+      layers &= words[i];
+      last_drilled = i;
+    }
     rec->layers = layers;
   }
-  return 0;
+  // The shapes' current pad as a look-up for each drilled pin leaves it.
+  if (last_drilled >= 0) shp_pad_layers_oriented(comp->shape, last_drilled, comp->rotation);
+  return r;
 }
 
 int32_t read_attributes(ScanStream* s, CompRec* comp) {
@@ -569,6 +611,7 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   static std::vector<PadRec*> placed;
   placed.assign(c.shape->pad_count, nullptr);
   cmp_list_insert_placed(comp, c.x, c.y, placed.data());
+  net_extent_note_pins(comp, placed.data());  // the load's recalc needs no look-up for these
   r = read_pin_nets(s, comp, old_layout, placed.data());
   if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
   if (r == 0) cmp_att_from_shape(comp, c.shape);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/services.h"
@@ -12,61 +10,24 @@
 
 namespace {
 
-// The numbers indexed under one name key, ascending; one of them (nearly
-// every name) without a heap block.
-class NetNumbers {
- public:
-  void insert(uint16_t n) {
-    if (count_ == 0) {
-      solo_ = n;
-      count_ = 1;
-    } else if (count_ == 1) {
-      if (n == solo_) return;
-      many_ = n < solo_ ? std::vector<uint16_t>{n, solo_} : std::vector<uint16_t>{solo_, n};
-      count_ = 2;
-    } else {
-      auto it = std::lower_bound(many_.begin(), many_.end(), n);
-      if (it != many_.end() && *it == n) return;
-      many_.insert(it, n);
-      count_ = many_.size();
-    }
-  }
-  void erase(uint16_t n) {
-    if (count_ == 1) {
-      if (n == solo_) count_ = 0;
-      return;
-    }
-    auto it = std::lower_bound(many_.begin(), many_.end(), n);
-    if (it == many_.end() || *it != n) return;
-    many_.erase(it);
-    count_ = many_.size();
-    if (count_ == 1) {
-      solo_ = many_[0];
-      many_.clear();
-    }
-  }
-  bool empty() const { return count_ == 0; }
-  uint16_t last() const { return count_ == 1 ? solo_ : many_.back(); }  // not when empty
-  // Whether some number n of them has pick(n).
-  template <typename F>
-  bool any(F pick) const {
-    if (count_ == 1) return pick(solo_);
-    for (uint16_t n : many_)
-      if (pick(n)) return true;
-    return false;
-  }
-
- private:
-  size_t count_ = 0;              // numbers held; from 2 on they are in many_
-  uint16_t solo_ = 0;             // the number while there is one
-  std::vector<uint16_t> many_;
+// The name index: for every name key, the numbers indexed under it, as a
+// list from the highest down. The slots (open addressing, linear probing)
+// hold each key's highest number; each number keeps the key it is indexed
+// under beside its links, so a key costs no allocation of its own.
+constexpr uint8_t kNotIndexed = 0xFF;
+struct NameEntry {
+  char key[NET_NAME_LEN];  // the key indexed under (not NUL-ended)
+  uint32_t hash;           // of the key
+  uint16_t lower, higher;  // the next lower and higher number of the key, NET_NONE at the ends
+  uint8_t len = kNotIndexed;  // of the key; kNotIndexed when the number is not indexed
 };
 
 struct NetTable {
   BlkPool* pool = nullptr;                   // records of every net
   std::vector<NetRec*> by_number;            // record of each number, null when none
-  std::vector<std::string> indexed_key;      // name key each number is indexed under
-  std::unordered_map<std::string, NetNumbers> by_name;  // name key -> numbers
+  std::vector<NameEntry> entries;            // by number, beside by_number
+  std::vector<uint16_t> slots;               // highest number of a key, NET_NONE where free
+  size_t keys = 0;                           // slots in use
   uint32_t next = 0;                         // number of the next new net
 };
 
@@ -74,7 +35,54 @@ NetTable g_net;
 
 // Two names match when their first 40 characters agree, so the key of a
 // name is its first 40 characters.
-std::string name_key(const char* name) { return std::string(name, strnlen(name, NET_NAME_LEN)); }
+size_t key_len(const char* name) { return strnlen(name, NET_NAME_LEN); }
+
+uint32_t key_hash(const char* key, size_t len) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < len; ++i) h = (h ^ static_cast<unsigned char>(key[i])) * 16777619u;
+  return h;
+}
+
+bool has_key(const NameEntry& e, const char* key, size_t len, uint32_t hash) {
+  return e.hash == hash && e.len == len && std::memcmp(e.key, key, len) == 0;
+}
+
+// The slot of the key, or the free slot where it would go.
+size_t slot_of(const char* key, size_t len, uint32_t hash) {
+  const size_t mask = g_net.slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint16_t n = g_net.slots[i];
+    if (n == NET_NONE || has_key(g_net.entries[n], key, len, hash)) return i;
+  }
+}
+
+void slots_make(size_t size) {
+  std::vector<uint16_t> old;
+  old.swap(g_net.slots);
+  g_net.slots.assign(size, NET_NONE);
+  const size_t mask = size - 1;
+  for (uint16_t n : old) {
+    if (n == NET_NONE) continue;
+    size_t i = g_net.entries[n].hash & mask;
+    while (g_net.slots[i] != NET_NONE) i = (i + 1) & mask;
+    g_net.slots[i] = n;
+  }
+}
+
+// Frees slot i, moving up the keys after it that would no longer be found.
+void slot_free(size_t i) {
+  const size_t mask = g_net.slots.size() - 1;
+  for (size_t j = (i + 1) & mask; g_net.slots[j] != NET_NONE; j = (j + 1) & mask) {
+    const size_t home = g_net.entries[g_net.slots[j]].hash & mask;
+    // The key at j stays where its probe from home passes i.
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    g_net.slots[i] = g_net.slots[j];
+    i = j;
+  }
+  g_net.slots[i] = NET_NONE;
+  --g_net.keys;
+}
 
 void copy_name(NetRec* rec, const char* name) {
   size_t n = strnlen(name ? name : "", NET_NAME_LEN);
@@ -82,21 +90,53 @@ void copy_name(NetRec* rec, const char* name) {
   rec->name[n] = '\0';
 }
 
-void index_add(uint16_t number, NetRec* rec) {
-  std::string key = name_key(rec->name);
-  g_net.by_name[key].insert(number);
-  g_net.indexed_key[number] = std::move(key);
+void index_remove(uint16_t number) {
+  NameEntry& e = g_net.entries[number];
+  if (e.len == kNotIndexed) return;
+  const size_t i = slot_of(e.key, e.len, e.hash);
+  if (e.higher != NET_NONE) g_net.entries[e.higher].lower = e.lower;
+  if (e.lower != NET_NONE) g_net.entries[e.lower].higher = e.higher;
+  if (g_net.slots[i] == number) {
+    if (e.lower == NET_NONE) slot_free(i);
+    else g_net.slots[i] = e.lower;
+  }
+  e.len = kNotIndexed;
 }
 
-void index_remove(uint16_t number) {
-  auto it = g_net.by_name.find(g_net.indexed_key[number]);
-  if (it == g_net.by_name.end()) return;
-  it->second.erase(number);
-  if (it->second.empty()) g_net.by_name.erase(it);
+void index_add(uint16_t number, const NetRec* rec) {
+  index_remove(number);
+  NameEntry& e = g_net.entries[number];
+  const size_t len = key_len(rec->name);
+  std::memcpy(e.key, rec->name, len);
+  e.len = static_cast<uint8_t>(len);
+  e.hash = key_hash(e.key, len);
+  e.lower = e.higher = NET_NONE;
+  if (2 * (g_net.keys + 1) > g_net.slots.size()) slots_make(g_net.slots.empty() ? 64 : 2 * g_net.slots.size());
+  const size_t i = slot_of(e.key, len, e.hash);
+  uint16_t head = g_net.slots[i];
+  if (head == NET_NONE) {
+    g_net.slots[i] = number;
+    ++g_net.keys;
+    return;
+  }
+  if (number > head) {  // the usual case: numbers come in rising
+    e.lower = head;
+    g_net.entries[head].higher = number;
+    g_net.slots[i] = number;
+    return;
+  }
+  uint16_t above = head;
+  while (g_net.entries[above].lower != NET_NONE && g_net.entries[above].lower > number) above = g_net.entries[above].lower;
+  e.higher = above;
+  e.lower = g_net.entries[above].lower;
+  if (e.lower != NET_NONE) g_net.entries[e.lower].higher = number;
+  g_net.entries[above].lower = number;
 }
 
 void index_rebuild() {
-  g_net.by_name.clear();
+  std::fill(g_net.slots.begin(), g_net.slots.end(), NET_NONE);
+  g_net.keys = 0;
+  for (NameEntry& e : g_net.entries) e.len = kNotIndexed;
   for (size_t i = 0; i < g_net.by_number.size(); ++i) {
     if (g_net.by_number[i]) index_add(static_cast<uint16_t>(i), g_net.by_number[i]);
   }
@@ -105,12 +145,14 @@ void index_rebuild() {
 // Highest-numbered net with that key. A hit whose record no longer carries
 // the name it was indexed under means a name was written past the table:
 // the index is rebuilt from the records and asked again.
-int32_t find_key(const std::string& key) {
+int32_t find_key(const char* key, size_t len) {
+  const uint32_t hash = key_hash(key, len);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto it = g_net.by_name.find(key);
-    if (it == g_net.by_name.end()) return -1;
-    uint16_t number = it->second.last();
-    if (name_key(g_net.by_number[number]->name) == key) return number;
+    if (g_net.slots.empty()) return -1;
+    const uint16_t number = g_net.slots[slot_of(key, len, hash)];
+    if (number == NET_NONE) return -1;
+    const char* name = g_net.by_number[number]->name;
+    if (key_len(name) == len && std::memcmp(name, key, len) == 0) return number;
     index_rebuild();
   }
   return -1;
@@ -118,8 +160,10 @@ int32_t find_key(const std::string& key) {
 
 void forget_all() {
   g_net.by_number.clear();
-  g_net.indexed_key.clear();
-  g_net.by_name.clear();
+  g_net.entries.clear();
+  // The slots keep their size: the next design has as many nets, likely.
+  std::fill(g_net.slots.begin(), g_net.slots.end(), NET_NONE);
+  g_net.keys = 0;
   g_net.next = 0;
 }
 
@@ -167,7 +211,7 @@ uint16_t net_add(NetRec* rec) {
   }
   if (number >= g_net.by_number.size()) {
     g_net.by_number.resize(number + 1, nullptr);
-    g_net.indexed_key.resize(number + 1);
+    g_net.entries.resize(number + 1);
   }
   ++g_net.next;
   auto n16 = static_cast<uint16_t>(number);
@@ -177,7 +221,7 @@ uint16_t net_add(NetRec* rec) {
 }
 
 uint16_t net_create(const char* name, uint8_t net_class) {
-  int32_t free_number = find_key("");
+  int32_t free_number = find_key("", 0);
   if (free_number >= 0) {
     // The reused net keeps its number and its ratsnest list.
     auto number = static_cast<uint16_t>(free_number);
@@ -201,11 +245,12 @@ namespace {
 // over the whole table when the name was written past it.
 int32_t number_of(const NetRec* rec) {
   if (!rec) return -1;
-  int32_t found = -1;
-  auto it = g_net.by_name.find(name_key(rec->name));
-  if (it != g_net.by_name.end())
-    it->second.any([&](uint16_t n) { return g_net.by_number[n] == rec ? (found = n, false) : false; });
-  if (found >= 0) return found;
+  const size_t len = key_len(rec->name);
+  if (!g_net.slots.empty()) {
+    uint16_t n = g_net.slots[slot_of(rec->name, len, key_hash(rec->name, len))];
+    for (; n != NET_NONE; n = g_net.entries[n].lower)
+      if (g_net.by_number[n] == rec) return n;
+  }
   for (size_t i = g_net.by_number.size(); i-- > 0;)
     if (g_net.by_number[i] == rec) return static_cast<int32_t>(i);
   return -1;
@@ -237,6 +282,11 @@ NetRec* Fndnnet(int32_t number) {
   return g_net.by_number[number];
 }
 
+NetRec* const* net_records(size_t* count) {
+  *count = g_net.by_number.size();
+  return g_net.by_number.data();
+}
+
 NetRec* net_find_by_name(char* name) {
   uint16_t number = net_number_by_name(name);
   return number == NET_NONE ? nullptr : g_net.by_number[number];
@@ -245,7 +295,7 @@ NetRec* net_find_by_name(char* name) {
 uint16_t net_number_by_name(char* name) {
   if (!name) return NET_NONE;
   string_upper(name);
-  int32_t number = find_key(name_key(name));
+  int32_t number = find_key(name, key_len(name));
   return number < 0 ? NET_NONE : static_cast<uint16_t>(number);
 }
 

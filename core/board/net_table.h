@@ -11,6 +11,7 @@
 // the table keeps a name index beside the records, and a write to
 // NetRec::name behind its back is not seen by the lookups.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct BlkPool;
@@ -63,6 +64,9 @@ using NetWalkFn = int (*)(NetRec* net, uint16_t number, void* ctx);
 void net_walk(NetWalkFn fn, void* ctx = nullptr);
 // The net of that number, null when there is none.
 NetRec* Fndnnet(int32_t number);
+// The records by number (null where there is none), *count of them, for a
+// pass over many numbers: valid until a net is added or the table cleared.
+NetRec* const* net_records(size_t* count);
 // Upper-cases name in place, then finds the highest-numbered net whose name
 // equals it in the first 40 characters (byte exact): the record or null,
 // the number or NET_NONE.
