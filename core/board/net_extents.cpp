@@ -183,8 +183,10 @@ int64_t add_all_pins(bool noted) {
 // noted record has left its place, none was freed.
 bool notes_hold() {
   if (!g_notes.enabled || g_notes.comps.empty()) return false;
-  const PointIndex* ix = pad_tree_index();
-  return static_cast<int64_t>(ix->changes - g_notes.changes) == ix->count - g_notes.count;
+  uint64_t changes;
+  int64_t count;
+  pad_tree_index_counts(&changes, &count);
+  return static_cast<int64_t>(changes - g_notes.changes) == count - g_notes.count;
 }
 
 void notes_forget() {
@@ -219,11 +221,7 @@ void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
 void net_extent_note_pins(const CompRec* comp, PadRec* const* placed) {
   const int32_t n = comp && comp->shape ? comp->shape->pad_count : 0;
   if (!g_notes.enabled || n == 0) return;
-  if (g_notes.comps.empty()) {
-    const PointIndex* ix = pad_tree_index();
-    g_notes.changes = ix->changes;
-    g_notes.count = ix->count;
-  }
+  if (g_notes.comps.empty()) pad_tree_index_counts(&g_notes.changes, &g_notes.count);
   std::vector<NotedPin>& pins = g_notes.pins;
   g_notes.comps.push_back(NotedComp{comp, pins.size(), n});
   if (pins.size() + static_cast<size_t>(n) > pins.capacity())

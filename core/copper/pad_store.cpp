@@ -437,3 +437,8 @@ const PointIndex* pad_tree_index() {
   tree_ready();
   return &g_pad.index;
 }
+
+void pad_tree_index_counts(uint64_t* changes, int64_t* count) {
+  *changes = g_pad.index.changes;
+  *count = g_pad.index.count;
+}

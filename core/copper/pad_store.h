@@ -137,3 +137,6 @@ bool pad_tree_waiting();
 // The sorted index of the tree's points (row = x, cell = y, data = the
 // record), kept with the tree.
 const PointIndex* pad_tree_index();
+// The index's change count and size, without building a waiting tree: a
+// reader noting what the load inserts must not end the wait.
+void pad_tree_index_counts(uint64_t* changes, int64_t* count);

@@ -1076,8 +1076,10 @@ bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 
 bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   if (append_last(ix, row, cell, data)) return true;
   void* old = nullptr;
+  const uint64_t changes = ix->changes;
   if (!leaves_insert(ix, row, cell, data, &old)) {
     leaves_insert(ix, row, cell, old, &data);  // the held point's data back
+    ix->changes = changes;                     // as it was: nothing changed
     return false;
   }
   grid_add(*ix, row, cell, data);
@@ -1087,7 +1089,6 @@ bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
 void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
   ix->grid.reset();
   ix->row_table.reset();
-  ++ix->changes;
   constexpr int32_t kAhead = 8;  // data pointed to is loaded this many points ahead
   for (PointIndexLeaf* leaf : ix->leaves)
     for (int32_t i = 0; i < leaf->n; ++i) {

@@ -153,6 +153,6 @@ bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data);
 // Replaces the data of every point, in key order, by fn's answer for it
 // (the data a few points ahead is loaded meanwhile, when it points to
 // memory); the grid and the row table are dropped (made again when next
-// needed).
+// needed). The points stay as they were, so the change count does not move.
 using PidxDataMap = void* (*)(int32_t row, int32_t cell, void* data, void* ctx);
 void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx);
