@@ -12,7 +12,8 @@
 //    each group united at once, like the voiding does) and our
 //    poly_list_subtract, within a millionth of the area of the library's.
 // The summary prints both processor times (the fastest run of each), their ratio and
-// their growth per doubling of the size.
+// their growth per doubling of the size. The pairs are timed on the pair and
+// its half turn in turns (below).
 #include <benchmark/benchmark.h>
 #include <clipper.hpp>
 
@@ -196,10 +197,22 @@ struct Pair {
   cl::Paths pa, pb;
 };
 
-Pair make_pair(const Shape& s, int32_t n) {
+// turned: both outlines turned half round (every point negated), the same
+// work on other numbers.
+Pair make_pair(const Shape& s, int32_t n, bool turned = false) {
   Ring ra = s.make(n, 0), rb = s.make(n, 1);
+  if (turned)
+    for (Ring* r : {&ra, &rb})
+      for (auto& [y, x] : *r) y = -y, x = -x;
   return Pair{geo_of(ra), geo_of(rb), {path_of(ra)}, {path_of(rb)}};
 }
+
+// Timed runs take the pair and its half turn in turns: a run repeating the
+// very same input lets the processor's branch predictor learn a small run
+// whole (a run of 800 points then takes 5 to 10 % less time than when the
+// inputs differ, one of 1,600 none), which larger runs never get. POLY_BENCH_SAME (environment)
+// repeats the same pair, as earlier versions of this benchmark did.
+const bool kAlternate = std::getenv("POLY_BENCH_SAME") == nullptr;
 
 void free_pair(Pair& p) {
   poly_free(p.a);
@@ -208,9 +221,9 @@ void free_pair(Pair& p) {
 
 // Our union gives the outer outlines (holes filled), so it is compared with
 // the outer outlines of the library's.
-void check_pair(const Shape& s, int32_t n) {
-  Pair p = make_pair(s, n);
-  const std::string what = std::string(s.name) + " " + std::to_string(n);
+void check_pair(const Shape& s, int32_t n, bool turned) {
+  Pair p = make_pair(s, n, turned);
+  const std::string what = std::string(s.name) + " " + std::to_string(n) + (turned ? " turned" : "");
   PolyListNode* u = nullptr;
   require(poly_merge(p.a, p.b, &u) >= 1, "union of " + what);
   cl::Paths outer;
@@ -246,8 +259,9 @@ void register_pairs() {
     for (int op = 0; op < 2; ++op) {
       const std::string base = std::string(s.name) + (op ? " subtract" : " union");
       auto ours = [&s, op](benchmark::State& state) {
+        int turn = 0;
         record(state, std::string(s.name) + (op ? " subtract" : " union") + " ours", [&](int n) {
-          Pair p = make_pair(s, n);
+          Pair p = make_pair(s, n, kAlternate && (turn++ & 1));
           PolyListNode* out = nullptr;
           auto t0 = Clock::now();
           if (op)
@@ -261,8 +275,9 @@ void register_pairs() {
         });
       };
       auto theirs = [&s, op](benchmark::State& state) {
+        int turn = 0;
         record(state, std::string(s.name) + (op ? " subtract" : " union") + " theirs", [&](int n) {
-          Pair p = make_pair(s, n);
+          Pair p = make_pair(s, n, kAlternate && (turn++ & 1));
           auto t0 = Clock::now();
           cl::Paths out = clip(op ? cl::ctDifference : cl::ctUnion, p.pa, p.pb);
           double sec = since(t0);
@@ -437,7 +452,8 @@ void print_summary() {
 int main(int argc, char** argv) {
   for (const Shape& s : kShapes)
     if (shape_wanted(s))
-      for (int32_t n : kPoints) check_pair(s, n);
+      for (int32_t n : kPoints)
+        for (bool turned : {false, true}) check_pair(s, n, turned);
   for (int n : kVoids) check_fill(n);
   register_pairs();
   benchmark::Initialize(&argc, argv);

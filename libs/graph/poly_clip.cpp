@@ -30,11 +30,36 @@ int run(const GeoPoly* a, const GeoPoly* b, int op) {
                 (int32_t)g_clip.ring_b.size(), op);
 }
 
+// What poly_update_box gives for the points, taken from the array instead
+// of the list.
+void set_box(GeoPoly* poly, const OvPoint* pts, int32_t n) {
+  int32_t xmin = GEO_EXTENT, ymin = GEO_EXTENT, xmax = -GEO_EXTENT, ymax = -GEO_EXTENT;
+  for (int32_t k = 0; k < n; ++k) {
+    xmin = std::min(xmin, pts[k].x);
+    ymin = std::min(ymin, pts[k].y);
+    xmax = std::max(xmax, pts[k].x);
+    ymax = std::max(ymax, pts[k].y);
+  }
+  if (poly->box)
+    box_set(poly->box, xmin, ymin, xmax, ymax);
+  else
+    poly->box = box_new(xmin, ymin, xmax, ymax);
+}
+
+// Appends new nodes for pts[from .. n) after *at (the link to fill).
+void link_new_nodes(PntNode** at, const OvPoint* pts, int32_t from, int32_t n) {
+  for (int32_t k = from; k < n; ++k) {
+    PntNode* node = pnt_node_new(pts[k].x, pts[k].y);
+    *at = node;
+    at = &node->next;
+  }
+  *at = nullptr;
+}
+
 GeoPoly* poly_of(const OvPoint* pts, int32_t n) {
   GeoPoly* poly = poly_new();
-  PntNode* last = nullptr;
-  for (int32_t k = 0; k < n; ++k) last = pnt_list_insert(&poly->pts, last, pts[k].x, pts[k].y);
-  poly_update_box(poly);
+  link_new_nodes(&poly->pts, pts, 0, n);
+  set_box(poly, pts, n);
   return poly;
 }
 
@@ -52,20 +77,18 @@ GeoPoly* poly_of_spare(const OvPoint* pts, int32_t n, GeoPoly* spare) {
   PntNode* nodes = spare->pts;
   spare->pts = nullptr;
   PntNode** at = &poly->pts;
-  PntNode* last = nullptr;
   int32_t k = 0;
   for (; k < n && nodes; ++k) {
-    last = nodes;
+    PntNode* node = nodes;
     nodes = nodes->next;
-    last->x = pts[k].x;
-    last->y = pts[k].y;
-    *at = last;
-    at = &last->next;
+    node->x = pts[k].x;
+    node->y = pts[k].y;
+    *at = node;
+    at = &node->next;
   }
-  *at = nullptr;
   pnt_list_free(&nodes);
-  for (; k < n; ++k) last = pnt_list_insert(&poly->pts, last, pts[k].x, pts[k].y);
-  poly_update_box(poly);
+  link_new_nodes(at, pts, k, n);
+  set_box(poly, pts, n);
   return poly;
 }
 

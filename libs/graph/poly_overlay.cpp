@@ -173,7 +173,7 @@ struct OverlayState {
   std::vector<int32_t> extra_place;   // place of each extra end among them all
   int32_t place_total;                // number of places
   std::vector<Junction> junctions_in; // junctions as found (scratch)
-  std::vector<int32_t> junction_first;  // junctions starting at place r: [junction_first[r], junction_first[r + 1])
+  std::vector<int32_t> junction_end;  // junctions starting at place r: [r ? junction_end[r - 1] : 0, junction_end[r])
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
   std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
@@ -985,6 +985,48 @@ uint8_t ray_parity_all(int64_t mx, int64_t my, bool below, int32_t skip_group, i
   return bits ^ g_ov.extra_bits;
 }
 
+// A ray of ray_parity_all cast with others in one pass over the pieces.
+struct RayProbe {
+  int64_t mx, my;
+  bool below;
+  int32_t skip_group, skip_piece;
+  int64_t y;     // a piece counts when its doubled ends lie on both sides: lo < y <= hi
+  uint8_t bits;  // the answer
+};
+constexpr size_t kBatchRays = 8;
+
+// ray_parity_all for every ray (at most kBatchRays), each piece looked at
+// once. The rays are sorted by height and a cursor follows the pieces,
+// which lie along their rings, so that a piece is tested against the rays
+// at its own height only.
+void ray_parity_all_of(std::vector<RayProbe>& rays) {
+  const size_t k = rays.size();
+  for (RayProbe& ray : rays) ray.y = ray.below ? ray.my : ray.my + 1;
+  std::sort(rays.begin(), rays.end(), [](const RayProbe& a, const RayProbe& b) { return a.y < b.y; });
+  // Local copies, which the byte-wide answers cannot alias; heights
+  // between sentinels (no doubled coordinate reaches them).
+  int64_t ys[kBatchRays + 2];
+  uint8_t bits[kBatchRays] = {};
+  ys[0] = INT64_MIN;
+  for (size_t r = 0; r < k; ++r) ys[r + 1] = rays[r].y;
+  ys[k + 1] = INT64_MAX;
+  const OvPiece* pcs = g_ov.pieces.data();
+  const int32_t np = (int32_t)g_ov.pieces.size();
+  size_t c = 1;  // ys[c - 1] <= the piece's low end < ys[c]
+  for (int32_t i = 0; i < np; ++i) {
+    const OvPiece& pc = pcs[i];
+    const int64_t lo = 2 * (int64_t)std::min(pc.p.y, pc.q.y), hi = 2 * (int64_t)std::max(pc.p.y, pc.q.y);
+    while (ys[c - 1] > lo) --c;
+    while (ys[c] <= lo) ++c;
+    for (size_t r = c; ys[r] <= hi; ++r) {
+      const RayProbe& ray = rays[r - 1];
+      if (i != ray.skip_piece && (ray.skip_group < 0 || pc.group != ray.skip_group))
+        bits[r - 1] ^= ray_crossing(pc, ray.mx, ray.my, ray.below);
+    }
+  }
+  for (size_t r = 0; r < k; ++r) rays[r].bits = bits[r] ^ g_ov.extra_bits;
+}
+
 // Parity on the right of p -> q, where the pieces through the segment are
 // left out of the ray and cnt is their per-outline parity; swept takes the
 // side the sweep found for the group or piece instead of casting the ray.
@@ -1284,6 +1326,7 @@ struct FaceState {
   std::vector<int32_t> chain_at[2];  // places of each chain's start and end
   std::vector<FaceEnd> around;  // one vertex's ends, counter-clockwise (scratch)
   std::vector<uint8_t> seed_right;  // right parity of each part's first group
+  std::vector<RayProbe> rays;   // the rays of few parts and chains
 } g_fc;
 
 // True when the segments meet other than at an end point of both.
@@ -1523,15 +1566,41 @@ int classify_faces() {
     find_query_range(&f.seeds);
     build_ray_index();
   }
-  g_ov.rays_all = few;
+  // The few rays are cast together, and their sides read as the sweep's
+  // are.
+  const bool batch = few && !g_plain_steps && f.seeds.size() + 2 * (size_t)nc <= kBatchRays;
+  if (batch) {
+    std::vector<RayProbe>& rays = g_fc.rays;
+    rays.clear();
+    auto probe = [&](OvPoint p, OvPoint q, int32_t group, int32_t piece) {
+      rays.push_back({(int64_t)p.x + q.x, (int64_t)p.y + q.y, p.y == q.y, group, piece, 0, 0});
+    };
+    for (int32_t s : f.seeds) probe(grs[s].lo, grs[s].hi, s, -1);
+    for (const auto& c : g_ov.chains) {
+      int32_t probes[2];
+      const int32_t n = chain_probes(c, probes);
+      for (int32_t k = 0; k < n; ++k) probe(g_ov.pieces[probes[k]].p, g_ov.pieces[probes[k]].q, -1, probes[k]);
+    }
+    ray_parity_all_of(rays);
+    // Only the probes' entries are read.
+    g_ov.side_group.resize(grs.size());
+    g_ov.side_piece.resize(g_ov.pieces.size());
+    for (const RayProbe& ray : rays) {
+      if (ray.skip_group >= 0)
+        g_ov.side_group[(size_t)ray.skip_group] = ray.bits;
+      else
+        g_ov.side_piece[(size_t)ray.skip_piece] = ray.bits;
+    }
+  }
+  g_ov.rays_all = few && !batch;
   std::vector<uint8_t>& seed_right = g_fc.seed_right;
   seed_right.resize(f.seeds.size());
   for (size_t k = 0; k < f.seeds.size(); ++k) {
     const OvGroup& g = grs[f.seeds[k]];
-    seed_right[k] = right_parity(g.lo, g.hi, g.cnt, f.seeds[k], -1, false);
+    seed_right[k] = right_parity(g.lo, g.hi, g.cnt, f.seeds[k], -1, batch);
   }
   for (int32_t g = 0; g < ng; ++g) g_ov.groups[g].right = f.rel[g] ^ seed_right[(size_t)f.comp[g]];
-  const bool ok = classify_pieces(false);
+  const bool ok = classify_pieces(batch);
   g_ov.rays_all = false;
   return ok ? 1 : 0;
 }
@@ -1597,7 +1666,6 @@ void keep_border_edges(int op) {
   first.assign((size_t)g_ov.place_total + 1, 0);
   for (const Junction& j : in) ++first[(size_t)j.rp + 1];
   for (int32_t r = 0; r < g_ov.place_total; ++r) first[r + 1] += first[r];
-  g_ov.junction_first = first;
   junctions.resize(in.size());
   for (const Junction& j : in) junctions[(size_t)first[(size_t)j.rp]++] = j;
   size_t from = 0;
@@ -1616,6 +1684,8 @@ void keep_border_edges(int op) {
       return ((unsigned __int128)a.p << 64 | a.q) < ((unsigned __int128)b.p << 64 | b.q);
     });
   }
+  // Dealing out moved each run's start to its end: first is now the ends.
+  g_ov.junction_end.swap(first);
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -1694,7 +1764,8 @@ size_t next_edge(size_t cur, size_t e0) {
     const OvPiece& nb = g_ov.pieces[out[cur].reverse ? ring_prev(out[cur].piece) : ring_next(out[cur].piece)];
     place = out[cur].reverse ? point_place(nb.rq, nb.q) : point_place(nb.rp, nb.p);
   }
-  for (int32_t i = g_ov.junction_first[place]; i < g_ov.junction_first[place + 1]; ++i) {
+  const std::vector<int32_t>& end = g_ov.junction_end;
+  for (int32_t i = place > 0 ? end[(size_t)place - 1] : 0; i < end[(size_t)place]; ++i) {
     size_t k = (size_t)g_ov.junctions[i].out;
     if (out[k].used && k != e0) continue;
     if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
