@@ -53,6 +53,11 @@ void debug_log_printf(const char* fmt, ...) {
 }
 
 void debug_log_char(int32_t ch) {
+  // The readers mark every record: without a log only the column moves.
+  if (!g_log.enabled) {
+    g_log.column = g_log.column >= 78 ? 1 : g_log.column + 1;
+    return;
+  }
   if (g_log.column >= 78) {
     write_text("\n");
     g_log.column = 0;
