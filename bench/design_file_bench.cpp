@@ -184,26 +184,33 @@ void BM_PlainPass(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
   setup();
-  double total = 0, clearing = 0;
+  double total = 0, clearing = 0, best_load = 1e9;
   int64_t runs = 0;
   for (auto _ : state) {
     // Into an empty design, as an open after a new design; clearing the
-    // loaded one is timed apart.
+    // loaded one is timed apart, and so is a plain pass beside each load,
+    // so that both sides see the same state of a shared machine.
     state.PauseTiming();
     auto c0 = std::chrono::steady_clock::now();
     dsg_delete_contents();
     clearing += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+    auto p0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(plain_pass(g_text));
+    g_plain_s = std::min(g_plain_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count());
     state.ResumeTiming();
     dsg_set_path(g_file.c_str());
     auto t0 = std::chrono::steady_clock::now();
     int32_t r = ddf_load();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    total += took;
+    best_load = std::min(best_load, took);
     ++runs;
     require(r == 0, "load");
   }
   check_board();
   g_load_s = total / static_cast<double>(runs);
   state.counters["load_over_plain"] = g_load_s / g_plain_s;
+  state.counters["best_load_over_plain"] = best_load / g_plain_s;
   state.counters["clear_ms"] = clearing / static_cast<double>(runs) * 1e3;
   double file_mb = static_cast<double>(g_file_bytes) / 1e6;
   state.counters["core_bytes_per_file_MB"] = static_cast<double>(mem_total()) / file_mb;
