@@ -142,7 +142,7 @@ struct VoidState {
   bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
   std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
   // The made voids kept by the log (for the cut's names: same points).
-  std::unordered_map<const GeoPoly*, MemoName*> kept_as;
+  std::unordered_map<const GeoPoly*, struct KeptOutline*> kept_as;
 };
 VoidState g_void;
 
@@ -548,6 +548,7 @@ struct KeptOutline {
   GeoBox box{};
   std::vector<PntNode> pts;
   MemoName cut;  // its shape in the area's cuts
+  DropTag drop;  // ... and in the dropping of voids inside voids
   explicit KeptOutline(const GeoPoly* from) {
     size_t n = 0;
     for (const PntNode* p = from->pts; p; p = p->next) ++n;
@@ -599,6 +600,7 @@ struct VoidLog {
   std::vector<std::pair<const void*, ObjPrint>> ordered;  // arcs, areas and board outline, in sweep order
   std::vector<Cluster> clusters;
   size_t made_since_sweep = 0;  // clusters made since the memo was last swept
+  DropMemo drop;                // the last dropping of voids inside voids
 };
 
 // The logs of the last few areas voided, by outline.
@@ -786,7 +788,7 @@ void log_close() {
   if (!log_on()) return;
   for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
     c.outlines.push_back(std::make_unique<KeptOutline>(n->poly));
-    if (g_void.views) g_void.kept_as[n->poly] = &c.outlines.back()->cut;
+    if (g_void.views) g_void.kept_as[n->poly] = c.outlines.back().get();
     // A void is made again from its points with their box.
     const GeoBox &b = c.outlines.back()->box, *own = n->poly->box;
     if (!n->poly->pts || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
@@ -1721,19 +1723,26 @@ void void_list_drop_contained(PolyListNode** list) {
 
 namespace {
 
-// The voids (in list order) that no other holds: alive.
-void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive) {
+struct DropItem {
+  int32_t x1, y1, x2, y2, fx, fy;
+};
+bool holds(const DropItem& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; }
+// The pair test tries a pair only when one's first point lies in the
+// other's box (else the point test answers 0 both ways).
+bool may_hold(const DropItem& a, const DropItem& b) { return holds(a, b.fx, b.fy) || holds(b, a.fx, a.fy); }
+
+using DropPair = std::pair<uint32_t, uint32_t>;  // earlier, later in the list
+
+// The box and first point of every void with points, and the region of
+// them all; false when no void has points.
+bool drop_items(const std::vector<const GeoPoly*>& polys, std::vector<DropItem>* items, DropItem* region) {
   const size_t n = polys.size();
-  alive.assign(n, true);
-  struct Item {
-    int32_t x1, y1, x2, y2, fx, fy;
-  };
-  std::vector<Item> items(n);
+  items->assign(n, DropItem{});
   int32_t rx1 = INT32_MAX, ry1 = INT32_MAX, rx2 = INT32_MIN, ry2 = INT32_MIN;
   for (size_t i = 0; i < n; ++i) {
     const GeoPoly* poly = polys[i];
     if (!poly->pts) continue;
-    Item& it = items[i];
+    DropItem& it = (*items)[i];
     if (poly->box)
       it.x1 = poly->box->x1, it.y1 = poly->box->y1, it.x2 = poly->box->x2, it.y2 = poly->box->y2;
     else
@@ -1742,43 +1751,153 @@ void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>&
     rx1 = std::min({rx1, it.x1, it.fx}), ry1 = std::min({ry1, it.y1, it.fy});
     rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
   }
-  if (rx1 > rx2) return;
-  // A pair is tried when one's first point lies in the other's box; both
-  // boxes meet then, so one grid of the boxes finds every such pair.
+  *region = {rx1, ry1, rx2, ry2, 0, 0};
+  return rx1 <= rx2;
+}
+
+// Every pair the test may try, in the order it tries them: one's first
+// point in the other's box means both boxes meet, so one grid of the boxes
+// finds them all.
+void grid_pairs(const std::vector<const GeoPoly*>& polys, const std::vector<DropItem>& items, const DropItem& r,
+                std::vector<DropPair>* pairs) {
+  const uint32_t n = (uint32_t)polys.size();
   static BoxGrid boxes;  // kept for the next list
-  boxes.reset(rx1, ry1, rx2, ry2, n);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!polys[i]->pts) continue;
-    const Item& it = items[i];
-    boxes.add(i, it.x1, it.y1, it.x2, it.y2);
-  }
-  auto holds = [](const Item& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; };
+  boxes.reset(r.x1, r.y1, r.x2, r.y2, n);
+  for (uint32_t i = 0; i < n; ++i)
+    if (polys[i]->pts) boxes.add(i, items[i].x1, items[i].y1, items[i].x2, items[i].y2);
   std::vector<uint32_t> seen(n, UINT32_MAX), tried;
   for (uint32_t p = 0; p < n; ++p) {
-    if (!alive[p] || !polys[p]->pts) continue;
+    if (!polys[p]->pts) continue;
     tried.clear();
-    const Item& it = items[p];
-    auto keep = [&](uint32_t id) { return alive[id]; };
+    const DropItem& it = items[p];
+    auto keep = [](uint32_t) { return true; };
     auto take = [&](uint32_t id) {
       if (id <= p || seen[id] == p) return;
       seen[id] = p;
-      const Item& q = items[id];
-      if (holds(q, it.fx, it.fy) || holds(it, q.fx, q.fy)) tried.push_back(id);
+      if (may_hold(items[id], it)) tried.push_back(id);
     };
     boxes.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
     std::sort(tried.begin(), tried.end());
-    for (uint32_t q : tried) {
+    for (uint32_t q : tried) pairs->push_back({p, q});
+  }
+}
+
+// The pairs tried in order as the pair-by-pair test tries them (a pair
+// whose void went is passed over); open[k] is cleared for a pair tried both
+// ways that neither holds.
+void run_pairs(const std::vector<const GeoPoly*>& polys, const std::vector<DropPair>& pairs,
+               std::vector<bool>& alive, std::vector<char>* open) {
+  for (size_t k = 0; k < pairs.size();) {
+    const uint32_t p = pairs[k].first;
+    size_t end = k;
+    while (end < pairs.size() && pairs[end].first == p) ++end;
+    for (; k < end && alive[p]; ++k) {
+      const uint32_t q = pairs[k].second;
       if (!alive[q]) continue;
       if (contained(polys[p], polys[q])) {
         alive[p] = false;
         break;
       }
-      if (contained(polys[q], polys[p])) alive[q] = false;
+      if (contained(polys[q], polys[p])) {
+        alive[q] = false;
+        continue;
+      }
+      if (open) (*open)[k] = 0;
     }
+    k = end;
   }
 }
 
+// The voids (in list order) that no other holds: alive.
+void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive) {
+  alive.assign(polys.size(), true);
+  std::vector<DropItem> items;
+  DropItem region;
+  if (!drop_items(polys, &items, &region)) return;
+  std::vector<DropPair> pairs;
+  grid_pairs(polys, items, region, &pairs);
+  run_pairs(polys, pairs, alive, nullptr);
+}
+
+// New voids beyond these (or an eighth of the list): every pair is sought.
+constexpr size_t DROP_NEW = 256;
+
 }  // namespace
+
+DropTag::DropTag() {
+  static uint64_t serials = 0;
+  serial = ++serials;
+}
+
+// Two voids of the last dropping that are not one of its open pairs were
+// tried both ways and found apart, or are a pair the test never tries; their
+// points and boxes are the same, so they are that still, and trying them
+// changes nothing: only the open pairs and the pairs of a new void are tried.
+void void_drop_contained_kept(const std::vector<const GeoPoly*>& polys, const std::vector<DropTag*>& tags,
+                              DropMemo* memo, std::vector<bool>* alive) {
+  const size_t n = polys.size();
+  alive->assign(n, true);
+  std::vector<DropItem> items;
+  DropItem region{};
+  const bool any = drop_items(polys, &items, &region);
+  static uint64_t runs = 0;
+  const uint64_t run = ++runs;
+  bool tagged = tags.size() == n;
+  for (size_t i = 0; i < n && tagged; ++i) {
+    const DropItem& it = items[i];
+    // Each void once, with points in its box.
+    tagged = tags[i] && tags[i]->seen != run && polys[i]->pts && polys[i]->box && holds(it, it.fx, it.fy);
+    if (tagged) tags[i]->seen = run;
+  }
+  std::vector<uint32_t> fresh;
+  DropItem near{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
+  bool kept = tagged && memo->epoch != 0;
+  for (uint32_t i = 0; i < n && kept; ++i) {
+    if (tags[i]->epoch == memo->epoch) continue;
+    fresh.push_back(i);
+    const DropItem& it = items[i];
+    near = {std::min(near.x1, it.x1), std::min(near.y1, it.y1), std::max(near.x2, it.x2), std::max(near.y2, it.y2),
+            0, 0};
+    kept = fresh.size() <= DROP_NEW && fresh.size() * 8 <= n;
+  }
+  std::vector<DropPair> pairs;
+  if (kept) {
+    std::vector<char> is_fresh(n, 0);
+    for (uint32_t m : fresh) is_fresh[m] = 1;
+    for (uint32_t i = 0; i < n; ++i) {
+      const DropItem& it = items[i];
+      if (it.x1 > near.x2 || near.x1 > it.x2 || it.y1 > near.y2 || near.y1 > it.y2) continue;
+      for (uint32_t m : fresh)
+        if (m != i && !(is_fresh[i] && m < i) && may_hold(it, items[m])) pairs.push_back({std::min(i, m), std::max(i, m)});
+    }
+    std::unordered_map<uint64_t, uint32_t> at;
+    for (uint32_t i = 0; i < n; ++i)
+      if (!is_fresh[i] && tags[i]->open) at.emplace(tags[i]->serial, i);
+    for (const auto& [a, b] : memo->open) {
+      auto ia = at.find(a), ib = at.find(b);
+      if (ia != at.end() && ib != at.end())
+        pairs.push_back({std::min(ia->second, ib->second), std::max(ia->second, ib->second)});
+    }
+    std::sort(pairs.begin(), pairs.end());
+  } else if (any) {
+    grid_pairs(polys, items, region, &pairs);
+  }
+  std::vector<char> open(pairs.size(), 1);
+  run_pairs(polys, pairs, *alive, tagged ? &open : nullptr);
+  if (!memo) return;
+  memo->open.clear();
+  memo->epoch = 0;
+  if (!tagged) return;
+  static uint64_t epochs = 0;
+  memo->epoch = ++epochs;
+  for (DropTag* t : tags) t->epoch = memo->epoch, t->open = false;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if (!open[k]) continue;
+    DropTag *a = tags[pairs[k].first], *b = tags[pairs[k].second];
+    a->open = b->open = true;
+    memo->open.push_back({a->serial, b->serial});
+  }
+}
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
   for (; link && *link; link = &(*link)->next)
@@ -1860,7 +1979,7 @@ namespace {
 // goes). Every void is in *all then, in list order, and the list holds the
 // made ones only.
 void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>* nodes,
-                   std::vector<MemoName*>* names) {
+                   std::vector<MemoName*>* names, std::vector<KeptOutline*>* outs) {
   log_close();
   const bool keep = log_on();
   size_t next = 0;
@@ -1870,7 +1989,8 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       all->push_back(n->poly);
       nodes->push_back(n);
       auto at = keep ? g_void.kept_as.find(n->poly) : g_void.kept_as.end();
-      names->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
+      names->push_back(at == g_void.kept_as.end() ? nullptr : &at->second->cut);
+      outs->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
       link = &n->next;
       continue;
     }
@@ -1882,6 +2002,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
         all->push_back(&o->poly);
         nodes->push_back(nullptr);
         names->push_back(&o->cut);
+        outs->push_back(o.get());
         continue;
       }
       PolyListNode* made = nullptr;
@@ -1891,6 +2012,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       all->push_back(made->poly);
       nodes->push_back(made);
       names->push_back(nullptr);
+      outs->push_back(nullptr);
       link = &made->next;
     }
   }
@@ -1981,13 +2103,18 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   v.cur = VoidObj{};
   void_join();
   std::vector<PolyListNode*> nodes;
-  if (all) resolve_views(all, &nodes, names);
+  std::vector<KeptOutline*> outs;
+  if (all) resolve_views(all, &nodes, names, &outs);
+  // Every void kept by the log (it stays): the dropping of voids inside
+  // voids takes what the last one found of the kept ones.
+  VoidLog* kept_log = all && log_on() ? g_log.log : nullptr;
+  const bool tagged = kept_log && std::find(outs.begin(), outs.end(), nullptr) == outs.end();
   log_end(outline);
   if (v.memo && g_log.sweep_memo) v.memo->end();
   v.memo = nullptr;
   v.views = false;
   const bool viewed = std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end();
-  if (!viewed) {
+  if (!viewed && !tagged) {
     void_list_drop_contained(&v.voids);
     if (all) {
       std::unordered_map<const GeoPoly*, MemoName*> name_of;
@@ -2003,7 +2130,13 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
     }
   } else {
     std::vector<bool> alive;
-    drop_contained(*all, alive);
+    if (tagged) {
+      std::vector<DropTag*> tags;
+      for (KeptOutline* o : outs) tags.push_back(&o->drop);
+      void_drop_contained_kept(*all, tags, &kept_log->drop, &alive);
+    } else {
+      drop_contained(*all, alive);
+    }
     // The made ones are in the list in this order: it is linked again.
     size_t k = 0;
     PolyListNode** link = &v.voids;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -416,6 +417,85 @@ TEST(VoidListDropContained, DropsTheVoidsThatPairByPairDrops) {
     poly_list_free(&grid);
     poly_list_free(&pairs);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Voids kept from list to list (tagged) are dropped as pair by pair drops
+// them, while the lists change a few voids at a time: some go, new ones
+// come in anywhere (many inside others or holding them), so that the
+// dropping takes the last one's pairs and seeks only the new voids' pairs;
+// every few rounds many new ones (every pair sought), a void twice in a list
+// (no tags trusted) and a memo of another list.
+TEST(VoidDropContainedKept, DropsTheVoidsThatPairByPairDropsAsTheListsChange) {
+  std::mt19937 rng(23);
+  auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+  struct Void {
+    GeoPoly* poly;
+    DropTag tag;
+  };
+  std::vector<std::unique_ptr<Void>> voids;  // the list, in order
+  auto made = [&](int32_t k) {
+    auto v = std::make_unique<Void>();
+    // Near a void of the list, often: inside it or holding it.
+    int32_t x = pick(10 * MM), y = pick(10 * MM);
+    if (!voids.empty() && k % 2 == 0) {
+      const GeoBox* b = voids[(size_t)pick((int32_t)voids.size())]->poly->box;
+      x = (b->x1 + b->x2) / 2 + pick(200000) - 100000, y = (b->y1 + b->y2) / 2 + pick(200000) - 100000;
+    }
+    const int32_t r = 50000 + pick(k % 5 == 0 ? 3 * MM : 400000);
+    v->poly = k % 3 == 0 ? square(x - r, y - r, x + r, y + r) : circle_to_poly(x, y, r);
+    return v;
+  };
+  for (int32_t k = 0; k < 160; ++k) voids.push_back(made(k));
+  DropMemo memo, other;
+  int32_t dropped = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    if (round > 0) {
+      // A few go, a few come (many at every tenth round).
+      for (int32_t k = 1 + pick(10); k > 0; --k) {
+        const size_t i = (size_t)pick((int32_t)voids.size());
+        poly_free(voids[i]->poly);
+        voids.erase(voids.begin() + (ptrdiff_t)i);
+      }
+      for (int32_t k = round % 10 == 0 ? 40 : 1 + pick(10); k > 0; --k)
+        voids.insert(voids.begin() + pick((int32_t)voids.size() + 1), made(pick(15)));
+    }
+    std::vector<const GeoPoly*> polys;
+    std::vector<DropTag*> tags;
+    PolyListNode* pairs = nullptr;
+    for (const auto& v : voids) {
+      polys.push_back(v->poly);
+      tags.push_back(&v->tag);
+      poly_list_append(&pairs, poly_copy(v->poly));
+    }
+    if (round % 15 == 7) {  // one void twice
+      polys.push_back(voids[0]->poly);
+      tags.push_back(&voids[0]->tag);
+      poly_list_append(&pairs, poly_copy(voids[0]->poly));
+    }
+    std::vector<bool> alive;
+    void_drop_contained_kept(polys, tags, round % 20 == 13 ? &other : &memo, &alive);
+    poly_list_drop_contained(&pairs);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> a, b;
+    for (size_t i = 0; i < polys.size(); ++i) {
+      if (!alive[i]) continue;
+      a.emplace_back();
+      for (const PntNode* p = polys[i]->pts; p; p = p->next) a.back().push_back({p->x, p->y});
+    }
+    for (const PolyListNode* q = pairs; q; q = q->next) {
+      b.emplace_back();
+      for (const PntNode* p = q->poly->pts; p; p = p->next) b.back().push_back({p->x, p->y});
+    }
+    dropped += (int32_t)(polys.size() - a.size());
+    EXPECT_TRUE(a == b) << what << ": " << a.size() << " kept, " << b.size() << " pair by pair";
+    poly_list_free(&pairs);
+  }
+  EXPECT_GT(dropped, 400);  // many voids inside others
+  for (auto& v : voids) poly_free(v->poly);
 }
 
 }  // namespace
