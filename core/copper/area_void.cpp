@@ -538,6 +538,7 @@ struct ObjEntry {
   int32_t cluster = -1, old_cluster = -1;
   bool seed = false, old_seed = false;  // it began that cluster
   uint32_t seen = 0;                    // the voiding that found it last
+  uint32_t changed = 0;                 // the voiding that found it new or changed last
 };
 
 // A void kept between voidings: a polygon in plain memory, not in the
@@ -587,9 +588,20 @@ struct Cluster {
   const void* seed = nullptr;
   std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
   std::vector<std::unique_ptr<KeptOutline>> outlines;  // its voids when it ended, in list order
-  std::vector<std::pair<const void*, uint8_t>> voided;
+  // What it voided, each with its entry: the entries of a cluster's objects
+  // stay while it is kept (every one was found by the voiding that kept it).
+  struct Voided {
+    const void* rec;
+    uint8_t type;
+    ObjEntry* e;
+  };
+  std::vector<Voided> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
+  // The boxes of all its trace and of all its pin/via regions, made once it
+  // is closed (its regions stay as they are then).
+  bool boxed = false;
+  LBox trc_all{}, pad_all{};
 };
 
 struct VoidLog {
@@ -645,6 +657,7 @@ struct LogRun {
   std::vector<const void*> gone;  // objects of the last voiding not found now
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
+  bool seeds_known = false;  // kept seeds skip the first pass's distance test (no debug output)
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
   int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
@@ -752,9 +765,7 @@ bool now_voided(const void* rec, uint8_t type) {
 // comes late, what is voided now is no longer early.
 void log_pass_to(int32_t k) {
   for (; g_log.next_old < k; ++g_log.next_old)
-    for (const auto& [rec, type] : g_log.old[(size_t)g_log.next_old].voided) {
-      const ObjEntry* e = entry_of(rec);
-      if (!e) return log_stop_replay();
+    for (const auto& [rec, type, e] : g_log.old[(size_t)g_log.next_old].voided) {
       // A record gone (maybe freed) or now of another kind is not voided:
       // it is a change, in the tests anyway.
       if (e->seen == g_log.log->stamp && e->p.type == type && now_voided(rec, type)) {
@@ -766,12 +777,25 @@ void log_pass_to(int32_t k) {
 }
 
 bool meets(const Cluster& c, const LBox& box, uint8_t type) {
+  if (!lbox_meet(type == OBJ_TRC ? c.trc_all : c.pad_all, box)) return false;
   for (const LBox& r : type == OBJ_TRC ? c.trc_regions : c.pad_regions)
     if (lbox_meet(r, box)) return true;
   return false;
 }
 
-bool clean(const Cluster& c) {
+LBox lbox_of(const std::vector<LBox>& boxes) {
+  LBox all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // meets nothing when empty
+  for (const LBox& r : boxes)
+    all = {std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2)};
+  return all;
+}
+
+bool clean(Cluster& c) {
+  if (!c.boxed) {
+    c.trc_all = lbox_of(c.trc_regions);
+    c.pad_all = lbox_of(c.pad_regions);
+    c.boxed = true;
+  }
   for (const ObjPrint& o : g_log.changed)
     if (meets(c, o.box, o.type)) return false;
   for (const auto* set : {&g_log.early, &g_log.late})
@@ -821,12 +845,13 @@ void log_open(const void* seed, uint8_t type) {
 void log_voided(const void* rec, uint8_t type) {
   if (!log_on() || g_log.open < 0) return;
   ObjEntry* e = entry_of(rec);
-  if (!e || e->p.type != type) {
+  // Not found by this voiding, its entry would go at the end.
+  if (!e || e->p.type != type || e->seen != g_log.log->stamp) {
     g_log.valid = false;
     return;
   }
   e->cluster = g_log.open;
-  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type});
+  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type, e});
   if (!g_log.replaying) return;
   if (e->old_cluster >= 0 && e->old_cluster < g_log.next_old) {
     g_log.late.erase(rec);
@@ -888,11 +913,13 @@ void log_found(const void* rec, const ObjPrint& p) {
   if (!fresh && e.seen == log.stamp) return;  // met twice in one sweep
   e.seen = log.stamp;
   if (fresh) {
+    e.changed = log.stamp;
     e.p = p;
     if (log.stamp > 1) g_log.changed.push_back(p);
     return;
   }
   if (e.p == p) return;
+  e.changed = log.stamp;
   g_log.changed.push_back(e.p);
   g_log.changed.push_back(p);
   e.p = p;
@@ -985,6 +1012,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
     return;
   }
   g_log.replaying = true;
+  g_log.seeds_known = !stat_debug_on();
 }
 
 // The voiding ended: its log is kept for the area's next one.
@@ -1004,6 +1032,17 @@ void log_end(const GeoPoly* outline) {
     g_log.log = nullptr;
   }
   log_drop();
+}
+
+// An object that began a cluster of the last voiding not yet passed and is
+// the same as then: the first pass's distance test gives what it gave then
+// (near: it began a void), from the same object and area (a changed area
+// takes nothing).
+bool log_known_seed(const void* rec) {
+  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return false;
+  const ObjEntry* e = entry_of(rec);
+  return e && e->old_seed && e->old_cluster >= g_log.next_old && e->seen == g_log.log->stamp &&
+         e->changed != g_log.log->stamp;
 }
 
 // The first object of a new void: when it began a cluster of the last
@@ -1040,9 +1079,9 @@ bool log_replay(const void* seed) {
       link = &(*g_void.current)->next;
     }
   }
-  for (const auto& [rec, type] : c.voided) {
+  for (const auto& [rec, type, v] : c.voided) {
     type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
-    if (ObjEntry* v = entry_of(rec)) v->cluster = j;
+    v->cluster = j;
   }
   e->seed = true;
   g_void.progress += c.progress;
@@ -1254,17 +1293,25 @@ int trc_find_free(TrcHandle* h) {
   uint8_t& m = trc_marks(h);
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
+  // A kept seed's cluster is tried before the test that would find it near.
+  const bool known = log_known_seed(h->rec);
+  if (known) {
+    m |= TM_NEAR;
+    if (log_replay(h->rec)) return 1;
+  }
   VoidObj o;
   trc_obj(h, &o);
-  if (far_enough(outline_dist2(o.g), o.len)) {
-    m |= TM_CLEAR;
-    return 0;
+  if (!known) {
+    if (far_enough(outline_dist2(o.g), o.len)) {
+      m |= TM_CLEAR;
+      return 0;
+    }
+    m |= TM_NEAR;
   }
-  m |= TM_NEAR;
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  if (log_replay(h->rec)) return 1;
+  if (!known && log_replay(h->rec)) return 1;
   add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }), h->rec, OBJ_TRC);
   trc_voided(h);
   return 1;
@@ -1280,23 +1327,30 @@ int pad_find_free(PadHandle* h) {
   if (g_void.new_void) return 1;
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
+  const bool known = log_known_seed(h->rec);
+  if (known) {
+    m |= PM_NEAR;
+    if (log_replay(h->rec)) return 1;
+  }
   PadInfo p;
   pad_info(h, &p);
   VoidObj o;
   pad_obj(h, p, &o);
-  const int64_t d2 = outline_dist2(o.g);
-  stat_debug_printf("pad_find_free %d, %d, pad_voided %d\n\r", h->x, h->y, (m & PM_VOIDED) ? 1 : 0);
-  stat_debug_printf("sq dist pad %d, %d to polygon = %ld (min_sqd = %ld)\n\r", h->x, h->y, static_cast<long>(d2),
-                    static_cast<long>(sq(int64_t{o.len} + 5)));
-  if (far_enough(d2, o.len)) {
-    m |= PM_CLEAR;
-    geom_release(o.g);
-    return 0;
-  }
-  m |= PM_NEAR;
-  if (log_replay(h->rec)) {
-    geom_release(o.g);
-    return 1;
+  if (!known) {
+    const int64_t d2 = outline_dist2(o.g);
+    stat_debug_printf("pad_find_free %d, %d, pad_voided %d\n\r", h->x, h->y, (m & PM_VOIDED) ? 1 : 0);
+    stat_debug_printf("sq dist pad %d, %d to polygon = %ld (min_sqd = %ld)\n\r", h->x, h->y, static_cast<long>(d2),
+                      static_cast<long>(sq(int64_t{o.len} + 5)));
+    if (far_enough(d2, o.len)) {
+      m |= PM_CLEAR;
+      geom_release(o.g);
+      return 0;
+    }
+    m |= PM_NEAR;
+    if (log_replay(h->rec)) {
+      geom_release(o.g);
+      return 1;
+    }
   }
   add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }), h->rec, OBJ_PAD);
   pad_voided(h);

@@ -260,6 +260,62 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
   }
 }
 
+// The first pass takes a kept cluster's seed as near without testing it
+// again only while the seed is as it was: on a triangular area (half its
+// box outside it) vias that began clusters are moved in place, out of the
+// area (far: no void), along it and back in, and a pin is given the area's
+// net directly on its record; after every edit the voids and fills must be
+// those of a voiding from nothing, with clusters kept.
+TEST_F(AreaVoidSweeps, KeptSeedsChangedInPlaceAreTestedAgain) {
+  PntNode* pts = nullptr;
+  for (auto [x, y] : {std::pair{0, 0}, {20 * MM, 0}, {0, 20 * MM}}) pnt_list_append(&pts, x, y);
+  GeoPoly* outline = poly_new_from_list(pts);
+  pnt_list_free(&pts);
+  TrcHandle* made = trc_area_add(outline, nullptr, 1, 1, PEN, 0, 0, 0, 250000, 1);
+  ASSERT_NE(made, nullptr);
+  TrcHandle* a = trc_handle_copy(trc_handle_alloc(), made);
+  areas_.push_back(a);
+  std::vector<PadHandle*> vias;
+  for (int32_t x = 1; x < 20; x += 2)
+    for (int32_t y = 1; y < 20; y += 2)
+      if (PadHandle* p = pad_insert(x * MM, y * MM, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA))
+        vias.push_back(pad_handle_copy(pad_handle_alloc(), p));
+  PadHandle* pin = pad_insert(6 * MM, 4 * MM + 500000, some_comp(), 2, PIN, 0, 0, 0, 1, PAD_PIN_VIA);
+  ASSERT_NE(pin, nullptr);
+  pin = pad_handle_copy(pad_handle_alloc(), pin);
+  for (int32_t k = 0; k < 6; ++k) trc_insert(2 * MM, (2 + 3 * k) * MM, 5 * MM, (2 + 3 * k) * MM, 1, 4, TRACE, 0);
+  expect_same(a, "triangle");
+  struct Edit {
+    const char* what;
+    size_t via;      // of vias (none: the pin)
+    int32_t x, y;    // where it goes
+  };
+  const Edit edits[] = {
+      {"via inside moved out, far", 0, 17 * MM, 17 * MM},
+      {"via inside moved along the edge", 12, 10 * MM + 300000, 10 * MM - 900000},
+      {"via moved out, far, then another", 1, 15 * MM, 18 * MM},
+      {"via outside moved in", 99, 7 * MM, 2 * MM},
+      {"via moved back", 0, 1 * MM, 1 * MM},
+      {"pin given the area's net", SIZE_MAX, 0, 0},
+  };
+  int32_t step = 0;
+  for (const Edit& e : edits) {
+    if (e.via == SIZE_MAX)
+      pin->rec->net = 1;
+    else
+      pad_move(vias[std::min(e.via, vias.size() - 1)], e.x, e.y);
+    const bool lent = step++ % 2 == 0;
+    const auto with_kept = voids_of(a, 1, lent);
+    int32_t kept = 0, remade = 0;
+    void_cluster_counts(&kept, &remade);
+    EXPECT_GT(kept, 10) << e.what;
+    EXPECT_TRUE(with_kept == voids_of(a, 0)) << e.what << (lent ? ", lent" : "");
+    expect_same_fills(e.what);
+  }
+  for (PadHandle* p : vias) pad_handle_free(p);
+  pad_handle_free(pin);
+}
+
 // Random edits all over a larger board, one after another: traces added,
 // deleted, moved and given another net; vias and pins added, moved, deleted
 // and given another net; a trace code's clearance and the area's own
