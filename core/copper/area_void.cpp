@@ -598,10 +598,13 @@ struct Cluster {
   std::vector<Voided> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
-  // The boxes of all its trace and of all its pin/via regions, made once it
-  // is closed (its regions stay as they are then).
-  bool boxed = false;
-  LBox trc_all{}, pad_all{};
+  // The boxes of all its trace and of all its pin/via regions (none: meets nothing).
+  LBox trc_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, pad_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  void add_region(uint8_t type, const LBox& r) {
+    (type == OBJ_TRC ? trc_regions : pad_regions).push_back(r);
+    LBox& all = type == OBJ_TRC ? trc_all : pad_all;
+    all = {std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2)};
+  }
 };
 
 struct VoidLog {
@@ -783,19 +786,7 @@ bool meets(const Cluster& c, const LBox& box, uint8_t type) {
   return false;
 }
 
-LBox lbox_of(const std::vector<LBox>& boxes) {
-  LBox all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // meets nothing when empty
-  for (const LBox& r : boxes)
-    all = {std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2)};
-  return all;
-}
-
-bool clean(Cluster& c) {
-  if (!c.boxed) {
-    c.trc_all = lbox_of(c.trc_regions);
-    c.pad_all = lbox_of(c.pad_regions);
-    c.boxed = true;
-  }
+bool clean(const Cluster& c) {
   for (const ObjPrint& o : g_log.changed)
     if (meets(c, o.box, o.type)) return false;
   for (const auto* set : {&g_log.early, &g_log.late})
@@ -836,7 +827,7 @@ void log_open(const void* seed, uint8_t type) {
   Cluster& c = g_log.log->clusters.back();
   c.pass = g_log.pass;
   c.seed = seed;
-  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(e->p.box);
+  c.add_region(type, e->p.box);
   g_log.open_link = g_void.current;
   g_log.open_progress = g_void.progress - 1;  // add_void counted the void
   ++g_log.made;
@@ -866,14 +857,14 @@ void log_trc_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.trc_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.trc_at_set = true;
-  g_log.log->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
+  g_log.log->clusters[(size_t)g_log.open].add_region(OBJ_TRC, g_log.trc_at);
 }
 void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.pad_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.pad_at_set = true;
   Cluster& c = g_log.log->clusters[(size_t)g_log.open];
-  c.pad_regions.push_back(g_log.pad_at);
+  c.add_region(OBJ_PAD, g_log.pad_at);
   c.pad_reach = std::max(c.pad_reach, d);
 }
 // What a search visits must lie in the box noted for it: the log relies on it.
