@@ -511,10 +511,11 @@ LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
 
 enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };
 
-// The fields themselves, not a hash of them: two prints are equal only
-// when everything the voiding reads of the object is.
+// The fields themselves, not a hash of them (packed two or more to a word
+// where they fit): two prints are equal only when everything the voiding
+// reads of the object is.
 struct ObjPrint {
-  std::array<uint64_t, 12> w{};
+  std::array<uint64_t, 6> w{};
   uint8_t n = 0;
   std::vector<uint64_t> more;  // beyond w: an area's outline points
   LBox box{};                  // traces and areas: extent; pins and vias: the point
@@ -526,8 +527,8 @@ struct ObjPrint {
       more.push_back(v);
   }
   bool operator==(const ObjPrint& o) const {
-    return type == o.type && n == o.n && w == o.w && more == o.more && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
-           box.x2 == o.box.x2 && box.y2 == o.box.y2;
+    return type == o.type && n == o.n && w == o.w && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
+           box.x2 == o.box.x2 && box.y2 == o.box.y2 && more == o.more;
   }
 };
 
@@ -670,16 +671,15 @@ struct LogRun {
 // cluster is made.
 constexpr size_t LOG_CHANGES = 256;
 
-uint64_t point_word(const PntNode* p) { return (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y; }
+uint64_t pair_word(int32_t hi, int32_t lo) { return (uint64_t)(uint32_t)hi << 32 | (uint32_t)lo; }
+uint64_t point_word(const PntNode* p) { return pair_word(p->x, p->y); }
 
 ObjPrint trc_print(const TrcHandle* h) {
   const TrcKind kind = h->kind & TRC_ALL;
   ObjPrint p;
   p.type = OBJ_TRC;
-  p.add(kind);
-  p.add((uint32_t)h->layer);
-  p.add(h->rec->net);
-  p.add((uint32_t)h->rec->code);
+  p.add((uint64_t)kind << 32 | (uint32_t)h->layer);
+  p.add((uint64_t)h->rec->net << 32 | (uint32_t)h->rec->code);
   LBox& b = p.box;
   if (kind == TRC_AREA) {
     const GeoPoly* o = static_cast<const TrcPolyRec*>(h->rec)->outline;
@@ -687,9 +687,8 @@ ObjPrint trc_print(const TrcHandle* h) {
     if (o && o->pts) pnt_list_box(o->pts, &b.x1, &b.y1, &b.x2, &b.y2);
   } else if (kind == TRC_ARC) {
     const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
-    for (uint64_t v : {(uint64_t)(uint32_t)a->cx, (uint64_t)(uint32_t)a->cy, (uint64_t)(uint32_t)a->r,
-                       (uint64_t)(uint16_t)a->start, (uint64_t)(uint16_t)a->end})
-      p.add(v);
+    p.add(pair_word(a->cx, a->cy));
+    p.add((uint64_t)(uint32_t)a->r << 32 | (uint32_t)(uint16_t)a->start << 16 | (uint16_t)a->end);
     if (a->box)
       b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
     else
@@ -697,7 +696,8 @@ ObjPrint trc_print(const TrcHandle* h) {
   } else {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
-    for (int32_t v : {x1, y1, x2, y2}) p.add((uint32_t)v);
+    p.add(pair_word(x1, y1));
+    p.add(pair_word(x2, y2));
     // A vector's place in its list is its append number: one appended again
     // is another object, and the others keep their order.
     if (kind == TRC_VECTOR) p.add(static_cast<const TrcVectorRec*>(h->rec)->seq);
@@ -710,11 +710,11 @@ ObjPrint pad_print(const PadHandle* h) {
   const PadRec* r = h->rec;
   ObjPrint p;
   p.type = OBJ_PAD;
-  for (uint64_t v : {(uint64_t)(uint32_t)h->x, (uint64_t)(uint32_t)h->y, (uint64_t)reinterpret_cast<uintptr_t>(r->comp),
-                     (uint64_t)r->net, (uint64_t)(uint32_t)r->code, (uint64_t)r->pin, (uint64_t)r->layers,
-                     (uint64_t)(uint16_t)r->rotation, (uint64_t)r->span, (uint64_t)(r->shift & 0x0F),
-                     (uint64_t)pad_on_layer(h, g_void.layer, 1)})
-    p.add(v);
+  p.add(pair_word(h->x, h->y));
+  p.add((uint64_t)reinterpret_cast<uintptr_t>(r->comp));
+  p.add((uint64_t)r->net << 32 | (uint32_t)r->code << 16 | r->pin);
+  p.add((uint64_t)r->layers << 32 | (uint32_t)(uint16_t)r->rotation << 16 | (uint32_t)r->span << 8 |
+        (uint32_t)(r->shift & 0x0F) << 1 | (pad_on_layer(h, g_void.layer, 1) ? 1u : 0u));
   p.box = {h->x, h->y, h->x, h->y};
   return p;
 }
