@@ -1896,7 +1896,7 @@ void void_drop_contained_kept(const std::vector<const GeoPoly*>& polys, const st
   }
   std::vector<uint32_t> fresh;
   DropItem near{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
-  bool kept = tagged && memo->epoch != 0;
+  bool kept = tagged && memo && memo->epoch != 0;
   for (uint32_t i = 0; i < n && kept; ++i) {
     if (tags[i]->epoch == memo->epoch) continue;
     fresh.push_back(i);

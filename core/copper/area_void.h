@@ -82,8 +82,8 @@ struct DropMemo {
 // of its points) and memo the one of the last dropping, the pairs of two
 // voids of that dropping are taken from it (only its open pairs are tried)
 // and the others sought around the voids new since then; else every pair
-// is sought. memo is then that of this dropping (cleared when a void has
-// no tag).
+// is sought. memo (may be null) is then that of this dropping (cleared when
+// a void has no tag).
 void void_drop_contained_kept(const std::vector<const GeoPoly*>& polys, const std::vector<DropTag*>& tags,
                               DropMemo* memo, std::vector<bool>* alive);
 
