@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,7 @@ class PolyMemo {
     int32_t r;             // the operation's answer
     bool flag;             // an operation's own second answer
     uint32_t first, count;  // outlines made
-    uint32_t used;
+    mutable uint32_t used;
   };
 
   PolyMemo() = default;
@@ -75,6 +76,12 @@ class PolyMemo {
   void keep_made(const Args& args, uint32_t id);
 
   const Result* find(Op op, uint32_t a, uint32_t b);
+  // A result kept by this computation or the last one is used by this one,
+  // with the outlines it made, as find would make it.
+  void touch(const Result& res);
+  // The cut's own record of the area's last fill (area_fill.cpp); it goes
+  // with the memo.
+  std::shared_ptr<void> cut_journal;
   const Result& keep(Op op, uint32_t a, uint32_t b, int32_t r, bool flag, const std::vector<uint32_t>& made);
   // Outline k of those a result made.
   uint32_t made(const Result& res, uint32_t k) const { return made_[res.first + k]; }
