@@ -136,6 +136,7 @@ struct Pieces {
 // known by their place in the order made.
 struct CutJournal {
   bool valid = false;
+  uint64_t ends = 0;  // the memo's computations ended after it (another one ending: not valid)
   std::vector<uint32_t> given, vids;  // the pieces given (oldest first) and the voids (NO_POINTS too)
   // Before each void and after the last: the pieces made so far, and where
   // its cuts and its pieces gone begin in cuts and gone.
@@ -252,18 +253,18 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
 
   // Most voids are the last fill's, in the same order: each void here is
   // matched with one of the same shape there, in order (a few skipped on
-  // either side). A piece made by a cut taken
-  // again stands for the last fill's piece it made (to_now, to_last); every
-  // other piece made here, and every piece the last fill took otherwise
-  // than here (by a void not matched, or matched and not taken again), is
-  // marked. A matched void does what it did in the last fill when every piece it cut there stands here, living,
-  // and no marked living piece meets its box: a living piece here that
-  // meets it and is not marked stands for one that lived there and met it
-  // (pieces of fewer than two points meet nothing), so the same pieces meet
-  // it in the same order (made in the same order) and their cuts are the
-  // same. Those cuts are taken again, the others made.
+  // either side). A piece given, or made by a cut taken again, stands for
+  // the last fill's piece it is (to_now); every other piece made here, and
+  // every piece here whose one there was taken otherwise than here (by a
+  // void not matched, or matched and cut here), is marked. A matched void
+  // does what it did in the last fill when every piece it cut there stands
+  // here, living, and no marked living piece meets its box: a living piece
+  // here that meets it and is not marked stands for one that lived there
+  // and met it (pieces of fewer than two points meet nothing), so the same
+  // pieces meet it in the same order (made in the same order) and their
+  // cuts are the same. Those cuts are taken again, the others made.
   const size_t nv = vids.size(), n_last = was.vids.size();
-  bool follow = was.valid && was.given == given_ids;
+  bool follow = was.valid && was.ends == memo.ends() && was.given == given_ids;
   std::vector<uint32_t> match(nv, NONE);  // the last fill's void of each void
   if (follow) {
     uint32_t top = 0;
@@ -437,5 +438,6 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     if (live.all[i].alive) memo.last_out.push_back(live.all[i].shape);
   std::swap(journals.last, journals.now);
   memo.end();
+  journals.last.ends = memo.ends();
   return status;
 }

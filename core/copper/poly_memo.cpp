@@ -177,6 +177,7 @@ const PolyMemo::Result& PolyMemo::keep(Op op, uint32_t a, uint32_t b, int32_t r,
 }
 
 void PolyMemo::end() {
+  ++ends_;
   for (auto it = made_by_.begin(); it != made_by_.end();)
     it = it->second.used == stamp_ ? std::next(it) : made_by_.erase(it);
   for (auto& results : results_)

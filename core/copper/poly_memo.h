@@ -46,6 +46,9 @@ class PolyMemo {
   // A computation starts; when it ends, what it did not use goes.
   void begin() { ++stamp_; }
   void end();
+  // How many computations ended (what one keeps of this memo holds while no
+  // other ended).
+  uint64_t ends() const { return ends_; }
 
   uint32_t intern(const OvPoint* p, size_t n);
   uint32_t intern(const GeoPoly* poly);
@@ -105,6 +108,7 @@ class PolyMemo {
   uint32_t intern_hashed(const OvPoint* p, size_t n, uint64_t h);
 
   uint32_t stamp_ = 0;
+  uint64_t ends_ = 0;
   std::vector<Shape> shapes_;
   std::vector<uint32_t> free_ids_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> by_hash_;

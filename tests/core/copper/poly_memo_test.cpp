@@ -206,7 +206,8 @@ TEST(AreaFillCut, GivesTheSubtractionsPiecesWhateverTheBoxes) {
 // pieces after every edit: many overlapping voids, some across the piece's
 // border (the piece itself cut apart), edited a few at a time: moved,
 // grown, added, taken away, two swapped, one given twice; so that voids
-// matched with the last fill's meet pieces made or taken otherwise there.
+// matched with the last fill's meet pieces made or taken otherwise there;
+// now and then another computation ends the memo in between.
 TEST(AreaFillCut, RefillsTakingTheLastCutsGiveTheSubtractionsPiecesAfterEveryEdit) {
   std::mt19937 rng(31);
   auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
@@ -238,6 +239,15 @@ TEST(AreaFillCut, RefillsTakingTheLastCutsGiveTheSubtractionsPiecesAfterEveryEdi
                                              : square(b[0], b[1], b[2], b[3]));
     poly_list_push(&fill, square(-100, -100, 11000, 11000));
     poly_list_push(&ref, poly_copy(fill->poly));
+    if (round % 10 == 9) {
+      // Another computation on the memo uses the shapes but no cut: the
+      // cuts go when it ends.
+      PolyMemo& memo = poly_memo_for(&key);
+      memo.begin();
+      memo.intern(fill->poly);
+      for (const PolyListNode* v = voids; v; v = v->next) memo.intern(v->poly);
+      memo.end();
+    }
     ASSERT_EQ(area_fill_cut(&key, voids, &fill, nullptr, &last), poly_list_subtract(voids, &ref, nullptr)) << what;
     EXPECT_EQ(last, nullptr) << what;
     EXPECT_GT(outlines(fill).size(), 1u) << what;
