@@ -84,6 +84,10 @@ const PolyMemo::Result& cut(PolyMemo& memo, uint32_t a, uint32_t v) {
 
 // Fills of fewer voids are cut fast enough without keeping the cuts.
 constexpr size_t MEMO_VOIDS = 16;
+// Pieces marked beyond these: the rest of a fill is cut, not taken again.
+constexpr size_t MARKED = 256;
+// Voids of the last fill passed over at most when matching a void.
+constexpr uint32_t SKIPPED = 64;
 
 // The living pieces of one fill, with a grid over their boxes.
 struct Pieces {
@@ -127,6 +131,29 @@ struct Pieces {
     std::sort(found.begin(), found.end(), std::greater<uint32_t>());
   }
 };
+
+// What a fill did, void by void, for the next fill of the area. Pieces are
+// known by their place in the order made.
+struct CutJournal {
+  bool valid = false;
+  uint64_t ends = 0;  // the memo's computations ended after it (another one ending: not valid)
+  std::vector<uint32_t> given, vids;  // the pieces given (oldest first) and the voids (NO_POINTS too)
+  // Before each void and after the last: the pieces made so far, and where
+  // its cuts and its pieces gone begin in cuts and gone.
+  std::vector<uint32_t> start, cuts_at, gone_at;
+  std::vector<const PolyMemo::Result*> cuts;  // the cuts, void after void, newest piece first
+  std::vector<uint32_t> cut_piece;            // ... the piece of each
+  std::vector<uint32_t> gone;                 // pieces gone, void after void
+  void clear() {
+    valid = false;
+    for (auto* v : {&given, &vids, &start, &cuts_at, &gone_at, &cut_piece, &gone}) v->clear();
+    cuts.clear();
+  }
+};
+struct CutJournals {
+  CutJournal last, now;
+};
+constexpr uint32_t NONE = UINT32_MAX;
 
 // Shapes interned in about the order of a list of the last computation:
 // each polygon is tried on the shape after the last one found in it.
@@ -208,6 +235,11 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   PolyMemo& memo = *kept_memo;
   static Pieces live;  // kept for the next fill
   live.clear();
+  if (!memo.cut_journal) memo.cut_journal = std::make_shared<CutJournals>();
+  CutJournals& journals = *static_cast<CutJournals*>(memo.cut_journal.get());
+  const CutJournal& was = journals.last;
+  CutJournal& now = journals.now;
+  now.clear();
   MemoBox area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const GeoPoly* p : given)
     if (p->pts)
@@ -215,29 +247,144 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
               std::max(area.y2, p->box->y2)};
   if (area.x1 > area.x2) area = {0, 0, 0, 0};
   live.grid.reset(area.x1, area.y1, area.x2, area.y2, void_count);
-  for (uint32_t id : given_ids) live.add(id, memo);
+  auto add = [&](uint32_t shape) { live.add(shape, memo); };
+  for (uint32_t id : given_ids) add(id);
   poly_list_free(pieces);
 
+  // Most voids are the last fill's, in the same order: each void here is
+  // matched with one of the same shape there, in order (a few skipped on
+  // either side). A piece given, or made by a cut taken again, stands for
+  // the last fill's piece it is (to_now); every other piece made here, and
+  // every piece here whose one there was taken otherwise than here (by a
+  // void not matched, or matched and cut here), is marked. A matched void
+  // does what it did in the last fill when every piece it cut there stands
+  // here, living, and no marked living piece meets its box: a living piece
+  // here that meets it and is not marked stands for one that lived there
+  // and met it (pieces of fewer than two points meet nothing), so the same
+  // pieces meet it in the same order (made in the same order) and their
+  // cuts are the same. Those cuts are taken again, the others made.
+  const size_t nv = vids.size(), n_last = was.vids.size();
+  bool follow = was.valid && was.ends == memo.ends() && was.given == given_ids;
+  std::vector<uint32_t> match(nv, NONE);  // the last fill's void of each void
+  if (follow) {
+    uint32_t top = 0;
+    for (uint32_t v : was.vids)
+      if (v != NO_POINTS) top = std::max(top, v + 1);
+    // Per shape, its voids there in order.
+    std::vector<uint32_t> at(top, NONE), then(n_last, NONE);
+    for (size_t j = n_last; j-- > 0;)
+      if (was.vids[j] != NO_POINTS) {
+        then[j] = at[was.vids[j]];
+        at[was.vids[j]] = (uint32_t)j;
+      }
+    size_t from = 0;
+    for (size_t k = 0; k < nv; ++k) {
+      if (vids[k] == NO_POINTS || vids[k] >= top) continue;
+      uint32_t& c = at[vids[k]];
+      while (c != NONE && c < from) c = then[c];
+      if (c == NONE || c - from > SKIPPED) continue;
+      match[k] = c;
+      from = (size_t)c + 1;
+      c = then[c];
+    }
+  }
+  size_t accounted = 0;  // the last fill's voids before this are matched or marked
+  std::vector<uint32_t> to_now(follow ? was.start.back() : 0, NONE);  // last fill's piece -> here
+  for (uint32_t i = 0; follow && i < given_ids.size(); ++i) to_now[i] = i;
+  std::vector<uint32_t> marked;
+  MemoBox near{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every marked piece
+  auto mark = [&](uint32_t id) {
+    const uint32_t shape = live.all[id].shape;
+    if (memo.points(shape).size() < 2) return;  // meets nothing
+    marked.push_back(id);
+    const MemoBox& b = memo.box(shape);
+    near = {std::min(near.x1, b.x1), std::min(near.y1, b.y1), std::max(near.x2, b.x2), std::max(near.y2, b.y2)};
+    if (marked.size() > MARKED) follow = false;  // the rest is made
+  };
+  // The last fill's void k was not taken again: what it took is marked here.
+  auto mark_taken_by = [&](size_t k) {
+    for (uint32_t g = was.gone_at[k]; g < was.gone_at[k + 1]; ++g)
+      if (to_now[was.gone[g]] != NONE) mark(to_now[was.gone[g]]);
+  };
+  auto clean = [&](const MemoBox& b, size_t k) {
+    // Every piece it cut there stands here, living.
+    for (uint32_t c = was.cuts_at[k]; c < was.cuts_at[k + 1]; ++c) {
+      const uint32_t id = to_now[was.cut_piece[c]];
+      if (id == NONE || !live.all[id].alive) return false;
+    }
+    if (!meet(near, b)) return true;
+    for (uint32_t id : marked)
+      if (live.all[id].alive && meet(memo.box(live.all[id].shape), b)) return false;
+    return true;
+  };
+  auto take = [&](uint32_t id) {
+    live.all[id].alive = false;
+    now.gone.push_back(id);
+  };
+
   int status = 0;
-  uint32_t mark = 0;
-  for (const uint32_t vid : vids) {
-    ++mark;
-    for (uint32_t id : live.thin) live.all[id].alive = false;
+  uint32_t seen = 0;
+  for (size_t k = 0; k < nv; ++k) {
+    const uint32_t vid = vids[k];
+    ++seen;
+    now.start.push_back((uint32_t)live.all.size());
+    now.cuts_at.push_back((uint32_t)now.cuts.size());
+    now.gone_at.push_back((uint32_t)now.gone.size());
+    for (uint32_t id : live.thin) take(id);
     live.thin.clear();
     if (vid == NO_POINTS) continue;
-    live.meeting(memo.box(vid), mark, memo);
+    const size_t k_last = follow ? match[k] : NONE;
+    if (k_last != NONE)  // those not matched before it
+      for (; accounted < k_last && follow; ++accounted) mark_taken_by(accounted);
+    accounted = k_last != NONE ? k_last + 1 : accounted;
+    const MemoBox& vb = memo.box(vid);
+    if (k_last != NONE && follow && clean(vb, k_last)) {
+      uint32_t made_last = was.start[k_last];
+      for (uint32_t c = was.cuts_at[k_last]; c < was.cuts_at[k_last + 1]; ++c) {
+        const uint32_t id = to_now[was.cut_piece[c]];
+        const PolyMemo::Result& r = *was.cuts[c];
+        if (progress) progress();
+        memo.touch(r);
+        now.cuts.push_back(&r);
+        now.cut_piece.push_back(id);
+        if (r.flag) {
+          take(id);
+          continue;
+        }
+        for (uint32_t m = 0; m < r.count; ++m) {
+          to_now[made_last++] = (uint32_t)live.all.size();
+          add(memo.made(r, m));
+        }
+        if (r.r > 0) take(id);
+        if (r.r < 0) status = -1;
+      }
+      continue;
+    }
+    live.meeting(vb, seen, memo);
     for (uint32_t id : live.found) {
       if (progress) progress();
       const PolyMemo::Result& c = cut(memo, live.all[id].shape, vid);
+      now.cuts.push_back(&c);
+      now.cut_piece.push_back(id);
       if (c.flag) {
-        live.all[id].alive = false;
+        take(id);
         continue;
       }
-      for (uint32_t k = 0; k < c.count; ++k) live.add(memo.made(c, k), memo);
-      if (c.r > 0) live.all[id].alive = false;
+      for (uint32_t m = 0; m < c.count; ++m) {
+        add(memo.made(c, m));
+        if (follow) mark((uint32_t)live.all.size() - 1);
+      }
+      if (c.r > 0) take(id);
       if (c.r < 0) status = -1;
     }
+    if (follow && k_last != NONE) mark_taken_by(k_last);
   }
+  now.start.push_back((uint32_t)live.all.size());
+  now.cuts_at.push_back((uint32_t)now.cuts.size());
+  now.gone_at.push_back((uint32_t)now.gone.size());
+  now.given = given_ids;
+  now.vids = vids;
+  now.valid = true;
 
   // Newest first, as the list runs; a piece of the last fill with the same
   // points (and so the same box) serves again.
@@ -289,6 +436,8 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   memo.last_out.clear();
   for (size_t i = live.all.size(); i-- > 0;)
     if (live.all[i].alive) memo.last_out.push_back(live.all[i].shape);
+  std::swap(journals.last, journals.now);
   memo.end();
+  journals.last.ends = memo.ends();
   return status;
 }

@@ -5,7 +5,9 @@
 // Between refills of one area the cuts of its last fill are kept: every
 // piece and void by its points, and what cutting that void out of that piece
 // gave. After an edit only the cuts whose piece or void changed are made
-// again; a void is tried only on the pieces whose box meets its own.
+// again; a void is tried only on the pieces whose box meets its own, and a
+// void of the last fill that meets the same pieces there and here takes its
+// cuts of the last fill again as they were.
 #pragma once
 #include <vector>
 

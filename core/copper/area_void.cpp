@@ -142,7 +142,7 @@ struct VoidState {
   bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
   std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
   // The made voids kept by the log (for the cut's names: same points).
-  std::unordered_map<const GeoPoly*, MemoName*> kept_as;
+  std::unordered_map<const GeoPoly*, struct KeptOutline*> kept_as;
 };
 VoidState g_void;
 
@@ -511,10 +511,11 @@ LBox lbox_grown(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t d) {
 
 enum ObjType : uint8_t { OBJ_TRC, OBJ_PAD };
 
-// The fields themselves, not a hash of them: two prints are equal only
-// when everything the voiding reads of the object is.
+// The fields themselves, not a hash of them (packed two or more to a word
+// where they fit): two prints are equal only when everything the voiding
+// reads of the object is.
 struct ObjPrint {
-  std::array<uint64_t, 12> w{};
+  std::array<uint64_t, 6> w{};
   uint8_t n = 0;
   std::vector<uint64_t> more;  // beyond w: an area's outline points
   LBox box{};                  // traces and areas: extent; pins and vias: the point
@@ -526,8 +527,8 @@ struct ObjPrint {
       more.push_back(v);
   }
   bool operator==(const ObjPrint& o) const {
-    return type == o.type && n == o.n && w == o.w && more == o.more && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
-           box.x2 == o.box.x2 && box.y2 == o.box.y2;
+    return type == o.type && n == o.n && w == o.w && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
+           box.x2 == o.box.x2 && box.y2 == o.box.y2 && more == o.more;
   }
 };
 
@@ -538,6 +539,7 @@ struct ObjEntry {
   int32_t cluster = -1, old_cluster = -1;
   bool seed = false, old_seed = false;  // it began that cluster
   uint32_t seen = 0;                    // the voiding that found it last
+  uint32_t changed = 0;                 // the voiding that found it new or changed last
 };
 
 // A void kept between voidings: a polygon in plain memory, not in the
@@ -548,6 +550,7 @@ struct KeptOutline {
   GeoBox box{};
   std::vector<PntNode> pts;
   MemoName cut;  // its shape in the area's cuts
+  DropTag drop;  // ... and in the dropping of voids inside voids
   explicit KeptOutline(const GeoPoly* from) {
     size_t n = 0;
     for (const PntNode* p = from->pts; p; p = p->next) ++n;
@@ -586,9 +589,23 @@ struct Cluster {
   const void* seed = nullptr;
   std::vector<LBox> trc_regions, pad_regions;  // what its trace and pin/via searches covered
   std::vector<std::unique_ptr<KeptOutline>> outlines;  // its voids when it ended, in list order
-  std::vector<std::pair<const void*, uint8_t>> voided;
+  // What it voided, each with its entry: the entries of a cluster's objects
+  // stay while it is kept (every one was found by the voiding that kept it).
+  struct Voided {
+    const void* rec;
+    uint8_t type;
+    ObjEntry* e;
+  };
+  std::vector<Voided> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
+  // The boxes of all its trace and of all its pin/via regions (none: meets nothing).
+  LBox trc_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, pad_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  void add_region(uint8_t type, const LBox& r) {
+    (type == OBJ_TRC ? trc_regions : pad_regions).push_back(r);
+    LBox& all = type == OBJ_TRC ? trc_all : pad_all;
+    all = {std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2), std::max(all.y2, r.y2)};
+  }
 };
 
 struct VoidLog {
@@ -599,6 +616,7 @@ struct VoidLog {
   std::vector<std::pair<const void*, ObjPrint>> ordered;  // arcs, areas and board outline, in sweep order
   std::vector<Cluster> clusters;
   size_t made_since_sweep = 0;  // clusters made since the memo was last swept
+  DropMemo drop;                // the last dropping of voids inside voids
 };
 
 // The logs of the last few areas voided, by outline.
@@ -643,6 +661,7 @@ struct LogRun {
   std::vector<const void*> gone;  // objects of the last voiding not found now
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
+  bool seeds_known = false;  // kept seeds skip the first pass's distance test (no debug output)
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
   int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
@@ -652,16 +671,15 @@ struct LogRun {
 // cluster is made.
 constexpr size_t LOG_CHANGES = 256;
 
-uint64_t point_word(const PntNode* p) { return (uint64_t)(uint32_t)p->x << 32 | (uint32_t)p->y; }
+uint64_t pair_word(int32_t hi, int32_t lo) { return (uint64_t)(uint32_t)hi << 32 | (uint32_t)lo; }
+uint64_t point_word(const PntNode* p) { return pair_word(p->x, p->y); }
 
 ObjPrint trc_print(const TrcHandle* h) {
   const TrcKind kind = h->kind & TRC_ALL;
   ObjPrint p;
   p.type = OBJ_TRC;
-  p.add(kind);
-  p.add((uint32_t)h->layer);
-  p.add(h->rec->net);
-  p.add((uint32_t)h->rec->code);
+  p.add((uint64_t)kind << 32 | (uint32_t)h->layer);
+  p.add((uint64_t)h->rec->net << 32 | (uint32_t)h->rec->code);
   LBox& b = p.box;
   if (kind == TRC_AREA) {
     const GeoPoly* o = static_cast<const TrcPolyRec*>(h->rec)->outline;
@@ -669,9 +687,8 @@ ObjPrint trc_print(const TrcHandle* h) {
     if (o && o->pts) pnt_list_box(o->pts, &b.x1, &b.y1, &b.x2, &b.y2);
   } else if (kind == TRC_ARC) {
     const GeoArc* a = static_cast<const TrcArcRec*>(h->rec)->arc;
-    for (uint64_t v : {(uint64_t)(uint32_t)a->cx, (uint64_t)(uint32_t)a->cy, (uint64_t)(uint32_t)a->r,
-                       (uint64_t)(uint16_t)a->start, (uint64_t)(uint16_t)a->end})
-      p.add(v);
+    p.add(pair_word(a->cx, a->cy));
+    p.add((uint64_t)(uint32_t)a->r << 32 | (uint32_t)(uint16_t)a->start << 16 | (uint16_t)a->end);
     if (a->box)
       b = {a->box->x1, a->box->y1, a->box->x2, a->box->y2};
     else
@@ -679,7 +696,8 @@ ObjPrint trc_print(const TrcHandle* h) {
   } else {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
-    for (int32_t v : {x1, y1, x2, y2}) p.add((uint32_t)v);
+    p.add(pair_word(x1, y1));
+    p.add(pair_word(x2, y2));
     // A vector's place in its list is its append number: one appended again
     // is another object, and the others keep their order.
     if (kind == TRC_VECTOR) p.add(static_cast<const TrcVectorRec*>(h->rec)->seq);
@@ -692,11 +710,11 @@ ObjPrint pad_print(const PadHandle* h) {
   const PadRec* r = h->rec;
   ObjPrint p;
   p.type = OBJ_PAD;
-  for (uint64_t v : {(uint64_t)(uint32_t)h->x, (uint64_t)(uint32_t)h->y, (uint64_t)reinterpret_cast<uintptr_t>(r->comp),
-                     (uint64_t)r->net, (uint64_t)(uint32_t)r->code, (uint64_t)r->pin, (uint64_t)r->layers,
-                     (uint64_t)(uint16_t)r->rotation, (uint64_t)r->span, (uint64_t)(r->shift & 0x0F),
-                     (uint64_t)pad_on_layer(h, g_void.layer, 1)})
-    p.add(v);
+  p.add(pair_word(h->x, h->y));
+  p.add((uint64_t)reinterpret_cast<uintptr_t>(r->comp));
+  p.add((uint64_t)r->net << 32 | (uint32_t)r->code << 16 | r->pin);
+  p.add((uint64_t)r->layers << 32 | (uint32_t)(uint16_t)r->rotation << 16 | (uint32_t)r->span << 8 |
+        (uint32_t)(r->shift & 0x0F) << 1 | (pad_on_layer(h, g_void.layer, 1) ? 1u : 0u));
   p.box = {h->x, h->y, h->x, h->y};
   return p;
 }
@@ -750,9 +768,7 @@ bool now_voided(const void* rec, uint8_t type) {
 // comes late, what is voided now is no longer early.
 void log_pass_to(int32_t k) {
   for (; g_log.next_old < k; ++g_log.next_old)
-    for (const auto& [rec, type] : g_log.old[(size_t)g_log.next_old].voided) {
-      const ObjEntry* e = entry_of(rec);
-      if (!e) return log_stop_replay();
+    for (const auto& [rec, type, e] : g_log.old[(size_t)g_log.next_old].voided) {
       // A record gone (maybe freed) or now of another kind is not voided:
       // it is a change, in the tests anyway.
       if (e->seen == g_log.log->stamp && e->p.type == type && now_voided(rec, type)) {
@@ -764,6 +780,7 @@ void log_pass_to(int32_t k) {
 }
 
 bool meets(const Cluster& c, const LBox& box, uint8_t type) {
+  if (!lbox_meet(type == OBJ_TRC ? c.trc_all : c.pad_all, box)) return false;
   for (const LBox& r : type == OBJ_TRC ? c.trc_regions : c.pad_regions)
     if (lbox_meet(r, box)) return true;
   return false;
@@ -786,7 +803,7 @@ void log_close() {
   if (!log_on()) return;
   for (const PolyListNode* n = *g_log.open_link; n; n = n->next) {
     c.outlines.push_back(std::make_unique<KeptOutline>(n->poly));
-    if (g_void.views) g_void.kept_as[n->poly] = &c.outlines.back()->cut;
+    if (g_void.views) g_void.kept_as[n->poly] = c.outlines.back().get();
     // A void is made again from its points with their box.
     const GeoBox &b = c.outlines.back()->box, *own = n->poly->box;
     if (!n->poly->pts || !own || own->x1 != b.x1 || own->y1 != b.y1 || own->x2 != b.x2 || own->y2 != b.y2)
@@ -810,7 +827,7 @@ void log_open(const void* seed, uint8_t type) {
   Cluster& c = g_log.log->clusters.back();
   c.pass = g_log.pass;
   c.seed = seed;
-  (type == OBJ_TRC ? c.trc_regions : c.pad_regions).push_back(e->p.box);
+  c.add_region(type, e->p.box);
   g_log.open_link = g_void.current;
   g_log.open_progress = g_void.progress - 1;  // add_void counted the void
   ++g_log.made;
@@ -819,12 +836,13 @@ void log_open(const void* seed, uint8_t type) {
 void log_voided(const void* rec, uint8_t type) {
   if (!log_on() || g_log.open < 0) return;
   ObjEntry* e = entry_of(rec);
-  if (!e || e->p.type != type) {
+  // Not found by this voiding, its entry would go at the end.
+  if (!e || e->p.type != type || e->seen != g_log.log->stamp) {
     g_log.valid = false;
     return;
   }
   e->cluster = g_log.open;
-  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type});
+  g_log.log->clusters[(size_t)g_log.open].voided.push_back({rec, type, e});
   if (!g_log.replaying) return;
   if (e->old_cluster >= 0 && e->old_cluster < g_log.next_old) {
     g_log.late.erase(rec);
@@ -839,14 +857,14 @@ void log_trc_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.trc_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.trc_at_set = true;
-  g_log.log->clusters[(size_t)g_log.open].trc_regions.push_back(g_log.trc_at);
+  g_log.log->clusters[(size_t)g_log.open].add_region(OBJ_TRC, g_log.trc_at);
 }
 void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   if (!log_on() || g_log.open < 0) return;
   g_log.pad_at = lbox_grown(x1, y1, x2, y2, d);
   g_log.pad_at_set = true;
   Cluster& c = g_log.log->clusters[(size_t)g_log.open];
-  c.pad_regions.push_back(g_log.pad_at);
+  c.add_region(OBJ_PAD, g_log.pad_at);
   c.pad_reach = std::max(c.pad_reach, d);
 }
 // What a search visits must lie in the box noted for it: the log relies on it.
@@ -886,11 +904,13 @@ void log_found(const void* rec, const ObjPrint& p) {
   if (!fresh && e.seen == log.stamp) return;  // met twice in one sweep
   e.seen = log.stamp;
   if (fresh) {
+    e.changed = log.stamp;
     e.p = p;
     if (log.stamp > 1) g_log.changed.push_back(p);
     return;
   }
   if (e.p == p) return;
+  e.changed = log.stamp;
   g_log.changed.push_back(e.p);
   g_log.changed.push_back(p);
   e.p = p;
@@ -983,6 +1003,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
     return;
   }
   g_log.replaying = true;
+  g_log.seeds_known = !stat_debug_on();
 }
 
 // The voiding ended: its log is kept for the area's next one.
@@ -1002,6 +1023,17 @@ void log_end(const GeoPoly* outline) {
     g_log.log = nullptr;
   }
   log_drop();
+}
+
+// An object that began a cluster of the last voiding not yet passed and is
+// the same as then: the first pass's distance test gives what it gave then
+// (near: it began a void), from the same object and area (a changed area
+// takes nothing).
+bool log_known_seed(const void* rec) {
+  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return false;
+  const ObjEntry* e = entry_of(rec);
+  return e && e->old_seed && e->old_cluster >= g_log.next_old && e->seen == g_log.log->stamp &&
+         e->changed != g_log.log->stamp;
 }
 
 // The first object of a new void: when it began a cluster of the last
@@ -1038,9 +1070,9 @@ bool log_replay(const void* seed) {
       link = &(*g_void.current)->next;
     }
   }
-  for (const auto& [rec, type] : c.voided) {
+  for (const auto& [rec, type, v] : c.voided) {
     type == OBJ_TRC ? set_trc_marks(rec) : set_pad_marks(rec);
-    if (ObjEntry* v = entry_of(rec)) v->cluster = j;
+    v->cluster = j;
   }
   e->seed = true;
   g_void.progress += c.progress;
@@ -1252,17 +1284,25 @@ int trc_find_free(TrcHandle* h) {
   uint8_t& m = trc_marks(h);
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
+  // A kept seed's cluster is tried before the test that would find it near.
+  const bool known = log_known_seed(h->rec);
+  if (known) {
+    m |= TM_NEAR;
+    if (log_replay(h->rec)) return 1;
+  }
   VoidObj o;
   trc_obj(h, &o);
-  if (far_enough(outline_dist2(o.g), o.len)) {
-    m |= TM_CLEAR;
-    return 0;
+  if (!known) {
+    if (far_enough(outline_dist2(o.g), o.len)) {
+      m |= TM_CLEAR;
+      return 0;
+    }
+    m |= TM_NEAR;
   }
-  m |= TM_NEAR;
   if (o.g.kind == G_SEG)
     stat_debug_printf("trc_find_free trc %d, %d -- %d, %d, voided %d\n\r", o.g.seg.x1, o.g.seg.y1, o.g.seg.x2,
                       o.g.seg.y2, 1);
-  if (log_replay(h->rec)) return 1;
+  if (!known && log_replay(h->rec)) return 1;
   add_void(take_void(h->rec, [&] { return trc_void_poly(h, o); }), h->rec, OBJ_TRC);
   trc_voided(h);
   return 1;
@@ -1278,23 +1318,30 @@ int pad_find_free(PadHandle* h) {
   if (g_void.new_void) return 1;
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
+  const bool known = log_known_seed(h->rec);
+  if (known) {
+    m |= PM_NEAR;
+    if (log_replay(h->rec)) return 1;
+  }
   PadInfo p;
   pad_info(h, &p);
   VoidObj o;
   pad_obj(h, p, &o);
-  const int64_t d2 = outline_dist2(o.g);
-  stat_debug_printf("pad_find_free %d, %d, pad_voided %d\n\r", h->x, h->y, (m & PM_VOIDED) ? 1 : 0);
-  stat_debug_printf("sq dist pad %d, %d to polygon = %ld (min_sqd = %ld)\n\r", h->x, h->y, static_cast<long>(d2),
-                    static_cast<long>(sq(int64_t{o.len} + 5)));
-  if (far_enough(d2, o.len)) {
-    m |= PM_CLEAR;
-    geom_release(o.g);
-    return 0;
-  }
-  m |= PM_NEAR;
-  if (log_replay(h->rec)) {
-    geom_release(o.g);
-    return 1;
+  if (!known) {
+    const int64_t d2 = outline_dist2(o.g);
+    stat_debug_printf("pad_find_free %d, %d, pad_voided %d\n\r", h->x, h->y, (m & PM_VOIDED) ? 1 : 0);
+    stat_debug_printf("sq dist pad %d, %d to polygon = %ld (min_sqd = %ld)\n\r", h->x, h->y, static_cast<long>(d2),
+                      static_cast<long>(sq(int64_t{o.len} + 5)));
+    if (far_enough(d2, o.len)) {
+      m |= PM_CLEAR;
+      geom_release(o.g);
+      return 0;
+    }
+    m |= PM_NEAR;
+    if (log_replay(h->rec)) {
+      geom_release(o.g);
+      return 1;
+    }
   }
   add_void(take_void(h->rec, [&] { return pad_void_poly(h, p, o); }), h->rec, OBJ_PAD);
   pad_voided(h);
@@ -1721,19 +1768,26 @@ void void_list_drop_contained(PolyListNode** list) {
 
 namespace {
 
-// The voids (in list order) that no other holds: alive.
-void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive) {
+struct DropItem {
+  int32_t x1, y1, x2, y2, fx, fy;
+};
+bool holds(const DropItem& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; }
+// The pair test tries a pair only when one's first point lies in the
+// other's box (else the point test answers 0 both ways).
+bool may_hold(const DropItem& a, const DropItem& b) { return holds(a, b.fx, b.fy) || holds(b, a.fx, a.fy); }
+
+using DropPair = std::pair<uint32_t, uint32_t>;  // earlier, later in the list
+
+// The box and first point of every void with points, and the region of
+// them all; false when no void has points.
+bool drop_items(const std::vector<const GeoPoly*>& polys, std::vector<DropItem>* items, DropItem* region) {
   const size_t n = polys.size();
-  alive.assign(n, true);
-  struct Item {
-    int32_t x1, y1, x2, y2, fx, fy;
-  };
-  std::vector<Item> items(n);
+  items->assign(n, DropItem{});
   int32_t rx1 = INT32_MAX, ry1 = INT32_MAX, rx2 = INT32_MIN, ry2 = INT32_MIN;
   for (size_t i = 0; i < n; ++i) {
     const GeoPoly* poly = polys[i];
     if (!poly->pts) continue;
-    Item& it = items[i];
+    DropItem& it = (*items)[i];
     if (poly->box)
       it.x1 = poly->box->x1, it.y1 = poly->box->y1, it.x2 = poly->box->x2, it.y2 = poly->box->y2;
     else
@@ -1742,43 +1796,153 @@ void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>&
     rx1 = std::min({rx1, it.x1, it.fx}), ry1 = std::min({ry1, it.y1, it.fy});
     rx2 = std::max({rx2, it.x2, it.fx}), ry2 = std::max({ry2, it.y2, it.fy});
   }
-  if (rx1 > rx2) return;
-  // A pair is tried when one's first point lies in the other's box; both
-  // boxes meet then, so one grid of the boxes finds every such pair.
+  *region = {rx1, ry1, rx2, ry2, 0, 0};
+  return rx1 <= rx2;
+}
+
+// Every pair the test may try, in the order it tries them: one's first
+// point in the other's box means both boxes meet, so one grid of the boxes
+// finds them all.
+void grid_pairs(const std::vector<const GeoPoly*>& polys, const std::vector<DropItem>& items, const DropItem& r,
+                std::vector<DropPair>* pairs) {
+  const uint32_t n = (uint32_t)polys.size();
   static BoxGrid boxes;  // kept for the next list
-  boxes.reset(rx1, ry1, rx2, ry2, n);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!polys[i]->pts) continue;
-    const Item& it = items[i];
-    boxes.add(i, it.x1, it.y1, it.x2, it.y2);
-  }
-  auto holds = [](const Item& a, int32_t x, int32_t y) { return a.x1 <= x && x <= a.x2 && a.y1 <= y && y <= a.y2; };
+  boxes.reset(r.x1, r.y1, r.x2, r.y2, n);
+  for (uint32_t i = 0; i < n; ++i)
+    if (polys[i]->pts) boxes.add(i, items[i].x1, items[i].y1, items[i].x2, items[i].y2);
   std::vector<uint32_t> seen(n, UINT32_MAX), tried;
   for (uint32_t p = 0; p < n; ++p) {
-    if (!alive[p] || !polys[p]->pts) continue;
+    if (!polys[p]->pts) continue;
     tried.clear();
-    const Item& it = items[p];
-    auto keep = [&](uint32_t id) { return alive[id]; };
+    const DropItem& it = items[p];
+    auto keep = [](uint32_t) { return true; };
     auto take = [&](uint32_t id) {
       if (id <= p || seen[id] == p) return;
       seen[id] = p;
-      const Item& q = items[id];
-      if (holds(q, it.fx, it.fy) || holds(it, q.fx, q.fy)) tried.push_back(id);
+      if (may_hold(items[id], it)) tried.push_back(id);
     };
     boxes.visit(it.x1, it.y1, it.x2, it.y2, keep, take);
     std::sort(tried.begin(), tried.end());
-    for (uint32_t q : tried) {
+    for (uint32_t q : tried) pairs->push_back({p, q});
+  }
+}
+
+// The pairs tried in order as the pair-by-pair test tries them (a pair
+// whose void went is passed over); open[k] is cleared for a pair tried both
+// ways that neither holds.
+void run_pairs(const std::vector<const GeoPoly*>& polys, const std::vector<DropPair>& pairs,
+               std::vector<bool>& alive, std::vector<char>* open) {
+  for (size_t k = 0; k < pairs.size();) {
+    const uint32_t p = pairs[k].first;
+    size_t end = k;
+    while (end < pairs.size() && pairs[end].first == p) ++end;
+    for (; k < end && alive[p]; ++k) {
+      const uint32_t q = pairs[k].second;
       if (!alive[q]) continue;
       if (contained(polys[p], polys[q])) {
         alive[p] = false;
         break;
       }
-      if (contained(polys[q], polys[p])) alive[q] = false;
+      if (contained(polys[q], polys[p])) {
+        alive[q] = false;
+        continue;
+      }
+      if (open) (*open)[k] = 0;
     }
+    k = end;
   }
 }
 
+// The voids (in list order) that no other holds: alive.
+void drop_contained(const std::vector<const GeoPoly*>& polys, std::vector<bool>& alive) {
+  alive.assign(polys.size(), true);
+  std::vector<DropItem> items;
+  DropItem region;
+  if (!drop_items(polys, &items, &region)) return;
+  std::vector<DropPair> pairs;
+  grid_pairs(polys, items, region, &pairs);
+  run_pairs(polys, pairs, alive, nullptr);
+}
+
+// New voids beyond these (or an eighth of the list): every pair is sought.
+constexpr size_t DROP_NEW = 256;
+
 }  // namespace
+
+DropTag::DropTag() {
+  static uint64_t serials = 0;
+  serial = ++serials;
+}
+
+// Two voids of the last dropping that are not one of its open pairs were
+// tried both ways and found apart, or are a pair the test never tries; their
+// points and boxes are the same, so they are that still, and trying them
+// changes nothing: only the open pairs and the pairs of a new void are tried.
+void void_drop_contained_kept(const std::vector<const GeoPoly*>& polys, const std::vector<DropTag*>& tags,
+                              DropMemo* memo, std::vector<bool>* alive) {
+  const size_t n = polys.size();
+  alive->assign(n, true);
+  std::vector<DropItem> items;
+  DropItem region{};
+  const bool any = drop_items(polys, &items, &region);
+  static uint64_t runs = 0;
+  const uint64_t run = ++runs;
+  bool tagged = tags.size() == n;
+  for (size_t i = 0; i < n && tagged; ++i) {
+    const DropItem& it = items[i];
+    // Each void once, with points in its box.
+    tagged = tags[i] && tags[i]->seen != run && polys[i]->pts && polys[i]->box && holds(it, it.fx, it.fy);
+    if (tagged) tags[i]->seen = run;
+  }
+  std::vector<uint32_t> fresh;
+  DropItem near{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
+  bool kept = tagged && memo && memo->epoch != 0;
+  for (uint32_t i = 0; i < n && kept; ++i) {
+    if (tags[i]->epoch == memo->epoch) continue;
+    fresh.push_back(i);
+    const DropItem& it = items[i];
+    near = {std::min(near.x1, it.x1), std::min(near.y1, it.y1), std::max(near.x2, it.x2), std::max(near.y2, it.y2),
+            0, 0};
+    kept = fresh.size() <= DROP_NEW && fresh.size() * 8 <= n;
+  }
+  std::vector<DropPair> pairs;
+  if (kept) {
+    std::vector<char> is_fresh(n, 0);
+    for (uint32_t m : fresh) is_fresh[m] = 1;
+    for (uint32_t i = 0; i < n; ++i) {
+      const DropItem& it = items[i];
+      if (it.x1 > near.x2 || near.x1 > it.x2 || it.y1 > near.y2 || near.y1 > it.y2) continue;
+      for (uint32_t m : fresh)
+        if (m != i && !(is_fresh[i] && m < i) && may_hold(it, items[m])) pairs.push_back({std::min(i, m), std::max(i, m)});
+    }
+    std::unordered_map<uint64_t, uint32_t> at;
+    for (uint32_t i = 0; i < n; ++i)
+      if (!is_fresh[i] && tags[i]->open) at.emplace(tags[i]->serial, i);
+    for (const auto& [a, b] : memo->open) {
+      auto ia = at.find(a), ib = at.find(b);
+      if (ia != at.end() && ib != at.end())
+        pairs.push_back({std::min(ia->second, ib->second), std::max(ia->second, ib->second)});
+    }
+    std::sort(pairs.begin(), pairs.end());
+  } else if (any) {
+    grid_pairs(polys, items, region, &pairs);
+  }
+  std::vector<char> open(pairs.size(), 1);
+  run_pairs(polys, pairs, *alive, tagged ? &open : nullptr);
+  if (!memo) return;
+  memo->open.clear();
+  memo->epoch = 0;
+  if (!tagged) return;
+  static uint64_t epochs = 0;
+  memo->epoch = ++epochs;
+  for (DropTag* t : tags) t->epoch = memo->epoch, t->open = false;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if (!open[k]) continue;
+    DropTag *a = tags[pairs[k].first], *b = tags[pairs[k].second];
+    a->open = b->open = true;
+    memo->open.push_back({a->serial, b->serial});
+  }
+}
 
 PolyListNode** void_list_find(PolyListNode** link, const GeoPoly* poly) {
   for (; link && *link; link = &(*link)->next)
@@ -1860,7 +2024,7 @@ namespace {
 // goes). Every void is in *all then, in list order, and the list holds the
 // made ones only.
 void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>* nodes,
-                   std::vector<MemoName*>* names) {
+                   std::vector<MemoName*>* names, std::vector<KeptOutline*>* outs) {
   log_close();
   const bool keep = log_on();
   size_t next = 0;
@@ -1870,7 +2034,8 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       all->push_back(n->poly);
       nodes->push_back(n);
       auto at = keep ? g_void.kept_as.find(n->poly) : g_void.kept_as.end();
-      names->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
+      names->push_back(at == g_void.kept_as.end() ? nullptr : &at->second->cut);
+      outs->push_back(at == g_void.kept_as.end() ? nullptr : at->second);
       link = &n->next;
       continue;
     }
@@ -1882,6 +2047,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
         all->push_back(&o->poly);
         nodes->push_back(nullptr);
         names->push_back(&o->cut);
+        outs->push_back(o.get());
         continue;
       }
       PolyListNode* made = nullptr;
@@ -1891,6 +2057,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       all->push_back(made->poly);
       nodes->push_back(made);
       names->push_back(nullptr);
+      outs->push_back(nullptr);
       link = &made->next;
     }
   }
@@ -1981,13 +2148,18 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   v.cur = VoidObj{};
   void_join();
   std::vector<PolyListNode*> nodes;
-  if (all) resolve_views(all, &nodes, names);
+  std::vector<KeptOutline*> outs;
+  if (all) resolve_views(all, &nodes, names, &outs);
+  // Every void kept by the log (it stays): the dropping of voids inside
+  // voids takes what the last one found of the kept ones.
+  VoidLog* kept_log = all && log_on() ? g_log.log : nullptr;
+  const bool tagged = kept_log && std::find(outs.begin(), outs.end(), nullptr) == outs.end();
   log_end(outline);
   if (v.memo && g_log.sweep_memo) v.memo->end();
   v.memo = nullptr;
   v.views = false;
   const bool viewed = std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end();
-  if (!viewed) {
+  if (!viewed && !tagged) {
     void_list_drop_contained(&v.voids);
     if (all) {
       std::unordered_map<const GeoPoly*, MemoName*> name_of;
@@ -2003,7 +2175,13 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
     }
   } else {
     std::vector<bool> alive;
-    drop_contained(*all, alive);
+    if (tagged) {
+      std::vector<DropTag*> tags;
+      for (KeptOutline* o : outs) tags.push_back(&o->drop);
+      void_drop_contained_kept(*all, tags, &kept_log->drop, &alive);
+    } else {
+      drop_contained(*all, alive);
+    }
     // The made ones are in the list in this order: it is linked again.
     size_t k = 0;
     PolyListNode** link = &v.voids;

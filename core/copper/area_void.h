@@ -61,6 +61,32 @@ void void_join();
 // the other's box; pair by pair without the kept sweeps.
 void void_list_drop_contained(PolyListNode** list);
 
+// A void kept from list to list whose points and box never change: whether
+// two such voids hold one another never changes either.
+struct DropTag {
+  DropTag();
+  uint64_t serial;     // never given again
+  uint64_t epoch = 0;  // the last dropping (DropMemo::epoch) it was in
+  bool open = false;   // ... in one of its pairs
+  uint64_t seen = 0;   // the run that met it last (a void twice)
+};
+// What a dropping over tagged voids found: the pairs, by serials, that were
+// not tried both ways and found apart (every other pair of those voids is
+// one that neither holds, or one the test never tries).
+struct DropMemo {
+  uint64_t epoch = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> open;
+};
+// The voids (in list order) that no other holds, as void_list_drop_contained
+// keeps them. With every void tagged (tags[i] its tag, the void's box that
+// of its points) and memo the one of the last dropping, the pairs of two
+// voids of that dropping are taken from it (only its open pairs are tried)
+// and the others sought around the voids new since then; else every pair
+// is sought. memo (may be null) is then that of this dropping (cleared when
+// a void has no tag).
+void void_drop_contained_kept(const std::vector<const GeoPoly*>& polys, const std::vector<DropTag*>& tags,
+                              DropMemo* memo, std::vector<bool>* alive);
+
 // Cuts a 2-unit notch depth units deep towards (x, y) into the middle of
 // every horizontal and vertical edge of the void (closing edge included).
 void pad_void_add_spokes(GeoPoly* poly, int32_t x, int32_t y, int32_t depth);

@@ -160,10 +160,13 @@ void PolyMemo::keep_made(const Args& args, uint32_t id) { made_by_[args] = {id, 
 const PolyMemo::Result* PolyMemo::find(Op op, uint32_t a, uint32_t b) {
   auto at = results_[op].find((uint64_t)a << 32 | b);
   if (at == results_[op].end()) return nullptr;
-  Result& res = at->second;
+  touch(at->second);
+  return &at->second;
+}
+
+void PolyMemo::touch(const Result& res) {
   res.used = stamp_;
   for (uint32_t k = 0; k < res.count; ++k) shapes_[made_[res.first + k]].used = stamp_;
-  return &res;
 }
 
 const PolyMemo::Result& PolyMemo::keep(Op op, uint32_t a, uint32_t b, int32_t r, bool flag,
@@ -174,6 +177,7 @@ const PolyMemo::Result& PolyMemo::keep(Op op, uint32_t a, uint32_t b, int32_t r,
 }
 
 void PolyMemo::end() {
+  ++ends_;
   for (auto it = made_by_.begin(); it != made_by_.end();)
     it = it->second.used == stamp_ ? std::next(it) : made_by_.erase(it);
   for (auto& results : results_)

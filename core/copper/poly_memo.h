@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,7 @@ class PolyMemo {
     int32_t r;             // the operation's answer
     bool flag;             // an operation's own second answer
     uint32_t first, count;  // outlines made
-    uint32_t used;
+    mutable uint32_t used;
   };
 
   PolyMemo() = default;
@@ -45,6 +46,9 @@ class PolyMemo {
   // A computation starts; when it ends, what it did not use goes.
   void begin() { ++stamp_; }
   void end();
+  // How many computations ended (what one keeps of this memo holds while no
+  // other ended).
+  uint64_t ends() const { return ends_; }
 
   uint32_t intern(const OvPoint* p, size_t n);
   uint32_t intern(const GeoPoly* poly);
@@ -75,6 +79,12 @@ class PolyMemo {
   void keep_made(const Args& args, uint32_t id);
 
   const Result* find(Op op, uint32_t a, uint32_t b);
+  // A result kept by this computation or the last one is used by this one,
+  // with the outlines it made, as find would make it.
+  void touch(const Result& res);
+  // The cut's own record of the area's last fill (area_fill.cpp); it goes
+  // with the memo.
+  std::shared_ptr<void> cut_journal;
   const Result& keep(Op op, uint32_t a, uint32_t b, int32_t r, bool flag, const std::vector<uint32_t>& made);
   // Outline k of those a result made.
   uint32_t made(const Result& res, uint32_t k) const { return made_[res.first + k]; }
@@ -98,6 +108,7 @@ class PolyMemo {
   uint32_t intern_hashed(const OvPoint* p, size_t n, uint64_t h);
 
   uint32_t stamp_ = 0;
+  uint64_t ends_ = 0;
   std::vector<Shape> shapes_;
   std::vector<uint32_t> free_ids_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> by_hash_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -259,6 +260,62 @@ TEST_F(AreaVoidSweeps, RefillsWithKeptCutsGiveTheFillsOfRefillsFromNothing) {
   }
 }
 
+// The first pass takes a kept cluster's seed as near without testing it
+// again only while the seed is as it was: on a triangular area (half its
+// box outside it) vias that began clusters are moved in place, out of the
+// area (far: no void), along it and back in, and a pin is given the area's
+// net directly on its record; after every edit the voids and fills must be
+// those of a voiding from nothing, with clusters kept.
+TEST_F(AreaVoidSweeps, KeptSeedsChangedInPlaceAreTestedAgain) {
+  PntNode* pts = nullptr;
+  for (auto [x, y] : {std::pair{0, 0}, {20 * MM, 0}, {0, 20 * MM}}) pnt_list_append(&pts, x, y);
+  GeoPoly* outline = poly_new_from_list(pts);
+  pnt_list_free(&pts);
+  TrcHandle* made = trc_area_add(outline, nullptr, 1, 1, PEN, 0, 0, 0, 250000, 1);
+  ASSERT_NE(made, nullptr);
+  TrcHandle* a = trc_handle_copy(trc_handle_alloc(), made);
+  areas_.push_back(a);
+  std::vector<PadHandle*> vias;
+  for (int32_t x = 1; x < 20; x += 2)
+    for (int32_t y = 1; y < 20; y += 2)
+      if (PadHandle* p = pad_insert(x * MM, y * MM, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA))
+        vias.push_back(pad_handle_copy(pad_handle_alloc(), p));
+  PadHandle* pin = pad_insert(6 * MM, 4 * MM + 500000, some_comp(), 2, PIN, 0, 0, 0, 1, PAD_PIN_VIA);
+  ASSERT_NE(pin, nullptr);
+  pin = pad_handle_copy(pad_handle_alloc(), pin);
+  for (int32_t k = 0; k < 6; ++k) trc_insert(2 * MM, (2 + 3 * k) * MM, 5 * MM, (2 + 3 * k) * MM, 1, 4, TRACE, 0);
+  expect_same(a, "triangle");
+  struct Edit {
+    const char* what;
+    size_t via;      // of vias (none: the pin)
+    int32_t x, y;    // where it goes
+  };
+  const Edit edits[] = {
+      {"via inside moved out, far", 0, 17 * MM, 17 * MM},
+      {"via inside moved along the edge", 12, 10 * MM + 300000, 10 * MM - 900000},
+      {"via moved out, far, then another", 1, 15 * MM, 18 * MM},
+      {"via outside moved in", 99, 7 * MM, 2 * MM},
+      {"via moved back", 0, 1 * MM, 1 * MM},
+      {"pin given the area's net", SIZE_MAX, 0, 0},
+  };
+  int32_t step = 0;
+  for (const Edit& e : edits) {
+    if (e.via == SIZE_MAX)
+      pin->rec->net = 1;
+    else
+      pad_move(vias[std::min(e.via, vias.size() - 1)], e.x, e.y);
+    const bool lent = step++ % 2 == 0;
+    const auto with_kept = voids_of(a, 1, lent);
+    int32_t kept = 0, remade = 0;
+    void_cluster_counts(&kept, &remade);
+    EXPECT_GT(kept, 10) << e.what;
+    EXPECT_TRUE(with_kept == voids_of(a, 0)) << e.what << (lent ? ", lent" : "");
+    expect_same_fills(e.what);
+  }
+  for (PadHandle* p : vias) pad_handle_free(p);
+  pad_handle_free(pin);
+}
+
 // Random edits all over a larger board, one after another: traces added,
 // deleted, moved and given another net; vias and pins added, moved, deleted
 // and given another net; a trace code's clearance and the area's own
@@ -416,6 +473,85 @@ TEST(VoidListDropContained, DropsTheVoidsThatPairByPairDrops) {
     poly_list_free(&grid);
     poly_list_free(&pairs);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Voids kept from list to list (tagged) are dropped as pair by pair drops
+// them, while the lists change a few voids at a time: some go, new ones
+// come in anywhere (many inside others or holding them), so that the
+// dropping takes the last one's pairs and seeks only the new voids' pairs;
+// every few rounds many new ones (every pair sought), a void twice in a list
+// (no tags trusted) and a memo of another list.
+TEST(VoidDropContainedKept, DropsTheVoidsThatPairByPairDropsAsTheListsChange) {
+  std::mt19937 rng(23);
+  auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+  struct Void {
+    GeoPoly* poly;
+    DropTag tag;
+  };
+  std::vector<std::unique_ptr<Void>> voids;  // the list, in order
+  auto made = [&](int32_t k) {
+    auto v = std::make_unique<Void>();
+    // Near a void of the list, often: inside it or holding it.
+    int32_t x = pick(10 * MM), y = pick(10 * MM);
+    if (!voids.empty() && k % 2 == 0) {
+      const GeoBox* b = voids[(size_t)pick((int32_t)voids.size())]->poly->box;
+      x = (b->x1 + b->x2) / 2 + pick(200000) - 100000, y = (b->y1 + b->y2) / 2 + pick(200000) - 100000;
+    }
+    const int32_t r = 50000 + pick(k % 5 == 0 ? 3 * MM : 400000);
+    v->poly = k % 3 == 0 ? square(x - r, y - r, x + r, y + r) : circle_to_poly(x, y, r);
+    return v;
+  };
+  for (int32_t k = 0; k < 160; ++k) voids.push_back(made(k));
+  DropMemo memo, other;
+  int32_t dropped = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    if (round > 0) {
+      // A few go, a few come (many at every tenth round).
+      for (int32_t k = 1 + pick(10); k > 0; --k) {
+        const size_t i = (size_t)pick((int32_t)voids.size());
+        poly_free(voids[i]->poly);
+        voids.erase(voids.begin() + (ptrdiff_t)i);
+      }
+      for (int32_t k = round % 10 == 0 ? 40 : 1 + pick(10); k > 0; --k)
+        voids.insert(voids.begin() + pick((int32_t)voids.size() + 1), made(pick(15)));
+    }
+    std::vector<const GeoPoly*> polys;
+    std::vector<DropTag*> tags;
+    PolyListNode* pairs = nullptr;
+    for (const auto& v : voids) {
+      polys.push_back(v->poly);
+      tags.push_back(&v->tag);
+      poly_list_append(&pairs, poly_copy(v->poly));
+    }
+    if (round % 15 == 7) {  // one void twice
+      polys.push_back(voids[0]->poly);
+      tags.push_back(&voids[0]->tag);
+      poly_list_append(&pairs, poly_copy(voids[0]->poly));
+    }
+    std::vector<bool> alive;
+    void_drop_contained_kept(polys, tags, round % 20 == 13 ? &other : &memo, &alive);
+    poly_list_drop_contained(&pairs);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> a, b;
+    for (size_t i = 0; i < polys.size(); ++i) {
+      if (!alive[i]) continue;
+      a.emplace_back();
+      for (const PntNode* p = polys[i]->pts; p; p = p->next) a.back().push_back({p->x, p->y});
+    }
+    for (const PolyListNode* q = pairs; q; q = q->next) {
+      b.emplace_back();
+      for (const PntNode* p = q->poly->pts; p; p = p->next) b.back().push_back({p->x, p->y});
+    }
+    dropped += (int32_t)(polys.size() - a.size());
+    EXPECT_TRUE(a == b) << what << ": " << a.size() << " kept, " << b.size() << " pair by pair";
+    poly_list_free(&pairs);
+  }
+  EXPECT_GT(dropped, 400);  // many voids inside others
+  for (auto& v : voids) poly_free(v->poly);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/copper/area_fill.h"
 #include "core/copper/poly_memo.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/graph/outline_growth.h"
 #include "libs/graph/poly_clip.h"
 #include "tests/support/geo_helpers.h"
 
@@ -198,6 +199,65 @@ TEST(AreaFillCut, GivesTheSubtractionsPiecesWhateverTheBoxes) {
     }
     poly_list_free(&last);
   }
+  poly_memo_forget();
+}
+
+// Refills that take cuts of the last fill again give poly_list_subtract's
+// pieces after every edit: many overlapping voids, some across the piece's
+// border (the piece itself cut apart), edited a few at a time: moved,
+// grown, added, taken away, two swapped, one given twice; so that voids
+// matched with the last fill's meet pieces made or taken otherwise there;
+// now and then another computation ends the memo in between.
+TEST(AreaFillCut, RefillsTakingTheLastCutsGiveTheSubtractionsPiecesAfterEveryEdit) {
+  std::mt19937 rng(31);
+  auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+  auto some_box = [&]() -> std::array<int32_t, 4> {
+    const int32_t w = 100 + pick(pick(4) == 0 ? 3000 : 700), h = 100 + pick(pick(4) == 0 ? 3000 : 700);
+    const int32_t x = pick(11400) - 700, y = pick(11400) - 700;  // some across the border
+    return {x, y, x + w, y + h};
+  };
+  std::vector<std::array<int32_t, 4>> boxes;
+  for (int k = 0; k < 70; ++k) boxes.push_back(some_box());
+  const int key = 0;
+  PolyListNode* last = nullptr;
+  for (int round = 0; round < 50; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    for (int32_t edits = round == 0 ? 0 : 1 + pick(3); edits > 0; --edits) {
+      const size_t i = (size_t)pick((int32_t)boxes.size());
+      switch (pick(6)) {
+        case 0: boxes[i][0] += 41, boxes[i][2] += 41; break;
+        case 1: boxes[i][2] += 600, boxes[i][3] += 600; break;
+        case 2: boxes.insert(boxes.begin() + pick((int32_t)boxes.size() + 1), some_box()); break;
+        case 3: if (boxes.size() > 40) boxes.erase(boxes.begin() + (ptrdiff_t)i); break;
+        case 4: if (i + 1 < boxes.size()) std::swap(boxes[i], boxes[i + 1]); break;
+        default: boxes.insert(boxes.begin() + pick((int32_t)boxes.size() + 1), boxes[i]); break;
+      }
+    }
+    PolyListNode *voids = nullptr, *fill = nullptr, *ref = nullptr;
+    for (const auto& b : boxes)
+      poly_list_append(&voids, b[0] % 3 == 0 ? circle_to_poly((b[0] + b[2]) / 2, (b[1] + b[3]) / 2, (b[2] - b[0]) / 2)
+                                             : square(b[0], b[1], b[2], b[3]));
+    poly_list_push(&fill, square(-100, -100, 11000, 11000));
+    poly_list_push(&ref, poly_copy(fill->poly));
+    if (round % 10 == 9) {
+      // Another computation on the memo uses the shapes but no cut: the
+      // cuts go when it ends.
+      PolyMemo& memo = poly_memo_for(&key);
+      memo.begin();
+      memo.intern(fill->poly);
+      for (const PolyListNode* v = voids; v; v = v->next) memo.intern(v->poly);
+      memo.end();
+    }
+    ASSERT_EQ(area_fill_cut(&key, voids, &fill, nullptr, &last), poly_list_subtract(voids, &ref, nullptr)) << what;
+    EXPECT_EQ(last, nullptr) << what;
+    EXPECT_GT(outlines(fill).size(), 1u) << what;
+    EXPECT_TRUE(outlines(fill) == outlines(ref)) << what << ": " << outlines(fill).size() << " pieces, "
+                                                 << outlines(ref).size() << " subtracted";
+    last = fill;
+    poly_list_free(&voids);
+    poly_list_free(&ref);
+  }
+  poly_list_free(&last);
   poly_memo_forget();
 }
 
