@@ -332,10 +332,9 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     view->RequestRedraw(0);
     return clock.elapsed();
   };
-  // The best of five of each, so that a busy machine's pauses do not count;
-  // the board grows until its redraw is long enough to break into on this
-  // machine.
-  int64_t full = 0, broken = INT64_MAX;
+  // The board grows until its redraw is long enough to break into on this
+  // machine (the best of five, so that a busy machine's pauses do not count).
+  int64_t full = 0;
   for (int32_t placed = 0, want = 120000; full <= 300 && want <= 960000; want *= 2) {
     for (; placed < want; ++placed) {
       const int32_t i = placed;
@@ -345,13 +344,18 @@ TEST_F(WindowInput, AnEscapeEndsAFullRedrawOfALargeBoardEarly) {
     full = INT64_MAX;
     for (int run = 0; run < 5; ++run) full = std::min<int64_t>(full, redraw());
   }
-  for (int run = 0; run < 5; ++run) {
-    QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
-    broken = std::min<int64_t>(broken, redraw());
-  }
   ASSERT_GT(full, 100) << "the board is not large enough to break into";
+  // Each broken redraw beside a full one, so that both see the machine as
+  // busy as the other; the best of five pairs.
+  int64_t broken = 0, beside = 0;
+  for (int run = 0; run < 5; ++run) {
+    const int64_t f = redraw();
+    QTimer::singleShot(30, [&] { QTest::keyClick(frame, Qt::Key_Escape); });
+    const int64_t b = redraw();
+    if (run == 0 || b * beside < broken * f) broken = b, beside = f;
+  }
   // The break is looked at between layers: the layer being drawn ends first.
-  EXPECT_LT(broken * 5, full * 4) << broken << " of " << full;
+  EXPECT_LT(broken * 5, beside * 4) << broken << " of " << beside;
 }
 
 TEST_F(WindowInput, EachRowOfTheKeyTablePostsItsCode) {
