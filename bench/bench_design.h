@@ -39,6 +39,17 @@ inline void bench_design_line(std::string& s, const char* fmt, long long a = 0, 
   s += line;
 }
 
+// A placed ROW10 component U<number> at (x, y); pin p on net
+// (first_net + p) % nets.
+inline void bench_design_row10(std::string& s, long long number, long long x, long long y, long long first_net,
+                               long long nets) {
+  bench_design_line(s, "*C U%lld /V ROW10\n%lld,%lld,0,", number, x, y);
+  s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
+  s += "-2000000001,-2000000001,0,0,0,-1,0";
+  for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (first_net + p) % nets);
+  s += "\nPART=ROW10\n;\n";
+}
+
 inline std::string bench_program_dir() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

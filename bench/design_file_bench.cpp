@@ -67,11 +67,7 @@ std::string generate() {
   // Components on a grid of 12 mm steps.
   for (int c = 0; c < kComponents; ++c) {
     long long x = (c % kGrid - kGrid / 2) * 12 * kMm, y = (c / kGrid - kGrid / 2) * 12 * kMm;
-    add(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, x, y);
-    s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
-    s += "-2000000001,-2000000001,0,0,0,-1,0";
-    for (int p = 0; p < kPinsEach; ++p) add(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * kPinsEach + p) % kNets);
-    s += "\nPART=ROW10\n;\n";
+    bench_design_row10(s, c + 1, x, y, c * kPinsEach, kNets);
   }
   // Straight elements: kinds 1 and 2 on layer 1, 4 and 8 on layer 2.
   const int kinds[4] = {1, 2, 4, 8};

@@ -35,11 +35,7 @@ std::string generated() {
   for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int c = 0; c < 62; ++c) {
     const int at = c < 45 ? c : c < 60 ? 104 - c : c - 60 + 7;  // the last two on U8 and U9
-    bench_design_line(s, "*C U%lld /V ROW10\n%lld,%lld,0,", c + 1, (at % 9 - 4) * 12000000LL, (at / 9 - 3) * 12000000LL);
-    s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
-    s += "-2000000001,-2000000001,0,0,0,-1,0";
-    for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (c * 10 + p) % 40);
-    s += "\nPART=ROW10\n;\n";
+    bench_design_row10(s, c + 1, (at % 9 - 4) * 12000000LL, (at / 9 - 3) * 12000000LL, c * 10, 40);
   }
   std::mt19937 rng(7);
   const int kinds[4] = {1, 2, 4, 8};
