@@ -44,21 +44,12 @@ struct PadStore {
 
 PadStore g_pad;
 
-// While the tree waits, the index holds each point's y node (made at its
-// insert, in the order read, as enter2d would make it) in place of its
-// record: the nodes in key order, the records back in the index.
-void* take_node(int32_t row, int32_t, void* node, void* link) {
-  pnt2d_link_add(static_cast<PntLink*>(link), row, static_cast<CNODE*>(node));
-  return static_cast<CNODE*>(node)->data;
-}
-
 // Builds the waiting tree from the index. Whatever looks at the tree or the
 // index calls this first, so a waiting one is never seen.
 __attribute__((noinline)) void build_pending() {
   g_pad.pending = false;
   PntLink link;
-  pidx_map_data(&g_pad.index, take_node, &link);
-  g_pad.root = pnt2d_link_end(&link);
+  g_pad.root = pidx_tree_build(&g_pad.index, &link);
 }
 
 inline void tree_ready() {
@@ -170,23 +161,9 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
     rec->pin = PAD_PIN_VIA;
   }
   if (!g_pad.pending && g_pad.deferring && !g_pad.root && g_pad.index.count == 0) g_pad.pending = true;
-  if (g_pad.pending) {
-    // The index holds exactly the tree's points: it refuses what the tree would.
-    CNODE* node = cnode_alloc();
-    node->key = y;
-    node->data = rec;
-    if (!pidx_insert_new(&g_pad.index, x, y, node)) {
-      cnode_release(node);
-      blk_release(g_pad.recs, rec);
-      return nullptr;
-    }
-  } else {
-    g_pad.root = enter2d(g_pad.root, rec, x, y);
-    if (!pnt2d_insert_ok()) {
-      blk_release(g_pad.recs, rec);
-      return nullptr;
-    }
-    pidx_insert(&g_pad.index, x, y, rec);
+  if (!pidx_tree_insert(&g_pad.root, &g_pad.index, g_pad.pending, x, y, rec)) {
+    blk_release(g_pad.recs, rec);
+    return nullptr;
   }
   count_code(code);
   g_pad.insert = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};

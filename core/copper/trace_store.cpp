@@ -356,14 +356,6 @@ void note_routed(int32_t layer, TrcKind kind, int32_t key, int32_t start, const 
 
 // ---- trees built at once ----
 
-// A waiting tree's index holds each point's y node (made at its insert, in
-// the order read, as enter2d would make it) in place of its record: the
-// nodes in key order, the records back in the index.
-void* take_node(int32_t row, int32_t, void* node, void* link) {
-  pnt2d_link_add(static_cast<PntLink*>(link), row, static_cast<CNODE*>(node));
-  return static_cast<CNODE*>(node)->data;
-}
-
 // Builds every waiting tree from its index. Whatever looks at a tree or an
 // index calls this first, so a waiting one is never seen.
 __attribute__((noinline)) void build_pending() {
@@ -373,8 +365,7 @@ __attribute__((noinline)) void build_pending() {
     for (int i = 0; i < 4; ++i) {
       if (!l.pending[i]) continue;
       l.pending[i] = false;
-      pidx_map_data(&l.tree[i].index, take_node, &link);
-      l.tree[i].root = pnt2d_link_end(&link);
+      l.tree[i].root = pidx_tree_build(&l.tree[i].index, &link);
     }
 }
 
@@ -545,23 +536,9 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   TrcTree& tree = g_trc.layer[layer].tree[ti];
   int32_t start = s1 < s2 ? s1 : s2;
   TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
-  if (waits(layer, ti, tree)) {
-    // The index holds exactly the tree's points: it refuses what the tree would.
-    CNODE* node = cnode_alloc();
-    node->key = start;
-    node->data = rec;
-    if (!pidx_insert_new(&tree.index, key, start, node)) {
-      cnode_release(node);
-      blk_release(g_trc.lines, rec);
-      return nullptr;
-    }
-  } else {
-    tree.root = enter2d(tree.root, rec, key, start);
-    if (!pnt2d_insert_ok()) {
-      blk_release(g_trc.lines, rec);
-      return nullptr;
-    }
-    pidx_insert(&tree.index, key, start, rec);
+  if (!pidx_tree_insert(&tree.root, &tree.index, waits(layer, ti, tree), key, start, rec)) {
+    blk_release(g_trc.lines, rec);
+    return nullptr;
   }
   count_code(code);
   const int64_t len = int64_t{rec->end} - start;

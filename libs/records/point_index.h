@@ -156,3 +156,14 @@ bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data);
 // needed). The points stay as they were, so the change count does not move.
 using PidxDataMap = void* (*)(int32_t row, int32_t cell, void* data, void* ctx);
 void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx);
+
+// A store's point tree beside its index. While the tree waits for its
+// build, the index alone takes the points, each holding its y node (made
+// as enter2d makes it) in place of the data. False, with nothing changed,
+// when the point is held already (the first one stays).
+struct CNODE;
+struct PntLink;
+bool pidx_tree_insert(CNODE** root, PointIndex* ix, bool waiting, int32_t row, int32_t cell, void* data);
+// The waiting tree linked from the index's order (the nodes' data back in
+// the index); link is scratch space, reused between trees.
+CNODE* pidx_tree_build(PointIndex* ix, PntLink* link);
