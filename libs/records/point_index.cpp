@@ -2,8 +2,6 @@
 // leaves' first keys.
 #include "libs/records/point_index.h"
 
-#include "libs/records/node_tree.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -1097,22 +1095,6 @@ void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
       if (i + kAhead < leaf->n) __builtin_prefetch(leaf->data[i + kAhead]);
       leaf->data[i] = fn(row_of(leaf->key[i]), cell_of(leaf->key[i]), leaf->data[i], ctx);
     }
-}
-
-bool pidx_tree_insert(CNODE** root, PointIndex* ix, bool waiting, int32_t row, int32_t cell, void* data) {
-  if (!waiting) {
-    *root = enter2d(*root, data, row, cell);
-    if (!pnt2d_insert_ok()) return false;
-    pidx_insert(ix, row, cell, data);
-    return true;
-  }
-  // The index holds exactly the tree's points: it refuses what the tree would.
-  CNODE* node = cnode_alloc();
-  node->key = cell;
-  node->data = data;
-  if (pidx_insert_new(ix, row, cell, node)) return true;
-  cnode_release(node);
-  return false;
 }
 
 namespace {

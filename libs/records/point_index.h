@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "libs/records/node_tree.h"
+
 struct PointIndexLeaf;
 struct PointGrid;
 struct PointRows;
@@ -161,9 +163,21 @@ void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx);
 // build, the index alone takes the points, each holding its y node (made
 // as enter2d makes it) in place of the data. False, with nothing changed,
 // when the point is held already (the first one stays).
-struct CNODE;
-struct PntLink;
-bool pidx_tree_insert(CNODE** root, PointIndex* ix, bool waiting, int32_t row, int32_t cell, void* data);
+inline bool pidx_tree_insert(CNODE** root, PointIndex* ix, bool waiting, int32_t row, int32_t cell, void* data) {
+  if (!waiting) {
+    *root = enter2d(*root, data, row, cell);
+    if (!pnt2d_insert_ok()) return false;
+    pidx_insert(ix, row, cell, data);
+    return true;
+  }
+  // The index holds exactly the tree's points: it refuses what the tree would.
+  CNODE* node = cnode_alloc();
+  node->key = cell;
+  node->data = data;
+  if (pidx_insert_new(ix, row, cell, node)) return true;
+  cnode_release(node);
+  return false;
+}
 // The waiting tree linked from the index's order (the nodes' data back in
 // the index); link is scratch space, reused between trees.
 CNODE* pidx_tree_build(PointIndex* ix, PntLink* link);
