@@ -148,10 +148,18 @@ int shp_pad_load(const ShapeRec* shape, int32_t i, int32_t angle) {
   ShapePadPlace& c = g_shp.pad;
   c.x = p.x;
   c.y = p.y;
-  geo_rotate(c.x, c.y, angle);
   c.code = p.code;
   c.rotation = p.rotation;
   c.layers = p.layers;
+  if (angle >= 0) {
+    // Not mirrored: rot_add_orient only adds the angle, done here without
+    // its division when the sum needs no wrapping (every pin of a load).
+    if (angle != 0) geo_rotate(c.x, c.y, angle);
+    const int32_t r = c.rotation + angle;
+    c.rotation = r >= 0 && r < ANGLE_FULL ? r : r % ANGLE_FULL;
+    return 1;
+  }
+  geo_rotate(c.x, c.y, angle);
   rot_add_orient(&c.rotation, &c.layers, angle);
   return 1;
 }

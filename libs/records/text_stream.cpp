@@ -7,10 +7,34 @@
 
 namespace {
 
+// A number's characters: the last token read is found again from its end.
+struct NumberChars {
+  bool is[256];
+  constexpr NumberChars() : is{} {
+    for (const char* c = "0123456789-abcdefABCDEF"; *c; ++c) is[static_cast<unsigned char>(*c)] = true;
+  }
+};
+constexpr NumberChars kNumberChars;
+
+// The last token of a number scan, copied out of the buffer: back from its
+// end over a number's characters, no further than where the scan began.
+void token_complete(ScanStream* s) {
+  if (!s->token_pending) return;
+  s->token_pending = 0;
+  const unsigned char* const floor = s->buffer + s->token_floor;
+  const unsigned char* const end = s->buffer + s->token_end;
+  const unsigned char* token = end;
+  while (token > floor && kNumberChars.is[token[-1]]) --token;
+  const auto len = static_cast<size_t>(end - token);  // at most ten characters
+  std::memcpy(s->last_token, token, len);
+  s->last_token[len] = '\0';
+}
+
 // Next raw byte of the file, or -1 at its end; fills the buffer as needed.
 int raw_next(ScanStream* s) {
   if (s->position >= s->bytes_read) {
     if (s->at_end) return -1;
+    token_complete(s);  // before its bytes are overwritten
     size_t got = std::fread(s->buffer, 1, SCAN_BLOCK, s->file);
     s->bytes_read = static_cast<int32_t>(got);
     s->buffer[got] = '\0';  // stops the scans in the buffer
@@ -25,6 +49,7 @@ int raw_next(ScanStream* s) {
 void raw_unread(ScanStream* s) { --s->position; }
 
 void drop_buffer(ScanStream* s) {
+  token_complete(s);
   s->bytes_read = 0;
   s->position = SCAN_BLOCK;
   s->at_end = 0;
@@ -49,6 +74,7 @@ ScanStream* scan_open_ex(const char* path, int binary) {
   s->file = f;
   s->line_number = 1;
   s->last_token[0] = '\0';
+  s->token_pending = 0;
   s->binary = binary ? 1 : 0;
   drop_buffer(s);
   return s;
@@ -100,14 +126,24 @@ bool g_buffer_tokens = true;
 
 inline bool in_set(const uint64_t* bits, int c) { return (bits[c >> 6] >> (c & 63)) & 1; }
 
+// The last token from the buffer (first points into it). A short one is
+// copied sixteen bytes at once where the buffer has them: a copy of a
+// varying length costs a string move's start-up on every token.
+inline void keep_token(ScanStream* s, const unsigned char* first, int32_t len) {
+  s->token_pending = 0;
+  const int32_t keep = len > SCAN_TOKEN_KEEP - 1 ? SCAN_TOKEN_KEEP - 1 : len;
+  if (keep <= 16 && first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
+  else std::memcpy(s->last_token, first, static_cast<size_t>(keep));
+  s->last_token[keep] = '\0';
+}
+
 // The token cut in the buffer; *raw is its length before the trailing
 // blanks and tabs were dropped.
 bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char** token, int32_t* length,
                     int32_t* raw) {
   if (!g_buffer_tokens || n <= 0 || s->position >= s->bytes_read) return false;
-  uint64_t bits[4], skips[4];
-  std::memcpy(bits, set.bits, sizeof bits);
-  std::memcpy(skips, set.skips, sizeof skips);
+  const uint64_t* const bits = set.bits;  // the loops store nothing: read in place
+  const uint64_t* const skips = set.skips;
   const unsigned char* p = s->buffer + s->position;
   const unsigned char* const end = s->buffer + s->bytes_read;
   const bool binary = s->binary != 0;
@@ -171,9 +207,7 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
   s->position = static_cast<int32_t>(p - s->buffer);
   s->line_number += lines;
   s->last_delim = c;
-  const int32_t keep = len > SCAN_TOKEN_KEEP - 1 ? SCAN_TOKEN_KEEP - 1 : len;
-  std::memcpy(s->last_token, first, static_cast<size_t>(keep));
-  s->last_token[keep] = '\0';
+  keep_token(s, first, len);
   *token = reinterpret_cast<const char*>(first);
   *length = len;
   return true;
@@ -296,6 +330,7 @@ void number_commit(ScanStream* s, const unsigned char* p, int32_t lines, const u
   s->position = static_cast<int32_t>(p - s->buffer);
   s->line_number += lines;
   s->last_delim = delim;
+  s->token_pending = 0;
   // At most ten characters: one fixed copy where the buffer allows it.
   if (first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
   else std::memcpy(s->last_token, first, static_cast<size_t>(len));
@@ -340,15 +375,6 @@ bool scan_field_classes(const ScanDelims& set, bool line_end_ok, uint8_t* classe
 }
 
 namespace {
-// A number's characters: the last token read is found again from its end.
-struct NumberChars {
-  bool is[256];
-  constexpr NumberChars() : is{} {
-    for (const char* c = "0123456789-abcdefABCDEF"; *c; ++c) is[static_cast<unsigned char>(*c)] = true;
-  }
-};
-constexpr NumberChars kNumberChars;
-
 // A ten-digit value that fits the form.
 __attribute__((noinline)) bool ten_digits_fit(uint64_t v, int form, bool negative) {
   const uint64_t limit = form == SCAN_UDEC32 ? 0xFFFFFFFFull
@@ -446,8 +472,10 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
     uint64_t v;
     if (__builtin_expect(form <= SCAN_UDEC32, 1)) {
       if (!(p = decimal_token(p, form, &v))) goto done;
-    } else if (!(p = other_number_at(p, f, &v))) {
-      goto done;
+    } else {
+      uint64_t w;  // apart from v, which then stays in a register
+      if (!(p = other_number_at(p, f, &w))) goto done;
+      v = w;
     }
     // Its delimiter; only then the value is stored.
     c = *p;
@@ -479,13 +507,16 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
 done:
   if (got) {
     // The delimiter ends at `at`: LF (alone or after a CR), else one byte;
-    // the token before it back to a character no number holds, or to where
-    // this scan began.
+    // the token before it is found back (to a character no number holds,
+    // or to where this scan began) only when it is asked for.
     const int delim = at[-1];
     const unsigned char* const token_end = at - 1 - (delim == '\n' && at[-2] == '\r' ? 1 : 0);
-    const unsigned char* token = token_end;
-    while (token > start && kNumberChars.is[token[-1]]) --token;
-    number_commit(s, at, lines, token, static_cast<int32_t>(token_end - token), delim);
+    s->position = static_cast<int32_t>(at - s->buffer);
+    s->line_number += lines;
+    s->last_delim = delim;
+    s->token_pending = 1;
+    s->token_floor = static_cast<int32_t>(start - s->buffer);
+    s->token_end = static_cast<int32_t>(token_end - s->buffer);
   }
   return got;
 }
@@ -560,6 +591,7 @@ int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int
   }
   stream->last_delim = c;
   int32_t keep = len > SCAN_TOKEN_KEEP - 1 ? SCAN_TOKEN_KEEP - 1 : len;
+  stream->token_pending = 0;
   std::memcpy(stream->last_token, out, static_cast<size_t>(keep));
   stream->last_token[keep] = '\0';
   *length = len;
@@ -567,6 +599,11 @@ int scan_get_token_set(ScanStream* stream, char* out, const ScanDelims& set, int
 }
 
 int scan_last_delim(const ScanStream* stream) { return stream->last_delim; }
+
+const char* scan_last_token(ScanStream* stream) {
+  token_complete(stream);
+  return stream->last_token;
+}
 
 int32_t scan_line_number(const ScanStream* stream) { return stream->line_number; }
 

@@ -19,7 +19,10 @@ struct ScanStream {
   int32_t bytes_read;                  // bytes the last fill put into the buffer
   int32_t position;                    // next byte in the buffer; SCAN_BLOCK: empty
   int32_t line_number;                 // 1 at open, raised by every LF or NUL read
-  char last_token[SCAN_TOKEN_KEEP];    // copy of the last token (at most 254 characters)
+  char last_token[SCAN_TOKEN_KEEP];    // copy of the last token (at most 254 characters): read it
+                                       // through scan_last_token, which completes it
+  int32_t token_pending;               // 1: the last token is still to be copied from the buffer
+  int32_t token_floor, token_end;      // then: it ends at token_end, found back no further than token_floor
   int32_t last_delim;                  // the character that ended the last token
   int32_t binary;                      // 1 for mode "rb", 0 for text mode
   int32_t at_end;                      // the last fill met the end of the file
@@ -121,6 +124,10 @@ bool scan_fast_fields_enable(bool on);
 // ways). Returns the old setting.
 bool scan_buffer_tokens_enable(bool on);
 int scan_last_delim(const ScanStream* stream);
+// The last token read (at most 254 characters): the number scan leaves it
+// in the buffer, copied here only when asked for or before the buffer is
+// refilled.
+const char* scan_last_token(ScanStream* stream);
 int32_t scan_line_number(const ScanStream* stream);
 // fseek with whence 0 (start), 1 (current: counted from what the caller has
 // read, not from what the buffer holds) or 2 (end); the buffer is dropped and

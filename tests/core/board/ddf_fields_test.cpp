@@ -207,7 +207,7 @@ TEST_F(DdfField, BufferFieldsReadAsCharacterLoop) {
         }
         runs[fast].push_back(std::to_string(r) + ":" + std::string(&out[0][0], sizeof out) + ":" +
                              std::to_string(ddf_last_separator()) + ":" + std::to_string(scan_line_number(s)) + ":" +
-                             s->last_token);
+                             scan_last_token(s));
         if (r == DDF_EOF) break;
       }
       scan_close(s);
@@ -254,7 +254,7 @@ TEST_F(DdfField, NumbersOfEveryLengthReadAsCharacterLoop) {
         std::string line = std::to_string(r);
         for (int32_t v : out) line += " " + std::to_string(v);
         runs[fast].push_back(line + ":" + std::to_string(ddf_last_separator()) + ":" +
-                             std::to_string(scan_line_number(s)) + ":" + s->last_token);
+                             std::to_string(scan_line_number(s)) + ":" + scan_last_token(s));
         if (r == DDF_EOF) break;
       }
       scan_close(s);
@@ -383,7 +383,7 @@ std::vector<std::string> read_rows(const std::string& file, int binary, unsigned
     }
     out.push_back(std::string(c.what) + " " + std::to_string(r) + ":" +
                   std::string(&bytes[0][0], sizeof bytes) + ":" + std::to_string(ddf_last_separator()) + ":" +
-                  std::to_string(scan_line_number(s)) + ":" + s->last_token);
+                  std::to_string(scan_line_number(s)) + ":" + scan_last_token(s));
     if (r == DDF_EOF) break;
   }
   scan_close(s);
@@ -476,7 +476,7 @@ TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
         EXPECT_EQ(next, 7) << c.text << " way " << w;
       }
       seen[w] = std::to_string(r) + " " + std::to_string(value) + " " + std::to_string(next) + " " +
-                std::to_string(scan_line_number(s)) + " " + s->last_token;
+                std::to_string(scan_line_number(s)) + " " + scan_last_token(s);
       scan_close(s);
       scan_fast_fields_enable(was_fast);
       scan_buffer_tokens_enable(was_buffer);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/board/shapes.h"
+#include "core/copper/pad_store.h"
+#include "libs/graph/angles.h"
 #include "tests/core/board/shape_fixture.h"
 #include "tests/support/scripted_shell.h"
 
@@ -94,6 +96,47 @@ TEST_F(Shapes, PadAccessorsTurnAndMirror) {
   EXPECT_EQ(shp_pad_current().x, -50);  // unchanged by the refused load
   EXPECT_EQ(shp_pad_layers_oriented(s, 5, 0), 0u);
   EXPECT_EQ(shp_pin_name(s, 2), nullptr);
+}
+
+// The pad offsets give what the general turn and rot_add_orient give, for
+// pad rotations and angles in and out of one turn, mirrored or not.
+TEST_F(Shapes, PadLoadAsGeneralTurnAndOrientation) {
+  const int16_t rotations[] = {0, 1, 2880, 5760, 11520, 23039, 23040, 32767, -1, -5760, -11520, -23040, -32768};
+  const int32_t angles[] = {0, 1, 64, 2880, 5760, 11520, 17280, 23039, 23040, 30000, -1, -5760, -11520, -23040, -30000};
+  const char* const names[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"};
+  std::vector<PadSpec> pads;
+  int32_t k = 0;
+  for (int16_t r : rotations) {
+    ++k;
+    pads.push_back({names[k - 1], 1000 * k - 3, -777 * k, static_cast<uint8_t>(k), k % 2 ? 1u | 4u : 2u | 8u, r});
+  }
+  ShapeRec* s = make_shape("T", pads);
+  ASSERT_EQ(s->pad_count, 13);
+  for (int32_t i = 0; i < s->pad_count; ++i) {
+    for (int32_t angle : angles) {
+      const ShapePad& p = shp_pads(s)[i];
+      int32_t x = p.x, y = p.y, rot = p.rotation;
+      uint32_t layers = p.layers;
+      geo_rotate(x, y, angle);
+      rot_add_orient(&rot, &layers, angle);
+      const std::string at = "pad " + std::to_string(i) + " angle " + std::to_string(angle);
+      ASSERT_EQ(shp_pad_load(s, i, angle), 1) << at;
+      const ShapePadPlace& c = shp_pad_current();
+      EXPECT_EQ(c.x, x) << at;
+      EXPECT_EQ(c.y, y) << at;
+      EXPECT_EQ(c.rotation, rot) << at;
+      EXPECT_EQ(c.layers, layers) << at;
+      EXPECT_EQ(c.code, p.code) << at;
+      int32_t gx, gy, grot;
+      uint32_t glayers;
+      uint8_t gcode;
+      ASSERT_EQ(shp_pad_get(s, i, angle, &gx, &gy, &glayers, &gcode, &grot), 1) << at;
+      EXPECT_EQ(std::vector<int32_t>({gx, gy, grot, static_cast<int32_t>(glayers), gcode}),
+                std::vector<int32_t>({x, y, rot, static_cast<int32_t>(layers), p.code}))
+          << at;
+      EXPECT_EQ(shp_pad_layers_oriented(s, i, angle), layers) << at;
+    }
+  }
 }
 
 TEST_F(Shapes, CentroidTruncatesAndEmptyShapeGivesOrigin) {

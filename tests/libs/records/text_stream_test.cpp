@@ -52,7 +52,7 @@ TEST_F(TextStream, TokensOnLfAndCrLfInput) {
       if (t.result != 0) break;
       EXPECT_EQ(std::string(out), t.token) << k.what;
       EXPECT_EQ(scan_last_delim(s), t.delim) << k.what << " at " << t.token;
-      EXPECT_STREQ(s->last_token, out) << k.what;
+      EXPECT_STREQ(scan_last_token(s), out) << k.what;
     }
     scan_close(s);
   }
@@ -134,13 +134,58 @@ TEST_F(TextStream, BufferTokensReadAsCharacterLoop) {
         int r = scan_get_token(s, out, delims, n);
         runs[fast].push_back(std::to_string(r) + ":" + std::string(out, sizeof out) + ":" +
                              std::to_string(scan_last_delim(s)) + ":" + std::to_string(scan_line_number(s)) + ":" +
-                             s->last_token);
+                             scan_last_token(s));
         if (r != 0) break;
       }
       scan_close(s);
       scan_buffer_tokens_enable(was);
     }
     ASSERT_EQ(runs[0], runs[1]) << "round " << round << " delimiters '" << delims << "' n " << n;
+  }
+}
+
+// Tokens of every length around the short copy of the last token (16
+// characters) and the 254 kept, ending just before, at and after the end of
+// the first block, with LF or CR LF after them: the buffered cut keeps the
+// same last token, token, delimiter and line as the character loop.
+TEST_F(TextStream, LastTokenOfEveryLengthAtTheBlockEnd) {
+  const int32_t lengths[] = {1, 7, 15, 16, 17, 33, 253, 254, 255, 300};
+  const int32_t shifts[] = {-20, -18, -17, -16, -15, -3, -1, 0, 1, 2};  // its end's place from the block end
+  for (int32_t length : lengths) {
+    for (int32_t shift : shifts) {
+      for (const char* line_end : {"\n", "\r\n"}) {
+        for (int binary = 0; binary < 2; ++binary) {
+          std::string bytes;
+          for (int32_t i = 0; static_cast<int32_t>(bytes.size()) < SCAN_BLOCK + shift - length - 1; ++i)
+            bytes += i % 4 == 3 ? std::string(line_end) : std::string(40, static_cast<char>('a' + i % 26)) + ",";
+          bytes.resize(static_cast<size_t>(SCAN_BLOCK + shift - length - 1), 'q');
+          bytes += ',';
+          for (int32_t i = 0; i < length; ++i) bytes += static_cast<char>('A' + i % 26);
+          bytes += line_end;
+          bytes += "tail,";
+          bytes += std::string(length, 'z');
+          bytes += line_end;
+          const std::string file = write(bytes);
+          std::vector<std::string> runs[2];
+          for (int fast = 0; fast < 2; ++fast) {
+            bool was = scan_buffer_tokens_enable(fast == 1);
+            ScanStream* s = scan_open_mode(file.c_str(), binary);
+            for (;;) {
+              char out[256];
+              std::memset(out, '#', sizeof out);
+              int r = scan_get_token(s, out, ",\n", sizeof out);
+              runs[fast].push_back(std::to_string(r) + ":" + std::string(out, sizeof out) + ":" +
+                                   std::to_string(scan_last_delim(s)) + ":" + std::to_string(scan_line_number(s)) +
+                                   ":" + scan_last_token(s));
+              if (r != 0) break;
+            }
+            scan_close(s);
+            scan_buffer_tokens_enable(was);
+          }
+          ASSERT_EQ(runs[0], runs[1]) << "length " << length << " shift " << shift << " binary " << binary;
+        }
+      }
+    }
   }
 }
 
