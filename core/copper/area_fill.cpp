@@ -323,6 +323,23 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   };
 
   int status = 0;
+  // A cut's result in the pieces: the piece cut taken, or what the cut made
+  // added (made is told each one's place) and the piece taken where it went.
+  auto apply = [&](const PolyMemo::Result& r, uint32_t id, auto&& made) {
+    now.cuts.push_back(&r);
+    now.cut_piece.push_back(id);
+    if (r.flag) {
+      take(id);
+      return;
+    }
+    for (uint32_t m = 0; m < r.count; ++m) {
+      const auto at = (uint32_t)live.all.size();
+      add(memo.made(r, m));
+      made(at);
+    }
+    if (r.r > 0) take(id);
+    if (r.r < 0) status = -1;
+  };
   uint32_t seen = 0;
   for (size_t k = 0; k < nv; ++k) {
     const uint32_t vid = vids[k];
@@ -341,41 +358,18 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     if (k_last != NONE && follow && clean(vb, k_last)) {
       uint32_t made_last = was.start[k_last];
       for (uint32_t c = was.cuts_at[k_last]; c < was.cuts_at[k_last + 1]; ++c) {
-        const uint32_t id = to_now[was.cut_piece[c]];
-        const PolyMemo::Result& r = *was.cuts[c];
         if (progress) progress();
-        memo.touch(r);
-        now.cuts.push_back(&r);
-        now.cut_piece.push_back(id);
-        if (r.flag) {
-          take(id);
-          continue;
-        }
-        for (uint32_t m = 0; m < r.count; ++m) {
-          to_now[made_last++] = (uint32_t)live.all.size();
-          add(memo.made(r, m));
-        }
-        if (r.r > 0) take(id);
-        if (r.r < 0) status = -1;
+        memo.touch(*was.cuts[c]);
+        apply(*was.cuts[c], to_now[was.cut_piece[c]], [&](uint32_t at) { to_now[made_last++] = at; });
       }
       continue;
     }
     live.meeting(vb, seen, memo);
     for (uint32_t id : live.found) {
       if (progress) progress();
-      const PolyMemo::Result& c = cut(memo, live.all[id].shape, vid);
-      now.cuts.push_back(&c);
-      now.cut_piece.push_back(id);
-      if (c.flag) {
-        take(id);
-        continue;
-      }
-      for (uint32_t m = 0; m < c.count; ++m) {
-        add(memo.made(c, m));
-        if (follow) mark((uint32_t)live.all.size() - 1);
-      }
-      if (c.r > 0) take(id);
-      if (c.r < 0) status = -1;
+      apply(cut(memo, live.all[id].shape, vid), id, [&](uint32_t at) {
+        if (follow) mark(at);
+      });
     }
     if (follow && k_last != NONE) mark_taken_by(k_last);
   }
