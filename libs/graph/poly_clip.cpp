@@ -469,6 +469,24 @@ bool PieceEntry::inherit_grid() {
   return true;
 }
 
+// Calls fn(i) for each edge listed in the grid's cells of row from column
+// col to the row's end, each once for a new ray, until it returns true;
+// true then. Only those can cross a ray to the right from that cell.
+template <class Fn>
+bool ray_cells(PieceEntry& e, int64_t row, int64_t col, Fn fn) {
+  const uint32_t ray = e.next_ray();
+  for (int64_t c = col; c < e.gx; ++c) {
+    const int64_t cell = row * e.gx + c;
+    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
+      const int32_t i = e.cell_items[(size_t)at];
+      if (e.stamp[(size_t)i] == ray) continue;
+      e.stamp[(size_t)i] = ray;
+      if (fn(i)) return true;
+    }
+  }
+  return false;
+}
+
 // Parity of the ring alone on the right of its edge k, as a prepared
 // index's rays count it: only edges in the grid row of the midpoint, from
 // its column on, can cross the ray to its right, each counted once.
@@ -478,25 +496,20 @@ uint8_t right_of_edge(PieceEntry& e, int32_t k) {
   const int64_t mx = (int64_t)p.x + q.x, my = (int64_t)p.y + q.y;
   const bool below = p.y == q.y;
   uint8_t side = 0;
-  const uint32_t ray = e.next_ray();
   const int64_t row = e.row(my >= 0 ? my / 2 : -((1 - my) / 2));
-  for (int64_t c = e.col(mx >= 0 ? mx / 2 : -((1 - mx) / 2)); c < e.gx; ++c) {
-    const int64_t cell = row * e.gx + c;
-    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
-      const int32_t i = e.cell_items[(size_t)at];
-      if (i == k || e.stamp[(size_t)i] == ray) continue;
-      e.stamp[(size_t)i] = ray;
-      int64_t ux = 2 * (int64_t)r[(size_t)i].x, uy = 2 * (int64_t)r[(size_t)i].y;
-      const OvPoint next = e.end(i);
-      int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
-      if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) continue;
-      if (uy > vy) {
-        std::swap(ux, vx);
-        std::swap(uy, vy);
-      }
-      if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+  ray_cells(e, row, e.col(mx >= 0 ? mx / 2 : -((1 - mx) / 2)), [&](int32_t i) {
+    if (i == k) return false;
+    int64_t ux = 2 * (int64_t)r[(size_t)i].x, uy = 2 * (int64_t)r[(size_t)i].y;
+    const OvPoint next = e.end(i);
+    int64_t vx = 2 * (int64_t)next.x, vy = 2 * (int64_t)next.y;
+    if (!(below ? ((uy >= my) != (vy >= my)) : ((uy > my) != (vy > my)))) return false;
+    if (uy > vy) {
+      std::swap(ux, vx);
+      std::swap(uy, vy);
     }
-  }
+    if ((i128)(vx - ux) * (my - uy) - (i128)(mx - ux) * (vy - uy) > 0) side ^= 1;
+    return false;
+  });
   const bool canon = p.x < q.x || (p.x == q.x && p.y < q.y);
   const OvPoint lo = canon ? p : q, hi = canon ? q : p;
   const uint8_t canon_right = (below || hi.y > lo.y) ? side : (uint8_t)(side ^ 1);
@@ -505,20 +518,12 @@ uint8_t right_of_edge(PieceEntry& e, int32_t k) {
 
 // Even-odd parity of the ring at p, a point of its box off every edge.
 uint8_t parity_at(PieceEntry& e, OvPoint p) {
-  const uint32_t ray = e.next_ray();
-  const int64_t row = e.row(p.y);
   uint8_t in = 0;
-  for (int64_t c = e.col(p.x); c < e.gx; ++c) {
-    const int64_t cell = row * e.gx + c;
-    for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
-      const int32_t i = e.cell_items[(size_t)at];
-      if (e.stamp[(size_t)i] == ray) continue;
-      e.stamp[(size_t)i] = ray;
-      const OvPoint u = e.ring[(size_t)i], v = e.end(i);
-      if ((u.y > p.y) == (v.y > p.y)) continue;
-      if ((cross3(u, v, p) > 0) == (v.y > u.y)) in ^= 1;
-    }
-  }
+  ray_cells(e, e.row(p.y), e.col(p.x), [&](int32_t i) {
+    const OvPoint u = e.ring[(size_t)i], v = e.end(i);
+    if ((u.y > p.y) != (v.y > p.y) && (cross3(u, v, p) > 0) == (v.y > u.y)) in ^= 1;
+    return false;
+  });
   return in;
 }
 
@@ -708,32 +713,27 @@ int run_local(PieceEntry& e) {
   std::vector<int32_t> turns(L.detours.size(), 0);
   if (closed) {
     const int64_t h2 = 2 * F.y1 + 1;
-    const uint32_t ray = e.next_ray();
-    const int64_t row = e.row(F.y1);
-    for (int64_t c = e.col(F.x2); c < e.gx; ++c) {
-      const int64_t cell = row * e.gx + c;
-      for (int32_t at = e.cell_start[(size_t)cell]; at < e.cell_start[(size_t)cell + 1]; ++at) {
-        const int32_t i = e.cell_items[(size_t)at];
-        if (e.stamp[(size_t)i] == ray) continue;
-        e.stamp[(size_t)i] = ray;
-        const OvPoint u = ring[(size_t)i], v = e.end(i);
-        if ((2 * (int64_t)u.y < h2) == (2 * (int64_t)v.y < h2)) continue;
-        const bool up = v.y > u.y;
-        const OvPoint lo = up ? u : v, hi = up ? v : u;
-        // Right of x = F.x2 on the line: (F.x2, h) lies left of lo -> hi.
-        const i128 o = (i128)(2 * ((int64_t)hi.x - lo.x)) * (h2 - 2 * (int64_t)lo.y) -
-                       (i128)(2 * ((int64_t)hi.y - lo.y)) * (2 * F.x2 - 2 * (int64_t)lo.x);
-        if (o <= 0) continue;
-        // The stretch holding edge i (kept edges do not count).
-        auto it = std::upper_bound(L.kept.begin(), L.kept.end(), i);
-        if (it != L.kept.begin() && *std::prev(it) == i) continue;
-        const int32_t before = it == L.kept.begin() ? L.kept.back() : *std::prev(it);
-        size_t d = 0;
-        while (d < L.detours.size() && L.detours[d].a != (before + 1) % m) ++d;
-        if (d == L.detours.size()) return -2;
-        turns[d] += up ? 1 : -1;
-      }
-    }
+    // A stretch missing from the detours: the excerpt will not serve.
+    const bool lost = ray_cells(e, e.row(F.y1), e.col(F.x2), [&](int32_t i) {
+      const OvPoint u = ring[(size_t)i], v = e.end(i);
+      if ((2 * (int64_t)u.y < h2) == (2 * (int64_t)v.y < h2)) return false;
+      const bool up = v.y > u.y;
+      const OvPoint lo = up ? u : v, hi = up ? v : u;
+      // Right of x = F.x2 on the line: (F.x2, h) lies left of lo -> hi.
+      const i128 o = (i128)(2 * ((int64_t)hi.x - lo.x)) * (h2 - 2 * (int64_t)lo.y) -
+                     (i128)(2 * ((int64_t)hi.y - lo.y)) * (2 * F.x2 - 2 * (int64_t)lo.x);
+      if (o <= 0) return false;
+      // The stretch holding edge i (kept edges do not count).
+      auto it = std::upper_bound(L.kept.begin(), L.kept.end(), i);
+      if (it != L.kept.begin() && *std::prev(it) == i) return false;
+      const int32_t before = it == L.kept.begin() ? L.kept.back() : *std::prev(it);
+      size_t d = 0;
+      while (d < L.detours.size() && L.detours[d].a != (before + 1) % m) ++d;
+      if (d == L.detours.size()) return true;
+      turns[d] += up ? 1 : -1;
+      return false;
+    });
+    if (lost) return -2;
   }
   // The border of G, counter-clockwise from its low corner.
   const int64_t W = G.x2 - G.x1, H = G.y2 - G.y1, per = 2 * (W + H);
