@@ -32,6 +32,41 @@ void trim_bound(char* s) {
   s[bounded_len(s)] = '\0';
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// As trim_bound: s trimmed in place as string_trim leaves it, then cut to
+// the stored length; the length.
+size_t trim_bound_len(char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0 && is_blank(s[n - 1])) --n;
+  s[n] = '\0';
+  size_t i = 0;
+  while (i < n && is_blank(s[i])) ++i;
+  if (i != 0) std::memmove(s, s + i, n - i + 1);
+  n -= i;
+  if (n > static_cast<size_t>(ATT_TEXT_LEN)) s[n = ATT_TEXT_LEN] = '\0';
+  return n;
+}
+
+// A text as trim_bound left it, as att_text_set stores it: the blanks a
+// cut left at its end dropped (it has none at its start).
+size_t stored_len(const char* s, size_t n) {
+  while (n > 0 && is_blank(s[n - 1])) --n;
+  return n;
+}
+
+// The node's text block: name and value of the given lengths.
+uint8_t* text_block(const char* name, size_t l, const char* value, size_t vl) {
+  auto* block = static_cast<uint8_t*>(MEM_ALLOC(l + vl + 4));
+  block[0] = static_cast<uint8_t>(l);
+  std::memcpy(block + 1, name, l);
+  block[l + 1] = '\0';
+  block[l + 2] = static_cast<uint8_t>(vl);
+  std::memcpy(block + l + 3, value, vl);
+  block[l + 3 + vl] = '\0';
+  return block;
+}
+
 int node_order(const void* element, const void* node) {
   return att_compare(static_cast<const AttrNode*>(element), static_cast<const AttrNode*>(node));
 }
@@ -80,12 +115,7 @@ void att_text_set(AttrNode* node, const char* name, const char* value) {
   string_trim(tv);
   string_copy(n, tn, sizeof n);
   string_copy(v, tv, sizeof v);
-  size_t l = std::strlen(n), vl = std::strlen(v);
-  auto* block = static_cast<uint8_t*>(MEM_ALLOC(l + vl + 4));
-  block[0] = static_cast<uint8_t>(l);
-  std::memcpy(block + 1, n, l + 1);
-  block[l + 2] = static_cast<uint8_t>(vl);
-  std::memcpy(block + l + 3, v, vl + 1);
+  uint8_t* block = text_block(n, std::strlen(n), v, std::strlen(v));
   att_text_free(node);
   node->text = block;
 }
@@ -98,6 +128,23 @@ void att_text_free(AttrNode* node) {
 }
 
 AttrNode* att_set(AttrNode** head, char* name, char* value) {
+  if (cmp_read_shortcuts()) {
+    // As below, with the texts trimmed and measured once.
+    const size_t l = stored_len(name, trim_bound_len(name));
+    const size_t vl = value ? stored_len(value, trim_bound_len(value)) : 0;
+    AttrNode* node = att_find(head, name);
+    if (node) {
+      uint8_t* block = text_block(name, l, value ? value : "", vl);
+      att_text_free(node);
+      node->text = block;
+      return node;
+    }
+    node = static_cast<AttrNode*>(blkget(att_pool_create()));
+    node->next = nullptr;
+    node->text = text_block(name, l, value ? value : "", vl);
+    list_insert_sorted(reinterpret_cast<void**>(head), node, node_order);
+    return node;
+  }
   trim_bound(name);
   if (value) trim_bound(value);
   AttrNode* node = att_find(head, name);

@@ -1,5 +1,7 @@
 #include "core/board/component_pads.h"
 
+#include <type_traits>
+
 #include "core/board/attributes.h"
 #include "core/board/components.h"
 #include "core/board/net_extents.h"
@@ -75,7 +77,29 @@ PadHandle** cmp_pads_copy(CompRec* comp) {
 }
 
 namespace {
+// New pins only (no records to reuse): the places taken for the whole shape
+// at once, the drill table once.
+template <typename Out>
+void insert_new_pads(CompRec* comp, Out* placed) {
+  const int32_t n = pad_count(comp);
+  const ShapePadPlace* const at = shp_pad_places(comp->shape, comp->rotation);
+  const int32_t* const radius = tec_drill_radius_table();
+  const int64_t cx = comp->x, cy = comp->y;
+  for (int32_t i = 0; i < n; ++i) {
+    const ShapePadPlace& p = at[i];
+    const int32_t x = geo_sat32(cx + p.x), y = geo_sat32(cy + p.y);
+    const uint32_t layers = radius && radius[p.code] != 0
+                                ? (p.layers & g_cpad.default_layers) | ((p.layers & 1u) ? 1u : (p.layers & 2u) ? 2u : 0u)
+                                : smd_side(p.layers);
+    PadHandle* h = pad_insert(x, y, comp, NET_NONE, p.code, static_cast<int16_t>(p.rotation), 0, 0, layers,
+                              static_cast<uint16_t>(i));
+    if constexpr (std::is_same_v<Out, PinPlaced>) placed[i] = PinPlaced{h ? h->rec : nullptr, x, y};
+    else if (placed) placed[i] = h ? h->rec : nullptr;
+  }
+}
+
 void insert_pads(CompRec* comp, PadHandle** array, PadRec** placed) {
+  if (!array && cmp_read_shortcuts()) return insert_new_pads(comp, placed);
   PadHandle* tmp = pad_handle_alloc();
   for (int32_t i = 0; i < pad_count(comp); ++i) {
     int32_t dx, dy, rot;
@@ -120,6 +144,8 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
 }
 
 void cmp_pads_insert_placed(CompRec* comp, PadRec** placed) { insert_pads(comp, nullptr, placed); }
+
+void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed) { insert_new_pads(comp, placed); }
 
 void cmp_pads_delete(CompRec* comp) {
   for (int32_t i = 0; i < pad_count(comp); ++i) {

@@ -38,6 +38,15 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag);
 // pin i, or null where its place was taken: what pad_of_pin finds until
 // the store changes.
 void cmp_pads_insert_placed(CompRec* comp, PadRec** placed);
+// A pin as it went in: its record (null where the place was taken) and its
+// place.
+struct PinPlaced {
+  PadRec* rec;
+  int32_t x, y;
+};
+// As cmp_pads_insert_placed, keeping each pin's record and place in
+// placed[i]; pads of the shape taken at once (shp_pad_places).
+void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed);
 // Deletes every pin of the component from the store (net extents untouched).
 void cmp_pads_delete(CompRec* comp);
 // Frees every handle (a detached one with its record) and the array.

@@ -29,6 +29,8 @@ struct Components {
 
 constexpr int64_t kFar = 9000000000000000000LL;
 
+bool g_read_shortcuts = true;  // cmp_read_shortcuts_enable
+
 // The sort key of the designator last appended: components read in
 // designator order each compare with the one before, whose key was made
 // the step before. Good while that designator reads the same.
@@ -170,6 +172,13 @@ void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed
   cmp_pads_insert_placed(comp, placed);
 }
 
+void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, PinPlaced* placed) {
+  comp->x = x;
+  comp->y = y;
+  cmp_list_link(comp);
+  cmp_pads_insert_places(comp, placed);
+}
+
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
                            ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
                            int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,
@@ -223,7 +232,46 @@ void cmp_delete_all() {
   while (g_cmp.head) cmp_delete(g_cmp.head);
 }
 
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The key of a designator of a text that does not start with a digit and a
+// number at its end with no '/' before it ("U12", "R 7"), as the general
+// split gives it: the text, then the digits and start + 2 blanks,
+// right-justified in 20 (cut at 20). False for any other designator.
+bool text_number_key(const char* refdes, char* key, int32_t size) {
+  const size_t len = std::strlen(refdes);
+  if (len == 0 || is_digit(refdes[0]) || !is_digit(refdes[len - 1])) return false;
+  size_t start = len - 1;
+  while (is_digit(refdes[start - 1])) --start;  // refdes[0] is no digit
+  if (refdes[start - 1] == '/') return false;
+  char joined[CMP_NAME_LEN + 48];
+  if (start + 20 >= sizeof joined) return false;
+  std::memcpy(joined, refdes, start);
+  // The number part: len + 2 characters, cut at 20, blanks before it up to 20.
+  const size_t part = len + 2 < 20 ? len + 2 : 20;
+  char* q = joined + start;
+  std::memset(q, ' ', 20 - part);
+  q += 20 - part;
+  const size_t digits = len - start < part ? len - start : part;
+  std::memcpy(q, refdes + start, digits);
+  std::memset(q + digits, ' ', part - digits);
+  joined[start + 20] = '\0';
+  string_copy(key, joined, size);
+  return true;
+}
+}  // namespace
+
+bool cmp_read_shortcuts_enable(bool on) {
+  const bool was = g_read_shortcuts;
+  g_read_shortcuts = on;
+  return was;
+}
+
+bool cmp_read_shortcuts() { return g_read_shortcuts; }
+
 void cmp_refdes_key(const char* refdes, char* key, int32_t size) {
+  if (g_read_shortcuts && text_number_key(refdes, key, size)) return;
   size_t room = std::strlen(refdes) + 24;
   // Designators are short: the parts on the stack (every component read
   // makes a key), a long text on the heap.

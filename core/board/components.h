@@ -77,6 +77,8 @@ void cmp_list_insert(CompRec* comp, int32_t x, int32_t y);
 // The same, keeping in placed[i] the record of pin i or null (as
 // cmp_pads_insert_placed), for the design-file reader.
 void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed);
+// The same through cmp_pads_insert_places: records and places in placed[i].
+void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, struct PinPlaced* placed);
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
                            ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
                            int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,
@@ -152,3 +154,10 @@ int32_t text_rot_code_to_angle(int32_t code);
 
 // Back to the state at program start (tests): every component deleted.
 void cmp_module_reset();
+
+// The component reader's shortcuts (pads placed from a shape's kept places,
+// designator keys and attribute texts made directly, the shape found
+// without copies) on or off; off gives the general paths, which the tests
+// compare them with. The previous setting.
+bool cmp_read_shortcuts_enable(bool on);
+bool cmp_read_shortcuts();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/board/component_pads.h"
@@ -24,28 +25,31 @@ struct NetExtents {
 
 // ---- the pins the design-file reader put in ----
 // A component's notes: its pins' records as they went in, from `first` on.
+// A pin's record where it went in (null: refused, the place was taken).
+using NotedPin = PinPlaced;
 struct NotedComp {
   const CompRec* comp;
-  size_t first;
+  const NotedPin* first;
   int32_t pins;
 };
-// A pin's record where it went in (null: refused, the place was taken).
-struct NotedPin {
-  const PadRec* rec;
-  int32_t x, y;
-};
+
+// The pins' notes in chunks that stay where they are as more come (no
+// copies while they grow); a component's pins are in one chunk.
+constexpr size_t kPinChunk = 4096;
 
 struct PinNotes {
   bool enabled = true;
   std::vector<NotedComp> comps;
-  std::vector<NotedPin> pins;
+  std::vector<std::unique_ptr<NotedPin[]>> chunks;
+  NotedPin* free = nullptr;  // the last chunk's first free note
+  size_t room = 0;           // and how many are free
   // The pin index's changes and size at the first note. It counts every
   // insert, erase and clear as a change; when it has grown by as many
   // points as it has changed since, every change was an insert, so each
   // noted record still stands where it went in (one point to a place).
   uint64_t changes = 0;
   int64_t count = 0;
-  int64_t used = 0;  // pins the last recalc took from the notes
+  int64_t taken = 0;  // pins the last recalc took from the notes
 } g_notes;
 
 // A shape's pad offsets at one angle, as shp_pad_pos gives them, kept for
@@ -138,7 +142,6 @@ int64_t add_all_pins(bool noted) {
   NetRec* const* const nets = net_records(&net_count);
   const NotedComp* next = noted ? g_notes.comps.data() : nullptr;
   const NotedComp* const end = next + (noted ? g_notes.comps.size() : 0);
-  const NotedPin* const noted_pins = g_notes.pins.data();
   const CompRec* last = nullptr;  // the last component with pads
   int64_t used = 0;
   // As cmp_walk: the list does not change here.
@@ -149,7 +152,7 @@ int64_t add_all_pins(bool noted) {
     const int32_t* const at = g_recalc_offsets.of(c->shape, c->rotation);
     const NotedPin* pins = nullptr;
     if (next != end && next->comp == c && next->pins == n) {
-      pins = noted_pins + next->first;
+      pins = next->first;
       ++next;
     }
     const int32_t cx = c->x, cy = c->y;
@@ -192,7 +195,9 @@ bool notes_hold() {
 void notes_forget() {
   // Given back: they are as large as the design's pins.
   std::vector<NotedComp>().swap(g_notes.comps);
-  std::vector<NotedPin>().swap(g_notes.pins);
+  std::vector<std::unique_ptr<NotedPin[]>>().swap(g_notes.chunks);
+  g_notes.free = nullptr;
+  g_notes.room = 0;
 }
 
 int add_box(NetRec* n, uint16_t, void* total) {
@@ -218,20 +223,40 @@ void net_extent_remove(uint32_t net, int32_t x, int32_t y) {
   if (x == n->min_x || x == n->max_x || y == n->min_y || y == n->max_y) g_next.stale = true;
 }
 
+namespace {
+// Room for the notes of n pins of the component.
+NotedPin* note_room(const CompRec* comp, int32_t n) {
+  if (g_notes.comps.empty()) pad_tree_index_counts(&g_notes.changes, &g_notes.count);
+  const size_t need = static_cast<size_t>(n);
+  if (g_notes.room < need) {
+    g_notes.room = std::max(kPinChunk, need);
+    g_notes.chunks.emplace_back(new NotedPin[g_notes.room]);
+    g_notes.free = g_notes.chunks.back().get();
+  }
+  NotedPin* const pins = g_notes.free;
+  g_notes.free += need;
+  g_notes.room -= need;
+  g_notes.comps.push_back(NotedComp{comp, pins, n});
+  return pins;
+}
+}  // namespace
+
+void net_extent_note_places(const CompRec* comp, const PinPlaced* placed) {
+  const int32_t n = comp && comp->shape ? comp->shape->pad_count : 0;
+  if (!g_notes.enabled || n == 0) return;
+  std::memcpy(note_room(comp, n), placed, static_cast<size_t>(n) * sizeof *placed);
+}
+
 void net_extent_note_pins(const CompRec* comp, PadRec* const* placed) {
   const int32_t n = comp && comp->shape ? comp->shape->pad_count : 0;
   if (!g_notes.enabled || n == 0) return;
-  if (g_notes.comps.empty()) pad_tree_index_counts(&g_notes.changes, &g_notes.count);
-  std::vector<NotedPin>& pins = g_notes.pins;
-  g_notes.comps.push_back(NotedComp{comp, pins.size(), n});
-  if (pins.size() + static_cast<size_t>(n) > pins.capacity())
-    pins.reserve(std::max(2 * pins.capacity(), pins.size() + static_cast<size_t>(n)));
+  NotedPin* const pins = note_room(comp, n);
   // Where insert_pads put each pin: the component's place plus the offset,
   // held to 32 bits.
   const int32_t* const at = g_note_offsets.of(comp->shape, comp->rotation);
   const int64_t cx = comp->x, cy = comp->y;
   for (int32_t i = 0; i < n; ++i)
-    pins.push_back(NotedPin{placed[i], geo_sat32(cx + at[2 * i]), geo_sat32(cy + at[2 * i + 1])});
+    pins[i] = NotedPin{placed[i], geo_sat32(cx + at[2 * i]), geo_sat32(cy + at[2 * i + 1])};
 }
 
 bool net_extent_shortcuts_enable(bool on) {
@@ -241,11 +266,11 @@ bool net_extent_shortcuts_enable(bool on) {
   return was;
 }
 
-int64_t net_extent_noted_pins_used() { return g_notes.used; }
+int64_t net_extent_noted_pins_used() { return g_notes.taken; }
 
 void net_extent_recalc() {
   net_walk(empty_net);
-  if (g_notes.enabled) g_notes.used = add_all_pins(notes_hold());
+  if (g_notes.enabled) g_notes.taken = add_all_pins(notes_hold());
   else cmp_walk(add_pins);
   notes_forget();
   g_next.stale = false;

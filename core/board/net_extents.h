@@ -24,6 +24,8 @@ void net_extent_recalc();
 // record is still the tree's point at the pin's place, and forgets the
 // notes.
 void net_extent_note_pins(const CompRec* comp, PadRec* const* placed);
+// The same from the records and places cmp_pads_insert_places gave.
+void net_extent_note_places(const CompRec* comp, const struct PinPlaced* placed);
 // Off: no notes, and the recalc looks every pin up one by one (the tests
 // compare both ways). The previous setting.
 bool net_extent_shortcuts_enable(bool on);

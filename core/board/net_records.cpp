@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/board/attributes.h"
@@ -508,8 +509,12 @@ struct PadLayerWords {
   }
 } g_layer_words;
 
+PadRec* rec_of(PadRec* rec) { return rec; }
+PadRec* rec_of(const PinPlaced& pin) { return pin.rec; }
+
 // placed[i]: the record of pin i as pad_of_pin would find it, or null.
-int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* const* placed) {
+template <typename Placed>
+int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, const Placed* placed) {
   int32_t pins = comp->shape->pad_count;
   uint32_t net, layers;
   static const DdfRow kPin = ddf_row({{DDF_BL, DDF_UINT}, {DDF_BL_EOL, DDF_HEX}});
@@ -528,7 +533,7 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* con
       layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
       if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
     }
-    PadRec* rec = placed[i];
+    PadRec* rec = rec_of(placed[i]);
     if (!rec) continue;
     rec->net = net;
     // A drilled pin has copper only where its shape pad has.
@@ -539,8 +544,11 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, PadRec* con
     }
     rec->layers = layers;
   }
-  // The shapes' current pad as a look-up for each drilled pin leaves it.
-  if (last_drilled >= 0) shp_pad_layers_oriented(comp->shape, last_drilled, comp->rotation);
+  // The shapes' current pad as a look-up for each drilled pin leaves it
+  // (the places of the whole shape left the last pad there already).
+  constexpr bool kPlaces = std::is_same_v<Placed, PinPlaced>;
+  if (last_drilled >= 0 && !(kPlaces && last_drilled == pins - 1))
+    shp_pad_layers_oriented(comp->shape, last_drilled, comp->rotation);
   return r;
 }
 
@@ -607,12 +615,21 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
   if (!comp) return DDF_SYNTAX;
-  // The pins' records as they go in: the nets below need no look-up.
-  static std::vector<PadRec*> placed;
-  placed.assign(c.shape->pad_count, nullptr);
-  cmp_list_insert_placed(comp, c.x, c.y, placed.data());
-  net_extent_note_pins(comp, placed.data());  // the load's recalc needs no look-up for these
-  r = read_pin_nets(s, comp, old_layout, placed.data());
+  // The pins' records as they go in: the nets below need no look-up, nor
+  // does the load's recalc of the net extents.
+  if (cmp_read_shortcuts()) {
+    static std::vector<PinPlaced> places;
+    if (places.size() < c.shape->pad_count) places.resize(c.shape->pad_count);
+    cmp_list_insert_places(comp, c.x, c.y, places.data());
+    net_extent_note_places(comp, places.data());
+    r = read_pin_nets(s, comp, old_layout, places.data());
+  } else {
+    static std::vector<PadRec*> placed;
+    placed.assign(c.shape->pad_count, nullptr);
+    cmp_list_insert_placed(comp, c.x, c.y, placed.data());
+    net_extent_note_pins(comp, placed.data());
+    r = read_pin_nets(s, comp, old_layout, placed.data());
+  }
   if (r == 0 && ddf_version(major, minor) >= DDF_VERSION_OLD_FORM) r = read_attributes(s, comp);
   if (r == 0) cmp_att_from_shape(comp, c.shape);
   return r;

@@ -1,6 +1,7 @@
 #include "core/board/shapes.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/board/components.h"
 #include "core/board/shape_libraries.h"
@@ -52,6 +53,38 @@ int order(const void* element, const void* node) {
 
 const ShapeRec* g_used_probe = nullptr;  // shape shp_is_used looks for
 
+// The pads of the last shp_pad_places call and their places: a place
+// depends only on the pad's fields and the angle, so equal pads at an equal
+// angle give equal places.
+struct PadPlaces {
+  int32_t angle = 0;
+  std::vector<ShapePad> pads;
+  std::vector<ShapePadPlace> at;
+} g_places;
+
+bool same_pad(const ShapePad& a, const ShapePad& b) {
+  return a.code == b.code && a.rotation == b.rotation && a.layers == b.layers && a.x == b.x && a.y == b.y;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// name as string_normalize_name leaves a copy of it cut to SHP_NAME_LEN,
+// compared with a normalized text, without the copy.
+bool normalized_equal(const char* name, const char* normalized) {
+  size_t end = strnlen(name, SHP_NAME_LEN);
+  while (end > 0 && is_blank(name[end - 1])) --end;
+  size_t i = 0;
+  while (i < end && is_blank(name[i])) ++i;
+  for (; i < end; ++i, ++normalized) {
+    char c = name[i];
+    if (c == ' ') c = '_';
+    else if (c == ',') c = '.';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != *normalized) return false;
+  }
+  return *normalized == '\0';
+}
+
 int not_of_probe(CompRec* c) { return c->shape == g_used_probe ? 0 : 1; }
 
 }  // namespace
@@ -83,6 +116,11 @@ void shp_insert(ShapeRec* shape) {
 }
 
 ShapeRec* shp_find(const char* name) {
+  if (cmp_read_shortcuts()) {
+    for (ShapeRec* s = g_shp.head; s; s = s->next)
+      if (normalized_equal(s->name, name)) return s;
+    return nullptr;
+  }
   for (ShapeRec* s = g_shp.head; s; s = s->next) {
     char copy[SHP_NAME_LEN + 1];
     string_copy(copy, s->name, sizeof copy);
@@ -92,9 +130,26 @@ ShapeRec* shp_find(const char* name) {
   return nullptr;
 }
 
+// As string_normalize_name, in one pass over the text.
+static void normalize_name(char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0 && is_blank(s[n - 1])) --n;
+  s[n] = '\0';
+  size_t i = 0;
+  while (i < n && is_blank(s[i])) ++i;
+  for (size_t k = i; k <= n; ++k) {
+    char c = s[k];
+    if (c == ' ') c = '_';
+    else if (c == ',') c = '.';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    s[k - i] = c;
+  }
+}
+
 ShapeRec* shp_get(char* name) {
   name[strnlen(name, SHP_NAME_LEN)] = '\0';
-  string_normalize_name(name);
+  if (cmp_read_shortcuts()) normalize_name(name);
+  else string_normalize_name(name);
   ShapeRec* s = shp_find(name);
   for (int32_t slot = 0; !s && slot < SHP_LIB_SLOTS; ++slot) {
     const char* path = shp_lib_path(slot);
@@ -180,6 +235,26 @@ int shp_pad_get(const ShapeRec* shape, int32_t i, int32_t angle, int32_t* x, int
   *code = g_shp.pad.code;
   *rotation = g_shp.pad.rotation;
   return 1;
+}
+
+const ShapePadPlace* shp_pad_places(const ShapeRec* shape, int32_t angle) {
+  const int32_t n = shape ? shape->pad_count : 0;
+  if (n == 0) return nullptr;
+  const ShapePad* p = shp_pads(shape);
+  PadPlaces& c = g_places;
+  bool same = angle == c.angle && c.pads.size() == static_cast<size_t>(n);
+  for (int32_t i = 0; same && i < n; ++i) same = same_pad(p[i], c.pads[i]);
+  if (!same) {
+    c.angle = angle;
+    c.pads.assign(p, p + n);
+    c.at.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      shp_pad_load(shape, i, angle);
+      c.at[i] = g_shp.pad;
+    }
+  }
+  g_shp.pad = c.at[n - 1];
+  return c.at.data();
 }
 
 uint32_t shp_pad_layers_oriented(const ShapeRec* shape, int32_t i, int32_t angle) {

@@ -121,6 +121,11 @@ int shp_pad_get(const ShapeRec* shape, int32_t i, int32_t angle, int32_t* x, int
                 uint8_t* code, int32_t* rotation);
 // Layer word of pad i for the angle; 0 when i is out of range.
 uint32_t shp_pad_layers_oriented(const ShapeRec* shape, int32_t i, int32_t angle);
+// Every pad of the shape at the angle, as shp_pad_load gives them one by
+// one (pad_count entries), kept for the next call with equal pads and angle;
+// the current pad is left as loading the last pad leaves it. Null, with
+// nothing changed, for a shape without pads. Good until the next call.
+const ShapePadPlace* shp_pad_places(const ShapeRec* shape, int32_t angle);
 // Mean of the rotated pad positions (truncating); (0, 0) without pads.
 void shp_pad_centroid(const ShapeRec* shape, int32_t angle, int32_t* x, int32_t* y);
 // The extents turned by the angle, as x1 <= x2, y1 <= y2.

@@ -1,0 +1,516 @@
+// The component reader's shortcuts (pads placed from a shape's kept places,
+// designator keys and attribute texts made directly, shapes found without
+// copies, the pin notes in chunks) must leave everything as the general
+// paths do: every record, pin, attribute, net, message, log line and save,
+// on generated designs with the awkward cases and on every design file of
+// the sources, whole and damaged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_design.h"
+#include "core/board/attributes.h"
+#include "core/board/component_pads.h"
+#include "core/board/components.h"
+#include "core/board/net_extents.h"
+#include "core/board/net_records.h"
+#include "core/board/net_table.h"
+#include "core/board/shapes.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
+#include "libs/records/text_stream.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+constexpr long long kMm = 1000000;
+
+// Restores the shortcuts' setting when it goes.
+struct Shortcuts {
+  explicit Shortcuts(bool on) : was(cmp_read_shortcuts_enable(on)) {}
+  ~Shortcuts() { cmp_read_shortcuts_enable(was); }
+  bool was;
+};
+
+std::string g_out;  // what the pad walk writes
+
+void add(std::string& s, const char* fmt, long long a = 0, long long b = 0, long long c = 0, long long d = 0,
+         long long e = 0) {
+  char line[256];
+  std::snprintf(line, sizeof line, fmt, a, b, c, d, e);
+  s += line;
+}
+
+// Everything the load leaves: components in list order with every field and
+// attribute, every point of the pin and via store, every net, the shapes and
+// the shapes' current pad.
+std::string design_state() {
+  std::string s;
+  for (const CompRec* c = cmp_first(); c; c = c->next) {
+    s += "C ";
+    s += c->refdes;
+    s += '|';
+    s += c->value;
+    s += '|';
+    s += c->shape ? c->shape->name : "-";
+    add(s, " %lld %lld %lld %lld %lld", c->x, c->y, c->rotation, c->target_x, c->target_y);
+    for (const CompText* t : {&c->ref_text, &c->value_text})
+      add(s, " (%lld %lld %lld %lld %lld", t->dx, t->dy, t->rotation, t->height, t->width), add(s, " %lld)", t->thickness);
+    add(s, " %lld %lld %lld %lld", c->aux_word1, c->aux_word2, c->aux_long, c->flags);
+    add(s, " %lld %lld %lld", c->force_sum_x, c->force_sum_y, c->force_count);
+    char real[64];
+    std::snprintf(real, sizeof real, " %.17g\n", c->aux_real);
+    s += real;
+    for (const AttrNode* a = c->attributes; a; a = a->next) {
+      s += "  A ";
+      s += att_name(a);
+      s += '=';
+      s += att_value(a);
+      // The whole text block, lengths included.
+      if (a->text) add(s, " %lld %lld", a->text[0], a->text[a->text[0] + 2]);
+      s += '\n';
+    }
+  }
+  g_out.clear();
+  pad_walk_plain([](PadHandle* h) {
+    const PadRec* r = h->rec;
+    g_out += r->comp ? r->comp->refdes : "via";
+    add(g_out, " %lld %lld %lld %lld %lld", h->x, h->y, r->pin, r->net, r->code);
+    add(g_out, " %llx %lld %lld %lld\n", r->layers, r->rotation, r->span, r->shift);
+    return 0;
+  });
+  s += g_out;
+  net_walk(
+      [](NetRec* n, uint16_t number, void* ctx) {
+        std::string& o = *static_cast<std::string*>(ctx);
+        add(o, "N %lld ", number);
+        o += n->name;
+        add(o, " %lld %lld %lld %lld", n->min_x, n->max_x, n->min_y, n->max_y);
+        add(o, " %lld %lld %lld %lld\n", n->sum_x, n->sum_y, n->pin_count, n->net_class);
+        return 0;
+      },
+      &s);
+  for (const ShapeRec* sh = shp_first(); sh; sh = sh->next) {
+    s += "S ";
+    s += sh->name;
+    add(s, " %lld\n", sh->pad_count);
+  }
+  const ShapePadPlace& p = shp_pad_current();
+  add(s, "pad %lld %lld %lld %lld %llx\n", p.x, p.y, p.code, p.rotation, p.layers);
+  add(s, "extents %lld %lld\n", net_extent_total(), net_extent_stale());
+  return s;
+}
+
+// A ROW10-like component; pins < 0: a pin row with a net past the table at
+// pin -pins.
+void component(std::string& s, const std::string& refdes, const char* shape, long long x, long long y, int rotation,
+               int pins, int first_net, const std::string& attrs = "PART=ROW10\nMFR=X\n") {
+  s += "*C " + refdes + " /V" + refdes.substr(0, 3) + " " + shape;
+  add(s, "\n%lld,%lld,%lld,", x, y, rotation);
+  s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
+  s += "-2000000001,-2000000001,0,0,0,-1,0";
+  const int n = pins < 0 ? 10 : pins;
+  for (int p = 0; p < n; ++p) {
+    const long long net = pins < 0 && p == -pins ? 999 : first_net < 0 ? 65535 : (first_net + p) % 40;
+    add(s, p % 4 == 0 ? "\n%lld %lld" : " %lld %lld", net, p % 3 == 0 ? 3 : 1);
+  }
+  s += "\n" + attrs + ";\n";
+}
+
+struct Generated {
+  const char* name;
+  bool shape_again;  // ROW10 read again after the components, its pads moved
+  bool bad_pin;      // a pin's net past the table (an error in the middle)
+  bool bad_end;      // a component of an unknown shape ends the load
+};
+
+// Extra shapes: two pads on one place; drilled and SMD pads in turn (the
+// last one SMD) with other layers and turns, under a lower-case name.
+void more_shapes(std::string& s) {
+  const char* head = "0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n"
+                     "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+  s += "*STWIN\n";
+  s += head;
+  s += "1,0,3,0,0,1,\n1,0,3,0,0,2,\n1,0,3,1000000,0,3;\n;\n;\n*Srowb\n";
+  s += head;
+  for (int p = 0; p < 10; ++p)
+    add(s, p < 9 ? "%lld,%lld,%lld,%lld,0,%lld,\n" : "%lld,%lld,%lld,%lld,0,%lld;\n", p % 2 + 1, p * 5760 % 23040,
+        "\1\2\3\5\7"[p % 5], (p - 5) * 1000000LL, p + 1);
+  s += ";\nPART=ROWB\nKIND=drilled\nLOWER=v;\n";
+}
+
+std::string generated(const Generated& g) {
+  std::string s;
+  bench_design_head(s, 100 * kMm);
+  more_shapes(s);
+  for (int n = 0; n < 40; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  // Designators of every form the key knows, attributes with blanks, long
+  // texts, names twice, a value without a name, an empty value.
+  const char* refs[] = {"U1",  "U2",    "R10",  "R9",      "IC100",      "1A",   "A/12", "U12B",
+                        "X",   "Q0009", "u5",   "C7_3",    "ABCDEFGHIJKLMNOPQRSTUVW1", "Z99999999999999999999",
+                        "J/",  "5",     "T1/2", "L12345678901234567", "K-3", "M3",   "M30",  "M3"};
+  const char* attrs[] = {"PART=ROW10\nMFR=X\n",
+                         "part = lower \nMfr=\t tabbed\t\n",
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ=ABCDEFGHIJKLMNOPQRS TUVWXYZ\n",
+                         "=orphan\nVALUE\nPART=one\nPART=two\n",
+                         "EMPTY=\nE2=x\n",
+                         "ABCDEFGHIJKLMNOPQRS T=v\nB=1;\n"};
+  const int rotations[] = {0, 5760, 11520, -5760, -23040, 17280, 0, 0};
+  int c = 0;
+  for (const char* ref : refs) {
+    const long long x = (c % 6 - 3) * 14 * kMm, y = (c / 6 - 2) * 12 * kMm;
+    component(s, ref, c % 5 == 4 ? "RowB" : "ROW10", x, y, rotations[c % 8], 10, c, attrs[c % 6]);
+    ++c;
+  }
+  component(s, "V1", "ROW10", -42 * kMm, -24 * kMm, 0, 10, 3);   // on U1's place: every pin refused
+  component(s, "W1", "TWIN", 70 * kMm, -90 * kMm, 0, 3, 7);      // its second pin refused
+  component(s, "W2", "twin", 70 * kMm, -80 * kMm, 11520, 3, -1);  // pins of no net
+  component(s, "X1", "ROW10", 99 * kMm, 50 * kMm, 0, 10, 8);     // half off the board
+  component(s, "X2", "ROW10", 400 * kMm, 0, 0, 10, 9);           // wholly off it
+  component(s, "A9", "ROW10", -90 * kMm, 95 * kMm, -5760, 10, 10);  // before every U in the list
+  if (g.bad_pin) component(s, "P1", "ROW10", -90 * kMm, 85 * kMm, 0, -6, 1);
+  component(s, "Y1", "ROW10", -90 * kMm, -95 * kMm, 0, 10, 12);
+  if (g.shape_again) {
+    s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
+    s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+    for (int p = 0; p < 10; ++p)
+      add(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL, 500000, p + 1);
+    s += ";\n;\n";
+    component(s, "Y2", "ROW10", 50 * kMm, 85 * kMm, 5760, 10, 13);
+  }
+  s += "*V 1000000";
+  for (int v = 0; v < 20; ++v) add(s, "\n%lld %lld 240 00000003 0 0 0 1", (v - 10) * 6 * kMm + 3 * kMm, v);
+  s += ";\n";
+  if (g.bad_end) component(s, "Z1", "NOSUCH", 0, 0, 0, 10, 1);
+  s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  return s;
+}
+
+class ComponentRead : public DesignFileTest {
+ protected:
+  struct Loaded {
+    int32_t result;
+    std::string messages;
+    std::string log;
+    std::string state;
+    std::string saved;
+    bool operator==(const Loaded&) const = default;
+  };
+  // The design loaded with the shortcuts on or off.
+  Loaded load_way(const std::string& path, bool shortcuts) {
+    dsg_delete_contents();
+    boxes();
+    std::filesystem::remove(home.file("DEBUG.LOG"));
+    debug_log_enable();
+    Loaded l;
+    {
+      Shortcuts on(shortcuts);
+      dsg_set_path(path.c_str());
+      l.result = ddf_load();
+    }
+    debug_log_close();
+    debug_log_state_reset();
+    l.log = home.read("DEBUG.LOG");
+    l.messages = boxes();
+    l.state = design_state();
+    l.saved = save("saved.ddf");
+    l.messages += boxes();
+    return l;
+  }
+  // Both ways alike; the general way's result.
+  Loaded both_ways(const std::string& path) {
+    const Loaded general = load_way(path, false);
+    const Loaded fast = load_way(path, true);
+    EXPECT_EQ(fast.result, general.result);
+    EXPECT_EQ(fast.messages, general.messages);
+    EXPECT_EQ(fast.log, general.log);
+    EXPECT_EQ(fast.state, general.state);
+    EXPECT_EQ(fast.saved, general.saved);
+    return general;
+  }
+};
+
+}  // namespace
+
+TEST_F(ComponentRead, GeneratedDesignsReadAsTheGeneralPaths) {
+  const struct {
+    Generated g;
+    int32_t result;
+  } cases[] = {
+      {{"plain", false, false, false}, 0},
+      {{"shape_again", true, false, false}, 0},
+      {{"bad_pin", false, true, false}, DDF_SYNTAX},
+      {{"bad_end", false, false, true}, DDF_SYNTAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.g.name);
+    home.write("generated.ddf", generated(c.g));
+    const Loaded l = both_ways(home.file("generated.ddf"));
+    EXPECT_EQ(l.result, c.result) << l.messages;
+    // The awkward cases are there: refused pins, lower-case attribute
+    // names made upper, a cut value, drilled pins of the second shape.
+    EXPECT_NE(l.state.find("  A PART=lower"), std::string::npos);
+    EXPECT_NE(l.state.find("  A ABCDEFGHIJKLMNOPQRST=ABCDEFGHIJKLMNOPQRS 20 19"), std::string::npos);
+    EXPECT_NE(l.state.find("C IC100|VIC1|ROWB"), std::string::npos);
+    EXPECT_NE(l.log.find("Reading Component  'V1'"), std::string::npos);
+    if (c.result != 0) {
+      EXPECT_NE(l.messages.find("line"), std::string::npos) << l.messages;
+    }
+  }
+}
+
+TEST_F(ComponentRead, EveryDesignFileReadsAsTheGeneralPathsWholeAndDamaged) {
+  std::vector<std::string> files;
+  for (const char* dir : {"/examples", "/tests/data", "/tests/fuzz/seeds", "/data"})
+    if (std::filesystem::exists(std::string(SV_SOURCE_DIR) + dir))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(SV_SOURCE_DIR) + dir))
+        if (e.is_regular_file() && e.path().extension() == ".ddf") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u);
+  int loaded = 0, failed = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    if (both_ways(file).result == 0) ++loaded;
+    // Damaged in the component section: cut short, a byte changed in a
+    // pin row, a component's shape renamed.
+    std::string text;
+    {
+      std::FILE* f = std::fopen(file.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+      std::fclose(f);
+    }
+    const size_t first = text.find("\n*C ");
+    if (first == std::string::npos) continue;
+    std::vector<std::string> damaged;
+    for (size_t cut : {first + 5, first + 40, first + 90, first + 200})
+      if (cut < text.size()) damaged.push_back(text.substr(0, cut));
+    for (size_t at : {first + 60, first + 110, first + 150}) {
+      if (at >= text.size()) continue;
+      for (char ch : {'x', '\n', ';', '9'}) {
+        std::string d = text;
+        d[at] = ch;
+        damaged.push_back(d);
+      }
+    }
+    std::string renamed = text;
+    const size_t line_end = renamed.find('\n', first + 4);
+    if (line_end != std::string::npos) {
+      renamed.insert(line_end, "Q");
+      damaged.push_back(renamed);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+      SCOPED_TRACE(i);
+      home.write("damaged.ddf", damaged[i]);
+      if (both_ways(home.file("damaged.ddf")).result != 0) ++failed;
+    }
+  }
+  EXPECT_GT(loaded, 20);
+  EXPECT_GT(failed, 20);
+}
+
+TEST_F(ComponentRead, DesignatorKeysAreTheGeneralSplitsKeys) {
+  std::vector<std::string> names = {"",     "U1",    "U12",  "R 7",  "1A",   "A/12",  "A1/2", "/1",   "U12B",
+                                    "12",   "X",     "u5",   "7 ",   "U1 ",  "U\t1",  "Q0009", "U-1", "A//1",
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890", "Z12345678901234567890123",
+                                    "AB1234567890123456789", "A123456789012345678"};
+  std::mt19937 rng(7);
+  const char alphabet[] = "AbZ019/ \t_-";
+  for (int i = 0; i < 4000; ++i) {
+    std::string n;
+    const int len = static_cast<int>(rng() % 30);
+    for (int k = 0; k < len; ++k) n += alphabet[rng() % (sizeof alphabet - 1)];
+    names.push_back(n);
+  }
+  for (const std::string& n : names) {
+    for (int32_t size : {64, 21, 8, 1}) {
+      char general[64], fast[64];
+      std::memset(general, '#', sizeof general);
+      std::memset(fast, '#', sizeof fast);
+      {
+        Shortcuts off(false);
+        cmp_refdes_key(n.c_str(), general, size);
+      }
+      {
+        Shortcuts on(true);
+        cmp_refdes_key(n.c_str(), fast, size);
+      }
+      ASSERT_EQ(std::string(fast, sizeof fast), std::string(general, sizeof general)) << '"' << n << "\" " << size;
+    }
+  }
+}
+
+TEST_F(ComponentRead, AttributesSetAsTheGeneralPath) {
+  // name, value (null: none), the texts stored, into lists with and without
+  // the name; the callers' buffers as att_set leaves them.
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"PART", "ROW10"},          {"  PART ", " x y "},   {"\tA\t", "\t"},   {"", ""},
+      {"B", nullptr},             {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRS TUVWXYZ"},
+      {"ABCDEFGHIJKLMNOPQRS TU", "v"}, {" ABCDEFGHIJKLMNOPQRS  ", " 1234567890123456789  "},
+      {"PART", ""},               {"  ", "  "},           {"a b", "c\td"},
+  };
+  const auto run = [&](bool shortcuts, std::string* out) {
+    Shortcuts way(shortcuts);
+    AttrNode* head = nullptr;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& c : cases) {
+        char name[64] = {}, value[64] = {};
+        std::snprintf(name, sizeof name, "%s", c.name);
+        if (c.value) std::snprintf(value, sizeof value, "%s", c.value);
+        AttrNode* node = att_set(&head, name, c.value ? value : nullptr);
+        *out += std::string(name, sizeof name) + "|" + std::string(value, sizeof value) + "|";
+        *out += att_name(node);
+        *out += '=';
+        *out += att_value(node);
+        *out += '\n';
+      }
+    }
+    for (AttrNode* n = head; n; n = n->next) {
+      const uint8_t* t = n->text;
+      *out += std::string(reinterpret_cast<const char*>(t), t[0] + t[t[0] + 2] + 4) + "\n";
+    }
+    att_list_free(&head);
+  };
+  std::string general, fast;
+  run(false, &general);
+  run(true, &fast);
+  EXPECT_EQ(fast, general);
+}
+
+TEST_F(ComponentRead, ShapesFoundAsTheGeneralPath) {
+  home.write("generated.ddf", generated({"plain", false, false, false}));
+  ASSERT_EQ(load("generated.ddf"), 0) << boxes();
+  ShapeRec* row = shp_first();
+  ASSERT_NE(row, nullptr);
+  const char* raws[] = {"ROW10", " row,10 ", "Row 10\t", "ABCDEFGHIJKLMNOPQRST", "\t a b,c \t", "", "  ", "r\tw"};
+  const char* queries[] = {"ROW10", "ROW.10", "ROW_10", "ABCDEFGHIJKLMNOPQRST", "A_B.C", "", "R\tW", "row10",
+                           "ROW10 ", "ROW_10\t"};
+  char saved[SHP_NAME_LEN + 1];
+  std::memcpy(saved, row->name, sizeof saved);
+  for (const char* raw : raws) {
+    std::memset(row->name, 0, sizeof row->name);
+    std::memcpy(row->name, raw, std::strlen(raw));
+    for (const char* q : queries) {
+      ShapeRec* general;
+      {
+        Shortcuts off(false);
+        general = shp_find(q);
+      }
+      Shortcuts on(true);
+      EXPECT_EQ(shp_find(q), general) << '"' << raw << "\" \"" << q << '"';
+    }
+  }
+  std::memcpy(row->name, saved, sizeof saved);
+  // The query normalized in place alike, to the byte.
+  for (const char* q : {"row10", " Row10 ", "\tROW,10\t", "ROW 10", "  ", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "a\tb"}) {
+    char general[32], fast[32];
+    std::memset(general, '#', sizeof general);
+    std::memcpy(general, q, std::strlen(q) + 1);
+    std::memcpy(fast, general, sizeof fast);
+    ShapeRec* found;
+    {
+      Shortcuts off(false);
+      found = shp_get(general);
+    }
+    Shortcuts on(true);
+    EXPECT_EQ(shp_get(fast), found) << '"' << q << '"';
+    EXPECT_EQ(std::string(fast, sizeof fast), std::string(general, sizeof general));
+  }
+}
+
+TEST_F(ComponentRead, PadPlacesAreTheOneByOneLoads) {
+  home.write("generated.ddf", generated({"plain", false, false, false}));
+  ASSERT_EQ(load("generated.ddf"), 0) << boxes();
+  for (ShapeRec* shape = shp_first(); shape; shape = shape->next) {
+    SCOPED_TRACE(shape->name);
+    if (shape->pad_count == 0) {
+      EXPECT_EQ(shp_pad_places(shape, 0), nullptr);
+      continue;
+    }
+    for (int round = 0; round < 3; ++round) {
+      // The second round with a pad changed in place: the kept places must
+      // not be taken.
+      if (round == 1) shp_pads(shape)[shape->pad_count - 1].x += 1000;
+      if (round == 2) shp_pads(shape)[0].layers ^= 3u;
+      // Each round starts at the angle the last one ended at.
+      for (int32_t angle : {5760, 0, 11520, 17280, 1, 23039, -5760, -23040, -11520, -1, 5760, 5760}) {
+        SCOPED_TRACE(angle);
+        const ShapePadPlace* at = shp_pad_places(shape, angle);
+        ASSERT_NE(at, nullptr);
+        const ShapePadPlace left = shp_pad_current();
+        for (int32_t i = 0; i < shape->pad_count; ++i) {
+          ASSERT_EQ(shp_pad_load(shape, i, angle), 1);
+          const ShapePadPlace& p = shp_pad_current();
+          EXPECT_EQ(at[i].x, p.x);
+          EXPECT_EQ(at[i].y, p.y);
+          EXPECT_EQ(at[i].code, p.code);
+          EXPECT_EQ(at[i].rotation, p.rotation);
+          EXPECT_EQ(at[i].layers, p.layers);
+        }
+        const ShapePadPlace& last = shp_pad_current();
+        EXPECT_EQ(left.x, last.x);
+        EXPECT_EQ(left.y, last.y);
+        EXPECT_EQ(left.code, last.code);
+        EXPECT_EQ(left.rotation, last.rotation);
+        EXPECT_EQ(left.layers, last.layers);
+      }
+    }
+  }
+}
+
+TEST_F(ComponentRead, EachComponentLeavesTheShapesCurrentPadAsTheGeneralPath) {
+  // Read one by one after a load, each component's record as the design
+  // file's reader meets it after "*C": the result, the current pad the
+  // reader leaves (before any recalc sets it again) and the pins.
+  std::vector<std::string> texts;
+  const struct {
+    const char* shape;
+    int rotation;
+    int pins;
+  } parts[] = {{"RowB", 0, 10},    {"ROW10", 5760, 10}, {"RowB", -5760, 10}, {"TWIN", 11520, 3},
+               {"RowB", 5760, -3}, {"RowB", 0, -9},     {"ROW10", 0, -9},    {"RowB", -23040, 10}};
+  int n = 0;
+  for (const auto& p : parts) {
+    std::string t;
+    ++n;
+    component(t, "N" + std::to_string(n), p.shape, (n - 4) * 15 * kMm, 60 * kMm, p.rotation, p.pins, n);
+    texts.push_back(" " + t.substr(3));  // after "*C"; a blank read first fills the buffer
+  }
+  const auto run = [&](bool shortcuts) {
+    home.write("generated.ddf", generated({"plain", false, false, false}));
+    EXPECT_EQ(load("generated.ddf"), 0) << boxes();
+    std::string out;
+    Shortcuts way(shortcuts);
+    // Drilled pins of a new component within these layers (the pins after
+    // a bad one keep them).
+    pad_default_layers_set(0x1u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      home.write("one.txt", texts[i]);
+      ScanStream* st = scan_open_mode(home.file("one.txt").c_str(), 1);
+      EXPECT_NE(st, nullptr);
+      if (!st) break;
+      scan_getc(st);
+      const int32_t r = cmp_record_read(st, 5, 50, 0, 0);
+      const ShapePadPlace& p = shp_pad_current();
+      add(out, "%lld: %lld pad %lld %lld %lld", static_cast<long long>(i), r, p.x, p.y, p.code);
+      add(out, " %lld %llx line %lld\n", p.rotation, p.layers, scan_line_number(st));
+      scan_close(st);
+    }
+    pad_default_layers_set(0xFFFFFFFFu);
+    return out + design_state();
+  };
+  const std::string general = run(false);
+  EXPECT_EQ(run(true), general);
+  // RowB's last pad is SMD: its next to last one, drilled, is the current.
+  EXPECT_NE(general.find("0: 0 pad 3000000 0 1 0 5 "), std::string::npos) << general;
+  EXPECT_NE(general.find("5: -2 pad"), std::string::npos) << general;
+}
