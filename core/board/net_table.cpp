@@ -12,6 +12,8 @@ namespace {
 
 // The name index: for every name key, the numbers indexed under it, as a
 // list from the highest down. The slots (open addressing, linear probing)
+// hold each key's highest number with the top half of the key's hash, so a
+// probe past another key mostly needs no look at that key's entry.
 // hold each key's highest number; each number keeps the key it is indexed
 // under beside its links, so a key costs no allocation of its own.
 constexpr uint8_t kNotIndexed = 0xFF;
@@ -26,12 +28,16 @@ struct NetTable {
   BlkPool* pool = nullptr;                   // records of every net
   std::vector<NetRec*> by_number;            // record of each number, null when none
   std::vector<NameEntry> entries;            // by number, beside by_number
-  std::vector<uint16_t> slots;               // highest number of a key, NET_NONE where free
+  std::vector<uint32_t> slots;               // highest number of a key and its hash's top half; kFree where free
   size_t keys = 0;                           // slots in use
   uint32_t next = 0;                         // number of the next new net
 };
 
 NetTable g_net;
+
+constexpr uint32_t kFree = NET_NONE;  // a free slot: no number, no hash
+uint16_t number_in(uint32_t slot) { return static_cast<uint16_t>(slot); }
+uint32_t slot_for(uint16_t number, uint32_t hash) { return (hash & 0xFFFF0000u) | number; }
 
 // Two names match when their first 40 characters agree, so the key of a
 // name is its first 40 characters.
@@ -51,36 +57,38 @@ bool has_key(const NameEntry& e, const char* key, size_t len, uint32_t hash) {
 size_t slot_of(const char* key, size_t len, uint32_t hash) {
   const size_t mask = g_net.slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint16_t n = g_net.slots[i];
-    if (n == NET_NONE || has_key(g_net.entries[n], key, len, hash)) return i;
+    const uint32_t slot = g_net.slots[i];
+    const uint16_t n = number_in(slot);
+    if (n == NET_NONE) return i;
+    if (((slot ^ hash) & 0xFFFF0000u) == 0 && has_key(g_net.entries[n], key, len, hash)) return i;
   }
 }
 
 void slots_make(size_t size) {
-  std::vector<uint16_t> old;
+  std::vector<uint32_t> old;
   old.swap(g_net.slots);
-  g_net.slots.assign(size, NET_NONE);
+  g_net.slots.assign(size, kFree);
   const size_t mask = size - 1;
-  for (uint16_t n : old) {
-    if (n == NET_NONE) continue;
-    size_t i = g_net.entries[n].hash & mask;
-    while (g_net.slots[i] != NET_NONE) i = (i + 1) & mask;
-    g_net.slots[i] = n;
+  for (uint32_t slot : old) {
+    if (number_in(slot) == NET_NONE) continue;
+    size_t i = g_net.entries[number_in(slot)].hash & mask;
+    while (number_in(g_net.slots[i]) != NET_NONE) i = (i + 1) & mask;
+    g_net.slots[i] = slot;
   }
 }
 
 // Frees slot i, moving up the keys after it that would no longer be found.
 void slot_free(size_t i) {
   const size_t mask = g_net.slots.size() - 1;
-  for (size_t j = (i + 1) & mask; g_net.slots[j] != NET_NONE; j = (j + 1) & mask) {
-    const size_t home = g_net.entries[g_net.slots[j]].hash & mask;
+  for (size_t j = (i + 1) & mask; number_in(g_net.slots[j]) != NET_NONE; j = (j + 1) & mask) {
+    const size_t home = g_net.entries[number_in(g_net.slots[j])].hash & mask;
     // The key at j stays where its probe from home passes i.
     const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
     if (stays) continue;
     g_net.slots[i] = g_net.slots[j];
     i = j;
   }
-  g_net.slots[i] = NET_NONE;
+  g_net.slots[i] = kFree;
   --g_net.keys;
 }
 
@@ -96,9 +104,9 @@ void index_remove(uint16_t number) {
   const size_t i = slot_of(e.key, e.len, e.hash);
   if (e.higher != NET_NONE) g_net.entries[e.higher].lower = e.lower;
   if (e.lower != NET_NONE) g_net.entries[e.lower].higher = e.higher;
-  if (g_net.slots[i] == number) {
+  if (number_in(g_net.slots[i]) == number) {
     if (e.lower == NET_NONE) slot_free(i);
-    else g_net.slots[i] = e.lower;
+    else g_net.slots[i] = slot_for(e.lower, e.hash);
   }
   e.len = kNotIndexed;
 }
@@ -113,16 +121,16 @@ void index_add(uint16_t number, const NetRec* rec) {
   e.lower = e.higher = NET_NONE;
   if (2 * (g_net.keys + 1) > g_net.slots.size()) slots_make(g_net.slots.empty() ? 64 : 2 * g_net.slots.size());
   const size_t i = slot_of(e.key, len, e.hash);
-  uint16_t head = g_net.slots[i];
+  uint16_t head = number_in(g_net.slots[i]);
   if (head == NET_NONE) {
-    g_net.slots[i] = number;
+    g_net.slots[i] = slot_for(number, e.hash);
     ++g_net.keys;
     return;
   }
   if (number > head) {  // the usual case: numbers come in rising
     e.lower = head;
     g_net.entries[head].higher = number;
-    g_net.slots[i] = number;
+    g_net.slots[i] = slot_for(number, e.hash);
     return;
   }
   uint16_t above = head;
@@ -134,7 +142,7 @@ void index_add(uint16_t number, const NetRec* rec) {
 }
 
 void index_rebuild() {
-  std::fill(g_net.slots.begin(), g_net.slots.end(), NET_NONE);
+  std::fill(g_net.slots.begin(), g_net.slots.end(), kFree);
   g_net.keys = 0;
   for (NameEntry& e : g_net.entries) e.len = kNotIndexed;
   for (size_t i = 0; i < g_net.by_number.size(); ++i) {
@@ -149,7 +157,7 @@ int32_t find_key(const char* key, size_t len) {
   const uint32_t hash = key_hash(key, len);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (g_net.slots.empty()) return -1;
-    const uint16_t number = g_net.slots[slot_of(key, len, hash)];
+    const uint16_t number = number_in(g_net.slots[slot_of(key, len, hash)]);
     if (number == NET_NONE) return -1;
     const char* name = g_net.by_number[number]->name;
     if (key_len(name) == len && std::memcmp(name, key, len) == 0) return number;
@@ -162,7 +170,7 @@ void forget_all() {
   g_net.by_number.clear();
   g_net.entries.clear();
   // The slots keep their size: the next design has as many nets, likely.
-  std::fill(g_net.slots.begin(), g_net.slots.end(), NET_NONE);
+  std::fill(g_net.slots.begin(), g_net.slots.end(), kFree);
   g_net.keys = 0;
   g_net.next = 0;
 }
@@ -209,7 +217,10 @@ uint16_t net_add(NetRec* rec) {
     give_back(rec);
     return NET_NONE;
   }
-  if (number >= g_net.by_number.size()) {
+  if (number == g_net.by_number.size()) {  // the usual case: the next number
+    g_net.by_number.push_back(nullptr);
+    g_net.entries.emplace_back();
+  } else if (number > g_net.by_number.size()) {
     g_net.by_number.resize(number + 1, nullptr);
     g_net.entries.resize(number + 1);
   }
@@ -247,7 +258,7 @@ int32_t number_of(const NetRec* rec) {
   if (!rec) return -1;
   const size_t len = key_len(rec->name);
   if (!g_net.slots.empty()) {
-    uint16_t n = g_net.slots[slot_of(rec->name, len, key_hash(rec->name, len))];
+    uint16_t n = number_in(g_net.slots[slot_of(rec->name, len, key_hash(rec->name, len))]);
     for (; n != NET_NONE; n = g_net.entries[n].lower)
       if (g_net.by_number[n] == rec) return n;
   }
