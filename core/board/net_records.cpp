@@ -523,9 +523,10 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, const Place
   const uint32_t* words = nullptr;
   int32_t last_drilled = -1;
   int32_t r = 0;
+  const uint32_t nets = net_next_number();  // no net comes or goes here
   for (int32_t i = 0; i < pins; ++i) {
     if ((r = ddf_read_row(s, kPin, pin)) != 0) break;
-    if (net != NET_NONE && net >= net_next_number()) {
+    if (net != NET_NONE && net >= nets) {
       r = DDF_SYNTAX;
       break;
     }

@@ -276,6 +276,14 @@ void shp_pad_centroid(const ShapeRec* shape, int32_t angle, int32_t* x, int32_t*
 void shp_extent_rotated(const ShapeRec* shape, int32_t angle, int32_t* x1, int32_t* y1, int32_t* x2,
                         int32_t* y2) {
   int32_t ax = shape->x_min, ay = shape->y_min, bx = shape->x_max, by = shape->y_max;
+  if (angle == 0) {
+    // As box_rotate at angle 0 (no turn): the corners ordered.
+    *x1 = ax < bx ? ax : bx;
+    *x2 = ax < bx ? bx : ax;
+    *y1 = ay < by ? ay : by;
+    *y2 = ay < by ? by : ay;
+    return;
+  }
   box_rotate(ax, bx, ay, by, angle);
   *x1 = ax;
   *y1 = ay;

@@ -23,6 +23,7 @@
 #include "core/board/shapes.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
+#include "libs/graph/angles.h"
 #include "libs/records/text_stream.h"
 #include "tests/core/board/design_file_fixture.h"
 
@@ -410,6 +411,17 @@ TEST_F(ComponentRead, ShapesFoundAsTheGeneralPath) {
     }
   }
   std::memcpy(row->name, saved, sizeof saved);
+  // The extents at angle 0 as the general turn gives them, ordered or not.
+  const int32_t kept[4] = {row->x_min, row->y_min, row->x_max, row->y_max};
+  for (int swap = 0; swap < 4; ++swap) {
+    if (swap & 1) std::swap(row->x_min, row->x_max);
+    if (swap & 2) std::swap(row->y_min, row->y_max);
+    int32_t got[4], want[4] = {row->x_min, row->x_max, row->y_min, row->y_max};
+    box_rotate(want[0], want[1], want[2], want[3], 0);
+    shp_extent_rotated(row, 0, &got[0], &got[2], &got[1], &got[3]);
+    EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(want, want + 4)) << swap;
+    row->x_min = kept[0], row->y_min = kept[1], row->x_max = kept[2], row->y_max = kept[3];
+  }
   // The query normalized in place alike, to the byte.
   for (const char* q : {"row10", " Row10 ", "\tROW,10\t", "ROW 10", "  ", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "a\tb"}) {
     char general[32], fast[32];
