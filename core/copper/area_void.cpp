@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -141,6 +142,9 @@ struct VoidState {
   bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
   bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
   std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
+  // The stand-in nodes themselves: plain memory, not the geometry pools;
+  // every one leaves the list before the voiding ends.
+  std::deque<PolyListNode> standins;
   // The made voids kept by the log (for the cut's names: same points).
   std::unordered_map<const GeoPoly*, struct KeptOutline*> kept_as;
 };
@@ -364,43 +368,61 @@ uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
 
 template <class Handle, class Rec>
 struct Sweep {
-  std::vector<Handle> items;                          // the sweep's visits in order
-  std::vector<std::pair<const Rec*, int32_t>> first;  // visits by record (sorted by seal): the first of each
-  std::vector<int32_t> next;                          // the record's next visit, -1 at the last
-  std::set<int32_t> pending;                      // visits of voided records not yet re-checked
-  size_t cursor = 0;                              // where a first pass resumes
+  std::vector<Handle> items;  // the sweep's visits in order
+  // Visits by record (made by seal): an open table of each record's first
+  // and last visit, hashed by the record's address.
+  struct Slot {
+    const Rec* rec;
+    int32_t first, last;
+  };
+  std::vector<Slot> table;
+  size_t mask = 0;
+  std::vector<int32_t> next;  // the record's next visit, -1 at the last
+  std::set<int32_t> pending;  // visits of voided records not yet re-checked
+  size_t cursor = 0;          // where a first pass resumes
 
   void clear() {
     items.clear();
-    first.clear();
+    table.clear();
+    mask = 0;
     next.clear();
     pending.clear();
     cursor = 0;
   }
   void add(const Handle& h, bool placed) {
     items.push_back(h);
-    if (!placed) return;
-    next.push_back(-1);
-    first.push_back({h.rec, (int32_t)items.size() - 1});
+    if (placed) next.push_back(-1);
+  }
+  size_t slot_of(const Rec* rec) const {
+    uint64_t h = (uint64_t)reinterpret_cast<uintptr_t>(rec) * 0x9E3779B97F4A7C15ull;
+    return (size_t)(h ^ h >> 29) & mask;
   }
   // The sweep is taken: each record's visits are chained in order.
   void seal() {
-    std::sort(first.begin(), first.end());
-    size_t kept = 0;
-    for (size_t i = 0; i < first.size(); ++i) {
-      if (kept > 0 && first[kept - 1].first == first[i].first) {
-        next[(size_t)first[i - 1].second] = first[i].second;
+    size_t size = 16;
+    while (size < 2 * next.size()) size *= 2;
+    table.assign(size, Slot{nullptr, -1, -1});
+    mask = size - 1;
+    for (size_t k = 0; k < next.size(); ++k) {
+      const Rec* rec = items[k].rec;
+      size_t i = slot_of(rec);
+      while (table[i].rec && table[i].rec != rec) i = (i + 1) & mask;
+      Slot& s = table[i];
+      if (!s.rec) {
+        s = {rec, (int32_t)k, (int32_t)k};
         continue;
       }
-      first[kept++] = first[i];
+      next[(size_t)s.last] = (int32_t)k;
+      s.last = (int32_t)k;
     }
-    first.resize(kept);
   }
   // The record was voided: its visits become due.
   void voided(const Rec* rec) {
-    auto at = std::lower_bound(first.begin(), first.end(), std::pair<const Rec*, int32_t>{rec, INT32_MIN});
-    if (at == first.end() || at->first != rec) return;
-    for (int32_t k = at->second; k >= 0; k = next[(size_t)k]) pending.insert(k);
+    if (table.empty()) return;
+    size_t i = slot_of(rec);
+    while (table[i].rec && table[i].rec != rec) i = (i + 1) & mask;
+    if (!table[i].rec) return;
+    for (int32_t k = table[i].first; k >= 0; k = next[(size_t)k]) pending.insert(k);
   }
   // First pass: visits from the cursor until fn stops the sweep.
   template <class Fn>
@@ -1062,7 +1084,9 @@ bool log_replay(const void* seed) {
   if (g_void.views) {
     // One stand-in node (no polygon) for the cluster: its outlines are
     // handed on as they are kept.
-    g_void.current = poly_list_append(link, nullptr);
+    g_void.standins.push_back(PolyListNode{nullptr, nullptr});
+    *link = &g_void.standins.back();
+    g_void.current = link;
     g_void.view_clusters.push_back(j);
   } else {
     for (const auto& o : c.outlines) {
@@ -2041,7 +2065,6 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
     }
     const Cluster& c = g_log.log->clusters[(size_t)g_void.view_clusters[next++]];
     *link = n->next;
-    poly_list_node_free(n);
     for (const auto& o : c.outlines) {
       if (keep) {
         all->push_back(&o->poly);
@@ -2062,6 +2085,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
     }
   }
   g_void.view_clusters.clear();
+  g_void.standins.clear();
   g_void.kept_as.clear();
 }
 
@@ -2070,6 +2094,7 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   VoidState& v = g_void;
   v.views = all != nullptr;
   v.view_clusters.clear();
+  v.standins.clear();
   v.kept_as.clear();
   v.voids = nullptr;
   v.current = nullptr;
