@@ -96,7 +96,11 @@ struct Pieces {
     bool alive;
   };
   std::vector<Piece> all;      // in the order made: the list is newest first
+  // Over the boxes of the pieces made before grid_upto; the later ones go in
+  // when a void is next sought there (most voids of a refill take their
+  // last cuts again and seek nothing).
   BoxGrid grid;
+  size_t grid_upto = 0;
   std::vector<uint32_t> thin;  // living pieces of fewer than two points
   std::vector<uint32_t> seen;  // last void that found the piece
   std::vector<uint32_t> found;
@@ -104,6 +108,7 @@ struct Pieces {
   // Empty again, keeping the room of the vectors and the grid's cells.
   void clear() {
     all.clear();
+    grid_upto = 0;
     thin.clear();
     seen.clear();
     found.clear();
@@ -112,14 +117,17 @@ struct Pieces {
     const uint32_t id = (uint32_t)all.size();
     all.push_back({shape, true});
     seen.push_back(0);
-    const MemoBox& b = memo.box(shape);
-    if (memo.points(shape).size() < 2)
-      thin.push_back(id);
-    else
-      grid.add(id, b.x1, b.y1, b.x2, b.y2);
+    if (memo.points(shape).size() < 2) thin.push_back(id);
   }
   // The living pieces whose boxes meet b, newest first.
   void meeting(const MemoBox& b, uint32_t mark, const PolyMemo& memo) {
+    // A piece gone before it came into the grid would only be dropped from
+    // its cells there.
+    for (; grid_upto < all.size(); ++grid_upto)
+      if (all[grid_upto].alive && memo.points(all[grid_upto].shape).size() >= 2) {
+        const MemoBox& g = memo.box(all[grid_upto].shape);
+        grid.add((uint32_t)grid_upto, g.x1, g.y1, g.x2, g.y2);
+      }
     found.clear();
     grid.visit(
         b.x1, b.y1, b.x2, b.y2, [&](uint32_t id) { return all[id].alive; },
