@@ -970,20 +970,23 @@ void log_end(const GeoPoly* outline) {
 // An object that began a cluster of the last voiding not yet passed and is
 // the same as then: the first pass's distance test gives what it gave then
 // (near: it began a void), from the same object and area (a changed area
-// takes nothing).
-bool log_known_seed(const void* rec) {
-  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return false;
-  const ObjEntry* e = entry_of(rec);
+// takes nothing). Its entry then (handed on to log_replay), else null.
+ObjEntry* log_known_seed(const void* rec) {
+  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return nullptr;
+  ObjEntry* e = entry_of(rec);
   return e && e->old_seed && e->old_cluster >= g_log.next_old && e->seen == g_log.log->stamp &&
-         e->changed != g_log.log->stamp;
+                 e->changed != g_log.log->stamp
+             ? e
+             : nullptr;
 }
 
 // The first object of a new void: when it began a cluster of the last
 // voiding that is clean, that cluster is appended as it was, its objects
-// marked voided and re-checked; true then.
-bool log_replay(const void* seed) {
+// marked voided and re-checked; true then. known: the seed's entry, when
+// log_known_seed just gave it.
+bool log_replay(const void* seed, ObjEntry* known = nullptr) {
   if (!log_on() || !g_log.replaying) return false;
-  ObjEntry* e = entry_of(seed);
+  ObjEntry* e = known ? known : entry_of(seed);
   if (!e || !e->old_seed || e->old_cluster < g_log.next_old) return false;
   const int32_t k = e->old_cluster;
   Cluster& c = g_log.old[(size_t)k];
@@ -1229,10 +1232,10 @@ int trc_find_free(TrcHandle* h) {
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
   // A kept seed's cluster is tried before the test that would find it near.
-  const bool known = log_known_seed(h->rec);
+  ObjEntry* const known = log_known_seed(h->rec);
   if (known) {
     m |= TM_NEAR;
-    if (log_replay(h->rec)) return 1;
+    if (log_replay(h->rec, known)) return 1;
   }
   VoidObj o;
   trc_obj(h, &o);
@@ -1262,10 +1265,10 @@ int pad_find_free(PadHandle* h) {
   if (g_void.new_void) return 1;
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
-  const bool known = log_known_seed(h->rec);
+  ObjEntry* const known = log_known_seed(h->rec);
   if (known) {
     m |= PM_NEAR;
-    if (log_replay(h->rec)) return 1;
+    if (log_replay(h->rec, known)) return 1;
   }
   PadInfo p;
   pad_info(h, &p);
