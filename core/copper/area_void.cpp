@@ -24,9 +24,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -141,11 +143,14 @@ struct VoidState {
   uint32_t memo_id;              // ... by this id
   bool memo_ok;                  // ... and whether its unions may be kept
   bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
-  bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
-  std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
-  // The stand-in nodes themselves: plain memory, not the geometry pools;
-  // every one leaves the list before the voiding ends.
-  std::deque<PolyListNode> standins;
+  bool views;                    // kept clusters go into the list as stand-ins (no polygons)
+  // The stand-in nodes, each with its cluster of the log: plain memory, not
+  // the geometry pools; every one leaves the list before the voiding ends.
+  struct StandIn {
+    PolyListNode node;  // first: the list's node is the stand-in
+    int32_t cluster;
+  };
+  std::deque<StandIn> standins;
   // The made voids kept by the log (for the cut's names: same points).
   std::unordered_map<const GeoPoly*, struct KeptOutline*> kept_as;
 };
@@ -469,8 +474,13 @@ struct ObjPrint {
       more.push_back(v);
   }
   bool operator==(const ObjPrint& o) const {
-    return type == o.type && n == o.n && w == o.w && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
-           box.x2 == o.box.x2 && box.y2 == o.box.y2 && more == o.more;
+    if (type != o.type || n != o.n || box.x1 != o.box.x1 || box.y1 != o.box.y1 || box.x2 != o.box.x2 ||
+        box.y2 != o.box.y2)
+      return false;
+    // Words past n are never written: equal (zero) in both.
+    for (uint8_t i = 0; i < n; ++i)
+      if (w[i] != o.w[i]) return false;
+    return more == o.more;
   }
 };
 
@@ -1007,10 +1017,9 @@ bool log_replay(const void* seed, ObjEntry* known = nullptr) {
   if (g_void.views) {
     // One stand-in node (no polygon) for the cluster: its outlines are
     // handed on as they are kept.
-    g_void.standins.push_back(PolyListNode{nullptr, nullptr});
-    *link = &g_void.standins.back();
+    g_void.standins.push_back({{nullptr, nullptr}, j});
+    *link = &g_void.standins.back().node;
     g_void.current = link;
-    g_void.view_clusters.push_back(j);
   } else {
     for (const auto& o : c.outlines) {
       g_void.current = poly_list_append(link, o->make());
@@ -1974,7 +1983,6 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
                    std::vector<MemoName*>* names, std::vector<KeptOutline*>* outs) {
   log_close();
   const bool keep = log_on();
-  size_t next = 0;
   for (PolyListNode** link = &g_void.voids; *link;) {
     PolyListNode* n = *link;
     if (n->poly) {
@@ -1986,7 +1994,9 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       link = &n->next;
       continue;
     }
-    const Cluster& c = g_log.log->clusters[(size_t)g_void.view_clusters[next++]];
+    static_assert(std::is_standard_layout_v<VoidState::StandIn> && offsetof(VoidState::StandIn, node) == 0,
+                  "a stand-in's node is the stand-in");
+    const Cluster& c = g_log.log->clusters[(size_t)reinterpret_cast<const VoidState::StandIn*>(n)->cluster];
     *link = n->next;
     for (const auto& o : c.outlines) {
       if (keep) {
@@ -2007,7 +2017,6 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       link = &made->next;
     }
   }
-  g_void.view_clusters.clear();
   g_void.standins.clear();
   g_void.kept_as.clear();
 }
@@ -2016,7 +2025,6 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
                         uint8_t thermal, std::vector<const GeoPoly*>* all, std::vector<MemoName*>* names) {
   VoidState& v = g_void;
   v.views = all != nullptr;
-  v.view_clusters.clear();
   v.standins.clear();
   v.kept_as.clear();
   v.voids = nullptr;
