@@ -105,15 +105,20 @@ double now_ms() {
   return 1e3 * (double)t.tv_sec + 1e-6 * (double)t.tv_nsec;
 }
 
-// Refills the pour and checks that (x, y), on the edited trace, is no copper.
-__attribute__((noinline)) double refill(TrcHandle* pour, int32_t x, int32_t y) {
+// Refills the pour; its time. Only this is measured (instruction counts
+// too: callgrind --toggle-collect='*refill*').
+__attribute__((noinline)) double refill(TrcHandle* pour) {
   const double t = now_ms();
   area_update(pour);
-  const double ms = now_ms() - t;
+  return now_ms() - t;
+}
+
+// Checks that (x, y), on the edited trace, is no copper: a walk of the
+// whole fill, kept out of the measured refill.
+__attribute__((noinline)) void check_lost(const TrcHandle* pour, int32_t x, int32_t y) {
   const TrcPolyRec* r = static_cast<const TrcPolyRec*>(pour->rec);
   require(r->fill != nullptr, "no fill");
   require(!pnt_in_poly_list(x, y, r->outline, r->fill), "the fill did not lose the trace's area");
-  return ms;
 }
 
 struct Figures {
@@ -136,12 +141,14 @@ void BM_LocalEdit(benchmark::State& state) {
     TrcHandle* t = trc_insert(c - 3 * MM, c, c + 3 * MM, c, pour->layer, 99999, kTrace, 0);
     require(t != nullptr, "edit refused");
     TrcHandle* added = trc_handle_copy(trc_handle_alloc(), t);
-    f.add_ms = refill(pour, c, c);
+    f.add_ms = refill(pour);
+    check_lost(pour, c, c);
     require(trc_unlink(added) == 1, "move refused");
     trc_elem_free(added);
     require(trc_insert(c - 3 * MM, c + MM, c + 3 * MM, c + MM, pour->layer, 99999, kTrace, 0) != nullptr,
             "move refused");
-    f.move_ms = refill(pour, c, c + MM);
+    f.move_ms = refill(pour);
+    check_lost(pour, c, c + MM);
     void_cluster_counts(&f.kept, &f.made);
     state.SetIterationTime((f.add_ms + f.move_ms) / 2000);
   }

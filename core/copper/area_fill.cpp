@@ -93,39 +93,45 @@ constexpr uint32_t SKIPPED = 64;
 struct Pieces {
   struct Piece {
     uint32_t shape;
+    uint32_t seen;  // last void that found it
     bool alive;
   };
   std::vector<Piece> all;      // in the order made: the list is newest first
+  // Over the boxes of the pieces made before grid_upto; the later ones go in
+  // when a void is next sought there (most voids of a refill take their
+  // last cuts again and seek nothing).
   BoxGrid grid;
+  size_t grid_upto = 0;
   std::vector<uint32_t> thin;  // living pieces of fewer than two points
-  std::vector<uint32_t> seen;  // last void that found the piece
   std::vector<uint32_t> found;
 
   // Empty again, keeping the room of the vectors and the grid's cells.
   void clear() {
     all.clear();
+    grid_upto = 0;
     thin.clear();
-    seen.clear();
     found.clear();
   }
   void add(uint32_t shape, const PolyMemo& memo) {
     const uint32_t id = (uint32_t)all.size();
-    all.push_back({shape, true});
-    seen.push_back(0);
-    const MemoBox& b = memo.box(shape);
-    if (memo.points(shape).size() < 2)
-      thin.push_back(id);
-    else
-      grid.add(id, b.x1, b.y1, b.x2, b.y2);
+    all.push_back({shape, 0, true});
+    if (memo.points(shape).size() < 2) thin.push_back(id);
   }
   // The living pieces whose boxes meet b, newest first.
   void meeting(const MemoBox& b, uint32_t mark, const PolyMemo& memo) {
+    // A piece gone before it came into the grid would only be dropped from
+    // its cells there.
+    for (; grid_upto < all.size(); ++grid_upto)
+      if (all[grid_upto].alive && memo.points(all[grid_upto].shape).size() >= 2) {
+        const MemoBox& g = memo.box(all[grid_upto].shape);
+        grid.add((uint32_t)grid_upto, g.x1, g.y1, g.x2, g.y2);
+      }
     found.clear();
     grid.visit(
         b.x1, b.y1, b.x2, b.y2, [&](uint32_t id) { return all[id].alive; },
         [&](uint32_t id) {
-          if (seen[id] == mark) return;
-          seen[id] = mark;
+          if (all[id].seen == mark) return;
+          all[id].seen = mark;
           if (meet(memo.box(all[id].shape), b)) found.push_back(id);
         });
     std::sort(found.begin(), found.end(), std::greater<uint32_t>());
@@ -140,13 +146,21 @@ struct CutJournal {
   std::vector<uint32_t> given, vids;  // the pieces given (oldest first) and the voids (NO_POINTS too)
   // Before each void and after the last: the pieces made so far, and where
   // its cuts and its pieces gone begin in cuts and gone.
-  std::vector<uint32_t> start, cuts_at, gone_at;
-  std::vector<const PolyMemo::Result*> cuts;  // the cuts, void after void, newest piece first
-  std::vector<uint32_t> cut_piece;            // ... the piece of each
-  std::vector<uint32_t> gone;                 // pieces gone, void after void
+  struct At {
+    uint32_t start, cuts, gone;
+  };
+  std::vector<At> at;
+  // The cuts, void after void, newest piece first, each with its piece.
+  struct Cut {
+    const PolyMemo::Result* r;
+    uint32_t piece;
+  };
+  std::vector<Cut> cuts;
+  std::vector<uint32_t> gone;  // pieces gone, void after void
   void clear() {
     valid = false;
-    for (auto* v : {&given, &vids, &start, &cuts_at, &gone_at, &cut_piece, &gone}) v->clear();
+    for (auto* v : {&given, &vids, &gone}) v->clear();
+    at.clear();
     cuts.clear();
   }
 };
@@ -163,10 +177,10 @@ struct Guesses {
   std::vector<uint32_t> at;  // shape -> place in order + 1 (0: none)
   size_t next = 0;
   Guesses(PolyMemo& m, const std::vector<uint32_t>& o) : memo(m), order(o) {
-    for (size_t i = 0; i < order.size(); ++i) {
-      if (order[i] >= at.size()) at.resize(order[i] + 1, 0);
-      at[order[i]] = (uint32_t)i + 1;
-    }
+    uint32_t top = 0;
+    for (uint32_t id : order) top = std::max(top, id + 1);
+    at.assign(top, 0);
+    for (size_t i = 0; i < order.size(); ++i) at[order[i]] = (uint32_t)i + 1;
   }
   uint32_t intern(const GeoPoly* poly, bool* own) {
     return found(memo.intern_like(poly, next < order.size() ? order[next] : UINT32_MAX, own));
@@ -289,7 +303,7 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     }
   }
   size_t accounted = 0;  // the last fill's voids before this are matched or marked
-  std::vector<uint32_t> to_now(follow ? was.start.back() : 0, NONE);  // last fill's piece -> here
+  std::vector<uint32_t> to_now(follow ? was.at.back().start : 0, NONE);  // last fill's piece -> here
   for (uint32_t i = 0; follow && i < given_ids.size(); ++i) to_now[i] = i;
   std::vector<uint32_t> marked;
   MemoBox near{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every marked piece
@@ -303,13 +317,13 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   };
   // The last fill's void k was not taken again: what it took is marked here.
   auto mark_taken_by = [&](size_t k) {
-    for (uint32_t g = was.gone_at[k]; g < was.gone_at[k + 1]; ++g)
+    for (uint32_t g = was.at[k].gone; g < was.at[k + 1].gone; ++g)
       if (to_now[was.gone[g]] != NONE) mark(to_now[was.gone[g]]);
   };
   auto clean = [&](const MemoBox& b, size_t k) {
     // Every piece it cut there stands here, living.
-    for (uint32_t c = was.cuts_at[k]; c < was.cuts_at[k + 1]; ++c) {
-      const uint32_t id = to_now[was.cut_piece[c]];
+    for (uint32_t c = was.at[k].cuts; c < was.at[k + 1].cuts; ++c) {
+      const uint32_t id = to_now[was.cuts[c].piece];
       if (id == NONE || !live.all[id].alive) return false;
     }
     if (!meet(near, b)) return true;
@@ -326,8 +340,7 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   // A cut's result in the pieces: the piece cut taken, or what the cut made
   // added (made is told each one's place) and the piece taken where it went.
   auto apply = [&](const PolyMemo::Result& r, uint32_t id, auto&& made) {
-    now.cuts.push_back(&r);
-    now.cut_piece.push_back(id);
+    now.cuts.push_back({&r, id});
     if (r.flag) {
       take(id);
       return;
@@ -344,9 +357,7 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
   for (size_t k = 0; k < nv; ++k) {
     const uint32_t vid = vids[k];
     ++seen;
-    now.start.push_back((uint32_t)live.all.size());
-    now.cuts_at.push_back((uint32_t)now.cuts.size());
-    now.gone_at.push_back((uint32_t)now.gone.size());
+    now.at.push_back({(uint32_t)live.all.size(), (uint32_t)now.cuts.size(), (uint32_t)now.gone.size()});
     for (uint32_t id : live.thin) take(id);
     live.thin.clear();
     if (vid == NO_POINTS) continue;
@@ -356,11 +367,11 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     accounted = k_last != NONE ? k_last + 1 : accounted;
     const MemoBox& vb = memo.box(vid);
     if (k_last != NONE && follow && clean(vb, k_last)) {
-      uint32_t made_last = was.start[k_last];
-      for (uint32_t c = was.cuts_at[k_last]; c < was.cuts_at[k_last + 1]; ++c) {
+      uint32_t made_last = was.at[k_last].start;
+      for (uint32_t c = was.at[k_last].cuts; c < was.at[k_last + 1].cuts; ++c) {
         if (progress) progress();
-        memo.touch(*was.cuts[c]);
-        apply(*was.cuts[c], to_now[was.cut_piece[c]], [&](uint32_t at) { to_now[made_last++] = at; });
+        memo.touch(*was.cuts[c].r);
+        apply(*was.cuts[c].r, to_now[was.cuts[c].piece], [&](uint32_t at) { to_now[made_last++] = at; });
       }
       continue;
     }
@@ -373,9 +384,7 @@ int area_fill_cut(const void* key, const std::vector<const GeoPoly*>& voids, Pol
     }
     if (follow && k_last != NONE) mark_taken_by(k_last);
   }
-  now.start.push_back((uint32_t)live.all.size());
-  now.cuts_at.push_back((uint32_t)now.cuts.size());
-  now.gone_at.push_back((uint32_t)now.gone.size());
+  now.at.push_back({(uint32_t)live.all.size(), (uint32_t)now.cuts.size(), (uint32_t)now.gone.size()});
   now.given = given_ids;
   now.vids = vids;
   now.valid = true;

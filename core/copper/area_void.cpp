@@ -8,6 +8,7 @@
 #include "core/copper/pad_geometry.h"
 #include "core/copper/poly_memo.h"
 #include "core/copper/spatial_search.h"
+#include "core/copper/void_sweep.h"
 #include "core/route/area_search.h"
 #include "core/services.h"
 #include "libs/graph/angles.h"
@@ -23,8 +24,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -139,8 +143,14 @@ struct VoidState {
   uint32_t memo_id;              // ... by this id
   bool memo_ok;                  // ... and whether its unions may be kept
   bool lazy;                     // the current void is the memo's memo_id, its node's polygon stale
-  bool views;                    // kept clusters go into the list as stand-ins (no polygons) ...
-  std::vector<int32_t> view_clusters;  // ... for these clusters of the log, in list order
+  bool views;                    // kept clusters go into the list as stand-ins (no polygons)
+  // The stand-in nodes, each with its cluster of the log: plain memory, not
+  // the geometry pools; every one leaves the list before the voiding ends.
+  struct StandIn {
+    PolyListNode node;  // first: the list's node is the stand-in
+    int32_t cluster;
+  };
+  std::deque<StandIn> standins;
   // The made voids kept by the log (for the cut's names: same points).
   std::unordered_map<const GeoPoly*, struct KeptOutline*> kept_as;
 };
@@ -360,70 +370,7 @@ uint8_t& pad_marks(PadHandle* h) { return h->rec->shift; }
 // last void was made: everything before is clear, voided or of the area's
 // net, and stays so. A re-check visits only the voided objects not yet
 // re-checked, in the order of the sweep: the ones at a place it has passed
-// wait for the next re-check, as they would in a sweep.
-
-template <class Handle, class Rec>
-struct Sweep {
-  std::vector<Handle> items;                          // the sweep's visits in order
-  std::vector<std::pair<const Rec*, int32_t>> first;  // visits by record (sorted by seal): the first of each
-  std::vector<int32_t> next;                          // the record's next visit, -1 at the last
-  std::set<int32_t> pending;                      // visits of voided records not yet re-checked
-  size_t cursor = 0;                              // where a first pass resumes
-
-  void clear() {
-    items.clear();
-    first.clear();
-    next.clear();
-    pending.clear();
-    cursor = 0;
-  }
-  void add(const Handle& h, bool placed) {
-    items.push_back(h);
-    if (!placed) return;
-    next.push_back(-1);
-    first.push_back({h.rec, (int32_t)items.size() - 1});
-  }
-  // The sweep is taken: each record's visits are chained in order.
-  void seal() {
-    std::sort(first.begin(), first.end());
-    size_t kept = 0;
-    for (size_t i = 0; i < first.size(); ++i) {
-      if (kept > 0 && first[kept - 1].first == first[i].first) {
-        next[(size_t)first[i - 1].second] = first[i].second;
-        continue;
-      }
-      first[kept++] = first[i];
-    }
-    first.resize(kept);
-  }
-  // The record was voided: its visits become due.
-  void voided(const Rec* rec) {
-    auto at = std::lower_bound(first.begin(), first.end(), std::pair<const Rec*, int32_t>{rec, INT32_MIN});
-    if (at == first.end() || at->first != rec) return;
-    for (int32_t k = at->second; k >= 0; k = next[(size_t)k]) pending.insert(k);
-  }
-  // First pass: visits from the cursor until fn stops the sweep.
-  template <class Fn>
-  void resume(Fn fn) {
-    for (; cursor < items.size(); ++cursor) {
-      Handle h = items[cursor];
-      if (fn(&h) == 1) return;
-    }
-  }
-  // Re-check: every due visit in order; those falling due behind the last
-  // one made wait.
-  template <class Fn>
-  void recheck(Fn fn) {
-    for (int32_t last = -1;;) {
-      auto it = pending.upper_bound(last);
-      if (it == pending.end()) return;
-      last = *it;
-      pending.erase(it);
-      Handle h = items[last];
-      fn(&h);
-    }
-  }
-};
+// wait for the next re-check, as they would in a sweep (void_sweep.h).
 
 // The void of an object depends on nothing but the object and the area, yet
 // a near one is tried against every voided neighbour: it is made once and
@@ -440,10 +387,10 @@ struct NearVoid {
 
 struct VoidSweeps {
   bool on = true;  // the kept sweeps serve; off: every sweep is run again
-  Sweep<TrcHandle, TrcRec> outline, traces, areas, all;
-  Sweep<PadHandle, PadRec> pads;
+  VoidSweep<TrcHandle, TrcRec> outline, traces, areas, all;
+  VoidSweep<PadHandle, PadRec> pads;
   std::unordered_map<const void*, NearVoid> void_of;  // kept voids of near objects, by record
-  Sweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
+  VoidSweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
 } g_sweeps;
 
@@ -457,7 +404,7 @@ int take_pad(PadHandle* h) {
   return 0;
 }
 
-void take_sweep(Sweep<TrcHandle, TrcRec>& into, bool placed, int32_t distance, int32_t layer, uint8_t kinds) {
+void take_sweep(VoidSweep<TrcHandle, TrcRec>& into, bool placed, int32_t distance, int32_t layer, uint8_t kinds) {
   into.clear();
   g_sweeps.trc_into = &into;
   g_sweeps.trc_placed = placed;
@@ -527,8 +474,13 @@ struct ObjPrint {
       more.push_back(v);
   }
   bool operator==(const ObjPrint& o) const {
-    return type == o.type && n == o.n && w == o.w && box.x1 == o.box.x1 && box.y1 == o.box.y1 &&
-           box.x2 == o.box.x2 && box.y2 == o.box.y2 && more == o.more;
+    if (type != o.type || n != o.n || box.x1 != o.box.x1 || box.y1 != o.box.y1 || box.x2 != o.box.x2 ||
+        box.y2 != o.box.y2)
+      return false;
+    // Words past n are never written: equal (zero) in both.
+    for (uint8_t i = 0; i < n; ++i)
+      if (w[i] != o.w[i]) return false;
+    return more == o.more;
   }
 };
 
@@ -1028,20 +980,23 @@ void log_end(const GeoPoly* outline) {
 // An object that began a cluster of the last voiding not yet passed and is
 // the same as then: the first pass's distance test gives what it gave then
 // (near: it began a void), from the same object and area (a changed area
-// takes nothing).
-bool log_known_seed(const void* rec) {
-  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return false;
-  const ObjEntry* e = entry_of(rec);
+// takes nothing). Its entry then (handed on to log_replay), else null.
+ObjEntry* log_known_seed(const void* rec) {
+  if (!log_on() || !g_log.replaying || !g_log.seeds_known) return nullptr;
+  ObjEntry* e = entry_of(rec);
   return e && e->old_seed && e->old_cluster >= g_log.next_old && e->seen == g_log.log->stamp &&
-         e->changed != g_log.log->stamp;
+                 e->changed != g_log.log->stamp
+             ? e
+             : nullptr;
 }
 
 // The first object of a new void: when it began a cluster of the last
 // voiding that is clean, that cluster is appended as it was, its objects
-// marked voided and re-checked; true then.
-bool log_replay(const void* seed) {
+// marked voided and re-checked; true then. known: the seed's entry, when
+// log_known_seed just gave it.
+bool log_replay(const void* seed, ObjEntry* known = nullptr) {
   if (!log_on() || !g_log.replaying) return false;
-  ObjEntry* e = entry_of(seed);
+  ObjEntry* e = known ? known : entry_of(seed);
   if (!e || !e->old_seed || e->old_cluster < g_log.next_old) return false;
   const int32_t k = e->old_cluster;
   Cluster& c = g_log.old[(size_t)k];
@@ -1062,8 +1017,9 @@ bool log_replay(const void* seed) {
   if (g_void.views) {
     // One stand-in node (no polygon) for the cluster: its outlines are
     // handed on as they are kept.
-    g_void.current = poly_list_append(link, nullptr);
-    g_void.view_clusters.push_back(j);
+    g_void.standins.push_back({{nullptr, nullptr}, j});
+    *link = &g_void.standins.back().node;
+    g_void.current = link;
   } else {
     for (const auto& o : c.outlines) {
       g_void.current = poly_list_append(link, o->make());
@@ -1285,10 +1241,10 @@ int trc_find_free(TrcHandle* h) {
   if (m & (TM_CLEAR | TM_VOIDED)) return 0;
   if (h->rec->net == g_void.net) return 0;
   // A kept seed's cluster is tried before the test that would find it near.
-  const bool known = log_known_seed(h->rec);
+  ObjEntry* const known = log_known_seed(h->rec);
   if (known) {
     m |= TM_NEAR;
-    if (log_replay(h->rec)) return 1;
+    if (log_replay(h->rec, known)) return 1;
   }
   VoidObj o;
   trc_obj(h, &o);
@@ -1318,10 +1274,10 @@ int pad_find_free(PadHandle* h) {
   if (g_void.new_void) return 1;
   uint8_t& m = pad_marks(h);
   if (m & (PM_CLEAR | PM_VOIDED)) return 0;
-  const bool known = log_known_seed(h->rec);
+  ObjEntry* const known = log_known_seed(h->rec);
   if (known) {
     m |= PM_NEAR;
-    if (log_replay(h->rec)) return 1;
+    if (log_replay(h->rec, known)) return 1;
   }
   PadInfo p;
   pad_info(h, &p);
@@ -2027,7 +1983,6 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
                    std::vector<MemoName*>* names, std::vector<KeptOutline*>* outs) {
   log_close();
   const bool keep = log_on();
-  size_t next = 0;
   for (PolyListNode** link = &g_void.voids; *link;) {
     PolyListNode* n = *link;
     if (n->poly) {
@@ -2039,9 +1994,10 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       link = &n->next;
       continue;
     }
-    const Cluster& c = g_log.log->clusters[(size_t)g_void.view_clusters[next++]];
+    static_assert(std::is_standard_layout_v<VoidState::StandIn> && offsetof(VoidState::StandIn, node) == 0,
+                  "a stand-in's node is the stand-in");
+    const Cluster& c = g_log.log->clusters[(size_t)reinterpret_cast<const VoidState::StandIn*>(n)->cluster];
     *link = n->next;
-    poly_list_node_free(n);
     for (const auto& o : c.outlines) {
       if (keep) {
         all->push_back(&o->poly);
@@ -2061,7 +2017,7 @@ void resolve_views(std::vector<const GeoPoly*>* all, std::vector<PolyListNode*>*
       link = &made->next;
     }
   }
-  g_void.view_clusters.clear();
+  g_void.standins.clear();
   g_void.kept_as.clear();
 }
 
@@ -2069,7 +2025,7 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
                         uint8_t thermal, std::vector<const GeoPoly*>* all, std::vector<MemoName*>* names) {
   VoidState& v = g_void;
   v.views = all != nullptr;
-  v.view_clusters.clear();
+  v.standins.clear();
   v.kept_as.clear();
   v.voids = nullptr;
   v.current = nullptr;

@@ -1,6 +1,7 @@
 #include "core/copper/poly_memo.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "libs/graph/geo_objects.h"
@@ -93,8 +94,16 @@ uint32_t PolyMemo::intern_like(const GeoPoly* poly, uint32_t guess, bool* own) {
     const OvPoint* q = s.pts.data();
     const OvPoint* end = q + s.pts.size();
     const PntNode* p = poly->pts;
-    for (; p && q != end; p = p->next, ++q)
-      if (p->x != q->x || p->y != q->y) break;
+    // A point compared as one word: x and y lie side by side in both.
+    static_assert(offsetof(PntNode, y) == offsetof(PntNode, x) + sizeof(int32_t) &&
+                      offsetof(OvPoint, y) == offsetof(OvPoint, x) + sizeof(int32_t),
+                  "points compared as words");
+    for (; p && q != end; p = p->next, ++q) {
+      uint64_t a, b;
+      std::memcpy(&a, &p->x, sizeof a);
+      std::memcpy(&b, &q->x, sizeof b);
+      if (a != b) break;
+    }
     // The box of the points is the shape's; pnt_list_box gives it as well
     // within the extent it starts from.
     if (!p && q == end && (!poly->pts || in_extent(s.box))) {

@@ -316,6 +316,50 @@ TEST_F(AreaVoidSweeps, KeptSeedsChangedInPlaceAreTestedAgain) {
   pad_handle_free(pin);
 }
 
+// A pad changed in place (the same record) in what only the last field of
+// its print holds: turned, taken off the area's layer, turned back. The
+// clusters it began or joined must be made again.
+TEST_F(AreaVoidSweeps, PadsTurnedOrTakenOffTheLayerInPlaceAreChanges) {
+  TrcHandle* a = add_area(0, 0, 16 * MM, 16 * MM, 1, 1);
+  ASSERT_NE(a, nullptr);
+  areas_.push_back(a);
+  std::vector<PadHandle*> pads;
+  for (int32_t x = 1; x < 16; x += 2)
+    for (int32_t y = 1; y < 16; y += 3)
+      if (PadHandle* p = pad_insert(x * MM, y * MM, some_comp(), 2, SMD, 0, 0, 0, 1, 0))
+        pads.push_back(pad_handle_copy(pad_handle_alloc(), p));
+  ASSERT_GT(pads.size(), 20u);
+  for (int32_t k = 0; k < 5; ++k) trc_insert(2 * MM, (2 + 3 * k) * MM, 4 * MM, (3 + 3 * k) * MM, 1, 4, TRACE, 0);
+  expect_same(a, "smd pads");
+  struct Edit {
+    const char* what;
+    size_t pad;
+    int16_t rotation;
+    uint32_t layers;
+  };
+  const Edit edits[] = {
+      {"turned a quarter", 3, 5760, 1},
+      {"turned an eighth", 17, 2880, 1},
+      {"taken off the layer", 9, 0, 2},
+      {"turned back", 3, 0, 1},
+      {"put on the layer again", 9, 0, 1},
+  };
+  int32_t step = 0;
+  for (const Edit& e : edits) {
+    PadRec* r = pads[e.pad]->rec;
+    r->rotation = e.rotation;
+    r->layers = e.layers;
+    const bool lent = step++ % 2 == 0;
+    const auto with_kept = voids_of(a, 1, lent);
+    int32_t kept = 0, remade = 0;
+    void_cluster_counts(&kept, &remade);
+    EXPECT_GT(kept, 10) << e.what;
+    EXPECT_TRUE(with_kept == voids_of(a, 0)) << e.what << (lent ? ", lent" : "");
+    expect_same_fills(e.what);
+  }
+  for (PadHandle* p : pads) pad_handle_free(p);
+}
+
 // Random edits all over a larger board, one after another: traces added,
 // deleted, moved and given another net; vias and pins added, moved, deleted
 // and given another net; a trace code's clearance and the area's own
