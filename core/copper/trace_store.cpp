@@ -55,8 +55,14 @@ struct TrcLayer {
   TrcTree tree[4];       // kinds 1, 2, 4, 8
   TrcList list[kLists];  // vectors, arcs, areas
   RoutedIndex routed[4];
-  bool pending[4];       // the tree's points are in its index only, to be built
+  uint8_t pending[4];    // kWaitNodes / kWaitLate: the tree's points are in its index only
 };
+
+// How a waiting tree's index holds its points: each with its y node, made
+// at the insert (kWaitNodes), or the record itself, the nodes all taken at
+// the build in key order (kWaitLate).
+constexpr uint8_t kWaitNodes = 1;
+constexpr uint8_t kWaitLate = 2;
 
 struct TraceStore {
   BlkPool* lines;                  // TrcLineRec, 85 per block
@@ -75,6 +81,7 @@ struct TraceStore {
 TraceStore g_trc;
 std::vector<TrcChange>* g_journal = nullptr;  // trc_journal_set
 bool g_vector_index = true;  // trc_vectors_near uses the index
+bool g_late_nodes = true;    // trees begin waiting as kWaitLate (else kWaitNodes)
 
 bool layer_ok(int32_t layer) { return layer >= 1 && layer <= TRC_LAYERS; }
 
@@ -364,8 +371,9 @@ __attribute__((noinline)) void build_pending() {
   for (TrcLayer& l : g_trc.layer)
     for (int i = 0; i < 4; ++i) {
       if (!l.pending[i]) continue;
-      l.pending[i] = false;
-      l.tree[i].root = pidx_tree_build(&l.tree[i].index, &link);
+      const bool late = l.pending[i] == kWaitLate;
+      l.pending[i] = 0;
+      l.tree[i].root = late ? pidx_tree_build_late(&l.tree[i].index, &link) : pidx_tree_build(&l.tree[i].index, &link);
     }
 }
 
@@ -375,9 +383,12 @@ inline void trees_ready() {
 
 // Whether the tree's points go into its index only: while deferring, from
 // an insert into an empty tree until the build.
-inline bool waits(int32_t layer, int ti, const TrcTree& tree) {
-  bool& pending = g_trc.layer[layer].pending[ti];
-  if (!pending && g_trc.deferring && !tree.root && tree.index.count == 0) pending = g_trc.pending = true;
+inline uint8_t waits(int32_t layer, int ti, const TrcTree& tree) {
+  uint8_t& pending = g_trc.layer[layer].pending[ti];
+  if (!pending && g_trc.deferring && !tree.root && tree.index.count == 0) {
+    pending = g_late_nodes ? kWaitLate : kWaitNodes;
+    g_trc.pending = true;
+  }
   return pending;
 }
 
@@ -536,7 +547,9 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   TrcTree& tree = g_trc.layer[layer].tree[ti];
   int32_t start = s1 < s2 ? s1 : s2;
   TrcLineRec* rec = line_rec_new(s1 < s2 ? s2 : s1, net, code, flags);
-  if (!pidx_tree_insert(&tree.root, &tree.index, waits(layer, ti, tree), key, start, rec)) {
+  const uint8_t wait = waits(layer, ti, tree);
+  if (wait == kWaitLate ? !pidx_insert_new(&tree.index, key, start, rec)
+                        : !pidx_tree_insert(&tree.root, &tree.index, wait != 0, key, start, rec)) {
     blk_release(g_trc.lines, rec);
     return nullptr;
   }
@@ -842,6 +855,12 @@ void trc_trees_defer(bool on) {
 }
 
 bool trc_trees_waiting() { return g_trc.pending; }
+
+bool trc_trees_late_nodes(bool on) {
+  const bool old = g_late_nodes;
+  g_late_nodes = on;
+  return old;
+}
 
 void trc_journal_set(std::vector<TrcChange>* changes) { g_journal = changes; }
 

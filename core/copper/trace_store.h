@@ -303,6 +303,12 @@ bool trc_vector_index_enable(bool on);
 void trc_trees_defer(bool on);
 // Some tree waits for its build (for the tests).
 bool trc_trees_waiting();
+// On (the default): a waiting tree's index holds the records, and the build
+// takes every node in key order (the order a design file gives its traces
+// in); off: each point's node is made at its insert, in the order they
+// come, as for the pins (the tests load both ways). Takes effect for trees
+// that begin waiting after the call. Returns the old setting.
+bool trc_trees_late_nodes(bool on);
 // Largest end - start ever stored in the layer's tree of a straight kind
 // (0 when none or outside).
 int32_t trc_tree_max_extent(int32_t layer, TrcKind kind);

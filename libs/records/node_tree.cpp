@@ -374,6 +374,8 @@ BlkPool* cnode_pool_create(int32_t bytes) {
   return g.pool;
 }
 
+BlkPool* cnode_pool() { return g.pool; }
+
 void cnode_pool_destroy() {
   blk_destroy(g.pool);
   g.pool = nullptr;
@@ -797,6 +799,27 @@ void pnt2d_link_column(PntLink* link) {
   column->data = link_balanced(link->cells.data(), static_cast<int64_t>(link->cells.size()));
   link->columns.push_back(column);
   link->cells.clear();
+}
+
+void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32_t n) {
+  if (!g.pool) no_node_pool();
+  constexpr int32_t kRun = 64;
+  void* nodes[kRun];
+  for (int32_t from = 0; from < n; from += kRun) {
+    const int32_t m = n - from < kRun ? n - from : kRun;
+    blkget_many(g.pool, nodes, m);
+    for (int32_t i = 0; i < m; ++i) {
+      const int64_t key = keys[from + i];
+      const auto x = static_cast<int32_t>(key >> 32);
+      if (x != link->x && !link->cells.empty()) pnt2d_link_column(link);
+      link->x = x;
+      // Every field written here or by the link: no zeroing first.
+      auto* node = static_cast<CNODE*>(nodes[i]);
+      node->data = data[from + i];
+      node->key = static_cast<int32_t>((key & 0xFFFFFFFFLL) - 2147483648LL);
+      link->cells.push_back(node);
+    }
+  }
 }
 
 CNODE* pnt2d_link_end(PntLink* link) {

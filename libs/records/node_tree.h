@@ -31,6 +31,8 @@ struct CNODE {
 // One pool for the program with bytes / 20 nodes per block (1024 gives 51).
 // Null when that count is out of the pool's range.
 BlkPool* cnode_pool_create(int32_t bytes);
+// The pool (null before cnode_pool_create), for statistics.
+BlkPool* cnode_pool();
 // Destroys the pool with every node in it (deferred ones too).
 void cnode_pool_destroy();
 // A node with all fields zero. Without a pool the program ends (status 1)
@@ -141,6 +143,11 @@ inline void pnt2d_link_add(PntLink* link, int32_t x, CNODE* point) {
   link->cells.push_back(point);
 }
 CNODE* pnt2d_link_end(PntLink* link);
+// pnt2d_link_add of a new y node for each of n points that waited without
+// one, in key order: keys[i] = x * 2^32 + (y + 2^31) (a point index's key),
+// data[i] the node's data. The nodes are taken here, in key order, each
+// column's next to its column node.
+void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32_t n);
 // Off: the stores insert every point into its tree at once and never
 // build (the tests load both ways). Returns the old setting.
 bool pnt2d_build_enable(bool on);

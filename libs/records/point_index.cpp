@@ -7,20 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
-constexpr int32_t kLeafCap = 64;  // points per leaf: a few cache lines of keys
-
-constexpr int32_t kGroup = 8;     // keys in a cache line: a search reads one group
-constexpr int32_t kFences = kLeafCap / kGroup - 1;
-
-// The count and the first key of every group but the first share the
-// leaf's first cache line, so that a search reads that line and one line
-// of keys, where a binary search over the keys reads four or five.
-struct alignas(64) PointIndexLeaf {
-  int32_t n = 0;              // points held
-  int64_t fence[kFences];     // key[kGroup * (j + 1)], or INT64_MAX past the points held
-  int64_t key[kLeafCap];      // ascending
-  void* data[kLeafCap];       // data of each key
-};
+constexpr int32_t kLeafCap = kPidxLeafCap;
+constexpr int32_t kGroup = kPidxGroup;
+constexpr int32_t kFences = kPidxFences;
 
 static_assert(offsetof(PointIndexLeaf, key) == 64, "the keys begin a cache line");
 
@@ -151,7 +140,7 @@ bool g_walks_on = true;  // the searches walk indexes, not trees
 
 // Rows in the high half, cells biased into the low half: key order is row
 // order, then cell order.
-int64_t pkey(int64_t row, int64_t cell) { return row * 4294967296LL + (cell + 2147483648LL); }
+int64_t pkey(int64_t row, int64_t cell) { return pidx_key(row, cell); }
 int32_t row_of(int64_t key) { return static_cast<int32_t>(key >> 32); }
 int32_t cell_of(int64_t key) { return static_cast<int32_t>((key & 0xFFFFFFFFLL) - 2147483648LL); }
 
@@ -439,27 +428,10 @@ __attribute__((noinline)) void insert_searching(PointIndex* ix, int32_t row, int
 }
 
 
-// A point after every other into a leaf with room, no grid made yet (a
-// design being read): leaves_insert's first case, without its call.
-inline bool append_last(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  if (ix->grid || ix->leaves.empty()) return false;
-  PointIndexLeaf* last = ix->leaves.back();
-  const int64_t key = pkey(row, cell);
-  const int32_t n = last->n;
-  if (n <= 0 || n >= kLeafCap || key <= last->key[n - 1]) return false;
-  ++ix->changes;
-  if (row_of(last->key[n - 1]) != row) ++ix->rows;
-  last->key[n] = key;
-  last->data[n] = data;
-  last->n = n + 1;
-  if (n % kGroup == 0) last->fence[n / kGroup - 1] = key;
-  ++ix->count;
-  return true;
-}
 }  // namespace
 
 void pidx_insert(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  if (!append_last(ix, row, cell, data)) insert_searching(ix, row, cell, data);
+  if (!pidx_append(ix, row, cell, data)) insert_searching(ix, row, cell, data);
 }
 
 namespace {
@@ -1073,8 +1045,7 @@ bool pidx_walks_enable(bool on) {
 
 bool pidx_walk_pays(const PointIndex* ix) { return g_walks_on && ix->count <= 8 * ix->rows; }
 
-bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
-  if (append_last(ix, row, cell, data)) return true;
+bool pidx_insert_new_searching(PointIndex* ix, int32_t row, int32_t cell, void* data) {
   void* old = nullptr;
   const uint64_t changes = ix->changes;
   if (!leaves_insert(ix, row, cell, data, &old)) {
@@ -1106,5 +1077,10 @@ void* take_node(int32_t row, int32_t, void* node, void* link) {
 
 CNODE* pidx_tree_build(PointIndex* ix, PntLink* link) {
   pidx_map_data(ix, take_node, link);
+  return pnt2d_link_end(link);
+}
+
+CNODE* pidx_tree_build_late(PointIndex* ix, PntLink* link) {
+  for (const PointIndexLeaf* leaf : ix->leaves) pnt2d_link_new(link, leaf->key, leaf->data, leaf->n);
   return pnt2d_link_end(link);
 }

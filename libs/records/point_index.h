@@ -21,7 +21,6 @@
 
 #include "libs/records/node_tree.h"
 
-struct PointIndexLeaf;
 struct PointGrid;
 struct PointRows;
 
@@ -30,6 +29,24 @@ struct PidxPoint {
   int32_t row, cell;
   void* data;
 };
+
+inline constexpr int32_t kPidxLeafCap = 64;  // points per leaf: a few cache lines of keys
+inline constexpr int32_t kPidxGroup = 8;     // keys in a cache line: a search reads one group
+inline constexpr int32_t kPidxFences = kPidxLeafCap / kPidxGroup - 1;
+
+// The count and the first key of every group but the first share the
+// leaf's first cache line, so that a search reads that line and one line
+// of keys, where a binary search over the keys reads four or five.
+struct alignas(64) PointIndexLeaf {
+  int32_t n = 0;                  // points held
+  int64_t fence[kPidxFences];     // key[kPidxGroup * (j + 1)], or INT64_MAX past the points held
+  int64_t key[kPidxLeafCap];      // ascending
+  void* data[kPidxLeafCap];       // data of each key
+};
+
+// Rows in the high half, cells biased into the low half: key order is row
+// order, then cell order.
+inline int64_t pidx_key(int64_t row, int64_t cell) { return row * 4294967296LL + (cell + 2147483648LL); }
 
 // The leaves, owned: plain pointers, so that a leaf put in among
 // thousands moves the others as one block of memory.
@@ -149,9 +166,31 @@ class PidxScratch {
   std::vector<PidxPoint>* v_;
 };
 
+// A point after every other into a last leaf with room, no grid made yet (a
+// design being read): the common insert, without a call. False, with
+// nothing changed, in every other case.
+inline bool pidx_append(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  if (ix->grid || ix->leaves.empty()) return false;
+  PointIndexLeaf* last = ix->leaves.back();
+  const int64_t key = pidx_key(row, cell);
+  const int32_t n = last->n;
+  if (n <= 0 || n >= kPidxLeafCap || key <= last->key[n - 1]) return false;
+  ++ix->changes;
+  if ((last->key[n - 1] >> 32) != row) ++ix->rows;
+  last->key[n] = key;
+  last->data[n] = data;
+  last->n = n + 1;
+  if (n % kPidxGroup == 0) last->fence[n / kPidxGroup - 1] = key;
+  ++ix->count;
+  return true;
+}
+// pidx_insert_new's other cases.
+bool pidx_insert_new_searching(PointIndex* ix, int32_t row, int32_t cell, void* data);
 // pidx_insert for a point not held yet: false, with nothing changed, when
 // (row, cell) is held already (the first point stays).
-bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data);
+inline bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* data) {
+  return pidx_append(ix, row, cell, data) || pidx_insert_new_searching(ix, row, cell, data);
+}
 // Replaces the data of every point, in key order, by fn's answer for it
 // (the data a few points ahead is loaded meanwhile, when it points to
 // memory); the grid and the row table are dropped (made again when next
@@ -181,3 +220,19 @@ inline bool pidx_tree_insert(CNODE** root, PointIndex* ix, bool waiting, int32_t
 // The waiting tree linked from the index's order (the nodes' data back in
 // the index); link is scratch space, reused between trees.
 CNODE* pidx_tree_build(PointIndex* ix, PntLink* link);
+// The other form of a waiting tree, for points that mostly come in key
+// order: the index holds the data itself, and the build takes every node,
+// in key order. The same refusals, the same nodes in the end, none of them
+// written twice.
+inline bool pidx_tree_insert_late(CNODE** root, PointIndex* ix, bool waiting, int32_t row, int32_t cell,
+                                  void* data) {
+  if (!waiting) {
+    *root = enter2d(*root, data, row, cell);
+    if (!pnt2d_insert_ok()) return false;
+    pidx_insert(ix, row, cell, data);
+    return true;
+  }
+  return pidx_insert_new(ix, row, cell, data);
+}
+// The tree of an index that pidx_tree_insert_late filled while waiting.
+CNODE* pidx_tree_build_late(PointIndex* ix, PntLink* link);

@@ -271,6 +271,50 @@ void* blkget_slow(BlkPool* pool) {
   return rec;
 }
 
+void blkget_many(BlkPool* pool, void** out, int32_t n) {
+  BlkIndex* index = index_of(pool);
+  const auto size = static_cast<size_t>(pool->rec_size);
+  const int32_t per_block = pool->per_block;
+  for (int32_t k = 0; k < n;) {
+    BlkBlock* b = index->top;
+    if (!b) {  // a new block, its first record as blkget takes it
+      out[k++] = blkget_slow(pool);
+      continue;
+    }
+    unsigned char* recs = reinterpret_cast<unsigned char*>(b) + index->header;
+    uint8_t a = b->first_free, touched = b->touched;
+    if (a == touched && a < per_block && b->links[a] == (a + 1 < per_block ? a + 1 : BLK_END)) {
+      // No record from `touched` on was handed out since the block was
+      // zeroed, so the free list runs on from there a record at a time to
+      // the end: a run of them at once.
+      const int32_t m = n - k < per_block - a ? n - k : per_block - a;
+      std::memset(b->links + a, BLK_IN_USE, static_cast<size_t>(m));
+      for (int32_t j = 0; j < m; ++j) out[k + j] = recs + static_cast<size_t>(a + j) * size;
+      k += m;
+      const auto end = static_cast<uint8_t>(a + m);
+      b->first_free = end < per_block ? end : BLK_END;
+      b->free_count = static_cast<uint8_t>(b->free_count - m);
+      b->touched = end;
+      if (end == per_block) block_filled(index, b);
+      continue;
+    }
+    int32_t taken = 0;
+    do {
+      if (__builtin_expect(a >= per_block || b->links[a] == BLK_IN_USE, 0)) corrupt_free_list(a);
+      const uint8_t next = b->links[a];
+      b->links[a] = BLK_IN_USE;
+      if (a >= touched) touched = static_cast<uint8_t>(a + 1);
+      out[k++] = recs + static_cast<size_t>(a) * size;
+      ++taken;
+      a = next;
+    } while (k < n && a != BLK_END);
+    b->first_free = a;
+    b->free_count = static_cast<uint8_t>(b->free_count - taken);
+    b->touched = touched;
+    if (a == BLK_END) block_filled(index, b);
+  }
+}
+
 int blk_release(BlkPool* pool, void* p) {
   auto addr = reinterpret_cast<uintptr_t>(p);
   BlkIndex* index = index_of(pool);

@@ -58,6 +58,10 @@ void* blkget_slow(BlkPool* pool);
 // 0 when the record was given back; -1 when p belongs to no block of the
 // pool, lies in a block header, or names a free record (nothing changes).
 int blk_release(BlkPool* pool, void* p);
+// n records (n >= 0) into out: the same records in the same order as n
+// calls of blkget give, with the block's bookkeeping written once per
+// block, not once per record.
+void blkget_many(BlkPool* pool, void** out, int32_t n);
 // Frees every block (records in use included) and the header; null accepted.
 int blk_destroy(BlkPool* pool);
 

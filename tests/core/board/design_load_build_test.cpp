@@ -19,7 +19,9 @@
 #include "core/copper/ratsnest.h"
 #include "core/copper/reports.h"
 #include "core/copper/trace_store.h"
+#include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/record_pool.h"
 #include "libs/records/point_index.h"
 #include "tests/core/board/design_file_fixture.h"
 
@@ -189,16 +191,21 @@ class DesignLoadBuild : public DesignFileTest {
  protected:
   // Loads the design one way: the trees' text, then the save, the check's
   // report and the ratsnest (the load's result first).
-  std::vector<std::string> load_one_way(const std::string& design, bool build) {
+  // late: the trace trees' nodes taken at the build (else at the inserts).
+  std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
+    const bool was_late = trc_trees_late_nodes(late);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
     pnt2d_build_enable(was);
+    trc_trees_late_nodes(was_late);
     EXPECT_FALSE(trc_trees_waiting());
     EXPECT_FALSE(pad_tree_waiting());
     std::vector<std::string> out{std::to_string(r) + " " + boxes()};
     out.push_back(all_trees(build));
+    out.push_back(std::to_string(blk_block_count(cnode_pool())) + " node blocks, " + std::to_string(mem_total()) +
+                  " bytes\n");
     out.push_back(save("saved.ddf"));
     const int32_t clean = drc_run_all();
     out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
@@ -210,12 +217,20 @@ class DesignLoadBuild : public DesignFileTest {
   }
   void expect_same_both_ways(const std::string& design, int32_t result) {
     SCOPED_TRACE(design);
+    // Once first, so that what a first load leaves allocated for good
+    // (tables grown once) stands in every total compared.
+    load_one_way(design, true);
     const std::vector<std::string> built = load_one_way(design, true);
     const std::vector<std::string> inserted = load_one_way(design, false);
+    const std::vector<std::string> nodes_first = load_one_way(design, true, false);
     ASSERT_EQ(built.size(), inserted.size());
+    ASSERT_EQ(built.size(), nodes_first.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
-    for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], inserted[i]) << "part " << i;
+    for (size_t i = 0; i < built.size(); ++i) {
+      EXPECT_EQ(built[i], inserted[i]) << "part " << i;
+      EXPECT_EQ(built[i], nodes_first[i]) << "part " << i;
+    }
   }
 };
 
@@ -276,10 +291,14 @@ TEST_F(DesignLoadBuild, ATreeAskedForDuringTheReadIsBuiltFirst) {
   const Step steps[] = {{5, 1, false}, {3, 2, false}, {5, 0, true}, {5, 0, false},
                         {9, 4, false}, {1, 1, true},  {7, 7, false}, {3, 2, false}};
   std::vector<std::string> texts;
-  for (bool build : {true, false}) {
+  // Built with the trace nodes taken at the build, built with them made at
+  // the inserts, not built.
+  for (int way = 0; way < 3; ++way) {
+    const bool build = way < 2;
     pad_tree_clear();
     trc_clear_all();
     const bool was = pnt2d_build_enable(build);
+    const bool was_late = trc_trees_late_nodes(way == 0);
     trc_trees_defer(true);
     pad_tree_defer(true);
     std::string answers;
@@ -301,8 +320,10 @@ TEST_F(DesignLoadBuild, ATreeAskedForDuringTheReadIsBuiltFirst) {
     trc_trees_defer(false);
     pad_tree_defer(false);
     pnt2d_build_enable(was);
+    trc_trees_late_nodes(was_late);
     texts.push_back(answers + "\n" + all_trees(false));
   }
   EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0], texts[2]);
   EXPECT_EQ(texts[0].substr(0, texts[0].find('\n')), "++++++ff--++++ff++--");
 }

@@ -792,6 +792,39 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
     key_order_of(inserted, &orders[0]);
     key_order_of(built, &orders[1]);
     EXPECT_EQ(orders[0], orders[1]);
+    {
+      // The late form: the index holds the data, the build takes the nodes.
+      // The same refusals, the same tree in the same shape, as many nodes.
+      PointIndex late;
+      CNODE* none = nullptr;
+      for (size_t i = 0; i < points.size(); ++i) {
+        auto* data = reinterpret_cast<void*>(static_cast<intptr_t>(i + 1));
+        EXPECT_EQ(pidx_tree_insert_late(&none, &late, true, points[i].first, points[i].second, data),
+                  pidx_find(&ix, points[i].first, points[i].second) == data);
+      }
+      EXPECT_EQ(none, nullptr);
+      const int blocks = blk_block_count(pool);
+      PntLink link;
+      CNODE* built_late = pidx_tree_build_late(&late, &link);
+      EXPECT_EQ(node_count(built_late), node_count(built));
+      expect_built(built_late);
+      std::vector<int64_t> shapes[2];
+      shape_of(built, &shapes[0]);  // the x trees
+      shape_of(built_late, &shapes[1]);
+      point_shape_of(built, &shapes[0]);
+      point_shape_of(built_late, &shapes[1]);
+      EXPECT_EQ(shapes[0], shapes[1]);
+      std::vector<int64_t> order;
+      key_order_of(built_late, &order);
+      EXPECT_EQ(order, orders[0]);
+      // The index keeps the data, and the nodes taken are the tree's only.
+      EXPECT_EQ(late.count, ix.count);
+      EXPECT_EQ(late.rows, ix.rows);
+      for (const auto& p : points)
+        EXPECT_EQ(pidx_find(&late, p.first, p.second), pnt2d_find_data(built_late, p.first, p.second));
+      free_nodes_only(built_late);
+      EXPECT_EQ(blk_block_count(pool), blocks);
+    }
     // Edits on both: deletes of whole columns too, inserts into new and old ones.
     std::uniform_int_distribution<int32_t> e(-12000, 30000);
     for (int step = 0; step < 400; ++step) {

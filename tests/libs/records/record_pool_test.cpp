@@ -174,8 +174,12 @@ TEST(RecordPool, ManyBlocksFollowTheModel) {
     std::vector<bool> used;
   };
   // Also with long runs of gets, a release now and then: the blocks made
-  // in a run are looked up by address only from the first release on.
-  for (int per_block : {1, 3, 17, -1, -3, -17}) {
+  // in a run are looked up by address only from the first release on. And
+  // with the gets taken by blkget_many, several at a time: the same records
+  // in the same order.
+  for (int mode : {1, 3, 17, -1, -3, -17, 1001, 1003, 1017, 999, 997, 983}) {
+    const bool many = mode > 500;
+    int per_block = many ? mode - 1000 : mode;
     const bool runs = per_block < 0;
     per_block = runs ? -per_block : per_block;
     BlkPool* pool = blk_create(sizeof(Rec), per_block);
@@ -197,8 +201,17 @@ TEST(RecordPool, ManyBlocksFollowTheModel) {
     };
     for (int step = 0; step < 8000; ++step) {
       const bool grow = runs && step < 3000 ? step % 600 != 599 : step < 4000 ? rng() % 3 != 0 : rng() % 3 == 0;
-      if (grow || live.empty()) {
-        auto* r = static_cast<Rec*>(blkget(pool));
+      // blkget_many takes runs of 1 to 24 on one grow step in twelve: about
+      // as many records as one on each.
+      const bool release = !grow && !live.empty();
+      const bool get = many ? (grow && step % 12 == 0) || live.empty() : !release;
+      std::vector<void*> got(1);
+      if (get && many) {
+        got.resize(1 + rng() % 24);
+        blkget_many(pool, got.data(), static_cast<int32_t>(got.size()));
+      }
+      for (size_t g = 0; get && g < got.size(); ++g) {
+        auto* r = static_cast<Rec*>(many ? got[g] : blkget(pool));
         const auto a = reinterpret_cast<uintptr_t>(r);
         size_t bi = 0;
         for (; bi < blocks.size() && blocks[bi].free.empty(); ++bi) {
@@ -219,7 +232,8 @@ TEST(RecordPool, ManyBlocksFollowTheModel) {
           b.used[want] = true;
         }
         live.push_back(r);
-      } else {
+      }
+      if (release) {
         const size_t k = rng() % live.size();
         Rec* r = live[k];
         live[k] = live.back();
