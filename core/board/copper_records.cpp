@@ -403,8 +403,6 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
   if (!layer_ok(layer)) return DDF_SYNTAX;
   bool has_kind = ddf_version(major, minor) > 410;
   bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
-  int32_t start, end;
-  uint32_t net, code, flags, kind;
   // The kind follows unless the flags end the record.
   static const DdfRow kElement[2] = {
       ddf_row({{DDF_BL, DDF_INT}, {DDF_BL, DDF_INT}, {DDF_BL, DDF_UINT}, {DDF_BL, DDF_UINT}, {" ;\n", DDF_UINT}}),
@@ -415,11 +413,8 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
                {" ;\n", DDF_UINT, 0, ';'},
                {" ;\n", DDF_UINT}})};
   const DdfRow& element = kElement[has_kind ? 1 : 0];
-  void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
-  for (;;) {
-    kind = 0;
-    if (int32_t r = ddf_read_row(s, element, dst)) return r;
-    const bool last = ddf_last_separator() == ';';
+  // One element read: its checks and its insert.
+  auto take = [&](int32_t start, int32_t end, uint32_t net, uint32_t code, uint32_t flags, uint32_t kind) -> int32_t {
     if (!net_ok(net)) return DDF_SYNTAX;
     flags = translate_flags(flags, major, minor);
     if (!has_kind) kind = flags & 0x3F;
@@ -433,6 +428,33 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
       trc_insert_line(k, key, start, end, layer, net, static_cast<uint8_t>(code),
                       static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE));
     }
+    return 0;
+  };
+  int32_t start, end;
+  uint32_t net, code, flags, kind;
+  void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
+  for (;;) {
+    // Most rows: many read at once, then taken one by one, the stream
+    // left after the last one taken.
+    ScanRows rows;
+    if (const int32_t n = ddf_read_rows(s, element, ';', &rows)) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t* const v = rows.values[i];
+        const int32_t r = take(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2], v[3], v[4],
+                               rows.fields[i] > 5 ? v[5] : 0);
+        if (r != 0) {
+          ddf_rows_done(s, rows, i);
+          return r;
+        }
+      }
+      ddf_rows_done(s, rows, n - 1);
+      if (ddf_last_separator() == ';') return 0;
+      continue;
+    }
+    kind = 0;
+    if (int32_t r = ddf_read_row(s, element, dst)) return r;
+    const bool last = ddf_last_separator() == ';';
+    if (int32_t r = take(start, end, net, code, flags, kind)) return r;
     if (last) return 0;
   }
 }
