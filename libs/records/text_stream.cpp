@@ -384,6 +384,23 @@ __attribute__((noinline)) bool ten_digits_fit(uint64_t v, int form, bool negativ
   return v <= limit;
 }
 
+// The decimal digits at first, v the value of first[0] (a digit): how
+// many (11 for more than ten), their value in *value. One test per digit,
+// each its own branch: a row's fields keep their lengths from row to row.
+__attribute__((always_inline)) inline int32_t row_digits(const unsigned char* first, uint64_t v, uint64_t* value) {
+#pragma GCC unroll 10
+  for (int32_t k = 1; k < 10; ++k) {
+    const unsigned d = first[k] - unsigned{'0'};  // the NUL after the buffered bytes ends them
+    if (d > 9) {
+      *value = v;
+      return k;
+    }
+    v = v * 10 + d;
+  }
+  *value = v;
+  return first[10] - unsigned{'0'} <= 9 ? 11 : 10;
+}
+
 // A decimal token at p: an optional '-' (not for SCAN_UDEC32) and 1 to 10
 // digits whose value fits the form. Its end with the value (negated for
 // '-') in *value, or null when it is none. Digit by digit: the first taken
@@ -399,15 +416,13 @@ __attribute__((always_inline)) inline const unsigned char* decimal_token(const u
   }
   uint64_t v = c - unsigned{'0'};
   if (v > 9) return nullptr;
-  const unsigned char* const first = p++;
-  // The NUL after the buffered bytes ends the digits.
-  for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
-  if (__builtin_expect(p - first > 9, 0)) {
+  const int32_t n = row_digits(p, v, &v);
+  if (__builtin_expect(n > 9, 0)) {
     // Ten digits may leave 32 bits.
-    if (p - first > 10 || !ten_digits_fit(v, form, negative)) return nullptr;
+    if (n > 10 || !ten_digits_fit(v, form, negative)) return nullptr;
   }
   *value = negative ? 0 - v : v;
-  return p;
+  return p + n;
 }
 
 // A number of a form other than SCAN_DEC32 and SCAN_UDEC32 at p: the end
@@ -530,23 +545,6 @@ bool scan_fast_fields_enable(bool on) {
 namespace {
 bool g_fast_rows = true;
 
-// The decimal digits at first, v the value of first[0] (a digit): how
-// many (11 for more than ten), their value in *value. One test per digit,
-// each its own branch: a row's fields keep their lengths from row to row.
-__attribute__((always_inline)) inline int32_t row_digits(const unsigned char* first, uint64_t v, uint64_t* value) {
-#pragma GCC unroll 10
-  for (int32_t k = 1; k < 10; ++k) {
-    const unsigned d = first[k] - unsigned{'0'};  // the NUL after the buffered bytes ends them
-    if (d > 9) {
-      *value = v;
-      return k;
-    }
-    v = v * 10 + d;
-  }
-  *value = v;
-  return first[10] - unsigned{'0'} <= 9 ? 11 : 10;
-}
-
 // A field of the rows: its classes and what ends the row after it.
 struct RowField {
   const uint8_t* classes;
@@ -579,17 +577,17 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
           c = *++p;
         } while ((t = cls[c]) != 0);
       }
-      bool negative = false;
+      uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
       if (c == '-') {
         if (field.unsigned_form) return r;
-        negative = true;
+        sign = ~0u;
         c = *++p;
       }
       uint64_t v = c - unsigned{'0'};
       if (v > 9) return r;
       const int32_t n = row_digits(p, v, &v);
       if (__builtin_expect(n > 9, 0)) {
-        if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, negative)) return r;
+        if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
       }
       p += n;
       c = *p;
@@ -605,7 +603,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
       } else {
         return r;
       }
-      out[f] = static_cast<uint32_t>(negative ? 0 - v : v);
+      out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
       i = f + 1;
       // A delimiter is never NUL: a stop of 0 stops nothing.
       if (f + 1 == n_fields || static_cast<int>(c) == field.stop) break;
