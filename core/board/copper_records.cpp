@@ -414,11 +414,13 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
                {" ;\n", DDF_UINT, 0, ';'},
                {" ;\n", DDF_UINT}})};
   const DdfRow& element = kElement[has_kind ? 1 : 0];
-  // One element read: its checks and its insert. Its progress mark is
-  // kept in marks for the caller to write (the inserts write no log);
-  // nets is the net table's next number (the inserts add no nets).
+  // One element read: its checks and its insert. Without a log its
+  // progress mark is kept in marks for the caller to pass on at once
+  // (only the log's column moves); nets is the net table's next number
+  // (the inserts add no nets).
   char marks[SCAN_ROWS_MAX];
   int32_t marked = 0;
+  const bool logging = debug_log_enabled() != 0;
   auto take = [&](int32_t start, int32_t end, uint32_t net, uint32_t code, uint32_t flags, uint32_t kind,
                   uint32_t nets) -> int32_t {
     if (!net_ok(net, nets)) return DDF_SYNTAX;
@@ -430,7 +432,8 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
       if (old_units && !convert_straight(k, &key, &start, &end)) return DDF_SYNTAX;
       if (!move_straight(k, ox, oy, &key, &start, &end)) return DDF_SYNTAX;
       static const char kMarks[9] = {0, '-', '|', 0, '/', 0, 0, 0, '\\'};
-      marks[marked++] = kMarks[k];
+      if (logging) debug_log_char(kMarks[k]);
+      else marks[marked++] = kMarks[k];
       trc_insert_line(k, key, start, end, layer, net, static_cast<uint8_t>(code),
                       static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE));
     }

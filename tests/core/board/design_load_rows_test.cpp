@@ -113,17 +113,23 @@ class DesignLoadRows : public DesignFileTest {
     debug_log_state_reset();
     DesignFileTest::TearDown();
   }
-  // Everything a load leaves, with the rows read at once or row by row.
-  std::string load_way(const std::string& path, bool at_once) {
+  // Everything a load leaves, with the rows read at once or row by row;
+  // with the log on, or off and then the log's column seen in progress
+  // characters written after the load.
+  std::string load_way(const std::string& path, bool at_once, bool log) {
     dsg_delete_contents();
     debug_log_state_reset();
     std::remove("DEBUG.LOG");
-    debug_log_enable();
+    if (log) debug_log_enable();
     ddf_section_progress(0);  // the last section's name is not left from the load before
     const bool was = scan_fast_rows_enable(at_once);
     dsg_set_path(path.c_str());
     const int32_t r = ddf_load();
     scan_fast_rows_enable(was);
+    if (!log) {
+      debug_log_enable();
+      for (int i = 0; i < 100; ++i) debug_log_char('.');
+    }
     debug_log_close();
     std::string all = "result " + std::to_string(r) + "\nboxes " + boxes() + "\nlog " + home.read("DEBUG.LOG") + "\n";
     for (const std::string& e : elements()) all += e + "\n";
@@ -145,10 +151,12 @@ class DesignLoadRows : public DesignFileTest {
     return all + "save\n" + save("saved.ddf");
   }
   void expect_alike(const std::string& path, int* loaded) {
-    const std::string one = load_way(path, false);
-    const std::string many = load_way(path, true);
-    EXPECT_EQ(one, many) << path;
-    if (one.rfind("result 0\n", 0) == 0) ++*loaded;
+    for (bool log : {true, false}) {
+      const std::string one = load_way(path, false, log);
+      const std::string many = load_way(path, true, log);
+      EXPECT_EQ(one, many) << path << " log " << log;
+      if (log && one.rfind("result 0\n", 0) == 0) ++*loaded;
+    }
   }
 };
 
