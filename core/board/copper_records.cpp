@@ -230,7 +230,8 @@ int32_t conv(int32_t major, int32_t minor, int32_t v) {
 
 bool layer_ok(int32_t layer) { return layer >= 1 && layer <= lay_count(); }
 
-bool net_ok(uint32_t net) { return net == NET_NONE || net < net_next_number(); }
+bool net_ok(uint32_t net, uint32_t nets) { return net == NET_NONE || net < nets; }
+bool net_ok(uint32_t net) { return net_ok(net, net_next_number()); }
 
 // Flags of older files carry the kind in their low bits; in every file 0x40
 // marks a variable trace.
@@ -403,8 +404,6 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
   if (!layer_ok(layer)) return DDF_SYNTAX;
   bool has_kind = ddf_version(major, minor) > 410;
   bool old_units = ddf_version(major, minor) < DDF_VERSION_CURRENT;
-  int32_t start, end;
-  uint32_t net, code, flags, kind;
   // The kind follows unless the flags end the record.
   static const DdfRow kElement[2] = {
       ddf_row({{DDF_BL, DDF_INT}, {DDF_BL, DDF_INT}, {DDF_BL, DDF_UINT}, {DDF_BL, DDF_UINT}, {" ;\n", DDF_UINT}}),
@@ -415,12 +414,16 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
                {" ;\n", DDF_UINT, 0, ';'},
                {" ;\n", DDF_UINT}})};
   const DdfRow& element = kElement[has_kind ? 1 : 0];
-  void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
-  for (;;) {
-    kind = 0;
-    if (int32_t r = ddf_read_row(s, element, dst)) return r;
-    const bool last = ddf_last_separator() == ';';
-    if (!net_ok(net)) return DDF_SYNTAX;
+  // One element read: its checks and its insert. Without a log its
+  // progress mark is kept in marks for the caller to pass on at once
+  // (only the log's column moves); nets is the net table's next number
+  // (the inserts add no nets).
+  char marks[SCAN_ROWS_MAX];
+  int32_t marked = 0;
+  const bool logging = debug_log_enabled() != 0;
+  auto take = [&](int32_t start, int32_t end, uint32_t net, uint32_t code, uint32_t flags, uint32_t kind,
+                  uint32_t nets) -> int32_t {
+    if (!net_ok(net, nets)) return DDF_SYNTAX;
     flags = translate_flags(flags, major, minor);
     if (!has_kind) kind = flags & 0x3F;
     auto k = static_cast<TrcKind>(kind);
@@ -429,10 +432,44 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
       if (old_units && !convert_straight(k, &key, &start, &end)) return DDF_SYNTAX;
       if (!move_straight(k, ox, oy, &key, &start, &end)) return DDF_SYNTAX;
       static const char kMarks[9] = {0, '-', '|', 0, '/', 0, 0, 0, '\\'};
-      debug_log_char(kMarks[k]);
+      if (logging) debug_log_char(kMarks[k]);
+      else marks[marked++] = kMarks[k];
       trc_insert_line(k, key, start, end, layer, net, static_cast<uint8_t>(code),
                       static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE));
     }
+    return 0;
+  };
+  int32_t start, end;
+  uint32_t net, code, flags, kind;
+  void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
+  for (;;) {
+    // Most rows: many read at once, then taken one by one, the stream
+    // left after the last one taken.
+    ScanRows rows;
+    marked = 0;
+    if (const int32_t n = ddf_read_rows(s, element, ';', &rows)) {
+      const uint32_t nets = net_next_number();
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t* const v = rows.values[i];
+        const int32_t r = take(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), v[2], v[3], v[4],
+                               rows.fields[i] > 5 ? v[5] : 0, nets);
+        if (r != 0) {
+          debug_log_chars(marks, marked);
+          ddf_rows_done(s, rows, i);
+          return r;
+        }
+      }
+      debug_log_chars(marks, marked);
+      ddf_rows_done(s, rows, n - 1);
+      if (ddf_last_separator() == ';') return 0;
+      continue;
+    }
+    kind = 0;
+    if (int32_t r = ddf_read_row(s, element, dst)) return r;
+    const bool last = ddf_last_separator() == ';';
+    const int32_t r = take(start, end, net, code, flags, kind, net_next_number());
+    debug_log_chars(marks, marked);
+    if (r != 0) return r;
     if (last) return 0;
   }
 }

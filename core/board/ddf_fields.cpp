@@ -285,7 +285,22 @@ DdfRow ddf_row(const DdfRowField* fields, int32_t count) {
   // Each field's count of fast fields from it on.
   for (int32_t i = row.count - 1; i >= 0; --i)
     row.fast[i] = row.scan[i].classes ? 1 + (i + 1 < row.count ? row.fast[i + 1] : 0) : 0;
+  row.rows_ok = row.count > 0 && row.count <= SCAN_ROW_FIELDS && row.fast[0] == row.count;
+  for (int32_t i = 0; i < row.count; ++i) {
+    const ScanField& f = row.scan[i];
+    row.rows_ok = row.rows_ok && f.width == 4 && (f.form == SCAN_DEC32 || f.form == SCAN_UDEC32);
+  }
   return row;
+}
+
+int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows) {
+  if (!row.rows_ok) return rows->count = 0;
+  return scan_rows_in_buffer(stream, row.count, row.scan, end_char, rows);
+}
+
+void ddf_rows_done(ScanStream* stream, const ScanRows& rows, int32_t i) {
+  scan_rows_commit(stream, rows, i);
+  g_ddf.last_separator = stream->last_delim;
 }
 
 int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst) {

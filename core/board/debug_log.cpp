@@ -67,6 +67,17 @@ void debug_log_char(int32_t ch) {
   write_text(text);
 }
 
+void debug_log_chars(const char* chars, int32_t n) {
+  if (n <= 0) return;
+  if (!g_log.enabled) {
+    // Only the column moves: 1 after 78 (or the 79 of a new line), else up by one.
+    const int32_t first = g_log.column >= 78 ? 1 : g_log.column + 1;
+    g_log.column = (first - 1 + (n - 1)) % 78 + 1;
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) debug_log_char(chars[i]);
+}
+
 void debug_log_newline() { g_log.column = 79; }
 
 void debug_log_stamp() {

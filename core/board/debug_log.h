@@ -11,6 +11,8 @@ int32_t debug_log_enabled();
 void debug_log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // One progress character; a line holds at most 78 of them.
 void debug_log_char(int32_t ch);
+// n progress characters, as debug_log_char for each of them in turn.
+void debug_log_chars(const char* chars, int32_t n);
 void debug_log_newline();           // the next progress character starts a line
 void debug_log_stamp();             // "  [21 Dec 2026, 13:05:09]", local time
 void debug_log_reset();             // removes an old log at start-up when enabled

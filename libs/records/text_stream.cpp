@@ -384,6 +384,23 @@ __attribute__((noinline)) bool ten_digits_fit(uint64_t v, int form, bool negativ
   return v <= limit;
 }
 
+// The decimal digits at first, v the value of first[0] (a digit): how
+// many (11 for more than ten), their value in *value. One test per digit,
+// each its own branch: a row's fields keep their lengths from row to row.
+__attribute__((always_inline)) inline int32_t row_digits(const unsigned char* first, uint64_t v, uint64_t* value) {
+#pragma GCC unroll 10
+  for (int32_t k = 1; k < 10; ++k) {
+    const unsigned d = first[k] - unsigned{'0'};  // the NUL after the buffered bytes ends them
+    if (d > 9) {
+      *value = v;
+      return k;
+    }
+    v = v * 10 + d;
+  }
+  *value = v;
+  return first[10] - unsigned{'0'} <= 9 ? 11 : 10;
+}
+
 // A decimal token at p: an optional '-' (not for SCAN_UDEC32) and 1 to 10
 // digits whose value fits the form. Its end with the value (negated for
 // '-') in *value, or null when it is none. Digit by digit: the first taken
@@ -399,15 +416,13 @@ __attribute__((always_inline)) inline const unsigned char* decimal_token(const u
   }
   uint64_t v = c - unsigned{'0'};
   if (v > 9) return nullptr;
-  const unsigned char* const first = p++;
-  // The NUL after the buffered bytes ends the digits.
-  for (unsigned d; (d = *p - unsigned{'0'}) <= 9; ++p) v = v * 10 + d;
-  if (__builtin_expect(p - first > 9, 0)) {
+  const int32_t n = row_digits(p, v, &v);
+  if (__builtin_expect(n > 9, 0)) {
     // Ten digits may leave 32 bits.
-    if (p - first > 10 || !ten_digits_fit(v, form, negative)) return nullptr;
+    if (n > 10 || !ten_digits_fit(v, form, negative)) return nullptr;
   }
   *value = negative ? 0 - v : v;
-  return p;
+  return p + n;
 }
 
 // A number of a form other than SCAN_DEC32 and SCAN_UDEC32 at p: the end
@@ -524,6 +539,124 @@ done:
 bool scan_fast_fields_enable(bool on) {
   bool was = g_fast_fields;
   g_fast_fields = on;
+  return was;
+}
+
+namespace {
+bool g_fast_rows = true;
+
+// A field of the rows: its classes and what ends the row after it.
+struct RowField {
+  const uint8_t* classes;
+  int32_t stop;        // 0, or a delimiter after which no more are read
+  bool unsigned_form;  // SCAN_UDEC32
+};
+
+// The rows at p (see scan_rows_in_buffer), count fields each (N of them
+// when N is not 0: the loop over them unrolled).
+template <int N>
+int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const unsigned char* const end,
+                const RowField* const fields, const int count, const int end_char, ScanRows* rows) {
+  const int n_fields = N ? N : count;
+  int32_t lines = 0;
+  int32_t r = 0;
+  while (r < SCAN_ROWS_MAX) {
+    uint32_t* const out = rows->values[r];
+    int32_t i = 0;
+    unsigned c;
+    // A row as scan_fields_in_buffer reads it; one it would not read whole
+    // is left to it. The NUL after the buffered bytes stops every field.
+#pragma GCC unroll 8
+    for (int32_t f = 0; f < n_fields; ++f) {
+      const RowField& field = fields[f];
+      const uint8_t* const cls = field.classes;
+      c = *p;
+      if (unsigned t = cls[c]; __builtin_expect(t != 0, 0)) {
+        do {
+          if (!(t & SCAN_FIELD_SKIP)) return r;
+          c = *++p;
+        } while ((t = cls[c]) != 0);
+      }
+      uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
+      if (c == '-') {
+        if (field.unsigned_form) return r;
+        sign = ~0u;
+        c = *++p;
+      }
+      uint64_t v = c - unsigned{'0'};
+      if (v > 9) return r;
+      const int32_t n = row_digits(p, v, &v);
+      if (__builtin_expect(n > 9, 0)) {
+        if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
+      }
+      p += n;
+      c = *p;
+      if (const unsigned t = cls[c]; __builtin_expect(t & SCAN_FIELD_END, 1)) {
+        ++p;
+      } else if (t & SCAN_FIELD_LF) {
+        ++p;
+        ++lines;
+      } else if (t & SCAN_FIELD_CR) {
+        if (p + 1 == end) return r;  // the LF that may follow is not read yet
+        if (p[1] == '\n') ++p, ++lines, c = '\n';
+        ++p;
+      } else {
+        return r;
+      }
+      out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
+      i = f + 1;
+      // A delimiter is never NUL: a stop of 0 stops nothing.
+      if (f + 1 == n_fields || static_cast<int>(c) == field.stop) break;
+    }
+    rows->end[r] = static_cast<int32_t>(p - buffer);
+    rows->lines[r] = lines;
+    rows->fields[r] = i;
+    rows->count = ++r;
+    if (static_cast<int>(c) == end_char) break;
+  }
+  return r;
+}
+}  // namespace
+
+int scan_rows_in_buffer(ScanStream* s, int count, const ScanField* fields, int end_char, ScanRows* rows) {
+  rows->count = 0;
+  if (!g_fast_rows || !g_fast_fields || !g_buffer_tokens || count <= 0 || count > SCAN_ROW_FIELDS ||
+      s->position >= s->bytes_read)
+    return 0;
+  // The fields' forms once, out of the loop.
+  RowField row[SCAN_ROW_FIELDS];
+  for (int i = 0; i < count; ++i) {
+    const ScanField& f = fields[i];
+    if (f.width != 4 || (f.form != SCAN_DEC32 && f.form != SCAN_UDEC32)) return 0;
+    row[i] = {f.classes, f.stop, f.form == SCAN_UDEC32};
+  }
+  const unsigned char* const buffer = s->buffer;
+  const unsigned char* const end = buffer + s->bytes_read;
+  rows->start = s->position;
+  const unsigned char* const p = buffer + s->position;
+  // The trace elements' two forms unrolled.
+  if (count == 6) return rows_at<6>(p, buffer, end, row, count, end_char, rows);
+  if (count == 5) return rows_at<5>(p, buffer, end, row, count, end_char, rows);
+  return rows_at<0>(p, buffer, end, row, count, end_char, rows);
+}
+
+void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {
+  // As scan_fields_in_buffer leaves the stream after the row: the token
+  // before the delimiter found back no further than the row's start.
+  const unsigned char* const at = s->buffer + rows.end[i];
+  const int delim = at[-1];
+  const unsigned char* const token_end = at - 1 - (delim == '\n' && at[-2] == '\r' ? 1 : 0);
+  s->position = rows.end[i];
+  s->line_number += rows.lines[i];
+  s->last_delim = delim;
+  s->token_pending = 1;
+  s->token_floor = i ? rows.end[i - 1] : rows.start;
+  s->token_end = static_cast<int32_t>(token_end - s->buffer);
+}
+
+bool scan_fast_rows_enable(bool on) {
+  bool was = g_fast_rows;
+  g_fast_rows = on;
   return was;
 }
 

@@ -485,3 +485,201 @@ TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
     EXPECT_EQ(seen[0], seen[2]) << c.text;
   }
 }
+
+namespace {
+// Trace element rows as a writer writes them (six fields, or five in the
+// old form), in groups ended by ';' after the last field or (six fields)
+// after the flags, LF or CR LF; then mutated now and then.
+std::string element_text(std::mt19937& rng, size_t length, bool crlf, bool has_kind, int mutations) {
+  std::string text;
+  const std::string eol = crlf ? "\r\n" : "\n";
+  while (text.size() < length) {
+    const int rows = 1 + static_cast<int>(rng() % 150);  // groups longer than one call's rows, too
+    const long long key = static_cast<long long>(rng() % 2000000000) - 1000000000;
+    for (int e = 0; e < rows; ++e) {
+      const long long start = key + (e - rows / 2) * 6000000LL;
+      std::string f[6] = {std::to_string(start), std::to_string(start + 4000000), std::to_string(rng() % 35000), "0",
+                          rng() % 2 ? "128" : "0", std::to_string(1 << (rng() % 4))};
+      if (rng() % 10 == 0) f[rng() % 6] = number_text(rng, rng() % 2 ? DDF_INT : DDF_UINT);
+      const int count = has_kind ? 6 : 5;
+      const bool last = e + 1 == rows;
+      const int ends_at = last && has_kind && rng() % 4 == 0 ? 4 : count - 1;  // ';' after the flags
+      for (int i = 0; i <= ends_at; ++i) {
+        text += f[i];
+        if (i < ends_at) text += rng() % 30 == 0 ? "  " : " ";
+      }
+      text += last ? ";" + eol : eol;
+      if (rng() % 200 == 0) text += eol;  // a blank line
+    }
+  }
+  static const char kNoise[] = "0123456789-+x ;,:\t\n\r\n\r\xFF";
+  for (int m = 0; m < mutations; ++m) {
+    const size_t at = rng() % text.size();
+    switch (rng() % 4) {
+      case 0: text[at] = kNoise[rng() % (sizeof kNoise - 1)]; break;
+      case 1: text.insert(at, 1, kNoise[rng() % (sizeof kNoise - 1)]); break;
+      case 2: text.erase(at, 1); break;
+      default: text[at] = '\0'; break;
+    }
+  }
+  return text;
+}
+
+// What a later reader can see of the stream and the field reader: the
+// stream's state as it stands (the last token not asked for).
+std::string stream_state(const ScanStream* s) {
+  return std::to_string(s->position) + "/" + std::to_string(s->bytes_read) + "/" + std::to_string(s->at_end) +
+         " line " + std::to_string(s->line_number) + " delim " + std::to_string(s->last_delim) + " token " +
+         std::to_string(s->token_pending) + "," + std::to_string(s->token_floor) + "," +
+         std::to_string(s->token_end) + " sep " + std::to_string(ddf_last_separator());
+}
+
+// What is done after an element row: nothing, or one of the things a
+// reader may do next (which end a run of rows read at once).
+enum RowStep { kNext, kCut, kAskToken, kChar, kField, kStepCount };
+RowStep step_after(unsigned seed, int64_t row) {
+  std::mt19937 rng(seed ^ static_cast<unsigned>(row * 2654435761u));
+  const unsigned pick = rng() % 32;
+  return pick < 26 ? kNext : static_cast<RowStep>(1 + pick % (kStepCount - 1));
+}
+
+std::string after_row(ScanStream* s, RowStep step, unsigned seed, int64_t row) {
+  switch (step) {
+    case kAskToken: return std::string(" last ") + scan_last_token(s);
+    case kChar: return " char " + std::to_string(scan_getc(s));
+    case kField: {
+      const char* seps[] = {" ", " ;\n", "\n"};
+      uint32_t v = 0xA5A5A5A5;
+      const int r = ddf_read_field(s, &v, seps[(seed + row) % 3], row % 2 ? DDF_UINT : DDF_INT, 0);
+      return " field " + std::to_string(r) + " " + std::to_string(v) + " " + stream_state(s);
+    }
+    default: return "";
+  }
+}
+
+// After a group's last row the trace reader stops: a character read.
+std::string group_end(ScanStream* s, int r) {
+  return r == DDF_OK && ddf_last_separator() == ';' ? " end " + std::to_string(scan_getc(s)) : "";
+}
+
+std::string row_record(int r, const uint32_t* v, int32_t fields, const ScanStream* s) {
+  std::string line = std::to_string(r);
+  for (int i = 0; i < 6; ++i) line += " " + std::to_string(i < fields ? v[i] : 0xA5A5A5A5u);
+  return line + " " + stream_state(s);
+}
+
+// The element rows of a file read as the trace reader reads them: row by
+// row (ddf_read_row), or many at once (ddf_read_rows) with each row's
+// state taken as ddf_rows_done leaves it. After each row what step_after
+// says is done, at the same rows both ways.
+std::vector<std::string> read_elements(const std::string& file, int binary, bool has_kind, unsigned seed,
+                                       bool at_once, int64_t* read_at_once = nullptr) {
+  static const DdfRow kRows[2] = {
+      ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT}}),
+      ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT, 0, ';'},
+               {" ;\n", DDF_UINT}})};
+  const DdfRow& row = kRows[has_kind ? 1 : 0];
+  EXPECT_TRUE(row.rows_ok);
+  std::vector<std::string> out;
+  ScanStream* s = scan_open_mode(file.c_str(), binary);
+  for (int64_t k = 0; k < 400000;) {
+    if (at_once) {
+      ScanRows rows;
+      if (const int32_t n = ddf_read_rows(s, row, ';', &rows)) {
+        // The rows up to the first after which something is done.
+        int32_t cut = n - 1;
+        for (int32_t i = 0; i < n; ++i)
+          if (step_after(seed, k + i) != kNext) {
+            cut = i;
+            break;
+          }
+        // What ddf_rows_done sets is put back before each row's.
+        const int32_t before[] = {s->position,      s->line_number, s->last_delim,
+                                  s->token_pending, s->token_floor, s->token_end};
+        for (int32_t i = 0; i <= cut; ++i) {
+          s->position = before[0], s->line_number = before[1], s->last_delim = before[2];
+          s->token_pending = before[3], s->token_floor = before[4], s->token_end = before[5];
+          ddf_rows_done(s, rows, i);
+          out.push_back(row_record(DDF_OK, rows.values[i], rows.fields[i], s));
+        }
+        out.back() += group_end(s, DDF_OK);
+        out.back() += after_row(s, step_after(seed, k + cut), seed, k + cut);
+        k += cut + 1;
+        if (read_at_once) *read_at_once += cut + 1;
+        continue;
+      }
+    }
+    uint32_t v[6];
+    std::memset(v, 0xA5, sizeof v);
+    void* const dst[] = {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]};
+    const int r = ddf_read_row(s, row, dst);
+    out.push_back(row_record(r, v, 6, s));
+    out.back() += group_end(s, r);
+    out.back() += after_row(s, step_after(seed, k), seed, k);
+    ++k;
+    if (r == DDF_EOF) break;
+  }
+  scan_close(s);
+  return out;
+}
+}  // namespace
+
+// Trace element rows read many at once as row by row: the same results,
+// values, untouched fields, separators, lines, stream positions and last
+// tokens after every row, with the runs cut at group ends, at the block
+// end, before rows the scan does not take (mutated ones, blank lines, CR
+// at the block end) and where the reader does something else. Both row
+// forms, LF and CR LF, text and binary mode, moved over the block end.
+TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 48; ++round) {
+    const bool crlf = round % 3 == 1;
+    const bool has_kind = round % 5 != 2;
+    const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 20 : 300;
+    std::string text = std::string(static_cast<size_t>(round * 7 % 61), ' ') +
+                       element_text(rng, static_cast<size_t>(SCAN_BLOCK) * (round % 6 == 0 ? 3 : 1) + 3000, crlf,
+                                    has_kind, mutations);
+    // The first block ends at every place of a row; with CR LF every other
+    // round between the two.
+    size_t pad = static_cast<size_t>(round % 40);
+    if (crlf && round % 2 == 0) {
+      const size_t cr = text.find("\r\n", static_cast<size_t>(SCAN_BLOCK) - 100);
+      if (cr + 3 <= static_cast<size_t>(SCAN_BLOCK)) pad = static_cast<size_t>(SCAN_BLOCK) - 3 - cr;  // after "#", "\n"
+    }
+    text.insert(0, "#" + std::string(pad, 'x') + "\n");
+    home.write("rows.txt", text);
+    const std::string file = home.file("rows.txt");
+    const unsigned seed = static_cast<unsigned>(rng());
+    const int binary = round / 2 % 2;
+    const std::vector<std::string> one = read_elements(file, binary, has_kind, seed, false);
+    int64_t at_once = 0;
+    const std::vector<std::string> many = read_elements(file, binary, has_kind, seed, true, &at_once);
+    ASSERT_EQ(one.size(), many.size()) << "round " << round;
+    // Most rows are read at once (not those with numbers beyond the fast scan).
+    if (mutations == 0) {
+      EXPECT_GT(at_once * 2, static_cast<int64_t>(one.size())) << "round " << round;
+    }
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << "round " << round << " row " << i;
+  }
+  // Switched off (or with the fast scan off) nothing is read at once.
+  home.write("on.txt", "#\n1 2 3 4 5 6\n1 2 3 4 5 6;\n");
+  for (int off = 0; off < 3; ++off) {
+    const bool was_rows = scan_fast_rows_enable(off != 1);
+    const bool was_fast = scan_fast_fields_enable(off != 2);
+    ScanStream* probe = scan_open(home.file("on.txt").c_str());
+    EXPECT_EQ(scan_getc(probe), '#');
+    EXPECT_EQ(scan_getc(probe), '\n');
+    const DdfRow row = ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT},
+                                {" ;\n", DDF_UINT, 0, ';'}, {" ;\n", DDF_UINT}});
+    ScanRows rows;
+    EXPECT_EQ(ddf_read_rows(probe, row, ';', &rows), off == 0 ? 2 : 0) << off;
+    scan_close(probe);
+    scan_fast_fields_enable(was_fast);
+    scan_fast_rows_enable(was_rows);
+  }
+  // Rows of other forms are not read at once.
+  const DdfRow hex = ddf_row({{" ", DDF_INT}, {" \n", DDF_HEX}});
+  const DdfRow narrow = ddf_row({{" ", DDF_INT}, {" \n", DDF_INT16}});
+  EXPECT_FALSE(hex.rows_ok);
+  EXPECT_FALSE(narrow.rows_ok);
+}

@@ -81,6 +81,35 @@ TEST_F(DebugLog, ExtendedModeLeavesTheFileCompleteAfterEveryWrite) {
   EXPECT_EQ(shell.status.back(), "\r\nExtended log file 'DEBUG.LOG' created\r\n");
 }
 
+// A run of progress characters at once writes what one call per character
+// writes, and leaves the column where those calls leave it (seen in the
+// characters written after it), with the log on and off, from any column.
+TEST_F(DebugLog, RunsOfCharactersWriteAsOneCallEach) {
+  for (bool on : {false, true})
+    for (int before : {0, 1, 40, 77, 78, 79, 200})
+      for (int run : {0, 1, 2, 76, 77, 78, 79, 155, 156, 157, 400}) {
+        std::string logs[2];
+        for (int way = 0; way < 2; ++way) {
+          debug_log_state_reset();
+          std::remove(home.file("DEBUG.LOG").c_str());
+          if (on) debug_log_enable();
+          if (before == 200) debug_log_newline();
+          for (int i = 0; i < before % 200; ++i) debug_log_char('a');
+          const std::string chars(static_cast<size_t>(run), '/');
+          if (way == 0) {
+            for (char c : chars) debug_log_char(c);
+          } else {
+            debug_log_chars(chars.data(), run);
+          }
+          debug_log_enable();
+          for (int i = 0; i < 100; ++i) debug_log_char('z');
+          debug_log_close();
+          logs[way] = home.read("DEBUG.LOG");
+        }
+        EXPECT_EQ(logs[0], logs[1]) << on << " " << before << " " << run;
+      }
+}
+
 TEST_F(DebugLog, WriteThatCannotOpenIsDroppedAndTheNextTriesAgain) {
   debug_log_enable();
   std::filesystem::create_directory(home.file("DEBUG.LOG"));   // cannot be opened as a file

@@ -1,0 +1,228 @@
+// Designs loaded with the trace rows read many at once and row by row give
+// the same results, messages, trace elements, debug log and saves: the
+// project's design files, generated ones, and both mutated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_design.h"
+#include "core/copper/spatial_search.h"
+#include "core/copper/trace_store.h"
+#include "libs/records/text_stream.h"
+#include "tests/core/board/design_file_fixture.h"
+
+namespace {
+
+// Trace groups longer and shorter than one call's rows, some ended after
+// the flags, and a few elements of the other kinds.
+std::string generated(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  bench_design_head(s, 500000000);
+  for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int c = 0; c < 8; ++c) bench_design_row10(s, c + 1, (c - 4) * 12000000LL, 0, c * 10, 40);
+  const int kinds[4] = {1, 2, 4, 8};
+  for (int g = 0; g < 30; ++g) {
+    const int rows = 1 + static_cast<int>(rng() % 140);
+    bench_design_line(s, "*LT %lld %lld\n", 1 + g % 2, (g - 15) * 1000000LL + 500000);
+    const int kind = kinds[rng() % 4];
+    for (int e = 0; e < rows; ++e) {
+      const long long start = (e - rows / 2) * 6LL * 1000000;
+      const bool last = e + 1 == rows;
+      if (last && rng() % 3 == 0)
+        bench_design_line(s, "%lld %lld %lld 3 0;\n", start, start + 4000000, e % 40);
+      else
+        bench_design_line(s, last ? "%lld %lld %lld 0 128 %lld;\n" : "%lld %lld %lld 0 128 %lld\n", start,
+                          start + 4000000, e % 40, kind);
+    }
+    if (g % 7 == 3) bench_design_line(s, "*LV 1 0 0 1000000 2000000 %lld 0 0\n", g % 40);
+  }
+  s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  return s;
+}
+
+// Bytes changed where trace rows are: digits, signs, blanks, line ends,
+// separators, letters; a group ended early; a net beyond the table; bytes
+// put in or taken out.
+std::string mutated(const std::string& text, std::mt19937& rng) {
+  std::vector<size_t> groups;
+  for (size_t at = text.find("*LT"); at != std::string::npos; at = text.find("*LT", at + 1)) groups.push_back(at);
+  std::string s = text;
+  if (groups.empty()) return s;
+  static const char kNoise[] = "0123456789- ;\n\r\tx:";
+  const int changes = 1 + static_cast<int>(rng() % 4);
+  for (int m = 0; m < changes; ++m) {
+    const size_t at = std::min(s.size() - 1, groups[rng() % groups.size()] + 12 + rng() % 3000);
+    switch (rng() % 6) {
+      case 0: s[at] = kNoise[rng() % (sizeof kNoise - 1)]; break;
+      case 1: s.insert(at, 1, kNoise[rng() % (sizeof kNoise - 1)]); break;
+      case 2: s.erase(at, 1); break;
+      case 3: s.insert(at, rng() % 2 ? "\r\n" : "\n"); break;
+      case 4: {
+        // A group ended early, on its own line or with a row after it on
+        // the same line: the rows after it are not the group's.
+        const size_t line = s.find('\n', at);
+        if (line == std::string::npos) break;
+        const size_t cr = line > 0 && s[line - 1] == '\r' ? 1 : 0;
+        if (rng() % 2) s.insert(line - cr, ";");
+        else s.replace(line - cr, 1 + cr, ";");
+        break;
+      }
+      default: {
+        // A row's net field made one the net table does not hold.
+        const size_t line = s.find('\n', at);
+        if (line == std::string::npos || line + 1 >= s.size() || !std::isdigit(static_cast<unsigned char>(s[line + 1])))
+          break;
+        size_t field = line + 1;
+        for (int blanks = 0; field < s.size() && blanks < 2; ++field) blanks += s[field] == ' ';
+        s.insert(field, "9999");
+      }
+    }
+  }
+  return s;
+}
+
+std::vector<std::string> g_elements;
+
+int note_element(TrcHandle* h) {
+  std::string e = std::to_string(h->kind) + " " + std::to_string(h->layer) + " " + std::to_string(h->key) + " " +
+                  std::to_string(h->start) + " " + std::to_string(h->rec->net) + " " + std::to_string(h->rec->code) +
+                  " " + std::to_string(h->rec->flags);
+  if (h->kind == TRC_HORZ || h->kind == TRC_VERT || h->kind == TRC_DIAG_UP || h->kind == TRC_DIAG_DOWN)
+    e += " " + std::to_string(static_cast<const TrcLineRec*>(h->rec)->end);
+  g_elements.push_back(e);
+  return 0;
+}
+
+// Every trace element of every layer in the store's order, with its fields.
+std::vector<std::string> elements() {
+  g_elements.clear();
+  for (int32_t layer = 1; layer <= TRC_LAYERS; ++layer) trc_walk_layer_plain(layer, TRC_ALL, note_element);
+  return g_elements;
+}
+
+class DesignLoadRows : public DesignFileTest {
+ protected:
+  void TearDown() override {
+    debug_log_state_reset();
+    DesignFileTest::TearDown();
+  }
+  // Everything a load leaves, with the rows read at once or row by row;
+  // with the log on, or off and then the log's column seen in progress
+  // characters written after the load.
+  std::string load_way(const std::string& path, bool at_once, bool log) {
+    dsg_delete_contents();
+    debug_log_state_reset();
+    std::remove("DEBUG.LOG");
+    if (log) debug_log_enable();
+    ddf_section_progress(0);  // the last section's name is not left from the load before
+    const bool was = scan_fast_rows_enable(at_once);
+    dsg_set_path(path.c_str());
+    const int32_t r = ddf_load();
+    scan_fast_rows_enable(was);
+    if (!log) {
+      debug_log_enable();
+      for (int i = 0; i < 100; ++i) debug_log_char('.');
+    }
+    debug_log_close();
+    std::string all = "result " + std::to_string(r) + "\nboxes " + boxes() + "\nlog " + home.read("DEBUG.LOG") + "\n";
+    for (const std::string& e : elements()) all += e + "\n";
+    debug_log_state_reset();
+    if (r == 0) all += "save\n" + save("saved.ddf");
+    return all;
+  }
+  // Everything a routed result's import leaves on the board, both ways.
+  std::string import_way(const std::string& board, const std::string& result, bool at_once) {
+    dsg_delete_contents();
+    dsg_set_path(board.c_str());
+    EXPECT_EQ(ddf_load(), 0) << board;
+    boxes();
+    const bool was = scan_fast_rows_enable(at_once);
+    const int32_t r = ddf_import_route_result(result.c_str());
+    scan_fast_rows_enable(was);
+    std::string all = "result " + std::to_string(r) + "\nboxes " + boxes() + "\n";
+    for (const std::string& e : elements()) all += e + "\n";
+    return all + "save\n" + save("saved.ddf");
+  }
+  void expect_alike(const std::string& path, int* loaded) {
+    for (bool log : {true, false}) {
+      const std::string one = load_way(path, false, log);
+      const std::string many = load_way(path, true, log);
+      EXPECT_EQ(one, many) << path << " log " << log;
+      if (log && one.rfind("result 0\n", 0) == 0) ++*loaded;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
+  std::vector<std::string> designs;
+  for (const char* dir : {"/tests/data", "/examples", "/tests/fuzz/seeds/ddf_load", "/tests/fuzz/regress/ddf_check",
+                          "/tests/fuzz/regress/ddf_roundtrip"}) {
+    const std::filesystem::path root = std::string(SV_SOURCE_DIR) + dir;
+    if (!std::filesystem::exists(root)) continue;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string name = f.path().string();
+      if (f.is_regular_file() && (std::string(dir).find("regress") != std::string::npos ||
+                                  f.path().extension() == ".ddf"))
+        designs.push_back(name);
+    }
+  }
+  std::sort(designs.begin(), designs.end());
+  ASSERT_GT(designs.size(), 30u);
+  // Generated designs, LF as written and CR LF as saved.
+  for (unsigned seed : {1u, 2u}) {
+    const std::string name = "gen" + std::to_string(seed) + ".ddf";
+    home.write(name, generated(seed));
+    designs.push_back(home.file(name));
+    dsg_delete_contents();
+    dsg_set_path(home.file(name).c_str());
+    ASSERT_EQ(ddf_load(), 0) << boxes();
+    home.write("crlf" + name, save("crlf" + name));
+    designs.push_back(home.file("crlf" + name));
+  }
+  int loaded = 0;
+  for (const std::string& design : designs) expect_alike(design, &loaded);
+  EXPECT_GT(loaded, 30);
+  // Mutants of the designs with the most trace groups.
+  std::mt19937 rng(41);
+  const std::string sources[] = {SV_SOURCE_DIR "/examples/demo_board.ddf",
+                                 SV_SOURCE_DIR "/tests/data/route/routegen2_50_routed.ddf",
+                                 SV_SOURCE_DIR "/tests/data/ddf/v401.ddf", SV_SOURCE_DIR "/tests/data/ddf/v480.ddf",
+                                 home.file("gen1.ddf"), home.file("crlfgen2.ddf")};
+  int mutants = 0;
+  for (const std::string& source : sources) {
+    const std::string text = read_file(source);
+    if (text.find("*LT") == std::string::npos) continue;
+    for (int m = 0; m < 12; ++m, ++mutants) {
+      home.write("mutant.ddf", mutated(text, rng));
+      expect_alike(home.file("mutant.ddf"), &loaded);
+    }
+  }
+  EXPECT_GE(mutants, 48);
+}
+
+TEST_F(DesignLoadRows, RoutedResultsImportAsRowByRow) {
+  const std::string route = SV_SOURCE_DIR "/tests/data/route/";
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {route + "route4.ddf", route + "route4_routed.ddf"},
+      {route + "routegen2_50.ddf", route + "routegen2_50_routed.ddf"}};
+  std::mt19937 rng(43);
+  for (int m = 0; m < 8; ++m) {
+    const std::string name = "routed" + std::to_string(m) + ".ddf";
+    home.write(name, mutated(read_file(pairs[m % 2].second), rng));
+    pairs.push_back({pairs[m % 2].first, home.file(name)});
+  }
+  for (const auto& [board, result] : pairs) {
+    const std::string one = import_way(board, result, false);
+    EXPECT_EQ(one, import_way(board, result, true)) << result;
+    EXPECT_NE(one.find("save\n"), std::string::npos);
+  }
+}
