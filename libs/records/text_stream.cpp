@@ -450,6 +450,43 @@ __attribute__((noinline)) const unsigned char* other_number_at(const unsigned ch
   return p;
 }
 
+// Blanks and empty tokens before a field's token, p moved past them and c
+// the character there; false at a line end (or the NUL after the buffered
+// bytes), which is left to the other paths.
+__attribute__((always_inline)) inline bool skip_before_token(const unsigned char*& p, const uint8_t* cls,
+                                                             unsigned& c) {
+  c = *p;
+  if (unsigned t = cls[c]; __builtin_expect(t != 0, 0)) {
+    do {
+      if (!(t & SCAN_FIELD_SKIP)) return false;
+      c = *++p;
+    } while ((t = cls[c]) != 0);
+  }
+  return true;
+}
+
+// The delimiter at p that ends a field's token, p moved past it (CR LF as
+// one line end, counted in lines) and c the delimiter; false when it is
+// none, or when it is a CR whose LF may follow after end.
+__attribute__((always_inline)) inline bool take_delimiter(const unsigned char*& p, const uint8_t* cls,
+                                                          const unsigned char* end, int32_t& lines, unsigned& c) {
+  c = *p;
+  const unsigned t = cls[c];
+  if (__builtin_expect(t & SCAN_FIELD_END, 1)) {
+    ++p;
+  } else if (t & SCAN_FIELD_LF) {
+    ++p;
+    ++lines;
+  } else if (t & SCAN_FIELD_CR) {
+    if (p + 1 == end) return false;
+    if (p[1] == '\n') ++p, ++lines, c = '\n';
+    ++p;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 __attribute__((noinline)) void store_width(void* dst, int32_t width, uint64_t v) {
   if (width == 8) {
     std::memcpy(dst, &v, sizeof v);
@@ -466,6 +503,7 @@ __attribute__((noinline)) void store_width(void* dst, int32_t width, uint64_t v)
 int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, void* const* dst) {
   if (!g_fast_fields || !g_buffer_tokens || count <= 0 || s->position >= s->bytes_read) return 0;
   const unsigned char* const start = s->buffer + s->position;
+  const unsigned char* const end = s->buffer + s->bytes_read;
   const unsigned char* p = start;
   const unsigned char* at = p;  // the stream after the last number read
   int32_t lines = 0;            // raised only with a number read
@@ -475,15 +513,8 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
     const uint8_t* const cls = f.classes;
     const int form = f.form, stop = f.stop, width = f.width;
     at = p;
-    unsigned c = *p;
-    // Blanks and empty tokens before it; a line end there (or the NUL after
-    // the buffered bytes) is left to the other paths.
-    if (unsigned t = cls[c]; __builtin_expect(t != 0, 0)) {
-      do {
-        if (!(t & SCAN_FIELD_SKIP)) goto done;
-        c = *++p;
-      } while ((t = cls[c]) != 0);
-    }
+    unsigned c;
+    if (!skip_before_token(p, cls, c)) goto done;
     uint64_t v;
     if (__builtin_expect(form <= SCAN_UDEC32, 1)) {
       if (!(p = decimal_token(p, form, &v))) goto done;
@@ -493,19 +524,7 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
       v = w;
     }
     // Its delimiter; only then the value is stored.
-    c = *p;
-    if (const unsigned t = cls[c]; __builtin_expect(t & SCAN_FIELD_END, 1)) {
-      ++p;
-    } else if (t & SCAN_FIELD_LF) {
-      ++p;
-      ++lines;
-    } else if (t & SCAN_FIELD_CR) {
-      if (p + 1 == s->buffer + s->bytes_read) goto done;  // the LF that may follow is not read yet
-      if (p[1] == '\n') ++p, ++lines, c = '\n';
-      ++p;
-    } else {
-      goto done;
-    }
+    if (!take_delimiter(p, cls, end, lines, c)) goto done;
     if (__builtin_expect(width == 4, 1)) {
       const auto w = static_cast<uint32_t>(v);
       std::memcpy(dst[got], &w, sizeof w);
@@ -570,13 +589,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
     for (int32_t f = 0; f < n_fields; ++f) {
       const RowField& field = fields[f];
       const uint8_t* const cls = field.classes;
-      c = *p;
-      if (unsigned t = cls[c]; __builtin_expect(t != 0, 0)) {
-        do {
-          if (!(t & SCAN_FIELD_SKIP)) return r;
-          c = *++p;
-        } while ((t = cls[c]) != 0);
-      }
+      if (!skip_before_token(p, cls, c)) return r;
       uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
       if (c == '-') {
         if (field.unsigned_form) return r;
@@ -590,19 +603,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
         if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
       }
       p += n;
-      c = *p;
-      if (const unsigned t = cls[c]; __builtin_expect(t & SCAN_FIELD_END, 1)) {
-        ++p;
-      } else if (t & SCAN_FIELD_LF) {
-        ++p;
-        ++lines;
-      } else if (t & SCAN_FIELD_CR) {
-        if (p + 1 == end) return r;  // the LF that may follow is not read yet
-        if (p[1] == '\n') ++p, ++lines, c = '\n';
-        ++p;
-      } else {
-        return r;
-      }
+      if (!take_delimiter(p, cls, end, lines, c)) return r;
       out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
       i = f + 1;
       // A delimiter is never NUL: a stop of 0 stops nothing.
