@@ -791,12 +791,64 @@ CNODE* link_balanced(CNODE* const* nodes, int64_t n) {
   return t;
 }
 
+// link_balanced's shape for one size, by place: the places of the children
+// (the size itself for none) and the balance. The trees linked at once are
+// mostly of a few sizes, so each is worked out once and then linked in
+// one pass over the nodes, without the recursion's calls.
+struct ShapeSlot {
+  int32_t left, right;
+  int16_t balance;
+};
+constexpr int64_t kShapeMax = 1024;  // larger trees recurse
+struct LinkShapes {
+  std::vector<std::vector<ShapeSlot>> by_size;
+  bool on = true;
+} g_shapes;
+
+int32_t fill_shape(ShapeSlot* s, int32_t from, int32_t n, int32_t none) {
+  if (n == 0) return none;
+  const int32_t l = (n - 1) / 2, r = n - 1 - l, t = from + l;
+  s[t].left = fill_shape(s, from, l, none);
+  s[t].right = fill_shape(s, t + 1, r, none);
+  s[t].balance = static_cast<int16_t>(std::bit_width(static_cast<uint32_t>(r)) -
+                                      std::bit_width(static_cast<uint32_t>(l)));
+  return t;
+}
+
+const ShapeSlot* shape_of(int32_t n) {
+  auto& all = g_shapes.by_size;
+  if (all.size() <= static_cast<size_t>(n)) all.resize(static_cast<size_t>(n) + 1);
+  std::vector<ShapeSlot>& s = all[static_cast<size_t>(n)];
+  if (s.empty()) {
+    s.resize(static_cast<size_t>(n));
+    fill_shape(s.data(), 0, n, n);
+  }
+  return s.data();
+}
+
+// link_balanced over a vector of nodes, which may use one slot past them.
+CNODE* link_vector(std::vector<CNODE*>* nodes) {
+  const auto n = static_cast<int64_t>(nodes->size());
+  if (n == 0 || n > kShapeMax || !g_shapes.on) return link_balanced(nodes->data(), n);
+  const ShapeSlot* s = shape_of(static_cast<int32_t>(n));
+  nodes->push_back(nullptr);  // what "none" picks
+  CNODE* const* v = nodes->data();
+  for (int64_t i = 0; i < n; ++i) {
+    CNODE* t = v[i];
+    t->left = v[s[i].left];
+    t->right = v[s[i].right];
+    t->balance = s[i].balance;
+  }
+  nodes->pop_back();
+  return v[(n - 1) / 2];
+}
+
 }  // namespace
 
 void pnt2d_link_column(PntLink* link) {
   CNODE* column = new_node();
   column->key = link->x;
-  column->data = link_balanced(link->cells.data(), static_cast<int64_t>(link->cells.size()));
+  column->data = link_vector(&link->cells);
   link->columns.push_back(column);
   link->cells.clear();
 }
@@ -825,7 +877,7 @@ void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32
 CNODE* pnt2d_link_end(PntLink* link) {
   if (!link->cells.empty()) pnt2d_link_column(link);
   ++g.changes;
-  CNODE* root = link_balanced(link->columns.data(), static_cast<int64_t>(link->columns.size()));
+  CNODE* root = link_vector(&link->columns);
   link->columns.clear();
   return root;
 }
@@ -837,6 +889,12 @@ bool pnt2d_build_enable(bool on) {
 }
 
 bool pnt2d_build_enabled() { return g.build; }
+
+bool pnt2d_link_shapes_enable(bool on) {
+  const bool old = g_shapes.on;
+  g_shapes.on = on;
+  return old;
+}
 
 void node_tree_reset() {
   cnode_pool_destroy();

@@ -152,6 +152,9 @@ void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32
 // build (the tests load both ways). Returns the old setting.
 bool pnt2d_build_enable(bool on);
 bool pnt2d_build_enabled();
+// Off: every build links its trees by recursion, not from the shapes kept
+// by size (the tests compare both ways). Returns the old setting.
+bool pnt2d_link_shapes_enable(bool on);
 
 // Back to the state at program start (the pool destroyed); for tests.
 void node_tree_reset();

@@ -473,7 +473,13 @@ bool leaves_insert(PointIndex* ix, int32_t row, int32_t cell, void* data, void**
   }
   size_t l = key >= ix->first.back() ? ix->leaves.size() - 1 : static_cast<size_t>(leaf_for_insert(*ix, key));
   PointIndexLeaf* leaf = ix->leaves[l];
+  // The pins come in component order, so their leaf is mostly not in cache:
+  // its key lines are loaded together with its count and fences rather
+  // than after them, and the data lines the move below shifts once the
+  // place is known.
+  for (int32_t j = 0; j < kLeafCap; j += kGroup) __builtin_prefetch(leaf->key + j);
   int32_t i = leaf_below(*leaf, key);
+  for (int32_t j = i & ~(kGroup - 1); j < leaf->n; j += kGroup) __builtin_prefetch(leaf->data + j, 1);
   if (i < leaf->n && leaf->key[i] == key) {
     *old = leaf->data[i];
     leaf->data[i] = data;
@@ -1057,15 +1063,28 @@ bool pidx_insert_new_searching(PointIndex* ix, int32_t row, int32_t cell, void* 
   return true;
 }
 
+namespace {
+// Starts loading a whole leaf: the builds read every leaf once, each a
+// block of its own, so the next one is loaded while this one is read.
+void prefetch_leaf(const PointIndexLeaf* leaf) {
+  const char* p = reinterpret_cast<const char*>(leaf);
+  for (size_t b = 0; b < sizeof(PointIndexLeaf); b += 64) __builtin_prefetch(p + b);
+}
+}  // namespace
+
 void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
   ix->grid.reset();
   ix->row_table.reset();
   constexpr int32_t kAhead = 8;  // data pointed to is loaded this many points ahead
-  for (PointIndexLeaf* leaf : ix->leaves)
+  const size_t n = ix->leaves.size();
+  for (size_t l = 0; l < n; ++l) {
+    if (l + 1 < n) prefetch_leaf(ix->leaves[l + 1]);
+    PointIndexLeaf* leaf = ix->leaves[l];
     for (int32_t i = 0; i < leaf->n; ++i) {
       if (i + kAhead < leaf->n) __builtin_prefetch(leaf->data[i + kAhead]);
       leaf->data[i] = fn(row_of(leaf->key[i]), cell_of(leaf->key[i]), leaf->data[i], ctx);
     }
+  }
 }
 
 namespace {
@@ -1081,6 +1100,11 @@ CNODE* pidx_tree_build(PointIndex* ix, PntLink* link) {
 }
 
 CNODE* pidx_tree_build_late(PointIndex* ix, PntLink* link) {
-  for (const PointIndexLeaf* leaf : ix->leaves) pnt2d_link_new(link, leaf->key, leaf->data, leaf->n);
+  const size_t n = ix->leaves.size();
+  for (size_t l = 0; l < n; ++l) {
+    if (l + 1 < n) prefetch_leaf(ix->leaves[l + 1]);
+    const PointIndexLeaf* leaf = ix->leaves[l];
+    pnt2d_link_new(link, leaf->key, leaf->data, leaf->n);
+  }
   return pnt2d_link_end(link);
 }

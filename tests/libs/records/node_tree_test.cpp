@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -886,5 +887,51 @@ TEST_F(NodeTree, LinkedTreeTakesItsColumnNodesInKeyOrder) {
   // A pool's block hands its records out from its start.
   for (size_t i = 1; i < columns.size(); ++i) EXPECT_EQ(columns[i], columns[i - 1] + 1) << i;
   free_nodes_only(root);
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
+
+// The trees linked from the shapes kept by size are the recursion's, node
+// for node, for every small size, around the powers of two and past the
+// largest size kept; a size met again (its shape taken from the table)
+// links as the first time did.
+TEST_F(NodeTree, TreesLinkedFromKeptShapesAreTheRecursionsTrees) {
+  std::vector<int32_t> sizes;
+  for (int32_t n = 1; n <= 70; ++n) sizes.push_back(n);
+  for (int32_t p : {128, 256, 512, 1024}) {
+    sizes.push_back(p - 1);
+    sizes.push_back(p);
+    sizes.push_back(p + 1);
+  }
+  sizes.push_back(1500);
+  struct Grid {
+    int32_t columns, per_column;
+  };
+  std::vector<Grid> grids{{37, 23}, {70, 70}};
+  for (int32_t n : sizes) {
+    grids.push_back({1, n});  // one y tree of that size
+    grids.push_back({n, 1});  // an x tree of that size
+  }
+  for (const Grid& grid : grids) {
+    SCOPED_TRACE(std::to_string(grid.columns) + " columns of " + std::to_string(grid.per_column));
+    std::vector<int64_t> shapes[3];
+    for (int way = 0; way < 3; ++way) {  // recursion, shapes, shapes again
+      const bool old = pnt2d_link_shapes_enable(way != 0);
+      PointIndex ix;
+      for (int32_t x = 0; x < grid.columns; ++x)
+        for (int32_t y = 0; y < grid.per_column; ++y)
+          ASSERT_TRUE(pidx_insert_new(&ix, x * 5 - 40, y * 3 - 7,
+                                      reinterpret_cast<void*>(static_cast<intptr_t>(x * 100000 + y + 1))));
+      PntLink link;
+      CNODE* root = pidx_tree_build_late(&ix, &link);
+      pnt2d_link_shapes_enable(old);
+      expect_built(root);
+      shape_of(root, &shapes[way]);
+      point_shape_of(root, &shapes[way]);
+      key_order_of(root, &shapes[way]);
+      free_nodes_only(root);
+    }
+    EXPECT_EQ(shapes[1], shapes[0]);
+    EXPECT_EQ(shapes[2], shapes[0]);
+  }
   EXPECT_EQ(blk_block_count(pool), 0);
 }
