@@ -88,6 +88,17 @@ class AreaVoidSweeps : public AreaLayersTest {
   }
   // Refills every area from nothing (the reference), then again with what
   // was kept (as the editor refills); the fills must be the same.
+  // A voiding keeping what it can (lent, or into a list) after an edit:
+  // clusters kept, and the voids and fills of one from nothing.
+  void expect_kept_as_anew(TrcHandle* a, bool lent, const std::string& what) {
+    const auto with_kept = voids_of(a, 1, lent);
+    int32_t kept = 0, remade = 0;
+    void_cluster_counts(&kept, &remade);
+    EXPECT_GT(kept, 10) << what;
+    EXPECT_TRUE(with_kept == voids_of(a, 0)) << what << (lent ? ", lent" : "");
+    expect_same_fills(what);
+  }
+
   void expect_same_fills(const std::string& what) {
     std::vector<std::vector<std::vector<std::pair<int32_t, int32_t>>>> full;
     void_kept_sweeps(0);
@@ -304,13 +315,7 @@ TEST_F(AreaVoidSweeps, KeptSeedsChangedInPlaceAreTestedAgain) {
       pin->rec->net = 1;
     else
       pad_move(vias[std::min(e.via, vias.size() - 1)], e.x, e.y);
-    const bool lent = step++ % 2 == 0;
-    const auto with_kept = voids_of(a, 1, lent);
-    int32_t kept = 0, remade = 0;
-    void_cluster_counts(&kept, &remade);
-    EXPECT_GT(kept, 10) << e.what;
-    EXPECT_TRUE(with_kept == voids_of(a, 0)) << e.what << (lent ? ", lent" : "");
-    expect_same_fills(e.what);
+    expect_kept_as_anew(a, step++ % 2 == 0, e.what);
   }
   for (PadHandle* p : vias) pad_handle_free(p);
   pad_handle_free(pin);
@@ -349,13 +354,7 @@ TEST_F(AreaVoidSweeps, PadsTurnedOrTakenOffTheLayerInPlaceAreChanges) {
     PadRec* r = pads[e.pad]->rec;
     r->rotation = e.rotation;
     r->layers = e.layers;
-    const bool lent = step++ % 2 == 0;
-    const auto with_kept = voids_of(a, 1, lent);
-    int32_t kept = 0, remade = 0;
-    void_cluster_counts(&kept, &remade);
-    EXPECT_GT(kept, 10) << e.what;
-    EXPECT_TRUE(with_kept == voids_of(a, 0)) << e.what << (lent ? ", lent" : "");
-    expect_same_fills(e.what);
+    expect_kept_as_anew(a, step++ % 2 == 0, e.what);
   }
   for (PadHandle* p : pads) pad_handle_free(p);
 }
