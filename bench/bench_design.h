@@ -9,6 +9,15 @@
 #include <cstdio>
 #include <string>
 
+// A shape's head as the generated designs write it: its name, the places
+// of its two texts, no turn, and ROW10's outline (10 by 2 mm).
+inline void bench_shape_head(std::string& s, const char* name) {
+  s += "*S";
+  s += name;
+  s += "\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
+  s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+}
+
 inline void bench_design_head(std::string& s, long long half_extent) {
   char line[160];
   std::snprintf(line, sizeof line, "*P BENCH\n5 50\n%lld, %lld, -%lld, -%lld, 254000, 0, 2;\n(|)\n0, 0\n",
@@ -22,8 +31,7 @@ inline void bench_design_head(std::string& s, long long half_extent) {
   s += "*T0 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
   s += "*T1 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n";
   s += "*T2 1, 381000, 381000, 762000, 381000, 254000, 0, 0, 0, 0\n*TS H 0 0\n\n";
-  s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
-  s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+  bench_shape_head(s, "ROW10");
   for (int p = 0; p < 10; ++p) {
     std::snprintf(line, sizeof line, p < 9 ? "1,0,3,%lld,0,%d,\n" : "1,0,3,%lld,0,%d;\n", (p - 5) * 1000000LL, p + 1);
     s += line;

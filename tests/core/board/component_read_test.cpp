@@ -133,12 +133,9 @@ struct Generated {
 // Extra shapes: two pads on one place; drilled and SMD pads in turn (the
 // last one SMD) with other layers and turns, under a lower-case name.
 void more_shapes(std::string& s) {
-  const char* head = "0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n"
-                     "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
-  s += "*STWIN\n";
-  s += head;
-  s += "1,0,3,0,0,1,\n1,0,3,0,0,2,\n1,0,3,1000000,0,3;\n;\n;\n*Srowb\n";
-  s += head;
+  bench_shape_head(s, "TWIN");
+  s += "1,0,3,0,0,1,\n1,0,3,0,0,2,\n1,0,3,1000000,0,3;\n;\n;\n";
+  bench_shape_head(s, "rowb");
   for (int p = 0; p < 10; ++p)
     add(s, p < 9 ? "%lld,%lld,%lld,%lld,0,%lld,\n" : "%lld,%lld,%lld,%lld,0,%lld;\n", p % 2 + 1, p * 5760 % 23040,
         "\1\2\3\5\7"[p % 5], (p - 5) * 1000000LL, p + 1);
@@ -177,8 +174,7 @@ std::string generated(const Generated& g) {
   if (g.bad_pin) component(s, "P1", "ROW10", -90 * kMm, 85 * kMm, 0, -6, 1);
   component(s, "Y1", "ROW10", -90 * kMm, -95 * kMm, 0, 10, 12);
   if (g.shape_again) {
-    s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
-    s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+    bench_shape_head(s, "ROW10");
     for (int p = 0; p < 10; ++p)
       add(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL, 500000, p + 1);
     s += ";\n;\n";

@@ -28,12 +28,9 @@ constexpr long long kMm = 1000000;
 // Two pads at one place and a third beside them; ROW10's places with
 // other pad codes and layers.
 void more_shapes(std::string& s) {
-  const char* head = "0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n"
-                     "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
-  s += "*STWIN\n";
-  s += head;
-  s += "1,0,3,0,0,1,\n1,0,3,0,0,2,\n1,0,3,1000000,0,3;\n;\n;\n*SROWB\n";
-  s += head;
+  bench_shape_head(s, "TWIN");
+  s += "1,0,3,0,0,1,\n1,0,3,0,0,2,\n1,0,3,1000000,0,3;\n;\n;\n";
+  bench_shape_head(s, "ROWB");
   for (int p = 0; p < 10; ++p)
     bench_design_line(s, p < 9 ? "2,0,1,%lld,0,%lld,\n" : "2,0,1,%lld,0,%lld;\n", (p - 5) * 1000000LL, p + 1);
   s += ";\n;\n";
@@ -97,8 +94,7 @@ std::string generated(const Generated& g) {
   if (g.nets_after)
     for (int n = 40; n < 50; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n % 45);  // N40..N44, N0..N4 again
   if (g.shape_again) {
-    s += "*SROW10\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
-    s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+    bench_shape_head(s, "ROW10");
     for (int p = 0; p < 10; ++p)
       bench_design_line(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL,
                         500000, p + 1);
@@ -304,10 +300,7 @@ TEST_F(NetExtentsRecalc, DrilledPinsTakeTheirShapePadsLayersAtEveryPlacement) {
   bench_design_head(s, 100 * kMm);
   // ROWD and ROWE: the same places, other layers.
   for (const char* shape : {"ROWD", "ROWE"}) {
-    s += "*S";
-    s += shape;
-    s += "\n0 2000000 1000000 0 800000 100\n0 -2000000 1000000 0 800000 100\n0.000000\n";
-    s += "-5000001,-1000000,5000000,-1000000,5000000,1000000,-5000000,1000000;\n";
+    bench_shape_head(s, shape);
     s += shape[3] == 'D' ? "1,0,1,-2000000,0,1,\n1,0,2,-1000000,0,2,\n1,5760,1,0,0,3,\n1,0,3,1000000,0,4;\n;\n;\n"
                          : "1,0,2,-2000000,0,1,\n1,0,1,-1000000,0,2,\n1,5760,2,0,0,3,\n1,0,1,1000000,0,4;\n;\n;\n";
   }
