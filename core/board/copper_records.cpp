@@ -2,6 +2,7 @@
 #include "core/board/copper_records.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/board/components.h"
 #include "core/board/debug_log.h"
@@ -439,6 +440,55 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
     }
     return 0;
   };
+  // Without a log, a run's elements are all checked first and then go to
+  // the store in one call, up to the first that fails; the store keeps the
+  // order, and the checks do not depend on what it holds.
+  const bool batch = !logging && trc_lines_batch_enabled();
+  const bool old_flags = ddf_version(major, minor) < DDF_VERSION_CURRENT && (minor < 4 || major > 4);
+  // The load offset of each kind's key and running values (by trc_straight_index).
+  const int64_t key_shift[4] = {oy, ox, int64_t{ox} - oy, int64_t{ox} + oy};
+  const int64_t run_shift[4] = {ox, oy, int64_t{ox} + oy, int64_t{ox} - oy};
+  // An element's checks for the batch: 0 with *in filled, kSkipped for one
+  // the store does not take (another kind, or fixed in an import), else the
+  // reader's error. Plain: a current file read without an offset, so that
+  // the flags need no translation and the values no conversion or move.
+  constexpr int32_t kSkipped = 1;
+  const bool plain = !old_flags && !old_units && ox == 0 && oy == 0;
+  auto checked = [&](auto plain_form, const uint32_t* v, bool six, uint32_t nets, TrcLineIn* in) -> int32_t {
+    constexpr bool kPlain = decltype(plain_form)::value;
+    const uint32_t net = v[2];
+    if (!net_ok(net, nets)) return DDF_SYNTAX;
+    uint32_t flags = v[4];
+    if (!kPlain && old_flags) flags = translate_flags(flags, major, minor);
+    else if (flags & 0x40) flags = (flags & ~0xC0u) | 0x80u;
+    const auto k = static_cast<TrcKind>(has_kind ? (six ? v[5] : 0) : flags & 0x3F);
+    if (k > TRC_DIAG_DOWN || !((0x116u >> k) & 1) || (mode.routed && !(flags & TRC_FLAG_VARIABLE))) return kSkipped;
+    int32_t key = key0, start = static_cast<int32_t>(v[0]), end = static_cast<int32_t>(v[1]);
+    if constexpr (!kPlain) {
+      if (old_units && !convert_straight(k, &key, &start, &end)) return DDF_SYNTAX;
+      static const int8_t kIndex[9] = {-1, 0, 1, -1, 2, -1, -1, -1, 3};
+      const int ti = kIndex[k];
+      if (!ddf_coord(key, 0, key_shift[ti], &key) || !ddf_coord(start, 0, run_shift[ti], &start) ||
+          !ddf_coord(end, 0, run_shift[ti], &end))
+        return DDF_SYNTAX;
+    }
+    static const char kMarks[9] = {0, '-', '|', 0, '/', 0, 0, 0, '\\'};
+    marks[marked++] = kMarks[k];
+    *in = TrcLineIn{key, start, end, net, k, static_cast<uint8_t>(v[3]), static_cast<uint8_t>(flags & TRC_FLAG_VARIABLE)};
+    return 0;
+  };
+  // The run's rows up to the first that fails (its result in *r): the
+  // elements to store in in[0..*m).
+  auto check_run = [&](auto plain_form, const ScanRows& rows, int32_t n, TrcLineIn* in, int32_t* m, int32_t* r) {
+    const uint32_t nets = net_next_number();
+    int32_t i = 0;
+    for (; i < n; ++i) {
+      *r = checked(plain_form, rows.values[i], rows.fields[i] > 5, nets, in + *m);
+      if (*r == 0) ++*m;
+      else if (*r != kSkipped) break;
+    }
+    return i;
+  };
   int32_t start, end;
   uint32_t net, code, flags, kind;
   void* const dst[] = {&start, &end, &net, &code, &flags, &kind};
@@ -447,7 +497,21 @@ int32_t read_group(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int3
     // left after the last one taken.
     ScanRows rows;
     marked = 0;
-    if (const int32_t n = ddf_read_rows(s, element, ';', &rows)) {
+    if (const int32_t n = ddf_read_rows(s, element, ';', &rows); n && batch) {
+      TrcLineIn in[SCAN_ROWS_MAX];
+      int32_t m = 0, r = 0;
+      const int32_t i = plain ? check_run(std::true_type{}, rows, n, in, &m, &r)
+                              : check_run(std::false_type{}, rows, n, in, &m, &r);
+      trc_insert_lines(layer, in, m);
+      debug_log_chars(marks, marked);
+      if (i < n) {
+        ddf_rows_done(s, rows, i);
+        return r;
+      }
+      ddf_rows_done(s, rows, n - 1);
+      if (ddf_last_separator() == ';') return 0;
+      continue;
+    } else if (n) {
       const uint32_t nets = net_next_number();
       for (int32_t i = 0; i < n; ++i) {
         const uint32_t* const v = rows.values[i];

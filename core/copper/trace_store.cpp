@@ -121,6 +121,12 @@ void count_code(uint8_t code) {
   ++g_trc.count[k];
 }
 
+// n more elements of a code counted already (n == 0: nothing).
+inline void add_counts(uint8_t code, uint32_t n) {
+  const int k = code & 63;
+  if (k < TRC_CODE_UNCOUNTED) g_trc.count[k] += n;
+}
+
 void uncount_code(uint8_t code) {
   int k = code & 63;
   if (k >= TRC_CODE_UNCOUNTED || g_trc.count[k] == 0) return;
@@ -560,6 +566,106 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
   if (g_journal) journal(true, kind, layer, key, start, rec);
   return fill_insert(kind, layer, key, start, rec);
 }
+
+namespace {
+
+// Elements in[0..n) of one kind appended to the last leaf of their waiting
+// tree's index: as many as come in key order after its last point and fit,
+// with the records n blkget calls give, each written once. What
+// trc_insert_line does for each (none of them is refused: an append never
+// is); 0 when the first is not an append, so that it goes the one-by-one way.
+int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
+  TrcTree& tree = g_trc.layer[layer].tree[ti];
+  PointIndex& ix = tree.index;
+  if (waits(layer, ti, tree) != kWaitLate || ix.grid || ix.leaves.empty()) return 0;
+  PointIndexLeaf* leaf = ix.leaves.back();
+  const int32_t held = leaf->n;
+  if (held <= 0 || held >= kPidxLeafCap) return 0;
+  const TrcKind kind = in[0].kind;
+  const int32_t room = kPidxLeafCap - held;
+  const int32_t most = n < room ? n : room;
+  // The keys go straight into the leaf's free places; its count (and so
+  // the points held) moves only at the end.
+  int64_t prev = leaf->key[held - 1];
+  int64_t rows = 0;
+  int32_t m = 0;
+  for (; m < most; ++m) {
+    const TrcLineIn& e = in[m];
+    if (e.kind != kind || (e.flags & TRC_FLAG_ROUTED)) break;
+    const int64_t key = pidx_key(e.key, e.s1 < e.s2 ? e.s1 : e.s2);
+    if (key <= prev) break;
+    rows += (prev >> 32) != e.key;
+    const int32_t at = held + m;
+    leaf->key[at] = key;
+    if (at % kPidxGroup == 0) leaf->fence[at / kPidxGroup - 1] = key;
+    prev = key;
+  }
+  if (m == 0) return 0;
+  void* recs[kPidxLeafCap];
+  blkget_many(g_trc.lines, recs, m);
+  int64_t extent = tree.extent;
+  // The use counts by runs of one code: its first element counts it as
+  // count_code would, the rest are added at the run's end.
+  uint8_t code = in[0].code;
+  uint32_t same = 0;
+  for (int32_t j = 0; j < m; ++j) {
+    const TrcLineIn& e = in[j];
+    auto* rec = static_cast<TrcLineRec*>(recs[j]);
+    const int32_t start = e.s1 < e.s2 ? e.s1 : e.s2, end = e.s1 < e.s2 ? e.s2 : e.s1;
+    rec_init(rec, e.net, e.code, e.flags);
+    rec->end = end;
+    leaf->data[held + j] = rec;
+    if (e.code == code && j > 0) {
+      ++same;
+    } else {
+      add_counts(code, same);
+      count_code(e.code);
+      code = e.code, same = 0;
+    }
+    const int64_t len = int64_t{end} - start;
+    if (len > extent) extent = len;
+  }
+  add_counts(code, same);
+  tree.extent = extent > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extent);
+  leaf->n = held + m;
+  ix.changes += static_cast<uint64_t>(m);
+  ix.count += m;
+  ix.rows += rows;
+  const TrcLineIn& e = in[m - 1];
+  fill_insert(kind, layer, e.key, e.s1 < e.s2 ? e.s1 : e.s2, static_cast<TrcRec*>(recs[m - 1]));
+  return m;
+}
+
+bool g_lines_batch = true;  // trc_insert_lines appends runs at once
+
+}  // namespace
+
+int32_t trc_insert_lines(int32_t layer, const TrcLineIn* in, int32_t n) {
+  int32_t stored = 0;
+  const bool runs = g_lines_batch && layer_ok(layer) && !g_journal;
+  for (int32_t i = 0; i < n;) {
+    const TrcLineIn& e = in[i];
+    const int ti = straight_of(e.kind);
+    if (runs && ti >= 0) {
+      if (const int32_t m = append_run(layer, ti, in + i, n - i)) {
+        stored += m;
+        i += m;
+        continue;
+      }
+    }
+    stored += trc_insert_line(e.kind, e.key, e.s1, e.s2, layer, e.net, e.code, e.flags) != nullptr;
+    ++i;
+  }
+  return stored;
+}
+
+bool trc_lines_batch_enable(bool on) {
+  const bool old = g_lines_batch;
+  g_lines_batch = on;
+  return old;
+}
+
+bool trc_lines_batch_enabled() { return g_lines_batch; }
 
 TrcHandle* trc_vector_add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
                           uint8_t code, uint8_t flags) {

@@ -165,6 +165,24 @@ TrcHandle* trc_insert(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t la
 // (key, min(s1, s2)) is taken.
 TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, int32_t layer, uint32_t net,
                            uint8_t code, uint8_t flags);
+// One straight element for trc_insert_lines: trc_insert_line's arguments.
+struct TrcLineIn {
+  int32_t key, s1, s2;
+  uint32_t net;
+  TrcKind kind;
+  uint8_t code, flags;
+};
+// n straight elements of one layer: what n trc_insert_line calls in that
+// order store and refuse, with the same records, counts, extents, trees,
+// indexes and journal, the shared insert handle as after the last element
+// stored. Returns the number stored. A run that a waiting tree's index
+// takes as appends (a design being read) goes in at once.
+int32_t trc_insert_lines(int32_t layer, const TrcLineIn* in, int32_t n);
+// Off: trc_insert_lines makes one trc_insert_line call per element, and the
+// design file's reader inserts each element as it checks it (the tests
+// compare both ways). Returns the old setting.
+bool trc_lines_batch_enable(bool on);
+bool trc_lines_batch_enabled();
 TrcHandle* trc_vector_add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
                           uint8_t code, uint8_t flags);
 TrcHandle* trc_insert_arc(const GeoArc* arc, int32_t layer, uint32_t net, uint8_t code, uint8_t flags);

@@ -1,7 +1,8 @@
 // A design read with its point trees built at once after the read, and read
 // with every element inserted into its tree as it comes, holds the same
 // trees in key order (valid AVL trees, the built ones of the balanced
-// shape), the same indexes, and gives the same save, check and ratsnest.
+// shape), the same indexes, and gives the same save, check and ratsnest;
+// so does one read with its trace elements stored one by one, not in runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,10 +31,12 @@ namespace {
 // Components in rows and some out of order, two on top of others (their
 // pins refused), trace groups rising, falling and shuffled with elements
 // met twice at one (key, start) under other nets and ends, and vias, two
-// on a pin and one twice.
-std::string generated() {
+// on a pin and one twice. Off centre: the load moves everything (the
+// board's extents not about 0).
+std::string generated(bool off_centre = false) {
   std::string s;
   bench_design_head(s, 500000000);
+  if (off_centre) s.replace(s.find(", -500000000, -500000000,"), 24, ", -300000000, -400000000");
   for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int c = 0; c < 62; ++c) {
     const int at = c < 45 ? c : c < 60 ? 104 - c : c - 60 + 7;  // the last two on U8 and U9
@@ -157,7 +160,8 @@ int dump_point(int32_t row, int32_t cell, void* data) {
 
 // The index's points, the greatest row first.
 void index_text(const PointIndex* ix, bool pads, std::string* out) {
-  *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows) + "\n";
+  *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows) + " " +
+          std::to_string(ix->leaves.size()) + "\n";
   g_dump = IndexDump{ix, pads, out};
   EXPECT_EQ(pidx_walk_window(ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, dump_point), 1);
 }
@@ -191,21 +195,27 @@ class DesignLoadBuild : public DesignFileTest {
  protected:
   // Loads the design one way: the trees' text, then the save, the check's
   // report and the ratsnest (the load's result first).
-  // late: the trace trees' nodes taken at the build (else at the inserts).
-  std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true) {
+  // late: the trace trees' nodes taken at the build (else at the inserts);
+  // runs: the trace elements stored in runs (else one by one).
+  std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(late);
+    const bool was_runs = trc_lines_batch_enable(runs);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
     pnt2d_build_enable(was);
     trc_trees_late_nodes(was_late);
+    trc_lines_batch_enable(was_runs);
     EXPECT_FALSE(trc_trees_waiting());
     EXPECT_FALSE(pad_tree_waiting());
     std::vector<std::string> out{std::to_string(r) + " " + boxes()};
     out.push_back(all_trees(build));
     out.push_back(std::to_string(blk_block_count(cnode_pool())) + " node blocks, " + std::to_string(mem_total()) +
                   " bytes\n");
+    std::string counts = "trace codes";
+    for (int k = 0; k < 64; ++k) counts += " " + std::to_string(trc_code_count(k));
+    out.push_back(counts + "\n");
     out.push_back(save("saved.ddf"));
     const int32_t clean = drc_run_all();
     out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
@@ -223,13 +233,16 @@ class DesignLoadBuild : public DesignFileTest {
     const std::vector<std::string> built = load_one_way(design, true);
     const std::vector<std::string> inserted = load_one_way(design, false);
     const std::vector<std::string> nodes_first = load_one_way(design, true, false);
+    const std::vector<std::string> one_by_one = load_one_way(design, true, true, false);
     ASSERT_EQ(built.size(), inserted.size());
     ASSERT_EQ(built.size(), nodes_first.size());
+    ASSERT_EQ(built.size(), one_by_one.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
     for (size_t i = 0; i < built.size(); ++i) {
       EXPECT_EQ(built[i], inserted[i]) << "part " << i;
       EXPECT_EQ(built[i], nodes_first[i]) << "part " << i;
+      EXPECT_EQ(built[i], one_by_one[i]) << "part " << i;
     }
   }
 };
@@ -239,6 +252,8 @@ class DesignLoadBuild : public DesignFileTest {
 TEST_F(DesignLoadBuild, BuiltTreesHoldWhatTheInsertsGive) {
   home.write("generated.ddf", generated());
   expect_same_both_ways(home.file("generated.ddf"), 0);
+  home.write("off_centre.ddf", generated(true));
+  expect_same_both_ways(home.file("off_centre.ddf"), 0);
   for (const char* design : {"/examples/demo_board.ddf", "/tests/data/route/routegen4_200.ddf",
                              "/tests/data/route/routegen2_50_routed.ddf", "/tests/data/swap/quad.ddf",
                              "/tests/data/areas/clearance2.ddf"})

@@ -1,6 +1,7 @@
-// Designs loaded with the trace rows read many at once and row by row give
-// the same results, messages, trace elements, debug log and saves: the
-// project's design files, generated ones, and both mutated.
+// Designs loaded with the trace rows read many at once and row by row, and
+// the rows read at once stored in runs and one by one, give the same
+// results, messages, trace elements, debug log and saves: the project's
+// design files, generated ones, and both mutated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,11 +21,15 @@
 namespace {
 
 // Trace groups longer and shorter than one call's rows, some ended after
-// the flags, and a few elements of the other kinds.
-std::string generated(unsigned seed) {
+// the flags, and a few elements of the other kinds. Off centre: the load
+// moves every element (the board's extents not about 0).
+std::string generated(unsigned seed, bool off_centre = false) {
   std::mt19937 rng(seed);
   std::string s;
   bench_design_head(s, 500000000);
+  if (off_centre) {
+    s.replace(s.find(", -500000000, -500000000,"), 24, ", -300000000, -400000000");
+  }
   for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int c = 0; c < 8; ++c) bench_design_row10(s, c + 1, (c - 4) * 12000000LL, 0, c * 10, 40);
   const int kinds[4] = {1, 2, 4, 8};
@@ -116,16 +121,20 @@ class DesignLoadRows : public DesignFileTest {
   // Everything a load leaves, with the rows read at once or row by row;
   // with the log on, or off and then the log's column seen in progress
   // characters written after the load.
-  std::string load_way(const std::string& path, bool at_once, bool log) {
+  // runs: the elements of the rows read at once stored in runs (else one
+  // by one as they are checked).
+  std::string load_way(const std::string& path, bool at_once, bool log, bool runs = true) {
     dsg_delete_contents();
     debug_log_state_reset();
     std::remove("DEBUG.LOG");
     if (log) debug_log_enable();
     ddf_section_progress(0);  // the last section's name is not left from the load before
     const bool was = scan_fast_rows_enable(at_once);
+    const bool was_runs = trc_lines_batch_enable(runs);
     dsg_set_path(path.c_str());
     const int32_t r = ddf_load();
     scan_fast_rows_enable(was);
+    trc_lines_batch_enable(was_runs);
     if (!log) {
       debug_log_enable();
       for (int i = 0; i < 100; ++i) debug_log_char('.');
@@ -138,14 +147,16 @@ class DesignLoadRows : public DesignFileTest {
     return all;
   }
   // Everything a routed result's import leaves on the board, both ways.
-  std::string import_way(const std::string& board, const std::string& result, bool at_once) {
+  std::string import_way(const std::string& board, const std::string& result, bool at_once, bool runs = true) {
     dsg_delete_contents();
     dsg_set_path(board.c_str());
     EXPECT_EQ(ddf_load(), 0) << board;
     boxes();
     const bool was = scan_fast_rows_enable(at_once);
+    const bool was_runs = trc_lines_batch_enable(runs);
     const int32_t r = ddf_import_route_result(result.c_str());
     scan_fast_rows_enable(was);
+    trc_lines_batch_enable(was_runs);
     std::string all = "result " + std::to_string(r) + "\nboxes " + boxes() + "\n";
     for (const std::string& e : elements()) all += e + "\n";
     return all + "save\n" + save("saved.ddf");
@@ -155,6 +166,10 @@ class DesignLoadRows : public DesignFileTest {
       const std::string one = load_way(path, false, log);
       const std::string many = load_way(path, true, log);
       EXPECT_EQ(one, many) << path << " log " << log;
+      // With a log every element is stored as it is checked anyway.
+      if (!log) {
+        EXPECT_EQ(many, load_way(path, true, log, false)) << path << " stored one by one";
+      }
       if (log && one.rfind("result 0\n", 0) == 0) ++*loaded;
     }
   }
@@ -177,10 +192,10 @@ TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
   }
   std::sort(designs.begin(), designs.end());
   ASSERT_GT(designs.size(), 30u);
-  // Generated designs, LF as written and CR LF as saved.
-  for (unsigned seed : {1u, 2u}) {
+  // Generated designs, LF as written and CR LF as saved; the third off centre.
+  for (unsigned seed : {1u, 2u, 3u}) {
     const std::string name = "gen" + std::to_string(seed) + ".ddf";
-    home.write(name, generated(seed));
+    home.write(name, generated(seed, seed == 3));
     designs.push_back(home.file(name));
     dsg_delete_contents();
     dsg_set_path(home.file(name).c_str());
@@ -196,7 +211,7 @@ TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
   const std::string sources[] = {SV_SOURCE_DIR "/examples/demo_board.ddf",
                                  SV_SOURCE_DIR "/tests/data/route/routegen2_50_routed.ddf",
                                  SV_SOURCE_DIR "/tests/data/ddf/v401.ddf", SV_SOURCE_DIR "/tests/data/ddf/v480.ddf",
-                                 home.file("gen1.ddf"), home.file("crlfgen2.ddf")};
+                                 home.file("gen1.ddf"), home.file("crlfgen2.ddf"), home.file("gen3.ddf")};
   int mutants = 0;
   for (const std::string& source : sources) {
     const std::string text = read_file(source);
@@ -223,6 +238,7 @@ TEST_F(DesignLoadRows, RoutedResultsImportAsRowByRow) {
   for (const auto& [board, result] : pairs) {
     const std::string one = import_way(board, result, false);
     EXPECT_EQ(one, import_way(board, result, true)) << result;
+    EXPECT_EQ(one, import_way(board, result, true, false)) << result << " stored one by one";
     EXPECT_NE(one.find("save\n"), std::string::npos);
   }
 }

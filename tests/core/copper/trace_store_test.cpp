@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/copper/spatial_search.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/records/memory.h"
 #include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
 #include "tests/core/copper/store_fixture.h"
 
 namespace {
@@ -286,3 +292,183 @@ TEST_F(TraceStore, DetachAndLayerClears) {
 }
 
 }  // namespace
+
+// ---- straight elements stored in runs ----
+
+namespace {
+
+std::string g_text;
+
+int text_element(TrcHandle* h) {
+  const auto* r = static_cast<const TrcLineRec*>(h->rec);
+  g_text += "  " + std::to_string(h->kind) + " " + std::to_string(h->key) + " " + std::to_string(h->start) + " " +
+            std::to_string(r->end) + " " + std::to_string(r->net) + " " + std::to_string(r->code) + " " +
+            std::to_string(r->flags) + "\n";
+  return 0;
+}
+
+int text_point(int32_t row, int32_t cell, void* data) {
+  const auto* r = static_cast<const TrcLineRec*>(data);
+  g_text += "  " + std::to_string(row) + " " + std::to_string(cell) + " " + std::to_string(r->end) + " " +
+            std::to_string(r->net) + "\n";
+  return 0;
+}
+
+std::string handle_text(const TrcHandle* h) {
+  return std::to_string(h->mark) + " " + std::to_string(h->kind) + " " + std::to_string(h->layer) + " " +
+         std::to_string(h->key) + " " + std::to_string(h->start) + " " +
+         (h->rec ? std::to_string(static_cast<const TrcLineRec*>(h->rec)->end) : "-");
+}
+
+// The store's straight elements: every tree in key order and its index
+// (with its counts and leaves), extents, the routed index, use counts and
+// largest sizes.
+std::string straight_store_text() {
+  g_text.clear();
+  for (int32_t layer = 1; layer <= TRC_LAYERS; ++layer)
+    for (TrcKind kind : {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN}) {
+      const TrcTree* t = trc_tree(layer, kind);
+      if (!t->root && t->index.count == 0) continue;
+      g_text += "layer " + std::to_string(layer) + " kind " + std::to_string(kind) + " extent " +
+                std::to_string(t->extent) + " index " + std::to_string(t->index.count) + " " +
+                std::to_string(t->index.rows) + " " + std::to_string(t->index.changes) + " " +
+                std::to_string(t->index.leaves.size()) + "\n";
+      pidx_walk_window(&t->index, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, text_point);
+      int32_t key, start;
+      for (int64_t k = INT64_MAX, st = INT64_MIN; trc_routed_next(layer, kind, k, st, &key, &start);
+           k = key, st = int64_t{start} + 1)
+        g_text += "  routed " + std::to_string(key) + " " + std::to_string(start) + "\n";
+    }
+  for (int32_t layer = 1; layer <= TRC_LAYERS; ++layer) trc_walk_layer_plain(layer, TRC_STRAIGHT, text_element);
+  for (int k = 0; k < 64; ++k) g_text += std::to_string(trc_code_count(k)) + " ";
+  g_text += "\nmax " + std::to_string(tec_trace_table()->max_width) + " " +
+            std::to_string(tec_trace_table()->max_clearance) + "\n";
+  return g_text;
+}
+
+struct LinesCase {
+  const char* name;
+  bool defer;     // the trees wait for their build
+  bool late;      // ... their nodes taken at the build
+  bool before;    // elements stored before the waiting begins
+  bool ask;       // a tree looked at part way
+  bool journal;
+  int32_t layer;
+  bool falling, repeats, shuffled, kinds, codes, routed, extremes;
+};
+
+std::vector<TrcLineIn> lines_case(const LinesCase& c, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<TrcLineIn> in;
+  const TrcKind straight[4] = {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN};
+  for (int32_t g = 0; g < 6; ++g) {
+    const int32_t rows = 1 + static_cast<int32_t>(rng() % 150);
+    const int32_t key = (g - 3) * 1000 + 7;
+    const TrcKind kind = straight[rng() % 4];
+    std::vector<int32_t> starts;
+    for (int32_t e = 0; e < rows; ++e) starts.push_back((c.falling ? rows - e : e) * 20 - 500);
+    if (c.repeats)
+      for (int32_t e = 1; e < rows; e += 1 + static_cast<int32_t>(rng() % 9)) starts[e] = starts[e - 1];
+    if (c.shuffled) std::shuffle(starts.begin(), starts.end(), rng);
+    for (int32_t e = 0; e < rows; ++e) {
+      TrcLineIn x{key, starts[e], starts[e] + 5 + static_cast<int32_t>(rng() % 30), static_cast<uint32_t>(e % 9),
+                  kind, 1, e % 3 ? TRC_FLAG_VARIABLE : uint8_t{0}};
+      if (rng() % 4 == 0) std::swap(x.s1, x.s2);
+      if (c.kinds && rng() % 5 == 0) x.kind = rng() % 6 == 0 ? TrcKind{16} : straight[rng() % 4];
+      if (c.codes) x.code = static_cast<uint8_t>(rng() % 3 ? rng() % 4 : rng() % 256);
+      if (c.routed && rng() % 7 == 0) x.flags |= TRC_FLAG_ROUTED;
+      if (c.extremes && rng() % 11 == 0) {
+        x.s1 = INT32_MIN + static_cast<int32_t>(rng() % 3);
+        x.s2 = INT32_MAX - static_cast<int32_t>(rng() % 3);
+        if (rng() % 2) x.key = rng() % 2 ? INT32_MIN : INT32_MAX;
+      }
+      in.push_back(x);
+    }
+  }
+  return in;
+}
+
+}  // namespace
+
+// Runs given to trc_insert_lines store, refuse, count and journal what one
+// trc_insert_line call for each element does, and leave the same shared
+// insert handle and memory: rising, falling, repeated and shuffled places,
+// kinds and codes changing within a run, routed elements, extreme values,
+// the trees waiting or not, a tree asked for part way, a journal, layers
+// out of range. Three ways: one call per element, runs, runs with the
+// switch off.
+TEST_F(TraceStore, LinesStoredInRunsAsOneByOne) {
+  const LinesCase cases[] = {
+      {"rising", true, true, false, false, false, 1, false, false, false, false, false, false, false},
+      {"rising, not waiting", false, true, false, false, false, 2, false, false, false, false, false, false, false},
+      {"repeats", true, true, false, false, false, 3, false, true, false, false, false, false, false},
+      {"falling", true, true, false, false, false, 4, true, true, false, false, false, false, false},
+      {"shuffled", true, true, false, false, false, 5, false, true, true, false, false, false, false},
+      {"kinds and codes", true, true, false, false, false, 6, false, true, false, true, true, false, false},
+      {"routed", true, true, false, false, false, 7, false, false, false, false, false, true, false},
+      {"extremes", true, true, false, false, false, 8, false, false, false, false, true, false, true},
+      {"nodes at the inserts", true, false, false, false, false, 9, false, true, false, true, false, false, false},
+      {"stored before", true, true, true, false, false, 10, false, false, false, false, false, false, false},
+      {"asked part way", true, true, false, true, false, 11, false, true, false, true, false, false, false},
+      {"journal", true, true, false, false, true, 12, false, true, false, true, true, true, false},
+      {"outline layer", true, true, false, false, false, TRC_LAYER_OUTLINE, false, true, false, false, true, false,
+       false},
+      {"no such layer", true, true, false, false, false, 34, false, false, false, false, false, false, false},
+      {"layer 0", true, true, false, false, false, 0, false, false, false, false, false, false, false},
+  };
+  for (const LinesCase& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+      const std::vector<TrcLineIn> in = lines_case(c, seed);
+      std::string texts[3];
+      for (int way = 0; way < 3; ++way) {
+        TearDown();
+        SetUp();
+        tec_set_trace_width(1, 317500);
+        tec_set_trace_width(2, 500000);
+        tec_set_trace_clearance(3, 250000);
+        const int64_t memory = mem_total();
+        const bool was_late = trc_trees_late_nodes(c.late);
+        const bool was_runs = trc_lines_batch_enable(way == 1);
+        std::vector<TrcChange> changes;
+        if (c.journal) trc_journal_set(&changes);
+        // The shared handle, kept to be looked at after every run.
+        const TrcHandle* shared = trc_insert_line(TRC_HORZ, 3, 0, 10, 32, 1, 1, 0);
+        EXPECT_NE(shared, nullptr);
+        if (c.before) trc_insert_lines(c.layer, in.data(), 3);
+        if (c.defer) trc_trees_defer(true);
+        std::mt19937 rng(seed);
+        std::string& text = texts[way];
+        int runs = 0;
+        for (size_t i = c.before ? 3 : 0; i < in.size(); ++runs) {
+          const size_t n = std::min(in.size() - i, size_t{1} + rng() % 80);
+          int32_t stored = 0;
+          if (way == 0) {
+            for (size_t j = i; j < i + n; ++j)
+              stored += trc_insert_line(in[j].kind, in[j].key, in[j].s1, in[j].s2, c.layer, in[j].net, in[j].code,
+                                        in[j].flags) != nullptr;
+          } else {
+            stored = trc_insert_lines(c.layer, in.data() + i, static_cast<int32_t>(n));
+          }
+          text += std::to_string(stored) + ": " + handle_text(shared) + "\n";
+          if (c.ask && runs == 2) text += trc_tree_root(c.layer, in[i].kind) ? "asked\n" : "-\n";
+          i += n;
+        }
+        trc_trees_defer(false);
+        trc_journal_set(nullptr);
+        trc_trees_late_nodes(was_late);
+        trc_lines_batch_enable(was_runs);
+        text += straight_store_text();
+        for (const TrcChange& ch : changes)
+          text += "change " + std::to_string(ch.added) + " " + std::to_string(ch.kind) + " " +
+                  std::to_string(ch.layer) + " " + std::to_string(ch.key) + " " + std::to_string(ch.start) + " " +
+                  std::to_string(ch.end) + " " + std::to_string(ch.net) + " " + std::to_string(ch.code) + " " +
+                  std::to_string(ch.flags) + "\n";
+        text += "memory " + std::to_string(mem_total() - memory) + "\n";
+      }
+      EXPECT_EQ(texts[0], texts[1]);
+      EXPECT_EQ(texts[0], texts[2]);
+      EXPECT_GT(texts[0].size(), 200u);
+    }
+  }
+}
