@@ -121,12 +121,6 @@ void count_code(uint8_t code) {
   ++g_trc.count[k];
 }
 
-// n more elements of a code counted already (n == 0: nothing).
-inline void add_counts(uint8_t code, uint32_t n) {
-  const int k = code & 63;
-  if (k < TRC_CODE_UNCOUNTED) g_trc.count[k] += n;
-}
-
 void uncount_code(uint8_t code) {
   int k = code & 63;
   if (k >= TRC_CODE_UNCOUNTED || g_trc.count[k] == 0) return;
@@ -588,13 +582,16 @@ int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
   // the points held) moves only at the end.
   int64_t prev = leaf->key[held - 1];
   int64_t rows = 0;
+  int64_t extent = tree.extent;
   int32_t m = 0;
   for (; m < most; ++m) {
     const TrcLineIn& e = in[m];
     if (e.kind != kind || (e.flags & TRC_FLAG_ROUTED)) break;
-    const int64_t key = pidx_key(e.key, e.s1 < e.s2 ? e.s1 : e.s2);
+    const int32_t start = e.s1 < e.s2 ? e.s1 : e.s2, end = e.s1 < e.s2 ? e.s2 : e.s1;
+    const int64_t key = pidx_key(e.key, start);
     if (key <= prev) break;
     rows += (prev >> 32) != e.key;
+    if (int64_t{end} - start > extent) extent = int64_t{end} - start;
     const int32_t at = held + m;
     leaf->key[at] = key;
     if (at % kPidxGroup == 0) leaf->fence[at / kPidxGroup - 1] = key;
@@ -603,29 +600,14 @@ int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
   if (m == 0) return 0;
   void* recs[kPidxLeafCap];
   blkget_many(g_trc.lines, recs, m);
-  int64_t extent = tree.extent;
-  // The use counts by runs of one code: its first element counts it as
-  // count_code would, the rest are added at the run's end.
-  uint8_t code = in[0].code;
-  uint32_t same = 0;
   for (int32_t j = 0; j < m; ++j) {
     const TrcLineIn& e = in[j];
     auto* rec = static_cast<TrcLineRec*>(recs[j]);
-    const int32_t start = e.s1 < e.s2 ? e.s1 : e.s2, end = e.s1 < e.s2 ? e.s2 : e.s1;
     rec_init(rec, e.net, e.code, e.flags);
-    rec->end = end;
+    rec->end = e.s1 < e.s2 ? e.s2 : e.s1;
     leaf->data[held + j] = rec;
-    if (e.code == code && j > 0) {
-      ++same;
-    } else {
-      add_counts(code, same);
-      count_code(e.code);
-      code = e.code, same = 0;
-    }
-    const int64_t len = int64_t{end} - start;
-    if (len > extent) extent = len;
+    count_code(e.code);
   }
-  add_counts(code, same);
   tree.extent = extent > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extent);
   leaf->n = held + m;
   ix.changes += static_cast<uint64_t>(m);
