@@ -1117,11 +1117,11 @@ void pidx_stage_grow(PidxStage* st) {
   size_t size = st->table.size() * 2;
   if (size == 0) {  // the first insert: room for as many as the last build had
     size = kFirst;
-    while (size * 5 / 8 < st->last) size *= 2;
+    while (size * 3 / 4 < st->last) size *= 2;
   }
   std::vector<int64_t> table(size, kPidxNoKey);
   st->shift = 64 - std::countr_zero(size);
-  st->room = size * 5 / 8;
+  st->room = size * 3 / 4;
   const size_t mask = size - 1;
   for (const PidxStaged& p : st->points) {
     if (p.key == kPidxNoKey) continue;
