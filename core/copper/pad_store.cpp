@@ -169,6 +169,13 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
     g_pad.pending = true;
     g_pad.staged = g_stage_on;
   }
+  // A design lists its vias column by column: the next one mostly lies a
+  // step on from this one as this one from the last, so its table slot is
+  // asked for now (the pins' reader asks for its next pins itself).
+  if (!comp && g_pad.pending && g_pad.staged && x == g_pad.insert.x) {
+    const auto next = static_cast<int32_t>(2u * static_cast<uint32_t>(y) - static_cast<uint32_t>(g_pad.insert.y));
+    pidx_stage_prefetch(&g_pad.stage, x, next);
+  }
   if (!(g_pad.staged ? pidx_tree_insert_staged(&g_pad.root, &g_pad.index, &g_pad.stage, g_pad.pending, x, y, rec)
                      : pidx_tree_insert(&g_pad.root, &g_pad.index, g_pad.pending, x, y, rec))) {
     blk_release(g_pad.recs, rec);
