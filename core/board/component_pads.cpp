@@ -85,7 +85,12 @@ void insert_new_pads(CompRec* comp, Out* placed) {
   const ShapePadPlace* const at = shp_pad_places(comp->shape, comp->rotation);
   const int32_t* const radius = tec_drill_radius_table();
   const int64_t cx = comp->x, cy = comp->y;
+  // The store's memory for the next few pins is asked for ahead, so that
+  // their misses overlap.
+  constexpr int32_t kAhead = 8;
+  for (int32_t i = 0; i < n && i < kAhead; ++i) pad_insert_prefetch(geo_sat32(cx + at[i].x), geo_sat32(cy + at[i].y));
   for (int32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) pad_insert_prefetch(geo_sat32(cx + at[i + kAhead].x), geo_sat32(cy + at[i + kAhead].y));
     const ShapePadPlace& p = at[i];
     const int32_t x = geo_sat32(cx + p.x), y = geo_sat32(cy + p.y);
     const uint32_t layers = radius && radius[p.code] != 0

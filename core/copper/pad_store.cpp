@@ -40,16 +40,21 @@ struct PadStore {
   PadHandle insert;               // the shared insert handle
   bool deferring;                 // a tree empty at its first insert waits for the build
   bool pending;                   // the points are in the index only, the tree to be built
+  bool staged;                    // while pending: the points are staged (else in the leaves)
+  PidxStage stage;                // the staged points
 };
 
 PadStore g_pad;
+bool g_stage_on = true;  // a waiting tree stages its points
 
 // Builds the waiting tree from the index. Whatever looks at the tree or the
 // index calls this first, so a waiting one is never seen.
 __attribute__((noinline)) void build_pending() {
   g_pad.pending = false;
   PntLink link;
-  g_pad.root = pidx_tree_build(&g_pad.index, &link);
+  g_pad.root = g_pad.staged ? pidx_tree_build_staged(&g_pad.index, &g_pad.stage, &link)
+                            : pidx_tree_build(&g_pad.index, &link);
+  g_pad.staged = false;
 }
 
 inline void tree_ready() {
@@ -160,8 +165,19 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
     rec->layers = layers & static_cast<uint32_t>(via_span_layer_mask(span & PAD_SPAN_MASK));
     rec->pin = PAD_PIN_VIA;
   }
-  if (!g_pad.pending && g_pad.deferring && !g_pad.root && g_pad.index.count == 0) g_pad.pending = true;
-  if (!pidx_tree_insert(&g_pad.root, &g_pad.index, g_pad.pending, x, y, rec)) {
+  if (!g_pad.pending && g_pad.deferring && !g_pad.root && g_pad.index.count == 0) {
+    g_pad.pending = true;
+    g_pad.staged = g_stage_on;
+  }
+  // A design lists its vias column by column: the next one mostly lies a
+  // step on from this one as this one from the last, so its table slot is
+  // asked for now (the pins' reader asks for its next pins itself).
+  if (!comp && g_pad.pending && g_pad.staged && x == g_pad.insert.x) {
+    const auto next = static_cast<int32_t>(2u * static_cast<uint32_t>(y) - static_cast<uint32_t>(g_pad.insert.y));
+    pidx_stage_prefetch(&g_pad.stage, x, next);
+  }
+  if (!(g_pad.staged ? pidx_tree_insert_staged(&g_pad.root, &g_pad.index, &g_pad.stage, g_pad.pending, x, y, rec)
+                     : pidx_tree_insert(&g_pad.root, &g_pad.index, g_pad.pending, x, y, rec))) {
     blk_release(g_pad.recs, rec);
     return nullptr;
   }
@@ -409,6 +425,16 @@ void pad_tree_defer(bool on) {
 }
 
 bool pad_tree_waiting() { return g_pad.pending; }
+
+bool pad_tree_staged(bool on) {
+  const bool old = g_stage_on;
+  g_stage_on = on;
+  return old;
+}
+
+void pad_insert_prefetch(int32_t x, int32_t y) {
+  if (g_pad.pending && g_pad.staged) pidx_stage_prefetch(&g_pad.stage, x, y);
+}
 
 const PointIndex* pad_tree_index() {
   tree_ready();

@@ -134,6 +134,15 @@ CNODE** pad_tree_root();
 void pad_tree_defer(bool on);
 // The tree waits for its build (for the tests).
 bool pad_tree_waiting();
+// On (the default): a waiting tree keeps its points in the order they come
+// and sorts them into its index at the build, refusing a taken point at
+// once; off: each goes into the index's leaves at the insert (the tests
+// load both ways). The nodes are made at the inserts either way. Returns
+// the old setting.
+bool pad_tree_staged(bool on);
+// Starts loading what the insert at (x, y) will read, so that a caller
+// about to insert several points waits for their memory once.
+void pad_insert_prefetch(int32_t x, int32_t y);
 // The sorted index of the tree's points (row = x, cell = y, data = the
 // record), kept with the tree.
 const PointIndex* pad_tree_index();

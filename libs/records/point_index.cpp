@@ -3,6 +3,7 @@
 #include "libs/records/point_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -1107,4 +1108,187 @@ CNODE* pidx_tree_build_late(PointIndex* ix, PntLink* link) {
     pnt2d_link_new(link, leaf->key, leaf->data, leaf->n);
   }
   return pnt2d_link_end(link);
+}
+
+// ---- points staged for the build ----
+
+void pidx_stage_grow(PidxStage* st) {
+  constexpr size_t kFirst = 1024;
+  size_t size = st->table.size() * 2;
+  if (size == 0) {  // the first insert: room for as many as the last build had
+    size = kFirst;
+    while (size * 3 / 4 < st->last) size *= 2;
+  }
+  std::vector<int64_t> table(size, kPidxNoKey);
+  st->shift = 64 - std::countr_zero(size);
+  st->room = size * 3 / 4;
+  const size_t mask = size - 1;
+  for (const PidxStaged& p : st->points) {
+    if (p.key == kPidxNoKey) continue;
+    size_t h = pidx_stage_slot(st, p.key);
+    while (table[h] != kPidxNoKey) h = (h + 1) & mask;
+    table[h] = p.key;
+  }
+  st->table.swap(table);
+  st->points.reserve(st->room);
+}
+
+namespace {
+
+bool staged_in_order(const PidxStaged* v, size_t n) {
+  for (size_t i = 1; i < n; ++i)
+    if (v[i - 1].key >= v[i].key) return false;
+  return true;
+}
+
+void staged_insertion_sort(PidxStaged* v, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
+    const PidxStaged p = v[i];
+    size_t j = i;
+    for (; j > 0 && v[j - 1].key > p.key; --j) v[j] = v[j - 1];
+    v[j] = p;
+  }
+}
+
+constexpr int kSortBits = 11;       // bits of a radix digit
+constexpr size_t kSortSmall = 32;   // fewer points than this are sorted by insertion
+
+void staged_sort_in_place(PidxStaged* v, PidxStaged* spare, size_t n, uint64_t lo, int bits);
+
+// src[0, n) sorted into dst[0, n) (src left as scratch), every key k with
+// k - lo below 2^bits (unsigned): one pass on the top digit, then each
+// digit's points sorted where they are not in order already.
+void staged_sort_into(PidxStaged* src, PidxStaged* dst, size_t n, uint64_t lo, int bits) {
+  const int d = bits < kSortBits ? bits : kSortBits;
+  const int shift = bits - d;
+  uint32_t at[size_t{1} << kSortBits];
+  const size_t digits = size_t{1} << d;
+  std::fill(at, at + digits, 0u);
+  for (size_t i = 0; i < n; ++i) ++at[(static_cast<uint64_t>(src[i].key) - lo) >> shift];
+  uint32_t sum = 0;
+  for (size_t k = 0; k < digits; ++k) {
+    const uint32_t c = at[k];
+    at[k] = sum;
+    sum += c;
+  }
+  for (size_t i = 0; i < n; ++i) dst[at[(static_cast<uint64_t>(src[i].key) - lo) >> shift]++] = src[i];
+  // at[k] is now where digit k's points end.
+  size_t begin = 0;
+  for (size_t k = 0; k < digits; ++k) {
+    const size_t end = at[k];
+    if (end - begin > 1 && shift > 0)
+      staged_sort_in_place(dst + begin, src + begin, end - begin, lo + (static_cast<uint64_t>(k) << shift), shift);
+    begin = end;
+  }
+}
+
+void staged_sort_in_place(PidxStaged* v, PidxStaged* spare, size_t n, uint64_t lo, int bits) {
+  if (staged_in_order(v, n)) return;
+  if (n < kSortSmall) {
+    staged_insertion_sort(v, n);
+    return;
+  }
+  staged_sort_into(v, spare, n, lo, bits);
+  std::memcpy(v, spare, n * sizeof(PidxStaged));
+}
+
+}  // namespace
+
+// The staged points go into new leaves, each full but the last: in key
+// order at once when they came so; else each is put at its top digit's
+// place (one pass of a radix sort), the stage's memory is given back, and
+// each digit's points are sorted where they are not in order already (a
+// store read row of components after row brings each column's points in
+// order). Then the leaves' fences and first keys, and the rows.
+void pidx_stage_fill(PointIndex* ix, PidxStage* st) {
+  std::vector<int64_t>().swap(st->table);  // not needed past the last insert
+  st->shift = 64;
+  st->room = 0;
+  st->holds_no_key = false;
+  std::vector<PidxStaged> points;
+  points.swap(st->points);
+  const size_t n = points.size();
+  st->last = n;
+  if (n == 0) return;
+  int64_t lo = points[0].key, hi = points[0].key;
+  bool in_order = true;
+  for (size_t i = 1; i < n; ++i) {
+    const int64_t k = points[i].key;
+    in_order = in_order && points[i - 1].key < k;
+    lo = k < lo ? k : lo;
+    hi = k > hi ? k : hi;
+  }
+  if (!in_order && n < kSortSmall) {
+    staged_insertion_sort(points.data(), n);
+    in_order = true;
+  }
+  const size_t first_leaf = ix->leaves.size();
+  const size_t leaves = (n + kLeafCap - 1) / kLeafCap;
+  ix->leaves.reserve(first_leaf + leaves);
+  ix->first.reserve(first_leaf + leaves);
+  for (size_t l = 0; l < leaves; ++l) {
+    PointIndexLeaf* leaf = new_leaf();
+    leaf->n = l + 1 < leaves ? kLeafCap : static_cast<int32_t>(n - l * kLeafCap);
+    ix->leaves.push_back(leaf);
+  }
+  PointIndexLeaf* const* const to = ix->leaves.data() + first_leaf;
+  auto put = [to](size_t at, const PidxStaged& p) {
+    PointIndexLeaf* leaf = to[at / kLeafCap];
+    leaf->key[at % kLeafCap] = p.key;
+    leaf->data[at % kLeafCap] = p.data;
+  };
+  if (in_order) {
+    for (size_t i = 0; i < n; ++i) put(i, points[i]);
+  } else {
+    const int bits = std::bit_width(static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo));
+    const int shift = bits > kSortBits ? bits - kSortBits : 0;
+    const auto base = static_cast<uint64_t>(lo);
+    auto digit = [base, shift](int64_t key) { return static_cast<size_t>((static_cast<uint64_t>(key) - base) >> shift); };
+    std::vector<uint32_t> at(size_t{1} << (bits - shift), 0);
+    for (size_t i = 0; i < n; ++i) ++at[digit(points[i].key)];
+    uint32_t sum = 0;
+    for (uint32_t& a : at) {
+      const uint32_t c = a;
+      a = sum;
+      sum += c;
+    }
+    for (size_t i = 0; i < n; ++i) put(at[digit(points[i].key)]++, points[i]);
+    std::vector<PidxStaged>().swap(points);
+    // at[k] is now where digit k's points end.
+    std::vector<PidxStaged> run, spare;
+    size_t begin = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+      const size_t end = at[k];
+      bool sorted = true;
+      for (size_t i = begin + 1; i < end && sorted; ++i)
+        sorted = to[(i - 1) / kLeafCap]->key[(i - 1) % kLeafCap] < to[i / kLeafCap]->key[i % kLeafCap];
+      if (!sorted) {
+        run.resize(end - begin);
+        spare.resize(end - begin);
+        for (size_t i = begin; i < end; ++i)
+          run[i - begin] = PidxStaged{to[i / kLeafCap]->key[i % kLeafCap], to[i / kLeafCap]->data[i % kLeafCap]};
+        staged_sort_in_place(run.data(), spare.data(), run.size(), base + (static_cast<uint64_t>(k) << shift), shift);
+        for (size_t i = begin; i < end; ++i) put(i, run[i - begin]);
+      }
+      begin = end;
+    }
+  }
+  int64_t rows = 0;
+  int64_t last_row = (lo >> 32) - 1;
+  for (size_t l = 0; l < leaves; ++l) {
+    PointIndexLeaf& leaf = *to[l];
+    for (int32_t i = 0; i < leaf.n; ++i) {
+      const int64_t row = leaf.key[i] >> 32;
+      rows += row != last_row ? 1 : 0;
+      last_row = row;
+    }
+    refence(leaf);
+    ix->first.push_back(leaf.key[0]);
+  }
+  ix->rows += rows;
+}
+
+CNODE* pidx_tree_build_staged(PointIndex* ix, PidxStage* st, PntLink* link) {
+  pidx_stage_fill(ix, st);
+  return pidx_tree_build(ix, link);
 }

@@ -236,3 +236,82 @@ inline bool pidx_tree_insert_late(CNODE** root, PointIndex* ix, bool waiting, in
 }
 // The tree of an index that pidx_tree_insert_late filled while waiting.
 CNODE* pidx_tree_build_late(PointIndex* ix, PntLink* link);
+
+// ---- points staged for the build ----
+// A third form of a waiting tree, for points that come in no order (the
+// pins, component by component): the points are kept in the order they
+// come, beside a hash table of their keys that refuses a held one at once,
+// and are sorted into the leaves at the build. A middle insert into the
+// leaves reaches a leaf that is mostly not in cache and moves half of it;
+// a staged insert writes one table slot and appends.
+struct PidxStaged {
+  int64_t key;
+  void* data;
+};
+inline constexpr int64_t kPidxNoKey = INT64_MIN;  // a free slot of the table (that key is held apart)
+struct PidxStage {
+  std::vector<int64_t> table;      // the keys held, open addressing; kPidxNoKey where free
+  std::vector<PidxStaged> points;  // in the order they came
+  int32_t shift = 64;              // 64 - log2(table.size())
+  size_t room = 0;                 // points the table takes before it grows
+  bool holds_no_key = false;       // the key kPidxNoKey is held
+  size_t last = 0;                 // points of the last build: the room made at the next first insert
+};
+// Makes room for more points (the table twice as large, rehashed).
+void pidx_stage_grow(PidxStage* st);
+inline size_t pidx_stage_slot(const PidxStage* st, int64_t key) {
+  uint64_t h = static_cast<uint64_t>(key);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return static_cast<size_t>(h >> st->shift);
+}
+// Starts loading the table slot of (row, cell): a caller that knows the
+// next few points asks for them together, so their misses overlap.
+inline void pidx_stage_prefetch(const PidxStage* st, int32_t row, int32_t cell) {
+  if (st->table.empty()) return;
+  __builtin_prefetch(st->table.data() + pidx_stage_slot(st, pidx_key(row, cell)), 1);
+}
+// pidx_insert_new into a staged index (ix empty but for its counts, which
+// move as the insert would move them): false, with nothing changed, when
+// (row, cell) is held already.
+inline bool pidx_stage_insert(PointIndex* ix, PidxStage* st, int32_t row, int32_t cell, void* data) {
+  if (st->points.size() >= st->room) pidx_stage_grow(st);
+  const int64_t key = pidx_key(row, cell);
+  if (__builtin_expect(key == kPidxNoKey, 0)) {
+    if (st->holds_no_key) return false;
+    st->holds_no_key = true;
+  } else {
+    int64_t* const table = st->table.data();
+    const size_t mask = st->table.size() - 1;
+    for (size_t h = pidx_stage_slot(st, key);; h = (h + 1) & mask) {
+      if (table[h] == key) return false;
+      if (table[h] == kPidxNoKey) {
+        table[h] = key;
+        break;
+      }
+    }
+  }
+  st->points.push_back(PidxStaged{key, data});
+  ++ix->changes;
+  ++ix->count;
+  return true;
+}
+// The staged points sorted into the leaves of ix (empty but for its
+// counts), its rows counted; the stage emptied, its memory given back.
+void pidx_stage_fill(PointIndex* ix, PidxStage* st);
+// pidx_tree_insert with the points staged: the y node made as enter2d
+// makes it, at the insert, so that the nodes lie in the order the points
+// came; the same refusals.
+inline bool pidx_tree_insert_staged(CNODE** root, PointIndex* ix, PidxStage* st, bool waiting, int32_t row,
+                                    int32_t cell, void* data) {
+  if (!waiting) return pidx_tree_insert(root, ix, false, row, cell, data);
+  CNODE* node = cnode_alloc();
+  node->key = cell;
+  node->data = data;
+  if (pidx_stage_insert(ix, st, row, cell, node)) return true;
+  cnode_release(node);
+  return false;
+}
+// The tree of an index that pidx_tree_insert_staged filled while waiting.
+CNODE* pidx_tree_build_staged(PointIndex* ix, PidxStage* st, PntLink* link);

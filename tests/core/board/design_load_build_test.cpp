@@ -1,5 +1,7 @@
-// A design read with its point trees built at once after the read, and read
-// with every element inserted into its tree as it comes, holds the same
+// A design read with its point trees built at once after the read (the
+// trace trees' nodes taken at the build or at the inserts, the pins sorted
+// into their index at the build or put into its leaves at the inserts), and
+// read with every element inserted into its tree as it comes, holds the same
 // trees in key order (valid AVL trees, the built ones of the balanced
 // shape), the same indexes, and gives the same save, check and ratsnest;
 // so does one read with its trace elements stored one by one, not in runs.
@@ -196,17 +198,22 @@ class DesignLoadBuild : public DesignFileTest {
   // Loads the design one way: the trees' text, then the save, the check's
   // report and the ratsnest (the load's result first).
   // late: the trace trees' nodes taken at the build (else at the inserts);
-  // runs: the trace elements stored in runs (else one by one).
-  std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true) {
+  // runs: the trace elements stored in runs (else one by one); staged: the
+  // pins sorted into their index at the build (else put into its leaves at
+  // the inserts).
+  std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true,
+                                        bool staged = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(late);
     const bool was_runs = trc_lines_batch_enable(runs);
+    const bool was_staged = pad_tree_staged(staged);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
     pnt2d_build_enable(was);
     trc_trees_late_nodes(was_late);
     trc_lines_batch_enable(was_runs);
+    pad_tree_staged(was_staged);
     EXPECT_FALSE(trc_trees_waiting());
     EXPECT_FALSE(pad_tree_waiting());
     std::vector<std::string> out{std::to_string(r) + " " + boxes()};
@@ -234,15 +241,18 @@ class DesignLoadBuild : public DesignFileTest {
     const std::vector<std::string> inserted = load_one_way(design, false);
     const std::vector<std::string> nodes_first = load_one_way(design, true, false);
     const std::vector<std::string> one_by_one = load_one_way(design, true, true, false);
+    const std::vector<std::string> pins_in_leaves = load_one_way(design, true, true, true, false);
     ASSERT_EQ(built.size(), inserted.size());
     ASSERT_EQ(built.size(), nodes_first.size());
     ASSERT_EQ(built.size(), one_by_one.size());
+    ASSERT_EQ(built.size(), pins_in_leaves.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
     for (size_t i = 0; i < built.size(); ++i) {
       EXPECT_EQ(built[i], inserted[i]) << "part " << i;
       EXPECT_EQ(built[i], nodes_first[i]) << "part " << i;
       EXPECT_EQ(built[i], one_by_one[i]) << "part " << i;
+      EXPECT_EQ(built[i], pins_in_leaves[i]) << "part " << i;
     }
   }
 };
@@ -307,13 +317,15 @@ TEST_F(DesignLoadBuild, ATreeAskedForDuringTheReadIsBuiltFirst) {
                         {9, 4, false}, {1, 1, true},  {7, 7, false}, {3, 2, false}};
   std::vector<std::string> texts;
   // Built with the trace nodes taken at the build, built with them made at
-  // the inserts, not built.
-  for (int way = 0; way < 3; ++way) {
-    const bool build = way < 2;
+  // the inserts, not built, built with the pins put into the index's leaves
+  // at the inserts.
+  for (int way = 0; way < 4; ++way) {
+    const bool build = way != 2;
     pad_tree_clear();
     trc_clear_all();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(way == 0);
+    const bool was_staged = pad_tree_staged(way != 3);
     trc_trees_defer(true);
     pad_tree_defer(true);
     std::string answers;
@@ -336,9 +348,11 @@ TEST_F(DesignLoadBuild, ATreeAskedForDuringTheReadIsBuiltFirst) {
     pad_tree_defer(false);
     pnt2d_build_enable(was);
     trc_trees_late_nodes(was_late);
+    pad_tree_staged(was_staged);
     texts.push_back(answers + "\n" + all_trees(false));
   }
   EXPECT_EQ(texts[0], texts[1]);
   EXPECT_EQ(texts[0], texts[2]);
+  EXPECT_EQ(texts[0], texts[3]);
   EXPECT_EQ(texts[0].substr(0, texts[0].find('\n')), "++++++ff--++++ff++--");
 }

@@ -826,6 +826,37 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
       free_nodes_only(built_late);
       EXPECT_EQ(blk_block_count(pool), blocks);
     }
+    {
+      // The staged form: the nodes made at the inserts, the points sorted
+      // into the index at the build. The same refusals, the same tree in the
+      // same shape, the same index.
+      PointIndex staged;
+      PidxStage stage;
+      CNODE* none = nullptr;
+      const int blocks = blk_block_count(pool);
+      for (size_t i = 0; i < points.size(); ++i) {
+        auto* data = reinterpret_cast<void*>(static_cast<intptr_t>(i + 1));
+        EXPECT_EQ(pidx_tree_insert_staged(&none, &staged, &stage, true, points[i].first, points[i].second, data),
+                  pidx_find(&ix, points[i].first, points[i].second) == data);
+      }
+      EXPECT_EQ(none, nullptr);
+      PntLink link;
+      CNODE* built_staged = pidx_tree_build_staged(&staged, &stage, &link);
+      EXPECT_EQ(node_count(built_staged), node_count(built));
+      expect_built(built_staged);
+      std::vector<int64_t> shapes[2];
+      shape_of(built, &shapes[0]);
+      shape_of(built_staged, &shapes[1]);
+      point_shape_of(built, &shapes[0]);
+      point_shape_of(built_staged, &shapes[1]);
+      EXPECT_EQ(shapes[0], shapes[1]);
+      EXPECT_EQ(staged.count, ix.count);
+      EXPECT_EQ(staged.rows, ix.rows);
+      for (const auto& p : points)
+        EXPECT_EQ(pidx_find(&staged, p.first, p.second), pnt2d_find_data(built_staged, p.first, p.second));
+      free_nodes_only(built_staged);
+      EXPECT_EQ(blk_block_count(pool), blocks);
+    }
     // Edits on both: deletes of whole columns too, inserts into new and old ones.
     std::uniform_int_distribution<int32_t> e(-12000, 30000);
     for (int step = 0; step < 400; ++step) {

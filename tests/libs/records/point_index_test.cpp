@@ -317,3 +317,141 @@ TEST(PointIndex, InsertsSteppingThroughTheRowsHoldWhatTheMapHolds) {
     EXPECT_EQ(g_seen, model_walk(&m[which], INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX));
   }
 }
+
+namespace {
+
+// The leaves as the searches rely on them: none empty, keys ascending
+// across all of them, first[i] each leaf's smallest key, the fences the
+// keys of each group's first place (INT64_MAX past the points).
+void expect_leaves_sound(const PointIndex& ix) {
+  ASSERT_EQ(ix.first.size(), ix.leaves.size());
+  int64_t count = 0;
+  bool any = false;
+  int64_t last = 0;
+  for (size_t l = 0; l < ix.leaves.size(); ++l) {
+    const PointIndexLeaf& leaf = *ix.leaves[l];
+    ASSERT_GT(leaf.n, 0) << "leaf " << l;
+    ASSERT_LE(leaf.n, kPidxLeafCap) << "leaf " << l;
+    EXPECT_EQ(ix.first[l], leaf.key[0]) << "leaf " << l;
+    for (int32_t i = 0; i < leaf.n; ++i) {
+      if (any) {
+        ASSERT_LT(last, leaf.key[i]) << "leaf " << l << " place " << i;
+      }
+      last = leaf.key[i];
+      any = true;
+    }
+    for (int32_t j = 0; j < kPidxFences; ++j) {
+      const int32_t at = kPidxGroup * (j + 1);
+      EXPECT_EQ(leaf.fence[j], at < leaf.n ? leaf.key[at] : INT64_MAX) << "leaf " << l << " fence " << j;
+    }
+    count += leaf.n;
+  }
+  EXPECT_EQ(count, ix.count);
+}
+
+struct StageCase {
+  const char* name;
+  int32_t points;
+  int order;  // 0 random over the range, 1 key order, 2 falling, 3 rows of columns, 4 one row shuffled
+  int32_t rows, cells;  // range of rows and cells (0: the whole int32 range)
+};
+const StageCase kStageCases[] = {
+    {"none", 0, 0, 10, 10},
+    {"one", 1, 0, 10, 10},
+    {"few random", 31, 0, 20, 20},
+    {"at the insertion sort's end", 32, 0, 20, 20},
+    {"random, many twice", 3000, 0, 40, 40},
+    {"random over every key", 5000, 0, 0, 0},
+    {"in key order", 2049, 1, 100, 100},
+    {"falling", 2049, 2, 100, 100},
+    {"rows of columns (pins row after row)", 20000, 3, 1330, 150},
+    {"one row shuffled", 4000, 4, 1, 100000},
+    {"one row, fewer keys than a digit has", 600, 4, 1, 1500},
+    {"wide rows, few cells", 20000, 0, 0, 8},
+    {"few rows, wide cells", 20000, 0, 8, 0},
+};
+
+}  // namespace
+
+// Points staged in any order and sorted into the leaves at the build: each
+// insert refused exactly where the index refuses it, the counts moving as
+// the index's do, and the filled index holding, walking and taking edits as
+// the index filled one insert at a time.
+TEST(PointIndex, StagedPointsSortIntoTheIndexTheInsertsFill) {
+  for (const StageCase& c : kStageCases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(11);
+    auto in = [&](int32_t range) {
+      if (range == 0) return static_cast<int32_t>(rng());
+      return std::uniform_int_distribution<int32_t>(-range / 2, range - range / 2 - 1)(rng);
+    };
+    std::vector<Point> points;
+    for (int32_t i = 0; i < c.points; ++i) {
+      switch (c.order) {
+        case 1: points.push_back({i / 50, i % 50 * 3}); break;
+        case 2: points.push_back({(c.points - i) / 50, (c.points - i) % 50 * 3}); break;
+        case 3: points.push_back({i % c.rows * 7 - 4000, i / c.rows * 12 - 900}); break;
+        default: points.push_back({in(c.rows), in(c.cells)});
+      }
+    }
+    if (c.order == 4)
+      for (Point& p : points) p.first = 5;
+    // The extreme keys (the first of them the table's free mark) and points twice.
+    if (c.points >= 31) {
+      points.insert(points.begin() + 7, {INT32_MIN, INT32_MIN});
+      points.push_back({INT32_MIN, INT32_MIN});
+      points.push_back({INT32_MAX, INT32_MAX});
+      points.push_back({INT32_MIN, INT32_MAX});
+      points.push_back({INT32_MAX, INT32_MIN});
+      for (int32_t i = 0; i < c.points / 10; ++i) points.push_back(points[static_cast<size_t>(i) * 7 % points.size()]);
+    }
+    PointIndex one, staged;
+    PidxStage stage;
+    if (c.order == 3) stage.last = 1000;  // room made ahead, as after an earlier build
+    for (size_t i = 0; i < points.size(); ++i) {
+      auto* data = reinterpret_cast<void*>(static_cast<uintptr_t>(i * 2 + 1));
+      const bool in_one = pidx_insert_new(&one, points[i].first, points[i].second, data);
+      pidx_stage_prefetch(&stage, points[i].first, points[i].second);
+      ASSERT_EQ(pidx_stage_insert(&staged, &stage, points[i].first, points[i].second, data), in_one) << i;
+      ASSERT_EQ(staged.count, one.count);
+      ASSERT_EQ(staged.changes, one.changes);
+    }
+    EXPECT_TRUE(staged.leaves.empty());
+    pidx_stage_fill(&staged, &stage);
+    EXPECT_TRUE(stage.points.empty());
+    EXPECT_TRUE(stage.table.empty());
+    EXPECT_EQ(stage.last, static_cast<size_t>(one.count));
+    expect_leaves_sound(staged);
+    EXPECT_EQ(staged.count, one.count);
+    EXPECT_EQ(staged.rows, one.rows);
+    EXPECT_EQ(staged.changes, one.changes);
+    for (const Point& p : points) ASSERT_EQ(pidx_find(&staged, p.first, p.second), pidx_find(&one, p.first, p.second));
+    g_mutate = 0;
+    EXPECT_EQ(index_walk(&staged, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX),
+              index_walk(&one, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX));
+    // Edits after: erases and inserts into the full leaves.
+    for (int step = 0; step < 600 && !points.empty(); ++step) {
+      const Point p = step % 2 ? points[static_cast<size_t>(step) * 131 % points.size()]
+                               : Point{in(c.rows), in(c.cells)};
+      auto* data = reinterpret_cast<void*>(static_cast<uintptr_t>(step * 2 + 1000001));
+      if (step % 3 == 0) {
+        pidx_erase(&one, p.first, p.second);
+        pidx_erase(&staged, p.first, p.second);
+      } else {
+        pidx_insert(&one, p.first, p.second, data);
+        pidx_insert(&staged, p.first, p.second, data);
+      }
+    }
+    expect_leaves_sound(staged);
+    EXPECT_EQ(staged.count, one.count);
+    EXPECT_EQ(staged.rows, one.rows);
+    EXPECT_EQ(index_walk(&staged, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX),
+              index_walk(&one, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX));
+    // The stage serves again after its build.
+    PointIndex again;
+    for (const Point& p : points) pidx_stage_insert(&again, &stage, p.first, p.second, tag(p.first, p.second));
+    pidx_stage_fill(&again, &stage);
+    expect_leaves_sound(again);
+    EXPECT_EQ(again.count, static_cast<int64_t>(stage.last));
+  }
+}
