@@ -160,10 +160,13 @@ int dump_point(int32_t row, int32_t cell, void* data) {
   return 0;
 }
 
-// The index's points, the greatest row first.
+// The index's points, the greatest row first. The pins' leaf count is left
+// out: pins sorted in at the build fill their leaves, middle inserts split
+// them.
 void index_text(const PointIndex* ix, bool pads, std::string* out) {
-  *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows) + " " +
-          std::to_string(ix->leaves.size()) + "\n";
+  *out += "index " + std::to_string(ix->count) + " " + std::to_string(ix->rows);
+  if (!pads) *out += " " + std::to_string(ix->leaves.size());
+  *out += "\n";
   g_dump = IndexDump{ix, pads, out};
   EXPECT_EQ(pidx_walk_window(ix, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, dump_point), 1);
 }
