@@ -513,8 +513,9 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
     const uint8_t* const cls = f.classes;
     const int form = f.form, stop = f.stop, width = f.width;
     at = p;
-    unsigned c;
-    if (!skip_before_token(p, cls, c)) goto done;
+    unsigned c = *p;
+    // A digit, which no field skips or ends on, has nothing before it.
+    if (c - unsigned{'0'} > 9 && !skip_before_token(p, cls, c)) goto done;
     uint64_t v;
     if (__builtin_expect(form <= SCAN_UDEC32, 1)) {
       if (!(p = decimal_token(p, form, &v))) goto done;
@@ -602,8 +603,8 @@ __attribute__((always_inline)) inline int32_t hex_digits(const unsigned char* fi
 
 // The rows at p (see scan_rows_in_buffer), count fields each (N of them
 // when N is not 0: the loop over them unrolled, Hex the mask of its
-// hexadecimal fields).
-template <int N, unsigned Hex>
+// hexadecimal fields, Stops of those that may have a stop).
+template <int N, unsigned Hex, unsigned Stops>
 int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const unsigned char* const end,
                 const RowField* const fields, const int count, const int end_char, const int32_t max_rows,
                 ScanRows* rows) {
@@ -620,8 +621,10 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
     for (int32_t f = 0; f < n_fields; ++f) {
       const RowField& field = fields[f];
       const uint8_t* const cls = field.classes;
-      if (!skip_before_token(p, cls, c)) return r;
+      // A delimiter is never NUL: a stop of 0 stops nothing.
+      const auto stops_here = [&] { return (N ? (Stops >> f) & 1 : 1) && static_cast<int>(c) == field.stop; };
       if (N ? (Hex >> f) & 1 : field.hex) {
+        if (!skip_before_token(p, cls, c)) return r;
         // As other_number_at: 1 to 8 digits, no sign.
         const uint32_t d = kHexValues.v[c];
         if (d > 15) return r;
@@ -632,17 +635,24 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
         if (!take_delimiter(p, cls, end, lines, c)) return r;
         out[f] = h;
         i = f + 1;
-        if (f + 1 == n_fields || static_cast<int>(c) == field.stop) break;
+        if (f + 1 == n_fields || stops_here()) break;
         continue;
       }
       uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
-      if (c == '-') {
-        if (field.unsigned_form) return r;
-        sign = ~0u;
-        c = *++p;
-      }
+      // Mostly a digit right here, which no field skips or ends on (see
+      // scan_field_classes): then nothing is skipped and there is no sign.
+      c = *p;
       uint64_t v = c - unsigned{'0'};
-      if (v > 9) return r;
+      if (v > 9) {
+        if (!skip_before_token(p, cls, c)) return r;
+        if (c == '-') {
+          if (field.unsigned_form) return r;
+          sign = ~0u;
+          c = *++p;
+        }
+        v = c - unsigned{'0'};
+        if (v > 9) return r;
+      }
       const int32_t n = row_digits(p, v, &v);
       if (__builtin_expect(n > 9, 0)) {
         if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
@@ -651,8 +661,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
       if (!take_delimiter(p, cls, end, lines, c)) return r;
       out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
       i = f + 1;
-      // A delimiter is never NUL: a stop of 0 stops nothing.
-      if (f + 1 == n_fields || static_cast<int>(c) == field.stop) break;
+      if (f + 1 == n_fields || stops_here()) break;
     }
     rows->end[r] = static_cast<int32_t>(p - buffer);
     rows->lines[r] = lines;
@@ -673,23 +682,28 @@ int scan_rows_in_buffer(ScanStream* s, int count, const ScanField* fields, int e
   if (max_rows > SCAN_ROWS_MAX) max_rows = SCAN_ROWS_MAX;
   // The fields' forms once, out of the loop.
   RowField row[SCAN_ROW_FIELDS];
-  unsigned hex = 0;
+  unsigned hex = 0, stops = 0;
   for (int i = 0; i < count; ++i) {
     const ScanField& f = fields[i];
     if (f.width != 4 || (f.form != SCAN_DEC32 && f.form != SCAN_UDEC32 && f.form != SCAN_HEX32)) return 0;
     row[i] = {f.classes, f.stop, f.form == SCAN_UDEC32, f.form == SCAN_HEX32};
     hex |= (f.form == SCAN_HEX32 ? 1u : 0u) << i;
+    stops |= (f.stop != 0 ? 1u : 0u) << i;
   }
   const unsigned char* const buffer = s->buffer;
   const unsigned char* const end = buffer + s->bytes_read;
   rows->start = s->position;
   const unsigned char* const p = buffer + s->position;
-  // The trace elements' two forms and the pins' (a net, then layers in
-  // hexadecimal) unrolled.
-  if (count == 6 && hex == 0) return rows_at<6, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
-  if (count == 5 && hex == 0) return rows_at<5, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
-  if (count == 2 && hex == 2) return rows_at<2, 2>(p, buffer, end, row, count, end_char, max_rows, rows);
-  return rows_at<0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  // The trace elements' two forms (the kind after the flags unless they
+  // end the record) and the pins' (a net, then layers in hexadecimal)
+  // unrolled.
+  if (count == 6 && hex == 0 && stops == 0x10)
+    return rows_at<6, 0, 0x10>(p, buffer, end, row, count, end_char, max_rows, rows);
+  if (count == 5 && hex == 0 && stops == 0)
+    return rows_at<5, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  if (count == 2 && hex == 2 && stops == 0)
+    return rows_at<2, 2, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  return rows_at<0, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
 }
 
 void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {
