@@ -177,19 +177,26 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
   // A token cannot start with a character read other than it stands.
   if (!in_set(bits, c) && *at != c) return false;
   const unsigned char* const first = at;
-  while (!in_set(bits, c)) {
-    if (p == end) return false;
-    at = p;
-    c = *p++;
-    if (c > '\r') continue;
-    if (c == '\n') {
-      ++lines;
-    } else if (c == '\0' || (c == '\r' && !binary)) {
-      // A character read other than it stands ends the token or is left to
-      // the character loop.
-      p = at;
-      if ((c = take()) < 0 || !in_set(bits, c)) return false;
-      break;
+  if (!in_set(bits, c)) {
+    for (;;) {
+      c = *p++;
+      if (c > '\r') {
+        if (!in_set(bits, c)) continue;
+        at = p - 1;
+        break;
+      }
+      at = p - 1;
+      if (at == end) return false;  // the NUL after the buffered bytes
+      if (c == '\n') {
+        ++lines;
+      } else if (c == '\0' || (c == '\r' && !binary)) {
+        // A character read other than it stands ends the token or is left
+        // to the character loop.
+        p = at;
+        if ((c = take()) < 0 || !in_set(bits, c)) return false;
+        break;
+      }
+      if (in_set(bits, c)) break;
     }
   }
   if (c == '\r' && binary) {
