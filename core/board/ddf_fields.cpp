@@ -288,14 +288,15 @@ DdfRow ddf_row(const DdfRowField* fields, int32_t count) {
   row.rows_ok = row.count > 0 && row.count <= SCAN_ROW_FIELDS && row.fast[0] == row.count;
   for (int32_t i = 0; i < row.count; ++i) {
     const ScanField& f = row.scan[i];
-    row.rows_ok = row.rows_ok && f.width == 4 && (f.form == SCAN_DEC32 || f.form == SCAN_UDEC32);
+    row.rows_ok =
+        row.rows_ok && f.width == 4 && (f.form == SCAN_DEC32 || f.form == SCAN_UDEC32 || f.form == SCAN_HEX32);
   }
   return row;
 }
 
-int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows) {
+int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows, int32_t max_rows) {
   if (!row.rows_ok) return rows->count = 0;
-  return scan_rows_in_buffer(stream, row.count, row.scan, end_char, rows);
+  return scan_rows_in_buffer(stream, row.count, row.scan, end_char, rows, max_rows);
 }
 
 void ddf_rows_done(ScanStream* stream, const ScanRows& rows, int32_t i) {

@@ -63,13 +63,15 @@ DdfRow ddf_row(const DdfRowField (&fields)[N]) {
   return ddf_row(fields, N);
 }
 int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst);
-// Many rows of a row of decimal 32-bit fields read in one call, as
+// Many rows of a row of 32-bit number fields (decimal or hexadecimal, no
+// "0x") read in one call, at most max_rows of them, as
 // ddf_read_row calls one after the other would read them, up to a row
 // ended by end_char (see scan_rows_in_buffer); their values in rows. The
 // stream is not moved: ddf_rows_done(i), called once for the rows, leaves
 // it (and the last separator) as those calls would after row i. 0 when
 // the next row is to be read by ddf_read_row.
-int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows);
+int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows,
+                  int32_t max_rows = SCAN_ROWS_MAX);
 void ddf_rows_done(ScanStream* stream, const ScanRows& rows, int32_t i);
 // A row read once: the fields in order as ddf_read_field calls (size 0)
 // one after the other would, up to a field ended by its ends_run.

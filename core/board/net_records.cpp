@@ -524,26 +524,45 @@ int32_t read_pin_nets(ScanStream* s, CompRec* comp, bool old_layout, const Place
   int32_t last_drilled = -1;
   int32_t r = 0;
   const uint32_t nets = net_next_number();  // no net comes or goes here
-  for (int32_t i = 0; i < pins; ++i) {
-    if ((r = ddf_read_row(s, kPin, pin)) != 0) break;
-    if (net != NET_NONE && net >= nets) {
-      r = DDF_SYNTAX;
-      break;
-    }
+  // Pin i's row read: false for a net past the table.
+  const auto take = [&](int32_t i, uint32_t pin_net, uint32_t pin_layers) {
+    if (pin_net != NET_NONE && pin_net >= nets) return false;
     if (old_layout) {
-      layers = static_cast<uint32_t>(static_cast<int32_t>(layers) >> 12);
-      if (layers != 1 && layers != 2) layers |= 0xFFF00000u;
+      pin_layers = static_cast<uint32_t>(static_cast<int32_t>(pin_layers) >> 12);
+      if (pin_layers != 1 && pin_layers != 2) pin_layers |= 0xFFF00000u;
     }
     PadRec* rec = rec_of(placed[i]);
-    if (!rec) continue;
-    rec->net = net;
+    if (!rec) return true;
+    rec->net = pin_net;
     // A drilled pin has copper only where its shape pad has.
     if (drill[rec->code] != 0) {
       if (!words) words = g_layer_words.of(comp->shape, comp->rotation);
-      layers &= words[i];
+      pin_layers &= words[i];
       last_drilled = i;
     }
-    rec->layers = layers;
+    rec->layers = pin_layers;
+    return true;
+  };
+  ScanRows rows;
+  for (int32_t i = 0; i < pins;) {
+    // Most rows many at once; at a bad net the stream stands after its row,
+    // as after reading row by row.
+    if (const int32_t n = ddf_read_rows(s, kPin, -1, &rows, pins - i)) {
+      int32_t k = 0;
+      while (k < n && take(i, rows.values[k][0], rows.values[k][1])) ++k, ++i;
+      ddf_rows_done(s, rows, k < n ? k : n - 1);
+      if (k < n) {
+        r = DDF_SYNTAX;
+        break;
+      }
+      continue;
+    }
+    if ((r = ddf_read_row(s, kPin, pin)) != 0) break;
+    if (!take(i, net, layers)) {
+      r = DDF_SYNTAX;
+      break;
+    }
+    ++i;
   }
   // The shapes' current pad as a look-up for each drilled pin leaves it
   // (the places of the whole shape left the last pad there already).

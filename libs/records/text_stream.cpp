@@ -177,19 +177,26 @@ bool scan_token_cut(ScanStream* s, const ScanDelims& set, int32_t n, const char*
   // A token cannot start with a character read other than it stands.
   if (!in_set(bits, c) && *at != c) return false;
   const unsigned char* const first = at;
-  while (!in_set(bits, c)) {
-    if (p == end) return false;
-    at = p;
-    c = *p++;
-    if (c > '\r') continue;
-    if (c == '\n') {
-      ++lines;
-    } else if (c == '\0' || (c == '\r' && !binary)) {
-      // A character read other than it stands ends the token or is left to
-      // the character loop.
-      p = at;
-      if ((c = take()) < 0 || !in_set(bits, c)) return false;
-      break;
+  if (!in_set(bits, c)) {
+    for (;;) {
+      c = *p++;
+      if (c > '\r') {
+        if (!in_set(bits, c)) continue;
+        at = p - 1;
+        break;
+      }
+      at = p - 1;
+      if (at == end) return false;  // the NUL after the buffered bytes
+      if (c == '\n') {
+        ++lines;
+      } else if (c == '\0' || (c == '\r' && !binary)) {
+        // A character read other than it stands ends the token or is left
+        // to the character loop.
+        p = at;
+        if ((c = take()) < 0 || !in_set(bits, c)) return false;
+        break;
+      }
+      if (in_set(bits, c)) break;
     }
   }
   if (c == '\r' && binary) {
@@ -513,8 +520,9 @@ int scan_fields_in_buffer(ScanStream* s, int count, const ScanField* fields, voi
     const uint8_t* const cls = f.classes;
     const int form = f.form, stop = f.stop, width = f.width;
     at = p;
-    unsigned c;
-    if (!skip_before_token(p, cls, c)) goto done;
+    unsigned c = *p;
+    // A digit, which no field skips or ends on, has nothing before it.
+    if (c - unsigned{'0'} > 9 && !skip_before_token(p, cls, c)) goto done;
     uint64_t v;
     if (__builtin_expect(form <= SCAN_UDEC32, 1)) {
       if (!(p = decimal_token(p, form, &v))) goto done;
@@ -569,17 +577,48 @@ struct RowField {
   const uint8_t* classes;
   int32_t stop;        // 0, or a delimiter after which no more are read
   bool unsigned_form;  // SCAN_UDEC32
+  bool hex;            // SCAN_HEX32
 };
 
+// A hexadecimal digit's value; 16 for every other character.
+struct HexValues {
+  uint8_t v[256];
+  constexpr HexValues() : v{} {
+    for (int c = 0; c < 256; ++c) v[c] = 16;
+    for (int c = 0; c < 10; ++c) v['0' + c] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c) v['a' + c] = v['A' + c] = static_cast<uint8_t>(10 + c);
+  }
+};
+constexpr HexValues kHexValues;
+
+// The hexadecimal digits at first, v the value of first[0] (a digit): how
+// many (9 for more than eight), their value in *value. As row_digits, one
+// test per place.
+__attribute__((always_inline)) inline int32_t hex_digits(const unsigned char* first, uint32_t v, uint32_t* value) {
+#pragma GCC unroll 8
+  for (int32_t k = 1; k < 8; ++k) {
+    const unsigned d = kHexValues.v[first[k]];  // the NUL after the buffered bytes ends them
+    if (d > 15) {
+      *value = v;
+      return k;
+    }
+    v = v << 4 | d;
+  }
+  *value = v;
+  return kHexValues.v[first[8]] <= 15 ? 9 : 8;
+}
+
 // The rows at p (see scan_rows_in_buffer), count fields each (N of them
-// when N is not 0: the loop over them unrolled).
-template <int N>
+// when N is not 0: the loop over them unrolled, Hex the mask of its
+// hexadecimal fields, Stops of those that may have a stop).
+template <int N, unsigned Hex, unsigned Stops>
 int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const unsigned char* const end,
-                const RowField* const fields, const int count, const int end_char, ScanRows* rows) {
+                const RowField* const fields, const int count, const int end_char, const int32_t max_rows,
+                ScanRows* rows) {
   const int n_fields = N ? N : count;
   int32_t lines = 0;
   int32_t r = 0;
-  while (r < SCAN_ROWS_MAX) {
+  while (r < max_rows) {
     uint32_t* const out = rows->values[r];
     int32_t i = 0;
     unsigned c;
@@ -589,15 +628,38 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
     for (int32_t f = 0; f < n_fields; ++f) {
       const RowField& field = fields[f];
       const uint8_t* const cls = field.classes;
-      if (!skip_before_token(p, cls, c)) return r;
-      uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
-      if (c == '-') {
-        if (field.unsigned_form) return r;
-        sign = ~0u;
-        c = *++p;
+      // A delimiter is never NUL: a stop of 0 stops nothing.
+      const auto stops_here = [&] { return (N ? (Stops >> f) & 1 : 1) && static_cast<int>(c) == field.stop; };
+      if (N ? (Hex >> f) & 1 : field.hex) {
+        if (!skip_before_token(p, cls, c)) return r;
+        // As other_number_at: 1 to 8 digits, no sign.
+        const uint32_t d = kHexValues.v[c];
+        if (d > 15) return r;
+        uint32_t h;
+        const int32_t n = hex_digits(p, d, &h);
+        if (n > 8) return r;
+        p += n;
+        if (!take_delimiter(p, cls, end, lines, c)) return r;
+        out[f] = h;
+        i = f + 1;
+        if (f + 1 == n_fields || stops_here()) break;
+        continue;
       }
+      uint32_t sign = 0;  // all ones after a '-': the value is then (v ^ sign) - sign
+      // Mostly a digit right here, which no field skips or ends on (see
+      // scan_field_classes): then nothing is skipped and there is no sign.
+      c = *p;
       uint64_t v = c - unsigned{'0'};
-      if (v > 9) return r;
+      if (v > 9) {
+        if (!skip_before_token(p, cls, c)) return r;
+        if (c == '-') {
+          if (field.unsigned_form) return r;
+          sign = ~0u;
+          c = *++p;
+        }
+        v = c - unsigned{'0'};
+        if (v > 9) return r;
+      }
       const int32_t n = row_digits(p, v, &v);
       if (__builtin_expect(n > 9, 0)) {
         if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
@@ -606,8 +668,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
       if (!take_delimiter(p, cls, end, lines, c)) return r;
       out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
       i = f + 1;
-      // A delimiter is never NUL: a stop of 0 stops nothing.
-      if (f + 1 == n_fields || static_cast<int>(c) == field.stop) break;
+      if (f + 1 == n_fields || stops_here()) break;
     }
     rows->end[r] = static_cast<int32_t>(p - buffer);
     rows->lines[r] = lines;
@@ -619,26 +680,37 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
 }
 }  // namespace
 
-int scan_rows_in_buffer(ScanStream* s, int count, const ScanField* fields, int end_char, ScanRows* rows) {
+int scan_rows_in_buffer(ScanStream* s, int count, const ScanField* fields, int end_char, ScanRows* rows,
+                        int32_t max_rows) {
   rows->count = 0;
   if (!g_fast_rows || !g_fast_fields || !g_buffer_tokens || count <= 0 || count > SCAN_ROW_FIELDS ||
-      s->position >= s->bytes_read)
+      max_rows <= 0 || s->position >= s->bytes_read)
     return 0;
+  if (max_rows > SCAN_ROWS_MAX) max_rows = SCAN_ROWS_MAX;
   // The fields' forms once, out of the loop.
   RowField row[SCAN_ROW_FIELDS];
+  unsigned hex = 0, stops = 0;
   for (int i = 0; i < count; ++i) {
     const ScanField& f = fields[i];
-    if (f.width != 4 || (f.form != SCAN_DEC32 && f.form != SCAN_UDEC32)) return 0;
-    row[i] = {f.classes, f.stop, f.form == SCAN_UDEC32};
+    if (f.width != 4 || (f.form != SCAN_DEC32 && f.form != SCAN_UDEC32 && f.form != SCAN_HEX32)) return 0;
+    row[i] = {f.classes, f.stop, f.form == SCAN_UDEC32, f.form == SCAN_HEX32};
+    hex |= (f.form == SCAN_HEX32 ? 1u : 0u) << i;
+    stops |= (f.stop != 0 ? 1u : 0u) << i;
   }
   const unsigned char* const buffer = s->buffer;
   const unsigned char* const end = buffer + s->bytes_read;
   rows->start = s->position;
   const unsigned char* const p = buffer + s->position;
-  // The trace elements' two forms unrolled.
-  if (count == 6) return rows_at<6>(p, buffer, end, row, count, end_char, rows);
-  if (count == 5) return rows_at<5>(p, buffer, end, row, count, end_char, rows);
-  return rows_at<0>(p, buffer, end, row, count, end_char, rows);
+  // The trace elements' two forms (the kind after the flags unless they
+  // end the record) and the pins' (a net, then layers in hexadecimal)
+  // unrolled.
+  if (count == 6 && hex == 0 && stops == 0x10)
+    return rows_at<6, 0, 0x10>(p, buffer, end, row, count, end_char, max_rows, rows);
+  if (count == 5 && hex == 0 && stops == 0)
+    return rows_at<5, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  if (count == 2 && hex == 2 && stops == 0)
+    return rows_at<2, 2, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  return rows_at<0, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
 }
 
 void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {

@@ -120,14 +120,15 @@ int scan_fields_in_buffer(ScanStream* stream, int count, const ScanField* fields
 // Off: scan_fields_in_buffer reads nothing, the readers take their other
 // paths (the tests compare them). Returns the old setting.
 bool scan_fast_fields_enable(bool on);
-// Many rows of the same decimal fields (SCAN_DEC32 or SCAN_UDEC32, width
-// 4, at most SCAN_ROW_FIELDS) read in one call, each row as one
-// scan_fields_in_buffer call of all its fields would read it: all of them,
-// or up to one ended by its stop. Reading ends after a row ended by
-// end_char, at SCAN_ROWS_MAX rows and before the first row that call would
-// not read whole (a line end or a number it does not take, the buffer's
-// end). The stream is not moved: scan_rows_commit puts it where the
-// row-by-row calls would have left it after row i.
+// Many rows of the same 32-bit fields (SCAN_DEC32, SCAN_UDEC32 or
+// SCAN_HEX32, width 4, at most SCAN_ROW_FIELDS) read in one call, each row
+// as one scan_fields_in_buffer call of all its fields would read it: all of
+// them, or up to one ended by its stop. Reading ends after a row ended by
+// end_char (-1: none), at max_rows (at most SCAN_ROWS_MAX) rows and before
+// the first row that call would not read whole (a line end or a number it
+// does not take, the buffer's end). The stream is not moved:
+// scan_rows_commit puts it where the row-by-row calls would have left it
+// after row i.
 inline constexpr int32_t SCAN_ROW_FIELDS = 8;
 inline constexpr int32_t SCAN_ROWS_MAX = 64;
 struct ScanRows {
@@ -140,7 +141,8 @@ struct ScanRows {
 };
 // The rows read (rows->count); 0 when off (scan_fast_fields_enable,
 // scan_fast_rows_enable) or when a field is not of the forms above.
-int scan_rows_in_buffer(ScanStream* stream, int count, const ScanField* fields, int end_char, ScanRows* rows);
+int scan_rows_in_buffer(ScanStream* stream, int count, const ScanField* fields, int end_char, ScanRows* rows,
+                        int32_t max_rows = SCAN_ROWS_MAX);
 void scan_rows_commit(ScanStream* stream, const ScanRows& rows, int32_t i);
 // Off: scan_rows_in_buffer reads nothing (the row-by-row path then reads
 // every row). Returns the old setting.

@@ -3,7 +3,8 @@
 // copies, the pin notes in chunks) must leave everything as the general
 // paths do: every record, pin, attribute, net, message, log line and save,
 // on generated designs with the awkward cases and on every design file of
-// the sources, whole and damaged.
+// the sources, whole and damaged; and so must the pin rows read many at
+// once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,8 +199,9 @@ class ComponentRead : public DesignFileTest {
     std::string saved;
     bool operator==(const Loaded&) const = default;
   };
-  // The design loaded with the shortcuts on or off.
-  Loaded load_way(const std::string& path, bool shortcuts) {
+  // The design loaded with the shortcuts on or off, the pin (and trace)
+  // rows read many at once or row by row.
+  Loaded load_way(const std::string& path, bool shortcuts, bool rows = true) {
     dsg_delete_contents();
     boxes();
     std::filesystem::remove(home.file("DEBUG.LOG"));
@@ -207,8 +209,10 @@ class ComponentRead : public DesignFileTest {
     Loaded l;
     {
       Shortcuts on(shortcuts);
+      const bool was = scan_fast_rows_enable(rows);
       dsg_set_path(path.c_str());
       l.result = ddf_load();
+      scan_fast_rows_enable(was);
     }
     debug_log_close();
     debug_log_state_reset();
@@ -219,15 +223,18 @@ class ComponentRead : public DesignFileTest {
     l.messages += boxes();
     return l;
   }
-  // Both ways alike; the general way's result.
+  // Every way alike (the general paths row by row, the shortcuts with the
+  // rows read either way); the general way's result.
   Loaded both_ways(const std::string& path) {
-    const Loaded general = load_way(path, false);
-    const Loaded fast = load_way(path, true);
-    EXPECT_EQ(fast.result, general.result);
-    EXPECT_EQ(fast.messages, general.messages);
-    EXPECT_EQ(fast.log, general.log);
-    EXPECT_EQ(fast.state, general.state);
-    EXPECT_EQ(fast.saved, general.saved);
+    const Loaded general = load_way(path, false, false);
+    for (const bool rows : {true, false}) {
+      const Loaded fast = load_way(path, true, rows);
+      EXPECT_EQ(fast.result, general.result) << rows;
+      EXPECT_EQ(fast.messages, general.messages) << rows;
+      EXPECT_EQ(fast.log, general.log) << rows;
+      EXPECT_EQ(fast.state, general.state) << rows;
+      EXPECT_EQ(fast.saved, general.saved) << rows;
+    }
     return general;
   }
 };
@@ -518,6 +525,11 @@ TEST_F(ComponentRead, EachComponentLeavesTheShapesCurrentPadAsTheGeneralPath) {
   };
   const std::string general = run(false);
   EXPECT_EQ(run(true), general);
+  {
+    const bool was = scan_fast_rows_enable(false);
+    EXPECT_EQ(run(true), general);
+    scan_fast_rows_enable(was);
+  }
   // RowB's last pad is SMD: its next to last one, drilled, is the current.
   EXPECT_NE(general.find("0: 0 pad 3000000 0 1 0 5 "), std::string::npos) << general;
   EXPECT_NE(general.find("5: -2 pad"), std::string::npos) << general;

@@ -454,10 +454,11 @@ TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
   for (const Case& c : cases) {
     // A character first: the buffer is filled before the row is read.
     home.write("n.txt", std::string("#") + c.text);
-    std::string seen[3];
-    for (int w = 0; w < 3; ++w) {
-      const bool was_buffer = scan_buffer_tokens_enable(kReadWays[w].buffer);
-      const bool was_fast = scan_fast_fields_enable(kReadWays[w].fast);
+    // The fourth way: many rows at once, where the row is of their forms.
+    std::string seen[4];
+    for (int w = 0; w < 4; ++w) {
+      const bool was_buffer = scan_buffer_tokens_enable(kReadWays[w == 3 ? 2 : w].buffer);
+      const bool was_fast = scan_fast_fields_enable(kReadWays[w == 3 ? 2 : w].fast);
       const DdfRowField fields[] = {{" ", c.type}, {" \n", DDF_INT}};
       const DdfRow row = ddf_row(fields);
       int64_t value = 0;
@@ -465,7 +466,16 @@ TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
       void* const dst[] = {&value, &next};
       ScanStream* s = scan_open(home.file("n.txt").c_str());
       EXPECT_EQ(scan_getc(s), '#');
-      const int r = ddf_read_row(s, row, dst);
+      ScanRows rows;
+      int r;
+      if (w == 3 && ddf_read_rows(s, row, -1, &rows, 1) == 1) {
+        ddf_rows_done(s, rows, 0);
+        std::memcpy(&value, &rows.values[0][0], 4);
+        next = static_cast<int32_t>(rows.values[0][1]);
+        r = DDF_OK;
+      } else {
+        r = ddf_read_row(s, row, dst);
+      }
       int64_t v = value;
       if (c.type == DDF_INT || c.type == DDF_HEX) v = static_cast<int32_t>(value);
       if (c.type == DDF_UINT || c.type == DDF_HEX) v = static_cast<uint32_t>(value);
@@ -483,15 +493,42 @@ TEST_F(DdfField, NumbersAtTheEdgesReadAlikeEveryWay) {
     }
     EXPECT_EQ(seen[0], seen[1]) << c.text;
     EXPECT_EQ(seen[0], seen[2]) << c.text;
+    EXPECT_EQ(seen[0], seen[3]) << c.text;
   }
 }
 
 namespace {
+// The rows read many at once: trace elements with their kind (six fields)
+// or without (five), and component pins (a net, then layers in hex).
+enum RowForm { kKind, kNoKind, kPins };
+
+// Pin rows as the component writer writes them, four to a line, in
+// components of 1 to 40 pins: nets, none (65535) and now and then numbers
+// of the edges; layers of every hexadecimal form, a few too long or with
+// "0x".
+std::string pin_text(std::mt19937& rng, size_t length, bool crlf) {
+  static const char* const kLayers[] = {"3", "ffffffff", "FFF00003", "1", "0", "aBcDeF", "00000003", "7fffffff"};
+  std::string text;
+  while (text.size() < length) {
+    const int pins = 1 + static_cast<int>(rng() % 40);
+    for (int p = 0; p < pins; ++p) {
+      std::string net = rng() % 12 == 0 ? "65535" : std::to_string(rng() % 35000);
+      if (rng() % 10 == 0) net = number_text(rng, DDF_UINT);
+      std::string layers = kLayers[rng() % std::size(kLayers)];
+      if (rng() % 10 == 0) layers = number_text(rng, DDF_HEX);
+      if (rng() % 60 == 0) layers = "0x" + layers;
+      text += (p % 4 == 0 ? (crlf ? "\r\n" : "\n") : rng() % 30 == 0 ? "  " : " ") + net + " " + layers;
+    }
+  }
+  return text + (crlf ? "\r\n" : "\n");
+}
+
 // Trace element rows as a writer writes them (six fields, or five in the
 // old form), in groups ended by ';' after the last field or (six fields)
-// after the flags, LF or CR LF; then mutated now and then.
-std::string element_text(std::mt19937& rng, size_t length, bool crlf, bool has_kind, int mutations) {
-  std::string text;
+// after the flags, or pin rows, LF or CR LF; then mutated now and then.
+std::string element_text(std::mt19937& rng, size_t length, bool crlf, RowForm form, int mutations) {
+  const bool has_kind = form == kKind;
+  std::string text = form == kPins ? pin_text(rng, length, crlf) : "";
   const std::string eol = crlf ? "\r\n" : "\n";
   while (text.size() < length) {
     const int rows = 1 + static_cast<int>(rng() % 150);  // groups longer than one call's rows, too
@@ -572,20 +609,25 @@ std::string row_record(int r, const uint32_t* v, int32_t fields, const ScanStrea
 // row (ddf_read_row), or many at once (ddf_read_rows) with each row's
 // state taken as ddf_rows_done leaves it. After each row what step_after
 // says is done, at the same rows both ways.
-std::vector<std::string> read_elements(const std::string& file, int binary, bool has_kind, unsigned seed,
+std::vector<std::string> read_elements(const std::string& file, int binary, RowForm form, unsigned seed,
                                        bool at_once, int64_t* read_at_once = nullptr) {
-  static const DdfRow kRows[2] = {
-      ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT}}),
+  static const DdfRow kRows[3] = {
       ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT, 0, ';'},
-               {" ;\n", DDF_UINT}})};
-  const DdfRow& row = kRows[has_kind ? 1 : 0];
+               {" ;\n", DDF_UINT}}),
+      ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT}}),
+      ddf_row({{" ", DDF_UINT}, {" \n", DDF_HEX}})};
+  const DdfRow& row = kRows[form];
   EXPECT_TRUE(row.rows_ok);
   std::vector<std::string> out;
   ScanStream* s = scan_open_mode(file.c_str(), binary);
   for (int64_t k = 0; k < 400000;) {
     if (at_once) {
       ScanRows rows;
-      if (const int32_t n = ddf_read_rows(s, row, ';', &rows)) {
+      // The pin reader asks for the component's pins left, the trace reader
+      // for as many as a call takes: both of any number here.
+      const int32_t most = static_cast<int32_t>((seed ^ static_cast<unsigned>(k * 40503)) % 80);
+      if (const int32_t n = ddf_read_rows(s, row, form == kPins ? -1 : ';', &rows, most)) {
+        EXPECT_LE(n, most);
         // The rows up to the first after which something is done.
         int32_t cut = n - 1;
         for (int32_t i = 0; i < n; ++i)
@@ -634,11 +676,11 @@ TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
   std::mt19937 rng(29);
   for (int round = 0; round < 48; ++round) {
     const bool crlf = round % 3 == 1;
-    const bool has_kind = round % 5 != 2;
+    const RowForm form = round % 5 == 2 ? kNoKind : round % 5 == 4 ? kPins : kKind;
     const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 20 : 300;
     std::string text = std::string(static_cast<size_t>(round * 7 % 61), ' ') +
                        element_text(rng, static_cast<size_t>(SCAN_BLOCK) * (round % 6 == 0 ? 3 : 1) + 3000, crlf,
-                                    has_kind, mutations);
+                                    form, mutations);
     // The first block ends at every place of a row; with CR LF every other
     // round between the two.
     size_t pad = static_cast<size_t>(round % 40);
@@ -651,9 +693,9 @@ TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
     const std::string file = home.file("rows.txt");
     const unsigned seed = static_cast<unsigned>(rng());
     const int binary = round / 2 % 2;
-    const std::vector<std::string> one = read_elements(file, binary, has_kind, seed, false);
+    const std::vector<std::string> one = read_elements(file, binary, form, seed, false);
     int64_t at_once = 0;
-    const std::vector<std::string> many = read_elements(file, binary, has_kind, seed, true, &at_once);
+    const std::vector<std::string> many = read_elements(file, binary, form, seed, true, &at_once);
     ASSERT_EQ(one.size(), many.size()) << "round " << round;
     // Most rows are read at once (not those with numbers beyond the fast scan).
     if (mutations == 0) {
@@ -677,9 +719,11 @@ TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
     scan_fast_fields_enable(was_fast);
     scan_fast_rows_enable(was_rows);
   }
-  // Rows of other forms are not read at once.
+  // Rows of other forms are not read at once; hexadecimal fields are.
   const DdfRow hex = ddf_row({{" ", DDF_INT}, {" \n", DDF_HEX}});
   const DdfRow narrow = ddf_row({{" ", DDF_INT}, {" \n", DDF_INT16}});
-  EXPECT_FALSE(hex.rows_ok);
+  const DdfRow wide = ddf_row({{" ", DDF_INT}, {" \n", DDF_INT64}});
+  EXPECT_TRUE(hex.rows_ok);
   EXPECT_FALSE(narrow.rows_ok);
+  EXPECT_FALSE(wide.rows_ok);
 }

@@ -1,18 +1,22 @@
-// Designs loaded with the trace rows read many at once and row by row, and
-// the rows read at once stored in runs and one by one, give the same
-// results, messages, trace elements, debug log and saves: the project's
-// design files, generated ones, and both mutated.
+// Designs loaded with the trace and pin rows read many at once and row by
+// row, and the trace rows read at once stored in runs and one by one, give
+// the same results, messages, trace elements, pins, debug log and saves: the
+// project's design files, generated ones, and both mutated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_design.h"
+#include "core/board/components.h"
+#include "core/copper/pad_store.h"
+#include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/trace_store.h"
 #include "libs/records/text_stream.h"
@@ -32,6 +36,22 @@ std::string generated(unsigned seed, bool off_centre = false) {
   }
   for (int n = 0; n < 40; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
   for (int c = 0; c < 8; ++c) bench_design_row10(s, c + 1, (c - 4) * 12000000LL, 0, c * 10, 40);
+  // Pins of every layer form, of no net, a few rows one to a line or with
+  // two blanks before them; two rows more than the shape's pins (the
+  // attributes' reader takes them).
+  static const char* const kLayers[] = {"3", "ffffffff", "A", "0003", "Ff", "fff00003", "1"};
+  for (int c = 0; c < 6; ++c) {
+    bench_design_line(s, "*C P%lld /V ROW10\n%lld,30000000,0,", c + 1, (c - 3) * 12000000LL);
+    s += "0,2000000,0,800000,1000000,100,0,-2000000,0,800000,1000000,100\n";
+    s += "-2000000001,-2000000001,0,0,0,-1,0";
+    for (int p = 0; p < (c == 4 ? 12 : 10); ++p) {
+      s += p % 4 == 0 || c == 5 ? "\n" : rng() % 5 == 0 ? "  " : " ";
+      s += rng() % 8 == 0 ? "65535" : std::to_string((c * 7 + p) % 40);
+      s += " ";
+      s += kLayers[rng() % std::size(kLayers)];
+    }
+    s += "\nPART=ROW10\n;\n";
+  }
   const int kinds[4] = {1, 2, 4, 8};
   for (int g = 0; g < 30; ++g) {
     const int rows = 1 + static_cast<int>(rng() % 140);
@@ -56,14 +76,22 @@ std::string generated(unsigned seed, bool off_centre = false) {
 // separators, letters; a group ended early; a net beyond the table; bytes
 // put in or taken out.
 std::string mutated(const std::string& text, std::mt19937& rng) {
-  std::vector<size_t> groups;
+  std::vector<size_t> groups, pins;
   for (size_t at = text.find("*LT"); at != std::string::npos; at = text.find("*LT", at + 1)) groups.push_back(at);
+  // A component's pin rows start on its fourth line.
+  for (size_t at = text.find("\n*C "); at != std::string::npos; at = text.find("\n*C ", at + 1)) {
+    size_t line = at;
+    for (int n = 0; n < 3 && line != std::string::npos; ++n) line = text.find('\n', line + 1);
+    if (line != std::string::npos) pins.push_back(line);
+  }
   std::string s = text;
-  if (groups.empty()) return s;
-  static const char kNoise[] = "0123456789- ;\n\r\tx:";
+  if (groups.empty() && pins.empty()) return s;
+  static const char kNoise[] = "0123456789- ;\n\r\tx:aFg";
   const int changes = 1 + static_cast<int>(rng() % 4);
   for (int m = 0; m < changes; ++m) {
-    const size_t at = std::min(s.size() - 1, groups[rng() % groups.size()] + 12 + rng() % 3000);
+    const bool in_pins = groups.empty() || (!pins.empty() && rng() % 2);
+    const size_t at = std::min(s.size() - 1, in_pins ? pins[rng() % pins.size()] + rng() % 60
+                                                     : groups[rng() % groups.size()] + 12 + rng() % 3000);
     switch (rng() % 6) {
       case 0: s[at] = kNoise[rng() % (sizeof kNoise - 1)]; break;
       case 1: s.insert(at, 1, kNoise[rng() % (sizeof kNoise - 1)]); break;
@@ -80,7 +108,8 @@ std::string mutated(const std::string& text, std::mt19937& rng) {
         break;
       }
       default: {
-        // A row's net field made one the net table does not hold.
+        // A row's net field made one the net table does not hold (in pin
+        // rows, the second pin's).
         const size_t line = s.find('\n', at);
         if (line == std::string::npos || line + 1 >= s.size() || !std::isdigit(static_cast<unsigned char>(s[line + 1])))
           break;
@@ -109,6 +138,20 @@ int note_element(TrcHandle* h) {
 std::vector<std::string> elements() {
   g_elements.clear();
   for (int32_t layer = 1; layer <= TRC_LAYERS; ++layer) trc_walk_layer_plain(layer, TRC_ALL, note_element);
+  return g_elements;
+}
+
+// Every pin and via of the store in its order, with the fields the pin
+// rows set.
+std::vector<std::string> pads() {
+  g_elements.clear();
+  pad_walk_plain([](PadHandle* h) {
+    const PadRec* r = h->rec;
+    g_elements.push_back(std::string(r->comp ? r->comp->refdes : "via") + " " + std::to_string(h->x) + " " +
+                         std::to_string(h->y) + " " + std::to_string(r->pin) + " " + std::to_string(r->net) + " " +
+                         std::to_string(r->layers) + " " + std::to_string(r->code));
+    return 0;
+  });
   return g_elements;
 }
 
@@ -142,6 +185,7 @@ class DesignLoadRows : public DesignFileTest {
     debug_log_close();
     std::string all = "result " + std::to_string(r) + "\nboxes " + boxes() + "\nlog " + home.read("DEBUG.LOG") + "\n";
     for (const std::string& e : elements()) all += e + "\n";
+    for (const std::string& e : pads()) all += e + "\n";
     debug_log_state_reset();
     if (r == 0) all += "save\n" + save("saved.ddf");
     return all;
@@ -206,7 +250,7 @@ TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
   int loaded = 0;
   for (const std::string& design : designs) expect_alike(design, &loaded);
   EXPECT_GT(loaded, 30);
-  // Mutants of the designs with the most trace groups.
+  // Mutants of the designs with the most trace groups and pins, in both.
   std::mt19937 rng(41);
   const std::string sources[] = {SV_SOURCE_DIR "/examples/demo_board.ddf",
                                  SV_SOURCE_DIR "/tests/data/route/routegen2_50_routed.ddf",
@@ -215,7 +259,7 @@ TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
   int mutants = 0;
   for (const std::string& source : sources) {
     const std::string text = read_file(source);
-    if (text.find("*LT") == std::string::npos) continue;
+    if (text.find("*LT") == std::string::npos && text.find("\n*C ") == std::string::npos) continue;
     for (int m = 0; m < 12; ++m, ++mutants) {
       home.write("mutant.ddf", mutated(text, rng));
       expect_alike(home.file("mutant.ddf"), &loaded);
