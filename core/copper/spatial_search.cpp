@@ -2,6 +2,7 @@
 // pins and vias; the net-highlight point set.
 #include "core/copper/spatial_search.h"
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <vector>
@@ -135,6 +136,20 @@ int call_visitor(TrcVisitor visitor, TrcKind kind, int32_t layer, int32_t key, i
   return r;
 }
 
+// Where the walks of each list (vectors, arcs, areas of a layer) last met
+// its records, in order: where the next walk will most likely go, so that
+// it can start loading the records some way ahead of the one it visits,
+// where following the links alone waits for each record in turn. Only a
+// guess: the walks follow the links as ever, and the addresses kept are
+// compared with them and prefetched, never read, so they may be stale.
+// Only the outermost walk of a list rewrites its order (a nested walk uses
+// it as it is), so that every walk may hold on to the order's array.
+struct ListOrder {
+  std::vector<uintptr_t> recs;  // as last met, from the first
+  int32_t walks = 0;            // walks of the list now running
+};
+ListOrder g_list_order[TRC_LAYERS + 1][3];
+
 // Walks a list of the layer under its walk counter, visiting the records
 // that pass test, up to the record that was last when the walk began.
 template <class Test, class Visit>
@@ -143,10 +158,29 @@ void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
   TrcListRec* last = trc_list_last(layer, kind);
   if (!last) return;
   walk_begin(layer, kind);
-  for (TrcListRec* r = trc_list_first(layer, kind); r; r = r->next) {
+  ListOrder& order = g_list_order[layer][kind == TRC_VECTOR ? 0 : kind == TRC_ARC ? 1 : 2];
+  const bool writes = order.walks++ == 0;
+  const uintptr_t* guess = order.recs.data();
+  size_t n = order.recs.size();
+  constexpr size_t kAhead = 16;  // records loaded ahead of the visit
+  for (size_t i = 0; i < kAhead && i < n; ++i) __builtin_prefetch(reinterpret_cast<const void*>(guess[i]));
+  size_t at = 0;  // place of r in the order
+  for (TrcListRec* r = trc_list_first(layer, kind); r; r = r->next, ++at) {
+    const auto u = reinterpret_cast<uintptr_t>(r);
+    if (at < n && guess[at] == u) {
+      if (at + kAhead < n) __builtin_prefetch(reinterpret_cast<const void*>(guess[at + kAhead]));
+    } else if (writes) {  // the list is not as last met from here on: the order anew
+      order.recs.resize(at);
+      order.recs.push_back(u);
+      guess = order.recs.data();
+      n = order.recs.size();
+    } else {
+      n = 0;  // a nested walk guesses no further
+    }
     if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
     if (r == last) break;
   }
+  --order.walks;
   walk_end(layer, kind);
 }
 

@@ -142,4 +142,111 @@ TEST_F(StoreTest, IndexedSearchesOverLongRowsVisitWhatFullSearchesVisit) {
   }
 }
 
+// ---- list walks ----
+// The list walks load records ahead from where the last walk of the list
+// met them; whatever changed since, they visit the list as linked. The
+// same edits on fresh boards, walked by the searches and by a plain loop
+// over the links, must log the same.
+
+using Walker = void (*)(int32_t layer, TrcVisitor visit);
+Walker g_walker;
+int g_nest_every;  // a nested walk of the list from every n-th visit, 0 none
+
+void links_walk(int32_t layer, TrcVisitor visit) {
+  TrcListRec* last = trc_list_last(layer, TRC_VECTOR);
+  if (!last) return;
+  trc_vector_walk_begin(layer);
+  for (TrcListRec* r = trc_list_first(layer, TRC_VECTOR); r; r = r->next) {
+    if (!(r->flags & TRC_FLAG_DELETED)) {
+      TrcHandle h{TRC_HANDLE_MARK, TRC_VECTOR, 0, layer, 0, 0, r};
+      visit(&h);
+      if (h.kind & TRC_UNLINKED) trc_record_free(&h);
+    }
+    if (r == last) break;
+  }
+  trc_vector_walk_end(layer);
+}
+
+void search_walk(int32_t layer, TrcVisitor visit) { trc_walk_layer_plain(layer, TRC_VECTOR, visit); }
+
+int log_inner(TrcHandle* h) {
+  g_log.push_back("  inner " + describe(h));
+  return 0;
+}
+
+int log_list(TrcHandle* h) {
+  g_log.push_back(describe(h));
+  ++g_seen;
+  if (g_nest_every && g_seen % g_nest_every == 0) g_walker(h->layer, log_inner);
+  if (g_mutate && g_seen % g_mutate == 0) {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    trc_unlink(h);
+    trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 76200, h->layer, 1, 1, 0);
+    return -1;
+  }
+  return 0;
+}
+
+std::vector<TrcHandle*> g_kept;
+int keep_every_seventh(TrcHandle* h) {
+  if (++g_seen % 7 == 0) g_kept.push_back(trc_handle_copy(trc_handle_alloc(), h));
+  return 0;
+}
+
+std::vector<std::string> list_walks(Walker walker) {
+  pad_pools_destroy();
+  trc_pools_destroy();
+  node_tree_reset();
+  cnode_pool_create(1024);
+  trc_pools_create();
+  pad_pools_create();
+  g_walker = walker;
+  g_log.clear();
+  std::mt19937 rng(9);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int32_t x = at(-4000, 4000) * 25400, y = at(-4000, 4000) * 25400, len = at(1, 80) * 25400;
+      trc_insert(x, y, x + len, y + len / 3, 1 + i % 3 / 2, 1, 1, 0);  // layers 1, 1, 2: interleaved records
+    }
+  };
+  auto walk = [&](const char* what, int mutate, int nest) {
+    g_log.push_back(what);
+    g_mutate = mutate, g_nest_every = nest, g_seen = 0;
+    walker(1, log_list);
+    g_mutate = 0, g_nest_every = 0;
+  };
+  add(300);
+  walk("first", 0, 0);
+  walk("again", 0, 0);
+  g_seen = 0;
+  walker(1, keep_every_seventh);  // every seventh taken out between walks
+  for (TrcHandle* h : g_kept) {
+    trc_unlink(h);
+    trc_handle_free(h);
+  }
+  g_kept.clear();
+  walk("after removals", 0, 0);
+  add(60);
+  walk("after appends", 0, 0);
+  walk("removing and adding", 5, 0);
+  walk("nested walks", 0, 11);
+  walk("nested walks removing", 4, 9);
+  walk("after the walks' changes", 0, 0);
+  trc_vector_layer_clear(1);
+  walk("cleared", 0, 0);
+  add(120);
+  walk("filled again", 0, 0);
+  return g_log;
+}
+
+TEST_F(StoreTest, ListWalksVisitTheListAsLinkedWhateverTheLastWalkMet) {
+  const std::vector<std::string> searched = list_walks(search_walk), linked = list_walks(links_walk);
+  ASSERT_GT(searched.size(), 1500u);
+  EXPECT_EQ(searched, linked);
+  // Again, with the searches' memory of the list from boards now gone.
+  EXPECT_EQ(list_walks(search_walk), linked);
+}
+
 }  // namespace
