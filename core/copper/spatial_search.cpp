@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "core/board/board_texts.h"
@@ -52,6 +53,17 @@ struct SweepCtx {
   int64_t bx1, by1, bx2, by2;  // board box containing the rotated window
   int64_t reach;           // general form: offer the vectors this near only (< 0 all)
   int64_t sx1, sy1, sx2, sy2;  // the query segment's box (after sweep_setup)
+  struct Ahead* ahead;     // the layer's trees' grid points gathered ahead, by tree (null: none)
+  std::vector<PidxPoint>* gathered;  // where they are, each tree's run sorted
+};
+
+// A tree's grid points gathered and sorted before the layer's first walk,
+// for its walk to take while the index stays as it was.
+struct Ahead {
+  const PointIndex* ix;  // null: none
+  uint64_t changes;      // the index's changes when gathered
+  int32_t lo, hi, start, end;
+  size_t from, to;       // its run of the gathered points
 };
 
 // One running plain walk.
@@ -289,7 +301,14 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const int32_t rlo = c32(lo, lim), rhi = c32(hi, lim), cfrom = c32(start, lim), cto = c32(end, lim);
   // Long rows: through the index's table of rows once it has one, else the tree.
   const bool long_rows = !pidx_walk_pays(&tree->index);  // the grid serves short rows only
-  const bool grid = !long_rows && pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0;
+  Ahead* a = c.ahead ? &c.ahead[tree - c.view.trees] : nullptr;
+  const bool gathered = !long_rows && a && a->ix == &tree->index && a->changes == tree->index.changes &&
+                        a->lo == rlo && a->hi == rhi && a->start == cfrom && a->end == cto;
+  if (a) a->ix = nullptr;  // taken once
+  const bool grid =
+      !long_rows && (gathered ? pidx_grid_walk_gathered(&tree->index, c.gathered->data() + a->from, a->to - a->from,
+                                                        rlo, cfrom, cto, line_visit) >= 0
+                              : pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0);
   if (long_rows && pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
     c.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
@@ -354,6 +373,42 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
 void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
   sweep_tree(c, kinds, TRC_DIAG_UP, ROT_4, c.umin, c.umax, c.vmin, c.vmax, kWorkRot);
   sweep_tree(c, kinds, TRC_DIAG_DOWN, ROT_8, c.vmin, c.vmax, c.umin, c.umax, kWorkRot);
+}
+
+// sweep_tree's bounds and grid gathering of a window sweep's tree, ahead
+// of its walk.
+void gather_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest, int64_t lo, int64_t hi, int64_t end_min,
+                 int64_t end, int64_t lim) {
+  if (!(kinds & kind)) return;
+  const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
+  if (!tree->root || !pidx_walk_pays(&tree->index)) return;
+  Ahead& a = c.ahead[tree - c.view.trees];
+  const int64_t start = max64(-lim, end_min - tree->extent);
+  a.lo = c32(lo, lim), a.hi = c32(hi, lim), a.start = c32(start, lim), a.end = c32(end, lim);
+  std::vector<PidxPoint>& pts = *c.gathered;
+  a.from = pts.size();
+  if (!pidx_grid_points(&tree->index, a.lo, a.hi, a.start, a.end, &pts)) return;
+  a.to = pts.size();
+  pidx_sort_range(pts.data() + a.from, pts.data() + a.to, true);
+  a.ix = &tree->index;
+  a.changes = tree->index.changes;
+}
+
+bool g_gather_ahead = true;
+
+// Whether to gather the grid points of every tree of a window sweep on the
+// layer before the first walk visits any, so that the data of all of them
+// is on its way at once, where one walk after another each waits anew:
+// with two trees to walk or more.
+bool gather_pays(const SweepCtx& c, uint8_t kinds) {
+  int trees = 0;
+  for (int i = 0; i < 4; ++i) trees += c.view.trees[i].root && (kinds & (1 << i)) ? 1 : 0;
+  return g_gather_ahead && trees >= 2;
+}
+
+void gather_window(SweepCtx& c, uint8_t kinds) {
+  for (int i = 0; i < 4; ++i) c.ahead[i].ix = nullptr;
+  window_trees(c, kinds, gather_tree);
 }
 
 bool always(TrcListRec*) { return true; }
@@ -678,6 +733,12 @@ namespace {
 bool g_sweep_reach = true;  // trc_sweep_reach offers only the vectors within reach
 }
 
+bool trc_sweep_gather_enable(bool on) {
+  const bool old = g_gather_ahead;
+  g_gather_ahead = on;
+  return old;
+}
+
 bool trc_sweep_reach_enable(bool on) {
   const bool old = g_sweep_reach;
   g_sweep_reach = on;
@@ -706,6 +767,17 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
     c.view = l == first ? one : trc_layer_view(l);
     if (first != last && nothing_to_sweep(c.view, kinds)) continue;  // one layer: looked at above
     c.stop = false;
+    // Small windows only: over the many points of the other forms' larger
+    // windows, the loads of all the trees at once outrun what memory serves.
+    std::optional<PidxScratch> gathered;
+    Ahead ahead[4];
+    c.ahead = nullptr;
+    if (form == 0 && gather_pays(c, kinds)) {
+      gathered.emplace();
+      c.ahead = ahead;
+      c.gathered = &gathered->points();
+      gather_window(c, kinds);
+    }
     if (form == 0)
       sweep_window_form(c, kinds, true);
     else if (form == 1)

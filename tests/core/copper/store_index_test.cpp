@@ -20,6 +20,7 @@ namespace {
 
 std::vector<std::string> g_log;
 int g_mutate;  // 0 none; else every g_mutate-th straight element is removed and one added
+bool g_cross;  // the one added is of another kind (a tree walked later in the same sweep)
 int g_seen;
 
 std::string describe(const TrcHandle* h) {
@@ -36,7 +37,12 @@ int log_trace(TrcHandle* h) {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
     trc_unlink(h);
-    trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 50800, h->layer, 1, 1, 0);
+    if (!g_cross)
+      trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 50800, h->layer, 1, 1, 0);
+    else if ((h->kind & 0x7F) == TRC_HORZ)
+      trc_insert(x1 + 25400, y1 - 50800, x1 + 25400, y1 + 50800, h->layer, 1, 1, 0);
+    else
+      trc_insert(x1 - 50800, y1 + 25400, x1 + 50800, y1 + 25400, h->layer, 1, 1, 0);
     return -1;
   }
   return 0;
@@ -57,7 +63,7 @@ int log_pad(PadHandle* p) {
 // queries of every search form; the log of everything visited. With
 // long_rows the elements and pins keep to a few rows and columns of each
 // tree, hundreds of points long.
-std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true) {
   pad_pools_destroy();
   trc_pools_destroy();
   node_tree_reset();
@@ -65,7 +71,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
   trc_pools_create();
   pad_pools_create();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
-  const bool old_points = pidx_walks_enable(indexed);
+  const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -116,6 +122,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
   avl_cursors_enable(old);
   trc_vector_index_enable(old_index);
   pidx_walks_enable(old_points);
+  trc_sweep_gather_enable(old_gather);
   return g_log;
 }
 
@@ -129,6 +136,23 @@ TEST_F(StoreTest, IndexedSearchesFollowVisitorsThatChangeTheStore) {
   const std::vector<std::string> stepped = run(true, 3), searched = run(false, 3);
   ASSERT_GT(stepped.size(), 2000u);
   EXPECT_EQ(stepped, searched);
+}
+
+// A window sweep gathers every tree's grid points before its first visit;
+// a visitor's change to a tree walked later sends that walk to its grid
+// again. The same as gathering each tree's points when its walk begins,
+// and as the full searches.
+TEST_F(StoreTest, SweepsGatheringAheadVisitWhatSweepsGatheringPerTreeVisit) {
+  for (bool cross : {false, true})
+    for (int mutate : {0, 3, 7}) {
+      g_cross = cross;
+      const std::vector<std::string> ahead = run(true, mutate), per_tree = run(true, mutate, false, false);
+      const std::vector<std::string> searched = run(false, mutate);
+      g_cross = false;
+      ASSERT_GT(ahead.size(), 2000u);
+      EXPECT_EQ(ahead, per_tree) << "mutate " << mutate << " cross " << cross;
+      EXPECT_EQ(ahead, searched) << "mutate " << mutate << " cross " << cross;
+    }
 }
 
 // Long rows are searched through the indexes' tables of rows once the
