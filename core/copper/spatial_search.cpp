@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
-#include <optional>
 #include <vector>
 
 #include "core/board/board_texts.h"
@@ -401,14 +400,23 @@ bool g_gather_ahead = true;
 // is on its way at once, where one walk after another each waits anew:
 // with two trees to walk or more.
 bool gather_pays(const SweepCtx& c, uint8_t kinds) {
-  int trees = 0;
-  for (int i = 0; i < 4; ++i) trees += c.view.trees[i].root && (kinds & (1 << i)) ? 1 : 0;
-  return g_gather_ahead && trees >= 2;
+  const TrcTree* t = c.view.trees;
+  const unsigned held = (t[0].root ? 1u : 0u) | (t[1].root ? 2u : 0u) | (t[2].root ? 4u : 0u) | (t[3].root ? 8u : 0u);
+  const unsigned walked = held & kinds;
+  return (walked & (walked - 1)) != 0;  // two bits or more
 }
 
-void gather_window(SweepCtx& c, uint8_t kinds) {
-  for (int i = 0; i < 4; ++i) c.ahead[i].ix = nullptr;
+// sweep_window_form with the trees' points gathered first; apart, so that
+// the sweeps that do not gather carry none of it.
+[[gnu::noinline]] void sweep_window_gathered(SweepCtx& c, uint8_t kinds) {
+  PidxScratch gathered;
+  Ahead ahead[4];
+  for (Ahead& a : ahead) a.ix = nullptr;
+  c.ahead = ahead;
+  c.gathered = &gathered.points();
   window_trees(c, kinds, gather_tree);
+  sweep_window_form(c, kinds, true);
+  c.ahead = nullptr;
 }
 
 bool always(TrcListRec*) { return true; }
@@ -762,23 +770,18 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
   c.reach = g_sweep_reach ? reach : -1;
   Nest<SweepCtx> nest(g_search.sweep, &c);
   const int form = sweep_setup(c, x1, y1, x2, y2, mode, distance);
+  // Small windows only: over the many points of the other forms' larger
+  // windows, the loads of all the trees at once outrun what memory serves.
+  // Not for a point, whose few buckets the finders load ahead already.
+  const bool may_gather = form == 0 && g_gather_ahead && (x1 != x2 || y1 != y2);
   for (int32_t l = first; l <= last; ++l) {
     c.layer = l;
     c.view = l == first ? one : trc_layer_view(l);
     if (first != last && nothing_to_sweep(c.view, kinds)) continue;  // one layer: looked at above
     c.stop = false;
-    // Small windows only: over the many points of the other forms' larger
-    // windows, the loads of all the trees at once outrun what memory serves.
-    std::optional<PidxScratch> gathered;
-    Ahead ahead[4];
-    c.ahead = nullptr;
-    if (form == 0 && gather_pays(c, kinds)) {
-      gathered.emplace();
-      c.ahead = ahead;
-      c.gathered = &gathered->points();
-      gather_window(c, kinds);
-    }
-    if (form == 0)
+    if (form == 0 && may_gather && gather_pays(c, kinds))
+      sweep_window_gathered(c, kinds);
+    else if (form == 0)
       sweep_window_form(c, kinds, true);
     else if (form == 1)
       sweep_diagonal_form(c, kinds);
