@@ -2,6 +2,7 @@
 // pins and vias; the net-highlight point set.
 #include "core/copper/spatial_search.h"
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <vector>
@@ -51,6 +52,17 @@ struct SweepCtx {
   int64_t bx1, by1, bx2, by2;  // board box containing the rotated window
   int64_t reach;           // general form: offer the vectors this near only (< 0 all)
   int64_t sx1, sy1, sx2, sy2;  // the query segment's box (after sweep_setup)
+  struct Ahead* ahead;     // the layer's trees' grid points gathered ahead, by tree (null: none)
+  std::vector<PidxPoint>* gathered;  // where they are, each tree's run sorted
+};
+
+// A tree's grid points gathered and sorted before the layer's first walk,
+// for its walk to take while the index stays as it was.
+struct Ahead {
+  const PointIndex* ix;  // null: none
+  uint64_t changes;      // the index's changes when gathered
+  int32_t lo, hi, start, end;
+  size_t from, to;       // its run of the gathered points
 };
 
 // One running plain walk.
@@ -135,6 +147,20 @@ int call_visitor(TrcVisitor visitor, TrcKind kind, int32_t layer, int32_t key, i
   return r;
 }
 
+// Where the walks of each list (vectors, arcs, areas of a layer) last met
+// its records, in order: where the next walk will most likely go, so that
+// it can start loading the records some way ahead of the one it visits,
+// where following the links alone waits for each record in turn. Only a
+// guess: the walks follow the links as ever, and the addresses kept are
+// compared with them and prefetched, never read, so they may be stale.
+// Only the outermost walk of a list rewrites its order (a nested walk uses
+// it as it is), so that every walk may hold on to the order's array.
+struct ListOrder {
+  std::vector<uintptr_t> recs;  // as last met, from the first
+  int32_t walks = 0;            // walks of the list now running
+};
+ListOrder g_list_order[TRC_LAYERS + 1][3];
+
 // Walks a list of the layer under its walk counter, visiting the records
 // that pass test, up to the record that was last when the walk began.
 template <class Test, class Visit>
@@ -143,10 +169,29 @@ void walk_list(int32_t layer, TrcKind kind, Test test, Visit visit) {
   TrcListRec* last = trc_list_last(layer, kind);
   if (!last) return;
   walk_begin(layer, kind);
-  for (TrcListRec* r = trc_list_first(layer, kind); r; r = r->next) {
+  ListOrder& order = g_list_order[layer][kind == TRC_VECTOR ? 0 : kind == TRC_ARC ? 1 : 2];
+  const bool writes = order.walks++ == 0;
+  const uintptr_t* guess = order.recs.data();
+  size_t n = order.recs.size();
+  constexpr size_t kAhead = 16;  // records loaded ahead of the visit
+  for (size_t i = 0; i < kAhead && i < n; ++i) __builtin_prefetch(reinterpret_cast<const void*>(guess[i]));
+  size_t at = 0;  // place of r in the order
+  for (TrcListRec* r = trc_list_first(layer, kind); r; r = r->next, ++at) {
+    const auto u = reinterpret_cast<uintptr_t>(r);
+    if (at < n && guess[at] == u) {
+      if (at + kAhead < n) __builtin_prefetch(reinterpret_cast<const void*>(guess[at + kAhead]));
+    } else if (writes) {  // the list is not as last met from here on: the order anew
+      order.recs.resize(at);
+      order.recs.push_back(u);
+      guess = order.recs.data();
+      n = order.recs.size();
+    } else {
+      n = 0;  // a nested walk guesses no further
+    }
     if (!(r->flags & TRC_FLAG_DELETED) && test(r) && !visit(r)) break;
     if (r == last) break;
   }
+  --order.walks;
   walk_end(layer, kind);
 }
 
@@ -255,7 +300,14 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const int32_t rlo = c32(lo, lim), rhi = c32(hi, lim), cfrom = c32(start, lim), cto = c32(end, lim);
   // Long rows: through the index's table of rows once it has one, else the tree.
   const bool long_rows = !pidx_walk_pays(&tree->index);  // the grid serves short rows only
-  const bool grid = !long_rows && pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0;
+  Ahead* a = c.ahead ? &c.ahead[tree - c.view.trees] : nullptr;
+  const bool gathered = !long_rows && a && a->ix == &tree->index && a->changes == tree->index.changes &&
+                        a->lo == rlo && a->hi == rhi && a->start == cfrom && a->end == cto;
+  if (a) a->ix = nullptr;  // taken once
+  const bool grid =
+      !long_rows && (gathered ? pidx_grid_walk_gathered(&tree->index, c.gathered->data() + a->from, a->to - a->from,
+                                                        rlo, cfrom, cto, line_visit) >= 0
+                              : pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0);
   if (long_rows && pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
     c.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
@@ -320,6 +372,51 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
 void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
   sweep_tree(c, kinds, TRC_DIAG_UP, ROT_4, c.umin, c.umax, c.vmin, c.vmax, kWorkRot);
   sweep_tree(c, kinds, TRC_DIAG_DOWN, ROT_8, c.vmin, c.vmax, c.umin, c.umax, kWorkRot);
+}
+
+// sweep_tree's bounds and grid gathering of a window sweep's tree, ahead
+// of its walk.
+void gather_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest, int64_t lo, int64_t hi, int64_t end_min,
+                 int64_t end, int64_t lim) {
+  if (!(kinds & kind)) return;
+  const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
+  if (!tree->root || !pidx_walk_pays(&tree->index)) return;
+  Ahead& a = c.ahead[tree - c.view.trees];
+  const int64_t start = max64(-lim, end_min - tree->extent);
+  a.lo = c32(lo, lim), a.hi = c32(hi, lim), a.start = c32(start, lim), a.end = c32(end, lim);
+  std::vector<PidxPoint>& pts = *c.gathered;
+  a.from = pts.size();
+  if (!pidx_grid_points(&tree->index, a.lo, a.hi, a.start, a.end, &pts)) return;
+  a.to = pts.size();
+  pidx_sort_range(pts.data() + a.from, pts.data() + a.to, true);
+  a.ix = &tree->index;
+  a.changes = tree->index.changes;
+}
+
+bool g_gather_ahead = true;
+
+// Whether to gather the grid points of every tree of a window sweep on the
+// layer before the first walk visits any, so that the data of all of them
+// is on its way at once, where one walk after another each waits anew:
+// with two trees to walk or more.
+bool gather_pays(const SweepCtx& c, uint8_t kinds) {
+  const TrcTree* t = c.view.trees;
+  const unsigned held = (t[0].root ? 1u : 0u) | (t[1].root ? 2u : 0u) | (t[2].root ? 4u : 0u) | (t[3].root ? 8u : 0u);
+  const unsigned walked = held & kinds;
+  return (walked & (walked - 1)) != 0;  // two bits or more
+}
+
+// sweep_window_form with the trees' points gathered first; apart, so that
+// the sweeps that do not gather carry none of it.
+[[gnu::noinline]] void sweep_window_gathered(SweepCtx& c, uint8_t kinds) {
+  PidxScratch gathered;
+  Ahead ahead[4];
+  for (Ahead& a : ahead) a.ix = nullptr;
+  c.ahead = ahead;
+  c.gathered = &gathered.points();
+  window_trees(c, kinds, gather_tree);
+  sweep_window_form(c, kinds, true);
+  c.ahead = nullptr;
 }
 
 bool always(TrcListRec*) { return true; }
@@ -644,6 +741,12 @@ namespace {
 bool g_sweep_reach = true;  // trc_sweep_reach offers only the vectors within reach
 }
 
+bool trc_sweep_gather_enable(bool on) {
+  const bool old = g_gather_ahead;
+  g_gather_ahead = on;
+  return old;
+}
+
 bool trc_sweep_reach_enable(bool on) {
   const bool old = g_sweep_reach;
   g_sweep_reach = on;
@@ -667,12 +770,18 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
   c.reach = g_sweep_reach ? reach : -1;
   Nest<SweepCtx> nest(g_search.sweep, &c);
   const int form = sweep_setup(c, x1, y1, x2, y2, mode, distance);
+  // Small windows only: over the many points of the other forms' larger
+  // windows, the loads of all the trees at once outrun what memory serves.
+  // Not for a point, whose few buckets the finders load ahead already.
+  const bool may_gather = form == 0 && g_gather_ahead && (x1 != x2 || y1 != y2);
   for (int32_t l = first; l <= last; ++l) {
     c.layer = l;
     c.view = l == first ? one : trc_layer_view(l);
     if (first != last && nothing_to_sweep(c.view, kinds)) continue;  // one layer: looked at above
     c.stop = false;
-    if (form == 0)
+    if (form == 0 && may_gather && gather_pays(c, kinds))
+      sweep_window_gathered(c, kinds);
+    else if (form == 0)
       sweep_window_form(c, kinds, true);
     else if (form == 1)
       sweep_diagonal_form(c, kinds);

@@ -46,6 +46,10 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
 // Off: trc_sweep_reach offers every vector as trc_sweep does (the tests
 // compare both ways). Returns the old setting.
 bool trc_sweep_reach_enable(bool on);
+// Off: each tree's grid points are gathered when its walk begins, not all
+// the layer's before the first walk (the tests compare both ways). Returns
+// the old setting.
+bool trc_sweep_gather_enable(bool on);
 // trc_sweep of a window on every layer over the straight elements of the
 // kinds that carry TRC_FLAG_ROUTED only, from the store's index of them:
 // the visits, their order and the visitor results' effects are those of

@@ -912,17 +912,21 @@ bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t star
   return true;
 }
 
-void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down) {
+void pidx_sort_range(PidxPoint* first, PidxPoint* last, bool rows_down) {
   // The visits read the points' data: all of it on its way at once.
-  for (const PidxPoint& p : *points) __builtin_prefetch(p.data);
+  for (const PidxPoint* p = first; p != last; ++p) __builtin_prefetch(p->data);
   if (rows_down)
-    std::sort(points->begin(), points->end(), [](const PidxPoint& a, const PidxPoint& b) {
+    std::sort(first, last, [](const PidxPoint& a, const PidxPoint& b) {
       return a.row != b.row ? a.row > b.row : a.cell < b.cell;
     });
   else
-    std::sort(points->begin(), points->end(), [](const PidxPoint& a, const PidxPoint& b) {
+    std::sort(first, last, [](const PidxPoint& a, const PidxPoint& b) {
       return a.row != b.row ? a.row < b.row : a.cell < b.cell;
     });
+}
+
+void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down) {
+  pidx_sort_range(points->data(), points->data() + points->size(), rows_down);
 }
 
 namespace {
@@ -940,15 +944,12 @@ PidxScratch::~PidxScratch() { --g_scratch_depth; }
 
 namespace {
 
-// Kept apart from its gate, which most calls over long rows end at.
-[[gnu::noinline]] int grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
-                                PidxVisitor visit) {
-  PidxScratch scratch;
-  std::vector<PidxPoint>& pts = scratch.points();
-  if (!pidx_grid_points(ix, lo, hi, start, end, &pts)) return -1;
-  pidx_sort_points(&pts, true);
+// The walk over gathered and sorted grid points of rows lo.. and cells
+// start..end.
+int walk_points(const PointIndex* ix, const PidxPoint* pts, size_t n, int32_t lo, int32_t start, int32_t end,
+                PidxVisitor visit) {
   const uint64_t seen = ix->changes;
-  for (size_t i = 0; i < pts.size();) {
+  for (size_t i = 0; i < n;) {
     const PidxPoint p = pts[i];
     const int r = visit(p.row, p.cell, p.data);
     if (r == 1) return 0;
@@ -958,12 +959,27 @@ namespace {
     }
     ++i;
     if (r == 2)
-      while (i < pts.size() && pts[i].row == p.row) ++i;
+      while (i < n && pts[i].row == p.row) ++i;
   }
   return 1;
 }
 
+// Kept apart from its gate, which most calls over long rows end at.
+[[gnu::noinline]] int grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                                PidxVisitor visit) {
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (!pidx_grid_points(ix, lo, hi, start, end, &pts)) return -1;
+  pidx_sort_points(&pts, true);
+  return walk_points(ix, pts.data(), pts.size(), lo, start, end, visit);
+}
+
 }  // namespace
+
+int pidx_grid_walk_gathered(const PointIndex* ix, const PidxPoint* pts, size_t n, int32_t lo, int32_t start,
+                            int32_t end, PidxVisitor visit) {
+  return walk_points(ix, pts, n, lo, start, end, visit);
+}
 
 int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
   return grid_pays(ix) ? grid_walk(ix, lo, hi, start, end, visit) : -1;

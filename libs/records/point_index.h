@@ -135,6 +135,12 @@ bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start
 // the window covers too many buckets (or the index is small, its rows are
 // long or the walks are off): the caller walks as before.
 int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit);
+// pidx_grid_walk over points that pidx_grid_points gathered for the same
+// window and pidx_sort_points sorted (rows down), the index unchanged since:
+// a search over several indexes gathers them all before it visits any, so
+// that the data of all of them is on its way at once.
+int pidx_grid_walk_gathered(const PointIndex* ix, const PidxPoint* pts, size_t n, int32_t lo, int32_t start,
+                            int32_t end, PidxVisitor visit);
 // Appends the points of rows lo..hi with cells start..end from the grid, in
 // no order; false, with nothing appended, where pidx_grid_walk gives -1.
 bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
@@ -142,6 +148,8 @@ bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t star
 // Sorts grid points by row (descending when rows_down) and then by cell,
 // and starts loading the data of each.
 void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down);
+// pidx_sort_points over the points first..last.
+void pidx_sort_range(PidxPoint* first, PidxPoint* last, bool rows_down);
 // Starts loading the grid bucket of (row, cell), when there is a grid, so
 // that the searches of several indexes wait for memory together.
 void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell);

@@ -20,6 +20,7 @@ namespace {
 
 std::vector<std::string> g_log;
 int g_mutate;  // 0 none; else every g_mutate-th straight element is removed and one added
+bool g_cross;  // the one added is of another kind (a tree walked later in the same sweep)
 int g_seen;
 
 std::string describe(const TrcHandle* h) {
@@ -36,7 +37,12 @@ int log_trace(TrcHandle* h) {
     int32_t x1, y1, x2, y2;
     trc_get_ends(h, &x1, &y1, &x2, &y2);
     trc_unlink(h);
-    trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 50800, h->layer, 1, 1, 0);
+    if (!g_cross)
+      trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 50800, h->layer, 1, 1, 0);
+    else if ((h->kind & 0x7F) == TRC_HORZ)
+      trc_insert(x1 + 25400, y1 - 50800, x1 + 25400, y1 + 50800, h->layer, 1, 1, 0);
+    else
+      trc_insert(x1 - 50800, y1 + 25400, x1 + 50800, y1 + 25400, h->layer, 1, 1, 0);
     return -1;
   }
   return 0;
@@ -57,7 +63,7 @@ int log_pad(PadHandle* p) {
 // queries of every search form; the log of everything visited. With
 // long_rows the elements and pins keep to a few rows and columns of each
 // tree, hundreds of points long.
-std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true) {
   pad_pools_destroy();
   trc_pools_destroy();
   node_tree_reset();
@@ -65,7 +71,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
   trc_pools_create();
   pad_pools_create();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
-  const bool old_points = pidx_walks_enable(indexed);
+  const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -116,6 +122,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false) {
   avl_cursors_enable(old);
   trc_vector_index_enable(old_index);
   pidx_walks_enable(old_points);
+  trc_sweep_gather_enable(old_gather);
   return g_log;
 }
 
@@ -131,6 +138,23 @@ TEST_F(StoreTest, IndexedSearchesFollowVisitorsThatChangeTheStore) {
   EXPECT_EQ(stepped, searched);
 }
 
+// A window sweep gathers every tree's grid points before its first visit;
+// a visitor's change to a tree walked later sends that walk to its grid
+// again. The same as gathering each tree's points when its walk begins,
+// and as the full searches.
+TEST_F(StoreTest, SweepsGatheringAheadVisitWhatSweepsGatheringPerTreeVisit) {
+  for (bool cross : {false, true})
+    for (int mutate : {0, 3, 7}) {
+      g_cross = cross;
+      const std::vector<std::string> ahead = run(true, mutate), per_tree = run(true, mutate, false, false);
+      const std::vector<std::string> searched = run(false, mutate);
+      g_cross = false;
+      ASSERT_GT(ahead.size(), 2000u);
+      EXPECT_EQ(ahead, per_tree) << "mutate " << mutate << " cross " << cross;
+      EXPECT_EQ(ahead, searched) << "mutate " << mutate << " cross " << cross;
+    }
+}
+
 // Long rows are searched through the indexes' tables of rows once the
 // store has stayed unchanged over a run of searches, and through the trees
 // until then and after a visitor's change.
@@ -140,6 +164,113 @@ TEST_F(StoreTest, IndexedSearchesOverLongRowsVisitWhatFullSearchesVisit) {
     ASSERT_GT(stepped.size(), 2000u);
     EXPECT_EQ(stepped, searched) << "mutate " << mutate;
   }
+}
+
+// ---- list walks ----
+// The list walks load records ahead from where the last walk of the list
+// met them; whatever changed since, they visit the list as linked. The
+// same edits on fresh boards, walked by the searches and by a plain loop
+// over the links, must log the same.
+
+using Walker = void (*)(int32_t layer, TrcVisitor visit);
+Walker g_walker;
+int g_nest_every;  // a nested walk of the list from every n-th visit, 0 none
+
+void links_walk(int32_t layer, TrcVisitor visit) {
+  TrcListRec* last = trc_list_last(layer, TRC_VECTOR);
+  if (!last) return;
+  trc_vector_walk_begin(layer);
+  for (TrcListRec* r = trc_list_first(layer, TRC_VECTOR); r; r = r->next) {
+    if (!(r->flags & TRC_FLAG_DELETED)) {
+      TrcHandle h{TRC_HANDLE_MARK, TRC_VECTOR, 0, layer, 0, 0, r};
+      visit(&h);
+      if (h.kind & TRC_UNLINKED) trc_record_free(&h);
+    }
+    if (r == last) break;
+  }
+  trc_vector_walk_end(layer);
+}
+
+void search_walk(int32_t layer, TrcVisitor visit) { trc_walk_layer_plain(layer, TRC_VECTOR, visit); }
+
+int log_inner(TrcHandle* h) {
+  g_log.push_back("  inner " + describe(h));
+  return 0;
+}
+
+int log_list(TrcHandle* h) {
+  g_log.push_back(describe(h));
+  ++g_seen;
+  if (g_nest_every && g_seen % g_nest_every == 0) g_walker(h->layer, log_inner);
+  if (g_mutate && g_seen % g_mutate == 0) {
+    int32_t x1, y1, x2, y2;
+    trc_get_ends(h, &x1, &y1, &x2, &y2);
+    trc_unlink(h);
+    trc_insert(x1 + 25400, y1 + 50800, x2 + 25400, y2 + 76200, h->layer, 1, 1, 0);
+    return -1;
+  }
+  return 0;
+}
+
+std::vector<TrcHandle*> g_kept;
+int keep_every_seventh(TrcHandle* h) {
+  if (++g_seen % 7 == 0) g_kept.push_back(trc_handle_copy(trc_handle_alloc(), h));
+  return 0;
+}
+
+std::vector<std::string> list_walks(Walker walker) {
+  pad_pools_destroy();
+  trc_pools_destroy();
+  node_tree_reset();
+  cnode_pool_create(1024);
+  trc_pools_create();
+  pad_pools_create();
+  g_walker = walker;
+  g_log.clear();
+  std::mt19937 rng(9);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int32_t x = at(-4000, 4000) * 25400, y = at(-4000, 4000) * 25400, len = at(1, 80) * 25400;
+      trc_insert(x, y, x + len, y + len / 3, 1 + i % 3 / 2, 1, 1, 0);  // layers 1, 1, 2: interleaved records
+    }
+  };
+  auto walk = [&](const char* what, int mutate, int nest) {
+    g_log.push_back(what);
+    g_mutate = mutate, g_nest_every = nest, g_seen = 0;
+    walker(1, log_list);
+    g_mutate = 0, g_nest_every = 0;
+  };
+  add(300);
+  walk("first", 0, 0);
+  walk("again", 0, 0);
+  g_seen = 0;
+  walker(1, keep_every_seventh);  // every seventh taken out between walks
+  for (TrcHandle* h : g_kept) {
+    trc_unlink(h);
+    trc_handle_free(h);
+  }
+  g_kept.clear();
+  walk("after removals", 0, 0);
+  add(60);
+  walk("after appends", 0, 0);
+  walk("removing and adding", 5, 0);
+  walk("nested walks", 0, 11);
+  walk("nested walks removing", 4, 9);
+  walk("after the walks' changes", 0, 0);
+  trc_vector_layer_clear(1);
+  walk("cleared", 0, 0);
+  add(120);
+  walk("filled again", 0, 0);
+  return g_log;
+}
+
+TEST_F(StoreTest, ListWalksVisitTheListAsLinkedWhateverTheLastWalkMet) {
+  const std::vector<std::string> searched = list_walks(search_walk), linked = list_walks(links_walk);
+  ASSERT_GT(searched.size(), 1500u);
+  EXPECT_EQ(searched, linked);
+  // Again, with the searches' memory of the list from boards now gone.
+  EXPECT_EQ(list_walks(search_walk), linked);
 }
 
 }  // namespace
