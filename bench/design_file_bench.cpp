@@ -105,8 +105,10 @@ std::string generate() {
 }
 
 // Every token of the text cut at the separators, the numbers added up:
-// what any reader of the format has to do at the least.
-int64_t plain_pass(const std::string& text) {
+// what any reader of the format has to do at the least. Its start is
+// aligned so that its loops lie alike in every build and the reference does
+// not move with unrelated code.
+__attribute__((noinline, aligned(64))) int64_t plain_pass(const std::string& text) {
   bool sep[256] = {};
   for (unsigned char c : std::string(" ,;:=\n\r\t")) sep[c] = true;
   int64_t sum = 0, tokens = 0;
