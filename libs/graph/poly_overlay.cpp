@@ -226,6 +226,7 @@ struct OverlayState {
   std::vector<uint8_t> side_group;    // swept sides: of each group
   std::vector<uint8_t> side_piece;    // ... and of each passive piece
   std::vector<int32_t> seg_owner;     // swept segment: its group, else -1 - its piece
+  bool face_sides;                    // the groups' sides are the faces' (FaceState), not in groups
   int classify_mode;                  // OV_CLASSIFY_AUTO, _RAYS or _SWEEP
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
@@ -1698,7 +1699,9 @@ int classify_faces() {
     const OvGroup& g = grs[f.seeds[k]];
     seed_right[k] = right_parity(g.lo, g.hi, g.cnt, f.seeds[k], -1, batch);
   }
-  for (int32_t g = 0; g < ng; ++g) g_ov.groups[g].right = link[(size_t)g].rel ^ seed_right[(size_t)link[(size_t)g].comp];
+  // The groups' sides are read from the faces where the kept edges are
+  // chosen, rather than written to the groups in a pass of their own.
+  g_ov.face_sides = true;
   const bool ok = classify_pieces(batch);
   g_ov.rays_all = false;
   return ok ? 1 : 0;
@@ -1729,7 +1732,13 @@ void keep_border_edges(int op) {
   // Only passive pieces' entries are read.
   g_ov.piece_out.resize(g_ov.pieces.size());
   for (int32_t i : g_ov.passive) g_ov.piece_out[(size_t)i] = -1;
-  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1, gr.rlo, gr.rhi);
+  const FaceLink* link = g_fc.link.data();
+  const uint8_t* seed_right = g_fc.seed_right.data();
+  for (size_t g = 0; g < g_ov.groups.size(); ++g) {
+    const OvGroup& gr = g_ov.groups[g];
+    const uint8_t right = g_ov.face_sides ? (uint8_t)(link[g].rel ^ seed_right[(size_t)link[g].comp]) : gr.right;
+    keep_if_border(gr.lo, gr.hi, right, gr.cnt, op, -1, gr.rlo, gr.rhi);
+  }
   g_ov.group_out = (int32_t)g_ov.out.size();
   // Passive pieces, the bulk of a run on a large outline: keep_if_border
   // without the group's places.
@@ -1944,6 +1953,7 @@ void clear_loops() {
 }
 
 int run_once(int op, bool all_active) {
+  g_ov.face_sides = false;
   g_ov.overlap = 0;
   g_ov.contact = 0;
   clear_loops();
