@@ -194,6 +194,7 @@ struct OverlayState {
   std::vector<int32_t> passive;       // the passive pieces, in order (few on large runs)
   std::vector<int32_t> off_rank;      // active pieces with an end off the hot pixels (rp or rq -1)
   std::vector<int32_t> groups_out;    // groups reaching out of the interaction box
+  int64_t group_y2[2];                // least and greatest sum of a group's ends' y
   std::vector<OvPoint> place_pts;     // the point of each place, where there are extra ends
   std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
   std::vector<OvGroup> groups;        // coincidence groups
@@ -879,12 +880,16 @@ void build_groups() {
   group_of.assign(g_ov.pieces.size(), -1);
   // Groups reaching out of the interaction box, the only ones that can
   // meet a passive piece (passive_pieces_apart), noted on the way.
+  // So are the heights of their midpoints (find_query_range).
   const Box64& r = g_ov.active_box;
   g_ov.groups_out.clear();
+  int64_t y2lo = INT64_MAX, y2hi = INT64_MIN;
   for (size_t k = 0; k < keys.size(); ++k) {
     const OvKey& key = keys[k];
     if (k == 0 || key.rlo != keys[k - 1].rlo || key.rhi != keys[k - 1].rhi) {
       const OvPoint lo = at[key.rlo], hi = at[key.rhi];
+      y2lo = std::min(y2lo, (int64_t)lo.y + hi.y);
+      y2hi = std::max(y2hi, (int64_t)lo.y + hi.y);
       if (!(std::min(lo.x, hi.x) >= r.x1 && std::max(lo.x, hi.x) <= r.x2 && std::min(lo.y, hi.y) >= r.y1 &&
             std::max(lo.y, hi.y) <= r.y2))
         g_ov.groups_out.push_back((int32_t)g_ov.groups.size());
@@ -893,6 +898,8 @@ void build_groups() {
     g_ov.groups.back().cnt ^= (uint8_t)(1 << key.poly);
     group_of[key.piece] = (int32_t)g_ov.groups.size() - 1;
   }
+  g_ov.group_y2[0] = y2lo;
+  g_ov.group_y2[1] = y2hi;
 }
 
 int64_t bucket_of(int64_t y) { return (y - g_ov.bucket_ylo) >> g_ov.bucket_shift; }
@@ -998,16 +1005,20 @@ int32_t chain_probes(const std::pair<int32_t, int32_t>& c, int32_t* probes) {
 // the groups (or only of those in *only) and of the probed chain pieces.
 void find_query_range(const std::vector<int32_t>* only = nullptr) {
   int64_t lo = INT64_MAX, hi = INT64_MIN;
-  auto take = [&](OvPoint p, OvPoint q) {
-    int64_t y2 = (int64_t)p.y + q.y;
+  auto take_sum = [&](int64_t y2) {
     int64_t y = y2 >= 0 ? y2 / 2 : -((1 - y2) / 2);
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   };
-  if (only)
+  auto take = [&](OvPoint p, OvPoint q) { take_sum((int64_t)p.y + q.y); };
+  if (only) {
     for (int32_t g : *only) take(g_ov.groups[g].lo, g_ov.groups[g].hi);
-  else
-    for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  } else if (!g_ov.groups.empty()) {
+    // The midpoints' heights round monotonically: their least and greatest
+    // are those of the least and greatest sums, noted with the groups.
+    take_sum(g_ov.group_y2[0]);
+    take_sum(g_ov.group_y2[1]);
+  }
   for (const auto& c : g_ov.chains) {
     int32_t probes[2];
     int32_t n = chain_probes(c, probes);
