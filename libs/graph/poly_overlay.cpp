@@ -36,17 +36,17 @@ namespace {
 
 using i128 = __int128;
 
-// Edge i runs from point i of ring_pts to the next point of its ring; the
-// points are all the steps keep of the edges, and they are walked in that
-// order, so that a large run reads 8 bytes an edge there.
+// Edge i runs from point i of ring_pts to the next point of its ring: the
+// ring points and an active flag are all that is stored of the edges (8
+// bytes an edge to walk on a large run); an OvEdge is only passed around.
 struct OvEdge {
   OvPoint p, q;    // from p to q along the ring
   uint8_t poly;    // 0 outline a, 1 outline b
   int32_t ring;    // ring number
 };
 
-// 32 bytes: the large runs walk pieces in the order of their groups, far
-// from ring order, so each piece read there costs a cache line.
+// 32 bytes, two to a cache line: large runs still read some pieces far from
+// ring order (the rays' buckets, the ends of passive chains).
 struct OvPiece {
   OvPoint p, q;    // from p to q along the ring
   uint8_t poly;    // 0 a, 1 b
