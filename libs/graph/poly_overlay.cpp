@@ -36,19 +36,22 @@ namespace {
 
 using i128 = __int128;
 
+// Edge i runs from point i of ring_pts to the next point of its ring: the
+// ring points and an active flag are all that is stored of the edges (8
+// bytes an edge to walk on a large run); an OvEdge is only passed around.
 struct OvEdge {
   OvPoint p, q;    // from p to q along the ring
   uint8_t poly;    // 0 outline a, 1 outline b
-  uint8_t active;  // meets the interaction box
   int32_t ring;    // ring number
 };
 
+// 32 bytes, two to a cache line: large runs still read some pieces far from
+// ring order (the rays' buckets, the ends of passive chains).
 struct OvPiece {
   OvPoint p, q;    // from p to q along the ring
   uint8_t poly;    // 0 a, 1 b
   uint8_t active;  // a snapped fragment (else a passive edge)
-  uint8_t right;   // parity on the right (bit 0 inside a, bit 1 inside b)
-  int32_t group;   // coincidence group of an active fragment, else -1
+  uint8_t right;   // of a passive piece: parity on the right (bit 0 inside a, bit 1 inside b)
   int32_t ring;    // ring number
   int32_t rp, rq;  // places of p and q in the hot pixels, -1 where not known
 };
@@ -70,13 +73,21 @@ struct OvOut {
   OvPoint p, q;     // kept edge, result on its right
   int32_t piece;    // the passive piece it comes from, -1 for a group
   uint8_t reverse;  // runs against its piece
-  uint8_t used;     // already linked into a loop
   int32_t rp, rq;   // places of p and q among the piece ends, where it comes from a group
+};
+
+// The kept edge after a group's kept edge on its loop where it is the only
+// one starting at its end, and that edge's start; next -1 where the linking
+// looks among several.
+struct LinkStep {
+  int32_t next;
+  OvPoint next_p;
 };
 
 struct OvKey {
   int32_t rlo, rhi;  // undirected end points of an active piece: their places (point_place)
-  int32_t piece;
+  uint32_t piece : 31;
+  uint32_t poly : 1;  // its outline
 };
 
 struct Box64 {
@@ -119,12 +130,15 @@ struct Directory {
   }
 };
 
-// An active edge as the pair search sees it: its span along the sweep axis
-// and across it.
+// An active edge as the pair search sees it: its box, and where its ends lie
+// in it.
 struct EdgeSpan {
-  int32_t lo, hi, alo, ahi;
+  int32_t x1, x2, y1, y2;
   int32_t edge;
+  uint8_t flags;  // bit 0: p at x2 (else x1), bit 1: p at y2, q at the other corner; bit 2: outline b
 };
+inline OvPoint span_p(const EdgeSpan& s) { return {(s.flags & 1) ? s.x2 : s.x1, (s.flags & 2) ? s.y2 : s.y1}; }
+inline OvPoint span_q(const EdgeSpan& s) { return {(s.flags & 1) ? s.x1 : s.x2, (s.flags & 2) ? s.y1 : s.y2}; }
 
 // A kept edge starting where pieces meet, by its points' keys (pt_key).
 struct Junction {
@@ -150,7 +164,7 @@ struct OverlayState {
   std::vector<int32_t> ring_first;    // ring r is [ring_first[r], ring_first[r + 1]) of ring_pts
   std::vector<uint8_t> ring_poly;     // outline (0 a, 1 b) of each ring
   int32_t ring_count[2];              // rings of each outline
-  std::vector<OvEdge> edges;          // edges of both rings, ring a first
+  std::vector<uint8_t> edge_active;   // of each edge (one per point of ring_pts): it meets the interaction box
   std::vector<int32_t> order;         // active edges by smallest x (scratch)
   std::vector<OvPoint> hot;           // hot pixel centres, sorted, unique
   std::vector<OvPoint> hot_by_y;      // the same by y, then x
@@ -176,6 +190,12 @@ struct OverlayState {
   std::vector<int32_t> junction_end;  // junctions starting at place r: [r ? junction_end[r - 1] : 0, junction_end[r])
   std::vector<OvPiece> pieces;        // pieces in ring order, rings of a first
   std::vector<int32_t> piece_first;   // pieces of ring r are [piece_first[r], piece_first[r + 1])
+  std::vector<int32_t> piece_group;   // coincidence group of each active piece, else -1
+  std::vector<int32_t> passive;       // the passive pieces, in order (few on large runs)
+  std::vector<int32_t> off_rank;      // active pieces with an end off the hot pixels (rp or rq -1)
+  std::vector<int32_t> groups_out;    // groups reaching out of the interaction box
+  int64_t group_y2[2];                // least and greatest sum of a group's ends' y
+  std::vector<OvPoint> place_pts;     // the point of each place, where there are extra ends
   std::vector<OvKey> group_keys;      // active pieces by the places of their ends (scratch)
   std::vector<OvGroup> groups;        // coincidence groups
   std::vector<int32_t> bucket_start;  // ray index: first item of each y bucket
@@ -187,6 +207,9 @@ struct OverlayState {
   std::vector<OvOut> out;             // kept edges
   std::vector<int32_t> piece_out;     // kept edge of each passive piece, else -1
   std::vector<Junction> junctions;    // kept edges starting where pieces meet, by start point
+  int32_t group_out;                  // out holds the groups' kept edges first, this many
+  std::vector<LinkStep> link_step;    // of each group's kept edge
+  std::vector<uint8_t> out_used;      // kept edges already linked into a loop
   std::vector<int32_t> indexed;       // pieces in the ray index (scratch)
   int64_t ray_range;                  // pieces in the y range of the rays, level ones too
   std::vector<std::pair<int32_t, int32_t>> chains;  // passive chains: first piece, length
@@ -204,6 +227,7 @@ struct OverlayState {
   std::vector<uint8_t> side_group;    // swept sides: of each group
   std::vector<uint8_t> side_piece;    // ... and of each passive piece
   std::vector<int32_t> seg_owner;     // swept segment: its group, else -1 - its piece
+  bool face_sides;                    // the groups' sides are the faces' (FaceState), not in groups
   int classify_mode;                  // OV_CLASSIFY_AUTO, _RAYS or _SWEEP
   int overlap;                        // interiors of a and b meet
   int contact;                        // outlines of a and b meet
@@ -292,7 +316,6 @@ bool edge_meets(OvPoint p, OvPoint q, const Box64& r) {
 }
 
 void build_edges(bool all_active) {
-  g_ov.edges.clear();
   bool have_box = g_ov.ring_count[0] > 0 && g_ov.ring_count[1] > 0;
   Box64 r{0, 0, -1, -1};
   if (g_ov.box_forced)
@@ -300,14 +323,13 @@ void build_edges(bool all_active) {
   else if (have_box)
     r = interaction_box(outline_box(0), outline_box(1));
   g_ov.active_box = r;
+  std::vector<uint8_t>& active = g_ov.edge_active;
+  active.resize(g_ov.ring_pts.size());
   for (int32_t k = 0; k < ring_total(); ++k) {
     const OvPoint* ring = g_ov.ring_pts.data() + g_ov.ring_first[k];
+    uint8_t* act = active.data() + g_ov.ring_first[k];
     size_t m = (size_t)(g_ov.ring_first[k + 1] - g_ov.ring_first[k]);
-    for (size_t i = 0; i < m; ++i) {
-      OvEdge e{ring[i], ring[i + 1 < m ? i + 1 : 0], g_ov.ring_poly[k], 0, k};
-      e.active = (all_active || edge_meets(e.p, e.q, r)) ? 1 : 0;
-      g_ov.edges.push_back(e);
-    }
+    for (size_t i = 0; i < m; ++i) act[i] = (all_active || edge_meets(ring[i], ring[i + 1 < m ? i + 1 : 0], r)) ? 1 : 0;
   }
 }
 
@@ -330,6 +352,10 @@ void meet_edges(const OvEdge& e, const OvEdge& f) {
   i128 t = (i128)((int64_t)f.p.x - e.p.x) * dfy - (i128)((int64_t)f.p.y - e.p.y) * dfx;
   OvPoint x{round_ratio((i128)e.p.x * den + (i128)dex * t, den), round_ratio((i128)e.p.y * den + (i128)dey * t, den)};
   g_ov.hot.push_back(x);
+}
+
+void meet_spans(const EdgeSpan& e, const EdgeSpan& f) {
+  meet_edges(OvEdge{span_p(e), span_q(e), (uint8_t)(e.flags >> 2), 0}, OvEdge{span_p(f), span_q(f), (uint8_t)(f.flags >> 2), 0});
 }
 
 // Sorts v by key(item), a 64-bit unsigned number, keeping the order of equal
@@ -437,19 +463,36 @@ void sort_entries(std::vector<HotEntry>& v) {
 // Pairs of active edges whose boxes may meet are found by a sweep along the
 // axis that puts fewer edges side by side (along x a long horizontal edge
 // would meet every edge in its span): the edges' spans along each axis as a
-// share of the whole, both in one pass. 1 for y, 0 for x.
-int sweep_axis() {
-  if (g_ov.order.size() <= 64) return 0;
+// share of the whole. 1 for y, 0 for x.
+struct AxisShare {
   int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN}, sum[2] = {0, 0};
-  for (int32_t i : g_ov.order) {
-    const OvEdge& e = g_ov.edges[i];
-    const int64_t ax = std::min(e.p.x, e.q.x), bx = std::max(e.p.x, e.q.x);
-    const int64_t ay = std::min(e.p.y, e.q.y), by = std::max(e.p.y, e.q.y);
-    lo[0] = std::min(lo[0], ax), hi[0] = std::max(hi[0], bx), sum[0] += bx - ax + 1;
-    lo[1] = std::min(lo[1], ay), hi[1] = std::max(hi[1], by), sum[1] += by - ay + 1;
+  void add(const EdgeSpan& s) {
+    lo[0] = std::min<int64_t>(lo[0], s.x1), hi[0] = std::max<int64_t>(hi[0], s.x2), sum[0] += (int64_t)s.x2 - s.x1 + 1;
+    lo[1] = std::min<int64_t>(lo[1], s.y1), hi[1] = std::max<int64_t>(hi[1], s.y2), sum[1] += (int64_t)s.y2 - s.y1 + 1;
   }
-  auto share = [&](int k) { return (double)sum[k] / (double)(hi[k] - lo[k] + 1); };
-  return share(1) < share(0) ? 1 : 0;
+  int axis(size_t edges) const {
+    if (edges <= 64) return 0;
+    auto share = [&](int k) { return (double)sum[k] / (double)(hi[k] - lo[k] + 1); };
+    return share(1) < share(0) ? 1 : 0;
+  }
+};
+
+// The pairs of spans (sorted by their low ends along axis A) whose boxes
+// meet, each met once.
+template <int A>
+void meet_span_pairs() {
+  const std::vector<EdgeSpan>& spans = g_ov.spans;
+  const size_t n = spans.size();
+  for (size_t i = 0; i < n; ++i) {
+    const EdgeSpan& e = spans[i];
+    const int32_t ehi = A ? e.y2 : e.x2, alo = A ? e.x1 : e.y1, ahi = A ? e.x2 : e.y2;
+    for (size_t j = i + 1; j < n; ++j) {
+      const EdgeSpan& f = spans[j];
+      if ((A ? f.y1 : f.x1) > ehi) break;
+      if ((A ? f.x2 : f.y2) < alo || (A ? f.x1 : f.y1) > ahi) continue;
+      meet_spans(e, f);
+    }
+  }
 }
 
 // The hot pixels, sorted and unique by x, each active edge the place of its
@@ -475,7 +518,7 @@ void sort_hot_by_x() {
   }
   if (!sorted) sort_entries(ent);
   g_ov.hot.clear();
-  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  g_ov.edge_rank.assign(g_ov.ring_pts.size(), -1);
   for (size_t k = 0; k < ent.size(); ++k) {
     if (k == 0 || ent[k].key != ent[k - 1].key) g_ov.hot.push_back(key_pt(ent[k].key));
     if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)g_ov.hot.size() - 1;
@@ -511,7 +554,7 @@ bool sort_hot_by_y() {
   sort_ties(ent);
   std::vector<OvPoint>& hy = g_ov.hot_by_y;
   hy.clear();
-  g_ov.edge_rank.assign(g_ov.edges.size(), -1);
+  g_ov.edge_rank.assign(g_ov.ring_pts.size(), -1);
   for (size_t k = 0; k < ent.size(); ++k) {
     if (k == 0 || ent[k].key != ent[k - 1].key) hy.push_back({unbiased(ent[k].key), unbiased(ent[k].key >> 32)});
     if (ent[k].tag >= 0) g_ov.edge_rank[ent[k].tag] = (int32_t)hy.size() - 1;  // by y for now
@@ -534,36 +577,34 @@ bool sort_hot_by_y() {
 void find_hot_pixels() {
   g_ov.hot.clear();
   g_ov.order.clear();
-  for (int32_t i = 0; i < (int32_t)g_ov.edges.size(); ++i) {
-    const OvEdge& e = g_ov.edges[i];
-    if (!e.active) continue;
-    g_ov.order.push_back(i);
-    g_ov.hot.push_back(e.p);
-  }
-  const int axis = sweep_axis();
   std::vector<EdgeSpan>& spans = g_ov.spans;
   spans.clear();
-  for (int32_t i : g_ov.order) {
-    const OvEdge& e = g_ov.edges[i];
-    const int32_t x1 = std::min(e.p.x, e.q.x), x2 = std::max(e.p.x, e.q.x);
-    const int32_t y1 = std::min(e.p.y, e.q.y), y2 = std::max(e.p.y, e.q.y);
-    spans.push_back(axis ? EdgeSpan{y1, y2, x1, x2, i} : EdgeSpan{x1, x2, y1, y2, i});
-  }
-  // The order of edges with equal low ends does not matter: every pair is
-  // met once either way, and the hot pixels are sorted afterwards.
-  auto span_lo = [](const EdgeSpan& s) { return s.lo; };
-  if (g_plain_steps || !merge_runs(spans, g_ov.spans_tmp, span_lo, 32))
-    radix_sort(spans, g_ov.spans_tmp, [](const EdgeSpan& s) { return biased(s.lo); });
-  const size_t n = spans.size();
-  for (size_t i = 0; i < n; ++i) {
-    const EdgeSpan& e = spans[i];
-    for (size_t j = i + 1; j < n; ++j) {
-      const EdgeSpan& f = spans[j];
-      if (f.lo > e.hi) break;
-      if (f.ahi < e.alo || f.alo > e.ahi) continue;
-      meet_edges(g_ov.edges[e.edge], g_ov.edges[f.edge]);
+  AxisShare share;
+  for (int32_t k = 0; k < ring_total(); ++k) {
+    const int32_t first = g_ov.ring_first[k], end = g_ov.ring_first[k + 1];
+    const OvPoint* pts = g_ov.ring_pts.data();
+    const uint8_t* act = g_ov.edge_active.data();
+    const uint8_t poly = (uint8_t)(g_ov.ring_poly[k] << 2);
+    for (int32_t i = first; i < end; ++i) {
+      if (!act[i]) continue;
+      const OvPoint p = pts[i], q = pts[i + 1 < end ? i + 1 : first];
+      g_ov.order.push_back(i);
+      g_ov.hot.push_back(p);
+      spans.push_back({std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y), std::max(p.y, q.y), i,
+                       (uint8_t)(poly | (p.x > q.x ? 1 : 0) | (p.y > q.y ? 2 : 0))});
+      share.add(spans.back());
     }
   }
+  const int axis = share.axis(g_ov.order.size());
+  // The order of edges with equal low ends does not matter: every pair is
+  // met once either way, and the hot pixels are sorted afterwards.
+  auto span_lo = [axis](const EdgeSpan& s) { return axis ? s.y1 : s.x1; };
+  if (g_plain_steps || !merge_runs(spans, g_ov.spans_tmp, span_lo, 32))
+    radix_sort(spans, g_ov.spans_tmp, [&](const EdgeSpan& s) { return biased(span_lo(s)); });
+  if (axis)
+    meet_span_pairs<1>();
+  else
+    meet_span_pairs<0>();
   if (!(!g_plain_steps && axis == 1 && g_ov.order.size() > 64 && sort_hot_by_y())) sort_hot_by_x();
   // Few hot pixels are looked through along x alone.
   g_ov.dir_x.first.clear();
@@ -641,9 +682,19 @@ void collect_hits(OvPoint p, OvPoint q, Test test) {
   std::sort(g_ov.hits.begin(), g_ov.hits.end(), [](const OvHit& a, const OvHit& b) { return a.t < b.t; });
 }
 
+// The pieces are also listed by kind as they are made, so that the steps
+// after need not pass over all of them again: the passive ones, and the
+// group keys of the active ones, by their ends' places in hot for now.
 void push_piece(OvPoint p, OvPoint q, uint8_t poly, uint8_t active, int32_t ring, int32_t rp = -1,
                 int32_t rq = -1) {
-  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, -1, ring, rp, rq});
+  const int32_t i = (int32_t)g_ov.pieces.size();
+  g_ov.pieces.push_back(OvPiece{p, q, poly, active, 0, ring, rp, rq});
+  if (!active) {
+    g_ov.passive.push_back(i);
+    return;
+  }
+  g_ov.group_keys.push_back({rp, rq, (uint32_t)i, poly});
+  if (rp < 0 || rq < 0) g_ov.off_rank.push_back(i);
 }
 
 // Snap rounds one active edge into fragments, split at hot centres lying on
@@ -708,22 +759,26 @@ void route_edge(const OvEdge& e, int32_t i, int32_t rq) {
 
 void build_pieces() {
   g_ov.pieces.clear();
+  g_ov.passive.clear();
+  g_ov.off_rank.clear();
+  g_ov.group_keys.clear();
   g_ov.piece_first.assign(1, 0);
-  size_t ne = g_ov.edges.size(), ring_start = 0;
-  for (size_t i = 0; i < ne; ++i) {
-    const OvEdge& e = g_ov.edges[i];
-    if (i > 0 && g_ov.edges[i - 1].ring != e.ring) ring_start = i;
-    if (e.active) {
-      size_t next = i + 1 < ne && g_ov.edges[i + 1].ring == e.ring ? i + 1 : ring_start;
-      route_edge(e, (int32_t)i, g_ov.edges[next].active ? g_ov.edge_rank[next] : -1);
-    } else
-      push_piece(e.p, e.q, e.poly, 0, e.ring);
-    if (i + 1 == ne || g_ov.edges[i + 1].ring != e.ring) g_ov.piece_first.push_back((int32_t)g_ov.pieces.size());
+  const OvPoint* pts = g_ov.ring_pts.data();
+  const uint8_t* act = g_ov.edge_active.data();
+  for (int32_t k = 0; k < ring_total(); ++k) {
+    const int32_t first = g_ov.ring_first[k], end = g_ov.ring_first[k + 1];
+    for (int32_t i = first; i < end; ++i) {
+      const int32_t next = i + 1 < end ? i + 1 : first;
+      const OvEdge e{pts[i], pts[next], g_ov.ring_poly[k], k};
+      if (act[i])
+        route_edge(e, i, act[next] ? g_ov.edge_rank[next] : -1);
+      else
+        push_piece(e.p, e.q, e.poly, 0, k);
+    }
+    g_ov.piece_first.push_back((int32_t)g_ov.pieces.size());
   }
 }
 
-OvPoint piece_lo(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.p : pc.q; }
-OvPoint piece_hi(const OvPiece& pc) { return pt_less(pc.p, pc.q) ? pc.q : pc.p; }
 
 
 // The place of the end pt of an active piece among the hot pixels and the
@@ -745,12 +800,14 @@ int32_t point_place(int32_t rank, OvPoint pt) {
 // among them: the keys are dealt out by the place of their low end and each
 // (short) run is sorted by that of its high end. Equal keys form one group,
 // so their order does not matter.
+// keys comes with the active pieces in order, their ends' places in hot
+// (or -1) in rlo and rhi.
 void sort_by_ranks(std::vector<OvKey>& keys) {
   const std::vector<OvPoint>& hot = g_ov.hot;
   std::vector<uint64_t>& extra = g_ov.extra_ends;
   extra.clear();
-  for (const OvPiece& pc : g_ov.pieces) {
-    if (!pc.active) continue;
+  for (int32_t i : g_ov.off_rank) {
+    const OvPiece& pc = g_ov.pieces[(size_t)i];
     if (pc.rp < 0) extra.push_back(pt_key(pc.p));
     if (pc.rq < 0) extra.push_back(pt_key(pc.q));
   }
@@ -777,21 +834,25 @@ void sort_by_ranks(std::vector<OvKey>& keys) {
     }
     for (; j < extra.size(); ++j) g_ov.extra_place[j] = (int32_t)(hot.size() + j);
     total += extra.size();
+    std::vector<OvPoint>& at = g_ov.place_pts;
+    at.resize(total);
+    for (size_t r = 0; r < hot.size(); ++r) at[(size_t)place[r]] = hot[r];
+    for (size_t e = 0; e < extra.size(); ++e) at[(size_t)g_ov.extra_place[e]] = key_pt(extra[e]);
   }
   g_ov.place_total = (int32_t)total;
   const bool direct = extra.empty();
-  auto place_of = [&](int32_t rank, OvPoint pt) {
-    return rank < 0 ? point_place(rank, pt) : direct ? rank : place[rank];
+  auto place_of = [&](int32_t rank, int32_t piece, bool q) {
+    return rank < 0 ? point_place(rank, q ? g_ov.pieces[(size_t)piece].q : g_ov.pieces[(size_t)piece].p)
+           : direct ? rank
+                    : place[rank];
   };
   std::vector<int32_t>& first = g_ov.rank_first;
   first.assign(total + 1, 0);
-  keys.clear();
-  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
-    const OvPiece& pc = g_ov.pieces[i];
-    if (!pc.active) continue;
-    const int32_t a = place_of(pc.rp, pc.p), b = place_of(pc.rq, pc.q);
-    keys.push_back({std::min(a, b), std::max(a, b), i});
-    ++first[(size_t)keys.back().rlo + 1];
+  for (OvKey& k : keys) {
+    const int32_t a = place_of(k.rlo, (int32_t)k.piece, false), b = place_of(k.rhi, (int32_t)k.piece, true);
+    k.rlo = std::min(a, b);
+    k.rhi = std::max(a, b);
+    ++first[(size_t)k.rlo + 1];
   }
   for (size_t r = 0; r < total; ++r) first[r + 1] += first[r];
   std::vector<OvKey>& out = g_ov.keys_tmp;
@@ -812,14 +873,33 @@ void build_groups() {
   std::vector<OvKey>& keys = g_ov.group_keys;
   g_ov.groups.clear();
   sort_by_ranks(keys);
-  // Places stand for points one to one.
+  // Places stand for points one to one, in the same order: a group's ends
+  // are the points of its places, and the pieces need not be read.
+  const OvPoint* at = g_ov.extra_ends.empty() ? g_ov.hot.data() : g_ov.place_pts.data();
+  std::vector<int32_t>& group_of = g_ov.piece_group;
+  group_of.assign(g_ov.pieces.size(), -1);
+  // Groups reaching out of the interaction box, the only ones that can
+  // meet a passive piece (passive_pieces_apart), noted on the way.
+  // So are the heights of their midpoints (find_query_range).
+  const Box64& r = g_ov.active_box;
+  g_ov.groups_out.clear();
+  int64_t y2lo = INT64_MAX, y2hi = INT64_MIN;
   for (size_t k = 0; k < keys.size(); ++k) {
-    OvPiece& pc = g_ov.pieces[keys[k].piece];
-    if (k == 0 || keys[k].rlo != keys[k - 1].rlo || keys[k].rhi != keys[k - 1].rhi)
-      g_ov.groups.push_back(OvGroup{piece_lo(pc), piece_hi(pc), 0, 0, keys[k].rlo, keys[k].rhi});
-    g_ov.groups.back().cnt ^= (uint8_t)(1 << pc.poly);
-    pc.group = (int32_t)g_ov.groups.size() - 1;
+    const OvKey& key = keys[k];
+    if (k == 0 || key.rlo != keys[k - 1].rlo || key.rhi != keys[k - 1].rhi) {
+      const OvPoint lo = at[key.rlo], hi = at[key.rhi];
+      y2lo = std::min(y2lo, (int64_t)lo.y + hi.y);
+      y2hi = std::max(y2hi, (int64_t)lo.y + hi.y);
+      if (!(std::min(lo.x, hi.x) >= r.x1 && std::max(lo.x, hi.x) <= r.x2 && std::min(lo.y, hi.y) >= r.y1 &&
+            std::max(lo.y, hi.y) <= r.y2))
+        g_ov.groups_out.push_back((int32_t)g_ov.groups.size());
+      g_ov.groups.push_back(OvGroup{lo, hi, 0, 0, key.rlo, key.rhi});
+    }
+    g_ov.groups.back().cnt ^= (uint8_t)(1 << key.poly);
+    group_of[key.piece] = (int32_t)g_ov.groups.size() - 1;
   }
+  g_ov.group_y2[0] = y2lo;
+  g_ov.group_y2[1] = y2hi;
 }
 
 int64_t bucket_of(int64_t y) { return (y - g_ov.bucket_ylo) >> g_ov.bucket_shift; }
@@ -887,18 +967,21 @@ bool ring_has_active(int32_t begin, int32_t end) {
 // ring when it has no active piece), as (first piece, length).
 void find_chains() {
   g_ov.chains.clear();
-  for (int32_t k = 0; k + 1 < (int32_t)g_ov.piece_first.size(); ++k) {
-    int32_t begin = g_ov.piece_first[k], end = g_ov.piece_first[k + 1], n = end - begin;
-    bool active = ring_has_active(begin, end);
-    for (int32_t i = begin; i < end; ++i) {
-      if (!starts_chain(i, begin, end, active)) continue;
-      int32_t len = 1;
-      for (int32_t j = i + 1 < end ? i + 1 : begin; len < n; j = j + 1 < end ? j + 1 : begin) {
-        if (g_ov.pieces[j].active) break;
-        ++len;
-      }
-      g_ov.chains.push_back({i, len});
+  int32_t ring = -1, begin = 0, end = 0, n = 0;
+  bool active = false;
+  for (int32_t i : g_ov.passive) {
+    if (g_ov.pieces[(size_t)i].ring != ring) {
+      ring = g_ov.pieces[(size_t)i].ring;
+      begin = g_ov.piece_first[(size_t)ring], end = g_ov.piece_first[(size_t)ring + 1], n = end - begin;
+      active = ring_has_active(begin, end);
     }
+    if (!starts_chain(i, begin, end, active)) continue;
+    int32_t len = 1;
+    for (int32_t j = i + 1 < end ? i + 1 : begin; len < n; j = j + 1 < end ? j + 1 : begin) {
+      if (g_ov.pieces[j].active) break;
+      ++len;
+    }
+    g_ov.chains.push_back({i, len});
   }
 }
 
@@ -922,16 +1005,20 @@ int32_t chain_probes(const std::pair<int32_t, int32_t>& c, int32_t* probes) {
 // the groups (or only of those in *only) and of the probed chain pieces.
 void find_query_range(const std::vector<int32_t>* only = nullptr) {
   int64_t lo = INT64_MAX, hi = INT64_MIN;
-  auto take = [&](OvPoint p, OvPoint q) {
-    int64_t y2 = (int64_t)p.y + q.y;
+  auto take_sum = [&](int64_t y2) {
     int64_t y = y2 >= 0 ? y2 / 2 : -((1 - y2) / 2);
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   };
-  if (only)
+  auto take = [&](OvPoint p, OvPoint q) { take_sum((int64_t)p.y + q.y); };
+  if (only) {
     for (int32_t g : *only) take(g_ov.groups[g].lo, g_ov.groups[g].hi);
-  else
-    for (const OvGroup& g : g_ov.groups) take(g.lo, g.hi);
+  } else if (!g_ov.groups.empty()) {
+    // The midpoints' heights round monotonically: their least and greatest
+    // are those of the least and greatest sums, noted with the groups.
+    take_sum(g_ov.group_y2[0]);
+    take_sum(g_ov.group_y2[1]);
+  }
   for (const auto& c : g_ov.chains) {
     int32_t probes[2];
     int32_t n = chain_probes(c, probes);
@@ -965,7 +1052,7 @@ uint8_t ray_parity(int64_t mx, int64_t my, bool below, int32_t skip_group, int32
   for (int32_t k = g_ov.bucket_start[b]; k < g_ov.bucket_start[b + 1]; ++k) {
     int32_t idx = g_ov.bucket_items[k];
     const OvPiece& pc = g_ov.pieces[idx];
-    if (idx == skip_piece || (skip_group >= 0 && pc.group == skip_group)) continue;
+    if (idx == skip_piece || (skip_group >= 0 && g_ov.piece_group[idx] == skip_group)) continue;
     bits ^= ray_crossing(pc, mx, my, below);
   }
   return bits ^ g_ov.extra_bits;
@@ -980,7 +1067,7 @@ uint8_t ray_parity_all(int64_t mx, int64_t my, bool below, int32_t skip_group, i
   for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
     const OvPiece& pc = pcs[i];
     if ((2 * (int64_t)pc.p.y >= y) == (2 * (int64_t)pc.q.y >= y)) continue;
-    if (i != skip_piece && (skip_group < 0 || pc.group != skip_group)) bits ^= ray_crossing(pc, mx, my, below);
+    if (i != skip_piece && (skip_group < 0 || g_ov.piece_group[i] != skip_group)) bits ^= ray_crossing(pc, mx, my, below);
   }
   return bits ^ g_ov.extra_bits;
 }
@@ -1011,6 +1098,7 @@ void ray_parity_all_of(std::vector<RayProbe>& rays) {
   for (size_t r = 0; r < k; ++r) ys[r + 1] = rays[r].y;
   ys[k + 1] = INT64_MAX;
   const OvPiece* pcs = g_ov.pieces.data();
+  const int32_t* group_of = g_ov.piece_group.data();
   const int32_t np = (int32_t)g_ov.pieces.size();
   size_t c = 1;  // ys[c - 1] <= the piece's low end < ys[c]
   for (int32_t i = 0; i < np; ++i) {
@@ -1020,7 +1108,7 @@ void ray_parity_all_of(std::vector<RayProbe>& rays) {
     while (ys[c] <= lo) ++c;
     for (size_t r = c; ys[r] <= hi; ++r) {
       const RayProbe& ray = rays[r - 1];
-      if (i != ray.skip_piece && (ray.skip_group < 0 || pc.group != ray.skip_group))
+      if (i != ray.skip_piece && (ray.skip_group < 0 || group_of[i] != ray.skip_group))
         bits[r - 1] ^= ray_crossing(pc, ray.mx, ray.my, ray.below);
     }
   }
@@ -1042,8 +1130,9 @@ uint8_t right_parity(OvPoint p, OvPoint q, uint8_t cnt, int32_t skip_group, int3
   return canon ? canon_right : (uint8_t)(canon_right ^ cnt);
 }
 
-uint8_t piece_cnt(const OvPiece& pc) {
-  return pc.group >= 0 ? g_ov.groups[pc.group].cnt : (uint8_t)(1 << pc.poly);
+uint8_t piece_cnt(int32_t i) {
+  const int32_t g = g_ov.piece_group[i];
+  return g >= 0 ? g_ov.groups[g].cnt : (uint8_t)(1 << g_ov.pieces[i].poly);
 }
 
 // ---- sides by a sweep ----
@@ -1148,8 +1237,7 @@ bool sweep_sides() {
     g_ov.seg_owner.push_back(group >= 0 ? group : -1 - piece);
   };
   for (int32_t g = 0; g < (int32_t)g_ov.groups.size(); ++g) add(g_ov.groups[g].lo, g_ov.groups[g].hi, g_ov.groups[g].cnt, g, -1);
-  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i)
-    if (!pcs[i].active) add(pcs[i].p, pcs[i].q, (uint8_t)(1 << pcs[i].poly), -1, i);
+  for (int32_t i : g_ov.passive) add(pcs[i].p, pcs[i].q, (uint8_t)(1 << pcs[i].poly), -1, i);
   const int32_t ns = (int32_t)w.segs.size();
   w.by_bottom.resize(ns);
   w.by_top.resize(ns);
@@ -1252,24 +1340,19 @@ int64_t ray_work() {
   return work;
 }
 
-// The active pieces take the sides of their groups; passive chains are
-// measured by rays at both their ends and keep that parity throughout (its
-// inner vertices meet no other piece). False when a chain's probes disagree
-// (a spike or a vertex the outline visits twice).
+// Passive chains are measured by rays at both their ends and keep that
+// parity throughout (its inner vertices meet no other piece); active pieces
+// are kept by their groups' sides. False when a chain's probes disagree (a
+// spike or a vertex the outline visits twice).
 bool classify_pieces(bool swept) {
   std::vector<OvPiece>& pcs = g_ov.pieces;
-  for (OvPiece& pc : pcs)
-    if (pc.active) {
-      const OvGroup& gr = g_ov.groups[pc.group];
-      pc.right = pt_eq(pc.p, gr.lo) ? gr.right : (uint8_t)(gr.right ^ gr.cnt);
-    }
   for (const auto& c : g_ov.chains) {
     int32_t probes[2];
     int32_t n = chain_probes(c, probes);
     uint8_t right = 0;
     for (int32_t k = 0; k < n; ++k) {
       const OvPiece& pc = pcs[probes[k]];
-      uint8_t r = right_parity(pc.p, pc.q, piece_cnt(pc), -1, probes[k], swept);
+      uint8_t r = right_parity(pc.p, pc.q, piece_cnt(probes[k]), -1, probes[k], swept);
       if (k > 0 && r != right) return false;
       right = r;
     }
@@ -1314,12 +1397,20 @@ struct FaceEnd {
   int32_t code;    // 4 * group + 0 (low end) or 1 (high end); 4 * chain + 2 (start) or 3 (end)
 };
 
+// What passing the sides on reads of a group, in one place: the walk from
+// group to group misses the cache at each on a large outline.
+struct FaceLink {
+  int32_t other[2];  // at its low and high end: the other end there where there are two, else -1
+  int32_t comp;      // its part, -1 while not reached
+  uint8_t rel;       // its right parity relative to its part's first group
+  uint8_t cnt;       // its own (OvGroup::cnt)
+};
+
 struct FaceState {
   std::vector<int32_t> first;   // ends at place r: items[first[r] .. first[r + 1])
   std::vector<int32_t> items;   // codes
   std::vector<int32_t> fill;    // scratch
-  std::vector<int32_t> comp;    // part of each group, -1 while not reached
-  std::vector<uint8_t> rel;     // right parity of each group relative to its part's first
+  std::vector<FaceLink> link;   // of each group
   std::vector<int32_t> seeds;   // first group of each part
   std::vector<int32_t> queue;   // groups reached, not yet passed on
   std::vector<uint8_t> visited; // per place
@@ -1353,16 +1444,12 @@ bool meet_off_ends(OvPoint a, OvPoint b, OvPoint c, OvPoint d) {
 // are bucketed along the axis they are shorter in.
 bool passive_pieces_apart() {
   const std::vector<OvPiece>& pcs = g_ov.pieces;
-  const Box64& r = g_ov.active_box;
-  std::vector<int32_t>& out = g_fc.queue;  // groups reaching out
-  out.clear();
+  const std::vector<int32_t>& out = g_ov.groups_out;
   int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN, len[2] = {0, 0};
-  for (int32_t k = 0; k < (int32_t)g_ov.groups.size(); ++k) {
+  for (int32_t k : out) {
     const OvGroup& g = g_ov.groups[k];
     const int64_t gx1 = std::min(g.lo.x, g.hi.x), gx2 = std::max(g.lo.x, g.hi.x);
     const int64_t gy1 = std::min(g.lo.y, g.hi.y), gy2 = std::max(g.lo.y, g.hi.y);
-    if (gx1 >= r.x1 && gx2 <= r.x2 && gy1 >= r.y1 && gy2 <= r.y2) continue;
-    out.push_back(k);
     x1 = std::min(x1, gx1), x2 = std::max(x2, gx2), y1 = std::min(y1, gy1), y2 = std::max(y2, gy2);
     len[0] += gx2 - gx1 + 1;
     len[1] += gy2 - gy1 + 1;
@@ -1395,9 +1482,9 @@ bool passive_pieces_apart() {
     for (int64_t b = lo_of(g_ov.groups[k].lo, g_ov.groups[k].hi); b <= hi_of(g_ov.groups[k].lo, g_ov.groups[k].hi); ++b)
       items[(size_t)g_fc.fill[(size_t)b]++] = k;
   int64_t budget = 4 * (int64_t)pcs.size() + 4096;
-  for (int32_t i = 0; i < (int32_t)pcs.size(); ++i) {
+  for (int32_t i : g_ov.passive) {
     const OvPiece& pc = pcs[i];
-    if (pc.active || !edge_meets(pc.p, pc.q, box)) continue;
+    if (!edge_meets(pc.p, pc.q, box)) continue;
     const int32_t begin = g_ov.piece_first[pc.ring], end = g_ov.piece_first[pc.ring + 1];
     const bool p_joins = pcs[i > begin ? i - 1 : end - 1].active, q_joins = pcs[i + 1 < end ? i + 1 : begin].active;
     const Box64 pb{std::min(pc.p.x, pc.q.x), std::min(pc.p.y, pc.q.y), std::max(pc.p.x, pc.q.x),
@@ -1427,7 +1514,7 @@ inline bool angle_before(const FaceEnd& a, const FaceEnd& b) {
 }
 
 uint8_t end_cnt(int32_t code) {
-  return (code & 2) ? (uint8_t)(1 << g_ov.pieces[g_ov.chains[code >> 2].first].poly) : g_ov.groups[code >> 2].cnt;
+  return (code & 2) ? (uint8_t)(1 << g_ov.pieces[g_ov.chains[code >> 2].first].poly) : g_fc.link[(size_t)(code >> 2)].cnt;
 }
 
 FaceEnd face_end(int32_t code) {
@@ -1456,10 +1543,11 @@ FaceEnd face_end(int32_t code) {
 // away from the vertex; false when it contradicts what it had.
 bool face_set(int32_t code, uint8_t right_away, int32_t part) {
   const int32_t g = code >> 2;
-  const uint8_t r = (code & 1) ? (uint8_t)(right_away ^ g_ov.groups[g].cnt) : right_away;
-  if (g_fc.comp[g] >= 0) return g_fc.rel[g] == r;
-  g_fc.comp[g] = part;
-  g_fc.rel[g] = r;
+  FaceLink& l = g_fc.link[(size_t)g];
+  const uint8_t r = (code & 1) ? (uint8_t)(right_away ^ l.cnt) : right_away;
+  if (l.comp >= 0) return l.rel == r;
+  l.comp = part;
+  l.rel = r;
   g_fc.queue.push_back(g);
   return true;
 }
@@ -1506,9 +1594,7 @@ int classify_faces() {
   // Chains among the groups all over: their probes need the ray index, and
   // with it the rays of the groups cost about what passing their sides does.
   if (ng == 0 || 4 * (size_t)ng < g_ov.pieces.size() || 16 * g_ov.chains.size() > (size_t)ng) return -1;
-  bool passive = false;
-  for (const OvPiece& pc : g_ov.pieces) passive = passive || !pc.active;
-  if (passive && !passive_pieces_apart()) return -1;
+  if (!g_ov.passive.empty() && !passive_pieces_apart()) return -1;
   FaceState& f = g_fc;
   // Where the chains join the active pieces.
   const int32_t nc = (int32_t)g_ov.chains.size();
@@ -1540,13 +1626,26 @@ int classify_faces() {
   for (int32_t c = 0; c < nc; ++c)
     for (int s = 0; s < 2; ++s)
       if (f.chain_at[s][c] >= 0) f.items[(size_t)f.first[(size_t)f.chain_at[s][c] + 1]++] = 4 * c + 2 + s;
-  // first[r] is now where place r's ends start.
-  f.comp.assign(ng, -1);
-  f.rel.assign(ng, 0);
+  // first[r] is now where place r's ends start. The other end at each
+  // vertex of two, for every group at once.
+  std::vector<FaceLink>& link = f.link;
+  link.resize((size_t)ng);
+  for (int32_t g = 0; g < ng; ++g) {
+    FaceLink& l = link[(size_t)g];
+    for (int s = 0; s < 2; ++s) {
+      const int32_t v = s ? grs[g].rhi : grs[g].rlo, b = f.first[(size_t)v];
+      l.other[s] = -1;
+      if (!g_plain_steps && f.first[(size_t)v + 1] - b == 2)
+        l.other[s] = f.items[(size_t)b] == 4 * g + s ? f.items[(size_t)b + 1] : f.items[(size_t)b];
+    }
+    l.comp = -1;
+    l.rel = 0;
+    l.cnt = grs[g].cnt;
+  }
   f.visited.assign((size_t)np, 0);
   f.seeds.clear();
   for (int32_t s = 0; s < ng; ++s) {
-    if (f.comp[s] >= 0) continue;
+    if (link[(size_t)s].comp >= 0) continue;
     const int32_t part = (int32_t)f.seeds.size();
     f.seeds.push_back(s);
     f.queue.clear();
@@ -1554,9 +1653,21 @@ int classify_faces() {
     while (!f.queue.empty()) {
       const int32_t g = f.queue.back();
       f.queue.pop_back();
-      if (!f.visited[grs[g].rlo] && !face_visit(grs[g].rlo, 4 * g, f.rel[g], part)) return -1;
-      if (!f.visited[grs[g].rhi] && !face_visit(grs[g].rhi, 4 * g + 1, (uint8_t)(f.rel[g] ^ grs[g].cnt), part))
-        return -1;
+      const FaceLink& l = link[(size_t)g];
+      for (int e = 0; e < 2; ++e) {
+        const uint8_t right_away = e ? (uint8_t)(l.rel ^ l.cnt) : l.rel;
+        const int32_t other = l.other[e];
+        if (other < 0) {
+          const int32_t v = e ? grs[g].rhi : grs[g].rlo;
+          if (!f.visited[(size_t)v] && !face_visit(v, 4 * g + e, right_away, part)) return -1;
+          continue;
+        }
+        // What face_visit does at a vertex of two ends. Where the other end
+        // came first this passes back what it passed on, so the vertex
+        // need not be marked.
+        if (end_cnt(other) != l.cnt) return -1;
+        if (!(other & 2) && !face_set(other, (uint8_t)(right_away ^ l.cnt), part)) return -1;
+      }
     }
   }
   // One ray per part, and the chains' probes: a few look at every piece,
@@ -1599,7 +1710,9 @@ int classify_faces() {
     const OvGroup& g = grs[f.seeds[k]];
     seed_right[k] = right_parity(g.lo, g.hi, g.cnt, f.seeds[k], -1, batch);
   }
-  for (int32_t g = 0; g < ng; ++g) g_ov.groups[g].right = f.rel[g] ^ seed_right[(size_t)f.comp[g]];
+  // The groups' sides are read from the faces where the kept edges are
+  // chosen, rather than written to the groups in a pass of their own.
+  g_ov.face_sides = true;
   const bool ok = classify_pieces(batch);
   g_ov.rays_all = false;
   return ok ? 1 : 0;
@@ -1615,7 +1728,7 @@ void keep_if_border(OvPoint p, OvPoint q, uint8_t right, uint8_t cnt, int op, in
   bool r = in_result(right, op), l = in_result(left, op);
   if (r == l) return;
   if (piece >= 0) g_ov.piece_out[piece] = (int32_t)g_ov.out.size();
-  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, 0, rp, rq} : OvOut{q, p, piece, 1, 0, rq, rp});
+  g_ov.out.push_back(r ? OvOut{p, q, piece, 0, rp, rq} : OvOut{q, p, piece, 1, rq, rp});
 }
 
 // The piece that meets a kept passive edge at its end (k is the edge), or
@@ -1627,20 +1740,28 @@ int32_t passive_follower(const OvOut& e) {
 
 void keep_border_edges(int op) {
   g_ov.out.clear();
-  g_ov.piece_out.assign(g_ov.pieces.size(), -1);
-  for (const OvGroup& gr : g_ov.groups) keep_if_border(gr.lo, gr.hi, gr.right, gr.cnt, op, -1, gr.rlo, gr.rhi);
+  // Only passive pieces' entries are read.
+  g_ov.piece_out.resize(g_ov.pieces.size());
+  for (int32_t i : g_ov.passive) g_ov.piece_out[(size_t)i] = -1;
+  const FaceLink* link = g_fc.link.data();
+  const uint8_t* seed_right = g_fc.seed_right.data();
+  for (size_t g = 0; g < g_ov.groups.size(); ++g) {
+    const OvGroup& gr = g_ov.groups[g];
+    const uint8_t right = g_ov.face_sides ? (uint8_t)(link[g].rel ^ seed_right[(size_t)link[g].comp]) : gr.right;
+    keep_if_border(gr.lo, gr.hi, right, gr.cnt, op, -1, gr.rlo, gr.rhi);
+  }
+  g_ov.group_out = (int32_t)g_ov.out.size();
   // Passive pieces, the bulk of a run on a large outline: keep_if_border
   // without the group's places.
   std::vector<OvOut>& out = g_ov.out;
-  for (int32_t i = 0; i < (int32_t)g_ov.pieces.size(); ++i) {
-    const OvPiece& pc = g_ov.pieces[i];
-    if (pc.active) continue;
+  for (int32_t i : g_ov.passive) {
+    const OvPiece& pc = g_ov.pieces[(size_t)i];
     const uint8_t right = pc.right, left = (uint8_t)(right ^ (1 << pc.poly));
     if (right == 3 || left == 3) g_ov.overlap = 1;
     const bool r = in_result(right, op);
     if (r == in_result(left, op)) continue;
     g_ov.piece_out[i] = (int32_t)out.size();
-    out.push_back(r ? OvOut{pc.p, pc.q, i, 0, 0, -1, -1} : OvOut{pc.q, pc.p, i, 1, 0, -1, -1});
+    out.push_back(r ? OvOut{pc.p, pc.q, i, 0, -1, -1} : OvOut{pc.q, pc.p, i, 1, -1, -1});
   }
   // Edges that start where a passive chain meets the active pieces, or at
   // an active vertex, are found by their start point.
@@ -1686,6 +1807,19 @@ void keep_border_edges(int op) {
   }
   // Dealing out moved each run's start to its end: first is now the ends.
   g_ov.junction_end.swap(first);
+  // Where one kept edge starts at the end of a group's, it follows on the
+  // loop: looked up here for all of them at once rather than one after the
+  // other along the loops, which on a large outline costs a cache miss each.
+  const std::vector<int32_t>& end = g_ov.junction_end;
+  std::vector<LinkStep>& step = g_ov.link_step;
+  step.resize((size_t)g_ov.group_out);
+  for (size_t k = 0; k < step.size(); ++k) {
+    const int32_t place = out[k].rq, b = place > 0 ? end[(size_t)place - 1] : 0;
+    if (!g_plain_steps && end[(size_t)place] - b == 1)
+      step[k] = {junctions[(size_t)b].out, key_pt(junctions[(size_t)b].p)};
+    else
+      step[k] = {-1, {0, 0}};
+  }
 }
 
 // Angle class of w seen counter-clockwise from r: 0 within the first half
@@ -1746,11 +1880,12 @@ void store_loop() {
 // when the edges do not close (an inconsistent arrangement).
 size_t next_edge(size_t cur, size_t e0) {
   std::vector<OvOut>& out = g_ov.out;
+  const std::vector<uint8_t>& used = g_ov.out_used;
   if (out[cur].piece >= 0) {
     int32_t j = passive_follower(out[cur]);
     if (j >= 0) {
       int32_t k = g_ov.piece_out[j];
-      if (k < 0 || out[k].reverse != out[cur].reverse || (out[k].used && (size_t)k != e0)) return SIZE_MAX;
+      if (k < 0 || out[k].reverse != out[cur].reverse || (used[(size_t)k] && (size_t)k != e0)) return SIZE_MAX;
       return (size_t)k;
     }
   }
@@ -1767,7 +1902,7 @@ size_t next_edge(size_t cur, size_t e0) {
   const std::vector<int32_t>& end = g_ov.junction_end;
   for (int32_t i = place > 0 ? end[(size_t)place - 1] : 0; i < end[(size_t)place]; ++i) {
     size_t k = (size_t)g_ov.junctions[i].out;
-    if (out[k].used && k != e0) continue;
+    if (used[k] && k != e0) continue;
     if (best == SIZE_MAX || turns_before(rx, ry, out[k], out[best])) best = k;
   }
   return best;
@@ -1775,31 +1910,46 @@ size_t next_edge(size_t cur, size_t e0) {
 
 bool link_loops() {
   std::vector<OvOut>& out = g_ov.out;
+  std::vector<uint8_t>& used = g_ov.out_used;
+  used.assign(out.size(), 0);
+  const LinkStep* step = g_ov.link_step.data();
+  const size_t group_out = (size_t)g_ov.group_out;
   for (size_t e0 = 0; e0 < out.size(); ++e0) {
-    if (out[e0].used) continue;
+    if (used[e0]) continue;
     g_ov.stack.clear();
     size_t cur = e0;
-    out[cur].used = 1;
+    OvPoint at = out[cur].p;  // the start of cur
+    used[cur] = 1;
     for (size_t guard = 0;; ++guard) {
       if (guard > out.size()) return false;
-      g_ov.stack.push_back(out[cur].p);
-      // Along a passive chain its pieces' edges lie next to each other in
-      // out (before it when reversed): what next_edge finds, without the
-      // look-ups.
-      if (out[cur].piece >= 0) {
-        const size_t k = out[cur].reverse ? cur - 1 : cur + 1;  // cur - 1 wraps past 0 to SIZE_MAX
-        if (k < out.size() && k != e0 && out[k].piece >= 0 && !out[k].used && out[k].reverse == out[cur].reverse &&
-            out[k].piece == out[cur].piece + (out[cur].reverse ? -1 : 1) &&
-            g_ov.pieces[out[k].piece].ring == g_ov.pieces[out[cur].piece].ring) {
-          out[k].used = 1;
-          cur = k;
-          continue;
+      g_ov.stack.push_back(at);
+      size_t next;
+      if (cur < group_out && step[cur].next >= 0) {
+        // What next_edge finds where one edge starts at cur's end.
+        next = (size_t)step[cur].next;
+        if (used[next] && next != e0) return false;
+        at = step[cur].next_p;
+      } else {
+        // Along a passive chain its pieces' edges lie next to each other in
+        // out (before it when reversed): what next_edge finds, without the
+        // look-ups.
+        if (out[cur].piece >= 0) {
+          const size_t k = out[cur].reverse ? cur - 1 : cur + 1;  // cur - 1 wraps past 0 to SIZE_MAX
+          if (k < out.size() && k != e0 && out[k].piece >= 0 && !used[k] && out[k].reverse == out[cur].reverse &&
+              out[k].piece == out[cur].piece + (out[cur].reverse ? -1 : 1) &&
+              g_ov.pieces[out[k].piece].ring == g_ov.pieces[out[cur].piece].ring) {
+            used[k] = 1;
+            cur = k;
+            at = out[cur].p;
+            continue;
+          }
         }
+        next = next_edge(cur, e0);
+        if (next == SIZE_MAX) return false;
+        at = out[next].p;
       }
-      size_t next = next_edge(cur, e0);
-      if (next == SIZE_MAX) return false;
       if (next == e0) break;
-      out[next].used = 1;
+      used[next] = 1;
       cur = next;
     }
     store_loop();
@@ -1814,6 +1964,7 @@ void clear_loops() {
 }
 
 int run_once(int op, bool all_active) {
+  g_ov.face_sides = false;
   g_ov.overlap = 0;
   g_ov.contact = 0;
   clear_loops();

@@ -78,8 +78,10 @@ int ov_contact();
 inline constexpr int OV_CLASSIFY_AUTO = 0, OV_CLASSIFY_RAYS = 1, OV_CLASSIFY_SWEEP = 2;
 void ov_classify_mode(int mode);
 // 1: runs take the plain forms of the steps that have quicker ones (sorts
-// of nearly sorted items, look-ups of hot pixels, a few rays cast together),
-// which must make the same loops; for tests. 0 at start; ov_reset keeps it.
+// of nearly sorted items, look-ups of hot pixels, a few rays cast together,
+// the next edge of a loop and the next group of a face walk looked up before
+// the walk where only one follows), which must make the same loops; for
+// tests. 0 at start; ov_reset keeps it.
 void ov_plain_steps(int on);
 // Frees the scratch memory.
 void ov_reset();
