@@ -343,6 +343,7 @@ bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyM
 
 void log_close();
 void log_open(const void* seed, uint8_t type);
+void log_void_poly(const GeoPoly* p);
 
 // A first-pass void of seed (a trace or area record: type 0, a pin or via
 // record: 1; texts: null).
@@ -355,6 +356,7 @@ void add_void(GeoPoly* poly, const void* seed, uint8_t type) {
   void_progress();
   g_void.new_void = true;
   log_open(seed, type);
+  log_void_poly(poly);
 }
 
 // ---- mark bytes ----
@@ -551,6 +553,10 @@ struct Cluster {
   std::vector<Voided> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
+  // The box of every void a newcomer was tried against while it was made
+  // (its first void, the current void after every union, each void united
+  // with it); none: meets nothing.
+  LBox voids_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   // The boxes of all its trace and of all its pin/via regions (none: meets nothing).
   LBox trc_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, pad_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   void add_region(uint8_t type, const LBox& r) {
@@ -609,11 +615,13 @@ struct LogRun {
   // not yet at this point of the last voiding; late: the other way.
   int32_t next_old = 0;
   std::unordered_map<const void*, ObjPrint> early, late;
-  std::vector<ObjPrint> changed;
+  std::vector<std::pair<const void*, ObjPrint>> changed;  // objects new, gone or changed (both prints)
   std::vector<const void*> gone;  // objects of the last voiding not found now
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
   bool seeds_known = false;  // kept seeds skip the first pass's distance test (no debug output)
+  bool idle = true;          // differences with no part in a cluster leave it clean
+  bool idle_ok = false;      // ... in this voiding (no debug output)
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
   int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
@@ -707,6 +715,7 @@ ObjEntry* entry_of(const void* rec) {
 
 void log_stop_replay() {
   g_log.replaying = false;
+  g_log.idle_ok = false;
   g_log.early.clear();
   g_log.late.clear();
 }
@@ -738,12 +747,40 @@ bool meets(const Cluster& c, const LBox& box, uint8_t type) {
   return false;
 }
 
-bool clean(const Cluster& c) {
-  for (const ObjPrint& o : g_log.changed)
-    if (meets(c, o.box, o.type)) return false;
+bool void_apart(const TrcRec* rec, const Cluster& c);
+bool void_apart(const PadRec* rec, const Cluster& c);
+
+// A difference that cluster k's searches reach (an object new, gone or
+// changed, or voided now where it was not then) has no part in the cluster
+// when the last voiding's cluster k did not void it (a visit that unites
+// nothing changes nothing but the object's own marks and kept results) and
+// now no visit unites it either: it is gone, voided by a cluster before,
+// far from the area (marked so), a trace of the area's net, or its void's
+// box meets none of the voids it would be tried against (void_apart). The
+// searches visit the other objects in the same order as then (the stores
+// visit by keys unique to each object, whatever else they hold), so the
+// cluster comes out as it was.
+bool idle_in(const void* rec, const Cluster& c, int32_t k) {
+  if (!g_log.idle_ok) return false;
+  const ObjEntry* e = entry_of(rec);
+  if (!e || e->old_cluster == k) return false;
+  if (e->seen != g_log.log->stamp) return true;
+  if (e->p.type == OBJ_TRC) {
+    const TrcRec* r = static_cast<const TrcRec*>(rec);
+    return (r->flags & (TM_CLEAR | TM_VOIDED)) != 0 || r->net == g_void.net || void_apart(r, c);
+  }
+  const PadRec* r = static_cast<const PadRec*>(rec);
+  return (r->shift & (PM_CLEAR | PM_VOIDED)) != 0 || void_apart(r, c);
+}
+
+// Cluster k of the last voiding is clean: no difference its searches reach
+// has a part in it.
+bool clean(const Cluster& c, int32_t k) {
+  for (const auto& [rec, o] : g_log.changed)
+    if (meets(c, o.box, o.type) && !idle_in(rec, c, k)) return false;
   for (const auto* set : {&g_log.early, &g_log.late})
     for (const auto& [rec, o] : *set)
-      if (meets(c, o.box, o.type)) return false;
+      if (meets(c, o.box, o.type) && !idle_in(rec, c, k)) return false;
   return true;
 }
 
@@ -819,6 +856,20 @@ void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   c.add_region(OBJ_PAD, g_log.pad_at);
   c.pad_reach = std::max(c.pad_reach, d);
 }
+// The open cluster's voids a newcomer may be tried against (voids_all).
+void log_void_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!log_on() || g_log.open < 0) return;
+  LBox& b = g_log.log->clusters[(size_t)g_log.open].voids_all;
+  b = {std::min(b.x1, x1), std::min(b.y1, y1), std::max(b.x2, x2), std::max(b.y2, y2)};
+}
+// Its box as the union tests read it (without one: of its points).
+void log_void_poly(const GeoPoly* p) {
+  if (p->box) return log_void_box(p->box->x1, p->box->y1, p->box->x2, p->box->y2);
+  if (!p->pts) return;
+  int32_t x1, y1, x2, y2;
+  pnt_list_box(p->pts, &x1, &y1, &x2, &y2);
+  log_void_box(x1, y1, x2, y2);
+}
 // What a search visits must lie in the box noted for it: the log relies on it.
 void log_visit_trc(const TrcHandle* h) {
   if (!log_on() || !g_log.trc_at_set) return;
@@ -858,13 +909,13 @@ void log_found(const void* rec, const ObjPrint& p) {
   if (fresh) {
     e.changed = log.stamp;
     e.p = p;
-    if (log.stamp > 1) g_log.changed.push_back(p);
+    if (log.stamp > 1) g_log.changed.push_back({rec, p});
     return;
   }
   if (e.p == p) return;
   e.changed = log.stamp;
-  g_log.changed.push_back(e.p);
-  g_log.changed.push_back(p);
+  g_log.changed.push_back({rec, e.p});
+  g_log.changed.push_back({rec, p});
   e.p = p;
 }
 
@@ -947,7 +998,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
     e.seed = false;
     if (e.seen == log->stamp) continue;
     g_log.gone.push_back(rec);
-    g_log.changed.push_back(e.p);
+    g_log.changed.push_back({rec, e.p});
   }
   if (!replay || g_log.changed.size() > LOG_CHANGES) {
     g_log.changed.clear();
@@ -956,6 +1007,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   }
   g_log.replaying = true;
   g_log.seeds_known = !stat_debug_on();
+  g_log.idle_ok = g_log.idle && g_log.seeds_known;
 }
 
 // The voiding ended: its log is kept for the area's next one.
@@ -1004,7 +1056,7 @@ bool log_replay(const void* seed, ObjEntry* known = nullptr) {
   log_pass_to(k);
   // While what is voided differs from the last voiding in many places (a
   // large cluster made again, say), the clusters are made.
-  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c)) return false;
+  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c, k)) return false;
   void_join();
   log_close();
   g_void.memo_poly = nullptr;
@@ -1479,6 +1531,47 @@ int pad_void_conn(PadHandle* h) {
 
 namespace {
 
+// A union is tried only for outlines whose boxes meet: a void whose box
+// meets no void the cluster's newcomers were tried against while it was
+// made (voids_all) unites with none of them. The void is the one the
+// voiding keeps for the object (made once, as a visit would make it).
+bool apart(const GeoPoly* v, const Cluster& c) {
+  LBox b;
+  if (v->box)
+    b = {v->box->x1, v->box->y1, v->box->x2, v->box->y2};
+  else if (v->pts)
+    pnt_list_box(v->pts, &b.x1, &b.y1, &b.x2, &b.y2);
+  else
+    return true;  // no points: no union
+  return !lbox_meet(b, c.voids_all);
+}
+
+bool void_apart(const TrcRec* rec, const Cluster& c) {
+  const TrcHandle* at = g_sweeps.all.find(rec);
+  if (!at) return false;
+  TrcHandle h = *at;
+  VoidObj o;
+  trc_obj(&h, &o);
+  PolyMemo::Args args;
+  const bool plain = trc_void_args(&h, o, &args);
+  return apart(kept_void(rec, plain ? &args : nullptr, [&] { return trc_void_poly(&h, o); }).get(), c);
+}
+
+bool void_apart(const PadRec* rec, const Cluster& c) {
+  const PadHandle* at = g_sweeps.pads.find(rec);
+  if (!at) return false;
+  PadHandle h = *at;
+  PadInfo p;
+  pad_info(&h, &p);
+  VoidObj o;
+  pad_obj(&h, p, &o);
+  PolyMemo::Args args;
+  const bool plain = pad_void_args(&h, p, o, &args);
+  const bool r = apart(kept_void(rec, plain ? &args : nullptr, [&] { return pad_void_poly(&h, p, o); }).get(), c);
+  geom_release(o.g);
+  return r;
+}
+
 bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
   return a->box && b->box && a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 &&
          b->box->y1 <= a->box->y2;
@@ -1627,10 +1720,19 @@ GeoPoly* NearVoid::get() {
   return poly;
 }
 
+// The current void as the union tests read it, for the open cluster.
+void log_current_void() {
+  if (!g_void.current || !*g_void.current) return;
+  if (!g_void.lazy) return log_void_poly((*g_void.current)->poly);
+  const MemoBox& b = g_void.memo->box(g_void.memo_id);
+  log_void_box(b.x1, b.y1, b.x2, b.y2);
+}
+
 int merge_near(NearVoid& nv) {
   if (!g_void.current || !*g_void.current) return 0;
   if (g_void.joined.empty() && !current_is_large()) {
     if (!merge_into_current(nv)) return 0;
+    log_current_void();
     g_void.merged = true;
     void_progress();
     return 1;
@@ -1645,6 +1747,7 @@ int merge_near(NearVoid& nv) {
   if (!unites) unites = unites_with(nv, current_poly(), true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
+  log_void_poly(poly);
   g_void.merged = true;
   void_progress();
   return 1;
@@ -1673,6 +1776,7 @@ void void_join() {
       for (GeoPoly* poly : joined) merge_into_current(poly);
       if (g_void.lazy) current_poly();
     }
+    log_current_void();
   }
   for (GeoPoly* poly : joined) poly_free(poly);
   joined.clear();
@@ -1949,6 +2053,7 @@ void void_progress() {
 }
 
 void void_log_fail_after(int32_t kept) { g_log.fail_after = kept; }
+void void_idle_changes(int32_t on) { g_log.idle = on != 0; }
 
 void void_cluster_counts(int32_t* kept, int32_t* made) {
   *kept = (int32_t)g_log.replays;

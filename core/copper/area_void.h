@@ -111,6 +111,11 @@ void void_kept_sweeps(int32_t on);
 // last voiding that kept them: the clusters taken as they were and those
 // made anew.
 void void_cluster_counts(int32_t* kept, int32_t* made);
+// On (at start): a change that a kept cluster's searches reach but that had
+// no part in it then and has none now (gone, or passed over by every visit)
+// leaves the cluster kept; off, every change reached makes it again (the
+// reference). The voids are the same.
+void void_idle_changes(int32_t on);
 // Tests: the voidings' logs are found unusable once this many clusters were
 // kept in one (0: never; once only), as a failed check of what the log
 // relies on makes them; the voids stay the same.
