@@ -394,7 +394,16 @@ struct VoidSweeps {
   std::unordered_map<const void*, NearVoid> void_of;  // kept voids of near objects, by record
   VoidSweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
+  VoidSweep<PadHandle, PadRec>* pads_into = &pads;
+  bool derived = true;   // the traces', areas' and pins' sweeps taken from wider ones
+  bool checked = false;  // ... and compared with their own searches (tests)
+  int64_t differed = 0;  // sweeps so taken that differed
 } g_sweeps;
+
+// The pins and vias gathered for the log, with the reach of their search
+// (-1: none).
+std::vector<PadHandle> g_gathered;
+int32_t g_gather_reach = -1;
 
 int take_trc(TrcHandle* h) {
   g_sweeps.trc_into->add(*h, g_sweeps.trc_placed);
@@ -402,7 +411,7 @@ int take_trc(TrcHandle* h) {
 }
 
 int take_pad(PadHandle* h) {
-  g_sweeps.pads.add(*h, true);
+  g_sweeps.pads_into->add(*h, true);
   return 0;
 }
 
@@ -413,17 +422,74 @@ void take_sweep(VoidSweep<TrcHandle, TrcRec>& into, bool placed, int32_t distanc
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, distance, layer, kinds, take_trc);
 }
 
-// The window's sweeps of one computation.
+// Whether two sweeps visited the same, in the same order.
+bool same_visit(const TrcHandle& a, const TrcHandle& b) {
+  return a.mark == b.mark && a.kind == b.kind && a.zero == b.zero && a.layer == b.layer && a.key == b.key &&
+         a.start == b.start && a.rec == b.rec;
+}
+bool same_visit(const PadHandle& a, const PadHandle& b) {
+  return a.mark == b.mark && a.x == b.x && a.y == b.y && a.flags == b.flags && a.rec == b.rec;
+}
+template <class Handle, class Rec>
+bool same_visits(const VoidSweep<Handle, Rec>& a, const VoidSweep<Handle, Rec>& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (size_t i = 0; i < a.items.size(); ++i)
+    if (!same_visit(a.items[i], b.items[i])) return false;
+  return true;
+}
+
+// The window's trace sweeps of one computation. A sweep of every kind
+// walks the trees, the vectors and the arcs as the sweep of the traces
+// does, then the areas as the sweep of the areas does: both are taken
+// from it.
 void take_sweeps(bool board_outline) {
   VoidSweeps& w = g_sweeps;
   w.outline.clear();
   if (board_outline) take_sweep(w.outline, false, imax(g_void.dt, outline_len() + 5), TRC_LAYER_OUTLINE, TRC_TRACES);
-  take_sweep(w.traces, false, g_void.dt, g_void.layer, TRC_TRACES);
-  take_sweep(w.areas, false, g_void.dt, g_void.layer, TRC_AREA);
   take_sweep(w.all, true, g_void.dt, g_void.layer, TRC_ALL);
+  if (w.derived) {
+    w.traces.clear();
+    w.areas.clear();
+    for (const TrcHandle& h : w.all.items) ((h.kind & TRC_ALL) == TRC_AREA ? w.areas : w.traces).add(h, false);
+  }
+  if (!w.derived || w.checked) {
+    static VoidSweep<TrcHandle, TrcRec> traces, areas;
+    VoidSweep<TrcHandle, TrcRec>& t = w.derived ? traces : w.traces;
+    VoidSweep<TrcHandle, TrcRec>& a = w.derived ? areas : w.areas;
+    take_sweep(t, false, g_void.dt, g_void.layer, TRC_TRACES);
+    take_sweep(a, false, g_void.dt, g_void.layer, TRC_AREA);
+    if (w.derived && !(same_visits(t, w.traces) && same_visits(a, w.areas))) ++w.differed;
+  }
   w.all.seal();
+}
+
+// The window's pin/via sweep. The pins and vias gathered for the log were
+// searched for in the same window, on the same layer, with a reach at least
+// as far: the sweep is those of them within its own reach, in the same
+// order (the search visits in the order of the points, whatever else it
+// finds).
+void take_pads() {
+  VoidSweeps& w = g_sweeps;
   w.pads.clear();
-  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+  const int64_t d = g_void.dp;
+  const int64_t x1 = int64_t{g_void.wx1} - d, x2 = int64_t{g_void.wx2} + d;
+  const int64_t y1 = int64_t{g_void.wy1} - d, y2 = int64_t{g_void.wy2} + d;
+  // Far from the work area's edge, where the search clamps its box.
+  constexpr int64_t FAR = int64_t{1} << 29;
+  const bool from_gathered = w.derived && g_gather_reach >= g_void.dp && x1 > -FAR && y1 > -FAR && x2 < FAR &&
+                             y2 < FAR;
+  if (from_gathered)
+    for (const PadHandle& h : g_gathered)
+      if (x1 <= h.x && h.x <= x2 && y1 <= h.y && h.y <= y2) w.pads.add(h, true);
+  if (!from_gathered || w.checked) {
+    static VoidSweep<PadHandle, PadRec> searched;
+    VoidSweep<PadHandle, PadRec>& into = from_gathered ? searched : w.pads;
+    into.clear();
+    g_sweeps.pads_into = &into;
+    pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+    g_sweeps.pads_into = &w.pads;
+    if (from_gathered && !same_visits(searched, w.pads)) ++w.differed;
+  }
   w.pads.seal();
 }
 
@@ -919,9 +985,6 @@ void log_found(const void* rec, const ObjPrint& p) {
   e.p = p;
 }
 
-// The pins and vias gathered, with the reach of their search (-1: none).
-std::vector<PadHandle> g_gathered;
-int32_t g_gather_reach = -1;
 
 int gather_pad(PadHandle* h) {
   log_found(h->rec, pad_print(h));
@@ -2062,6 +2125,11 @@ void void_cluster_counts(int32_t* kept, int32_t* made) {
 
 void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
 void void_kept_sweeps(int32_t on) { g_sweeps.on = on != 0; }
+void void_derived_sweeps(int32_t on) {
+  g_sweeps.derived = on != 0;
+  g_sweeps.checked = on == 2;
+}
+int64_t void_derived_sweeps_differed() { return g_sweeps.differed; }
 int32_t void_debug_on() { return g_void.debug; }
 
 void void_debug_show(const PolyListNode* list) {
@@ -2168,6 +2236,7 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   const bool board_outline = t && t->outline_clearance != 0;
   if (g_sweeps.on) take_sweeps(board_outline);
   log_begin(outline, net, code, clearance, thermal, board_outline);
+  if (g_sweeps.on) take_pads();
   if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
     v.memo = &poly_memo_for(outline);
     v.memo->begin();

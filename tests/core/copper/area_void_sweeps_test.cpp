@@ -30,7 +30,16 @@ namespace {
 
 class AreaVoidSweeps : public AreaLayersTest {
  protected:
+  // The sweeps taken from wider ones are compared with their own searches
+  // all along.
+  void SetUp() override {
+    AreaLayersTest::SetUp();
+    void_derived_sweeps(2);
+    differed_ = void_derived_sweeps_differed();
+  }
   void TearDown() override {
+    EXPECT_EQ(void_derived_sweeps_differed(), differed_) << "sweeps taken from wider ones that differ";
+    void_derived_sweeps(1);
     void_idle_changes(1);
     void_kept_sweeps(1);
     poly_memo_keep(1);
@@ -150,6 +159,7 @@ class AreaVoidSweeps : public AreaLayersTest {
   }
   std::mt19937 rng_;
   std::vector<TrcHandle*> areas_;
+  int64_t differed_ = 0;
 };
 
 TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
