@@ -1042,6 +1042,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   g_log.log = log;
   g_log.recording = g_log.valid = true;
   g_log.old.swap(log->clusters);
+  log->clusters.reserve(g_log.old.size());  // about as many again: none moved as they come
   ++log->stamp;
   for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
     for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
