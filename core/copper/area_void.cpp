@@ -343,6 +343,7 @@ bool pad_void_args(const PadHandle* h, const PadInfo& p, const VoidObj& o, PolyM
 
 void log_close();
 void log_open(const void* seed, uint8_t type);
+void log_void_poly(const GeoPoly* p);
 
 // A first-pass void of seed (a trace or area record: type 0, a pin or via
 // record: 1; texts: null).
@@ -355,6 +356,7 @@ void add_void(GeoPoly* poly, const void* seed, uint8_t type) {
   void_progress();
   g_void.new_void = true;
   log_open(seed, type);
+  log_void_poly(poly);
 }
 
 // ---- mark bytes ----
@@ -392,7 +394,16 @@ struct VoidSweeps {
   std::unordered_map<const void*, NearVoid> void_of;  // kept voids of near objects, by record
   VoidSweep<TrcHandle, TrcRec>* trc_into = nullptr;  // the sweep being taken
   bool trc_placed = false;                        // ... with places
+  VoidSweep<PadHandle, PadRec>* pads_into = &pads;
+  bool derived = true;   // the traces', areas' and pins' sweeps taken from wider ones
+  bool checked = false;  // ... and compared with their own searches (tests)
+  int64_t differed = 0;  // sweeps so taken that differed
 } g_sweeps;
+
+// The pins and vias gathered for the log, with the reach of their search
+// (-1: none).
+std::vector<PadHandle> g_gathered;
+int32_t g_gather_reach = -1;
 
 int take_trc(TrcHandle* h) {
   g_sweeps.trc_into->add(*h, g_sweeps.trc_placed);
@@ -400,7 +411,7 @@ int take_trc(TrcHandle* h) {
 }
 
 int take_pad(PadHandle* h) {
-  g_sweeps.pads.add(*h, true);
+  g_sweeps.pads_into->add(*h, true);
   return 0;
 }
 
@@ -411,17 +422,74 @@ void take_sweep(VoidSweep<TrcHandle, TrcRec>& into, bool placed, int32_t distanc
   trc_sweep(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, SWEEP_WINDOW, distance, layer, kinds, take_trc);
 }
 
-// The window's sweeps of one computation.
+// Whether two sweeps visited the same, in the same order.
+bool same_visit(const TrcHandle& a, const TrcHandle& b) {
+  return a.mark == b.mark && a.kind == b.kind && a.zero == b.zero && a.layer == b.layer && a.key == b.key &&
+         a.start == b.start && a.rec == b.rec;
+}
+bool same_visit(const PadHandle& a, const PadHandle& b) {
+  return a.mark == b.mark && a.x == b.x && a.y == b.y && a.flags == b.flags && a.rec == b.rec;
+}
+template <class Handle, class Rec>
+bool same_visits(const VoidSweep<Handle, Rec>& a, const VoidSweep<Handle, Rec>& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (size_t i = 0; i < a.items.size(); ++i)
+    if (!same_visit(a.items[i], b.items[i])) return false;
+  return true;
+}
+
+// The window's trace sweeps of one computation. A sweep of every kind
+// walks the trees, the vectors and the arcs as the sweep of the traces
+// does, then the areas as the sweep of the areas does: both are taken
+// from it.
 void take_sweeps(bool board_outline) {
   VoidSweeps& w = g_sweeps;
   w.outline.clear();
   if (board_outline) take_sweep(w.outline, false, imax(g_void.dt, outline_len() + 5), TRC_LAYER_OUTLINE, TRC_TRACES);
-  take_sweep(w.traces, false, g_void.dt, g_void.layer, TRC_TRACES);
-  take_sweep(w.areas, false, g_void.dt, g_void.layer, TRC_AREA);
   take_sweep(w.all, true, g_void.dt, g_void.layer, TRC_ALL);
+  if (w.derived) {
+    w.traces.clear();
+    w.areas.clear();
+    for (const TrcHandle& h : w.all.items) ((h.kind & TRC_ALL) == TRC_AREA ? w.areas : w.traces).add(h, false);
+  }
+  if (!w.derived || w.checked) {
+    static VoidSweep<TrcHandle, TrcRec> traces, areas;
+    VoidSweep<TrcHandle, TrcRec>& t = w.derived ? traces : w.traces;
+    VoidSweep<TrcHandle, TrcRec>& a = w.derived ? areas : w.areas;
+    take_sweep(t, false, g_void.dt, g_void.layer, TRC_TRACES);
+    take_sweep(a, false, g_void.dt, g_void.layer, TRC_AREA);
+    if (w.derived && !(same_visits(t, w.traces) && same_visits(a, w.areas))) ++w.differed;
+  }
   w.all.seal();
+}
+
+// The window's pin/via sweep. The pins and vias gathered for the log were
+// searched for in the same window, on the same layer, with a reach at least
+// as far: the sweep is those of them within its own reach, in the same
+// order (the search visits in the order of the points, whatever else it
+// finds).
+void take_pads() {
+  VoidSweeps& w = g_sweeps;
   w.pads.clear();
-  pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+  const int64_t d = g_void.dp;
+  const int64_t x1 = int64_t{g_void.wx1} - d, x2 = int64_t{g_void.wx2} + d;
+  const int64_t y1 = int64_t{g_void.wy1} - d, y2 = int64_t{g_void.wy2} + d;
+  // Far from the work area's edge, where the search clamps its box.
+  constexpr int64_t FAR = int64_t{1} << 29;
+  const bool from_gathered = w.derived && g_gather_reach >= g_void.dp && x1 > -FAR && y1 > -FAR && x2 < FAR &&
+                             y2 < FAR;
+  if (from_gathered)
+    for (const PadHandle& h : g_gathered)
+      if (x1 <= h.x && h.x <= x2 && y1 <= h.y && h.y <= y2) w.pads.add(h, true);
+  if (!from_gathered || w.checked) {
+    static VoidSweep<PadHandle, PadRec> searched;
+    VoidSweep<PadHandle, PadRec>& into = from_gathered ? searched : w.pads;
+    into.clear();
+    g_sweeps.pads_into = &into;
+    pad_search_window(g_void.wx1, g_void.wy1, g_void.wx2, g_void.wy2, 1, g_void.dp, g_void.layer, take_pad);
+    g_sweeps.pads_into = &w.pads;
+    if (from_gathered && !same_visits(searched, w.pads)) ++w.differed;
+  }
   w.pads.seal();
 }
 
@@ -551,6 +619,10 @@ struct Cluster {
   std::vector<Voided> voided;
   int32_t progress = 0;
   int32_t pad_reach = 0;
+  // The box of every void a newcomer was tried against while it was made
+  // (its first void, the current void after every union, each void united
+  // with it); none: meets nothing.
+  LBox voids_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   // The boxes of all its trace and of all its pin/via regions (none: meets nothing).
   LBox trc_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, pad_all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   void add_region(uint8_t type, const LBox& r) {
@@ -609,11 +681,13 @@ struct LogRun {
   // not yet at this point of the last voiding; late: the other way.
   int32_t next_old = 0;
   std::unordered_map<const void*, ObjPrint> early, late;
-  std::vector<ObjPrint> changed;
+  std::vector<std::pair<const void*, ObjPrint>> changed;  // objects new, gone or changed (both prints)
   std::vector<const void*> gone;  // objects of the last voiding not found now
   bool replayed = false;          // the last first-pass void was a kept cluster
   size_t replays = 0, made = 0;
   bool seeds_known = false;  // kept seeds skip the first pass's distance test (no debug output)
+  bool idle = true;          // differences with no part in a cluster leave it clean
+  bool idle_ok = false;      // ... in this voiding (no debug output)
   bool sweep_memo = true;  // the voiding's memo lets go of what it did not use
   int32_t fail_after = 0;  // tests: the log is found unusable after this many kept clusters
 } g_log;
@@ -707,6 +781,7 @@ ObjEntry* entry_of(const void* rec) {
 
 void log_stop_replay() {
   g_log.replaying = false;
+  g_log.idle_ok = false;
   g_log.early.clear();
   g_log.late.clear();
 }
@@ -738,12 +813,40 @@ bool meets(const Cluster& c, const LBox& box, uint8_t type) {
   return false;
 }
 
-bool clean(const Cluster& c) {
-  for (const ObjPrint& o : g_log.changed)
-    if (meets(c, o.box, o.type)) return false;
+bool void_apart(const TrcRec* rec, const Cluster& c);
+bool void_apart(const PadRec* rec, const Cluster& c);
+
+// A difference that cluster k's searches reach (an object new, gone or
+// changed, or voided now where it was not then) has no part in the cluster
+// when the last voiding's cluster k did not void it (a visit that unites
+// nothing changes nothing but the object's own marks and kept results) and
+// now no visit unites it either: it is gone, voided by a cluster before,
+// far from the area (marked so), a trace of the area's net, or its void's
+// box meets none of the voids it would be tried against (void_apart). The
+// searches visit the other objects in the same order as then (the stores
+// visit by keys unique to each object, whatever else they hold), so the
+// cluster comes out as it was.
+bool idle_in(const void* rec, const Cluster& c, int32_t k) {
+  if (!g_log.idle_ok) return false;
+  const ObjEntry* e = entry_of(rec);
+  if (!e || e->old_cluster == k) return false;
+  if (e->seen != g_log.log->stamp) return true;
+  if (e->p.type == OBJ_TRC) {
+    const TrcRec* r = static_cast<const TrcRec*>(rec);
+    return (r->flags & (TM_CLEAR | TM_VOIDED)) != 0 || r->net == g_void.net || void_apart(r, c);
+  }
+  const PadRec* r = static_cast<const PadRec*>(rec);
+  return (r->shift & (PM_CLEAR | PM_VOIDED)) != 0 || void_apart(r, c);
+}
+
+// Cluster k of the last voiding is clean: no difference its searches reach
+// has a part in it.
+bool clean(const Cluster& c, int32_t k) {
+  for (const auto& [rec, o] : g_log.changed)
+    if (meets(c, o.box, o.type) && !idle_in(rec, c, k)) return false;
   for (const auto* set : {&g_log.early, &g_log.late})
     for (const auto& [rec, o] : *set)
-      if (meets(c, o.box, o.type)) return false;
+      if (meets(c, o.box, o.type) && !idle_in(rec, c, k)) return false;
   return true;
 }
 
@@ -819,6 +922,20 @@ void log_pad_search(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
   c.add_region(OBJ_PAD, g_log.pad_at);
   c.pad_reach = std::max(c.pad_reach, d);
 }
+// The open cluster's voids a newcomer may be tried against (voids_all).
+void log_void_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!log_on() || g_log.open < 0) return;
+  LBox& b = g_log.log->clusters[(size_t)g_log.open].voids_all;
+  b = {std::min(b.x1, x1), std::min(b.y1, y1), std::max(b.x2, x2), std::max(b.y2, y2)};
+}
+// Its box as the union tests read it (without one: of its points).
+void log_void_poly(const GeoPoly* p) {
+  if (p->box) return log_void_box(p->box->x1, p->box->y1, p->box->x2, p->box->y2);
+  if (!p->pts) return;
+  int32_t x1, y1, x2, y2;
+  pnt_list_box(p->pts, &x1, &y1, &x2, &y2);
+  log_void_box(x1, y1, x2, y2);
+}
 // What a search visits must lie in the box noted for it: the log relies on it.
 void log_visit_trc(const TrcHandle* h) {
   if (!log_on() || !g_log.trc_at_set) return;
@@ -858,19 +975,16 @@ void log_found(const void* rec, const ObjPrint& p) {
   if (fresh) {
     e.changed = log.stamp;
     e.p = p;
-    if (log.stamp > 1) g_log.changed.push_back(p);
+    if (log.stamp > 1) g_log.changed.push_back({rec, p});
     return;
   }
   if (e.p == p) return;
   e.changed = log.stamp;
-  g_log.changed.push_back(e.p);
-  g_log.changed.push_back(p);
+  g_log.changed.push_back({rec, e.p});
+  g_log.changed.push_back({rec, p});
   e.p = p;
 }
 
-// The pins and vias gathered, with the reach of their search (-1: none).
-std::vector<PadHandle> g_gathered;
-int32_t g_gather_reach = -1;
 
 int gather_pad(PadHandle* h) {
   log_found(h->rec, pad_print(h));
@@ -928,6 +1042,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   g_log.log = log;
   g_log.recording = g_log.valid = true;
   g_log.old.swap(log->clusters);
+  log->clusters.reserve(g_log.old.size());  // about as many again: none moved as they come
   ++log->stamp;
   for (auto* sw : {&g_sweeps.outline, &g_sweeps.all})
     for (const TrcHandle& h : sw->items) log_found(h.rec, trc_print(&h));
@@ -947,7 +1062,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
     e.seed = false;
     if (e.seen == log->stamp) continue;
     g_log.gone.push_back(rec);
-    g_log.changed.push_back(e.p);
+    g_log.changed.push_back({rec, e.p});
   }
   if (!replay || g_log.changed.size() > LOG_CHANGES) {
     g_log.changed.clear();
@@ -956,6 +1071,7 @@ void log_begin(const GeoPoly* outline, uint32_t net, int32_t code, int32_t clear
   }
   g_log.replaying = true;
   g_log.seeds_known = !stat_debug_on();
+  g_log.idle_ok = g_log.idle && g_log.seeds_known;
 }
 
 // The voiding ended: its log is kept for the area's next one.
@@ -1004,7 +1120,7 @@ bool log_replay(const void* seed, ObjEntry* known = nullptr) {
   log_pass_to(k);
   // While what is voided differs from the last voiding in many places (a
   // large cluster made again, say), the clusters are made.
-  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c)) return false;
+  if (!g_log.replaying || g_log.early.size() + g_log.late.size() > LOG_CHANGES || !clean(c, k)) return false;
   void_join();
   log_close();
   g_void.memo_poly = nullptr;
@@ -1479,6 +1595,47 @@ int pad_void_conn(PadHandle* h) {
 
 namespace {
 
+// A union is tried only for outlines whose boxes meet: a void whose box
+// meets no void the cluster's newcomers were tried against while it was
+// made (voids_all) unites with none of them. The void is the one the
+// voiding keeps for the object (made once, as a visit would make it).
+bool apart(const GeoPoly* v, const Cluster& c) {
+  LBox b;
+  if (v->box)
+    b = {v->box->x1, v->box->y1, v->box->x2, v->box->y2};
+  else if (v->pts)
+    pnt_list_box(v->pts, &b.x1, &b.y1, &b.x2, &b.y2);
+  else
+    return true;  // no points: no union
+  return !lbox_meet(b, c.voids_all);
+}
+
+bool void_apart(const TrcRec* rec, const Cluster& c) {
+  const TrcHandle* at = g_sweeps.all.find(rec);
+  if (!at) return false;
+  TrcHandle h = *at;
+  VoidObj o;
+  trc_obj(&h, &o);
+  PolyMemo::Args args;
+  const bool plain = trc_void_args(&h, o, &args);
+  return apart(kept_void(rec, plain ? &args : nullptr, [&] { return trc_void_poly(&h, o); }).get(), c);
+}
+
+bool void_apart(const PadRec* rec, const Cluster& c) {
+  const PadHandle* at = g_sweeps.pads.find(rec);
+  if (!at) return false;
+  PadHandle h = *at;
+  PadInfo p;
+  pad_info(&h, &p);
+  VoidObj o;
+  pad_obj(&h, p, &o);
+  PolyMemo::Args args;
+  const bool plain = pad_void_args(&h, p, o, &args);
+  const bool r = apart(kept_void(rec, plain ? &args : nullptr, [&] { return pad_void_poly(&h, p, o); }).get(), c);
+  geom_release(o.g);
+  return r;
+}
+
 bool boxes_meet(const GeoPoly* a, const GeoPoly* b) {
   return a->box && b->box && a->box->x1 <= b->box->x2 && b->box->x1 <= a->box->x2 && a->box->y1 <= b->box->y2 &&
          b->box->y1 <= a->box->y2;
@@ -1627,10 +1784,19 @@ GeoPoly* NearVoid::get() {
   return poly;
 }
 
+// The current void as the union tests read it, for the open cluster.
+void log_current_void() {
+  if (!g_void.current || !*g_void.current) return;
+  if (!g_void.lazy) return log_void_poly((*g_void.current)->poly);
+  const MemoBox& b = g_void.memo->box(g_void.memo_id);
+  log_void_box(b.x1, b.y1, b.x2, b.y2);
+}
+
 int merge_near(NearVoid& nv) {
   if (!g_void.current || !*g_void.current) return 0;
   if (g_void.joined.empty() && !current_is_large()) {
     if (!merge_into_current(nv)) return 0;
+    log_current_void();
     g_void.merged = true;
     void_progress();
     return 1;
@@ -1645,6 +1811,7 @@ int merge_near(NearVoid& nv) {
   if (!unites) unites = unites_with(nv, current_poly(), true);
   if (!unites) return 0;
   g_void.joined.push_back(poly_copy(poly));
+  log_void_poly(poly);
   g_void.merged = true;
   void_progress();
   return 1;
@@ -1673,6 +1840,7 @@ void void_join() {
       for (GeoPoly* poly : joined) merge_into_current(poly);
       if (g_void.lazy) current_poly();
     }
+    log_current_void();
   }
   for (GeoPoly* poly : joined) poly_free(poly);
   joined.clear();
@@ -1949,6 +2117,7 @@ void void_progress() {
 }
 
 void void_log_fail_after(int32_t kept) { g_log.fail_after = kept; }
+void void_idle_changes(int32_t on) { g_log.idle = on != 0; }
 
 void void_cluster_counts(int32_t* kept, int32_t* made) {
   *kept = (int32_t)g_log.replays;
@@ -1957,6 +2126,11 @@ void void_cluster_counts(int32_t* kept, int32_t* made) {
 
 void void_debug_set(int32_t on) { g_void.debug = on ? 1 : 0; }
 void void_kept_sweeps(int32_t on) { g_sweeps.on = on != 0; }
+void void_derived_sweeps(int32_t on) {
+  g_sweeps.derived = on != 0;
+  g_sweeps.checked = on == 2;
+}
+int64_t void_derived_sweeps_differed() { return g_sweeps.differed; }
 int32_t void_debug_on() { return g_void.debug; }
 
 void void_debug_show(const PolyListNode* list) {
@@ -2063,6 +2237,7 @@ PolyListNode* void_calc(GeoPoly* outline, uint32_t net, int32_t code, int32_t cl
   const bool board_outline = t && t->outline_clearance != 0;
   if (g_sweeps.on) take_sweeps(board_outline);
   log_begin(outline, net, code, clearance, thermal, board_outline);
+  if (g_sweeps.on) take_pads();
   if (g_sweeps.on && poly_memo_kept() && g_sweeps.all.items.size() + g_sweeps.pads.items.size() >= MEMO_OBJECTS) {
     v.memo = &poly_memo_for(outline);
     v.memo->begin();

@@ -104,6 +104,13 @@ void void_debug_show(const PolyListNode* list);
 // once and the re-checks visit only the voided objects due; off, every
 // sweep is run again (the slow reference). The voids are the same.
 void void_kept_sweeps(int32_t on);
+// With the kept sweeps: 1 (at start), the sweep of the traces and that of
+// the areas are taken from the sweep of every kind, and the pins' and vias'
+// from those gathered for the log; 0, each is searched for; 2, both, the
+// taken ones kept, and every one that differs from its search counted
+// (void_derived_sweeps_differed, tests).
+void void_derived_sweeps(int32_t on);
+int64_t void_derived_sweeps_differed();
 // Between voidings of one area the clusters of the last one (each void
 // with what was united with it) are kept with what their searches covered;
 // the next voiding takes every cluster no change reaches as it was (not
@@ -111,6 +118,12 @@ void void_kept_sweeps(int32_t on);
 // last voiding that kept them: the clusters taken as they were and those
 // made anew.
 void void_cluster_counts(int32_t* kept, int32_t* made);
+// On (at start): a change that a kept cluster's searches reach but that had
+// no part in it then and has none now (gone, passed over by every visit, or
+// its void apart from every void the cluster's newcomers were tried
+// against) leaves the cluster kept; off, every change reached makes it
+// again (the reference). The voids are the same.
+void void_idle_changes(int32_t on);
 // Tests: the voidings' logs are found unusable once this many clusters were
 // kept in one (0: never; once only), as a failed check of what the log
 // relies on makes them; the voids stay the same.

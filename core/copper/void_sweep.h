@@ -57,6 +57,14 @@ struct VoidSweep {
       s.last = (int32_t)k;
     }
   }
+  // The record's first visit; null when the sweep did not visit it (sealed
+  // sweeps only).
+  const Handle* find(const Rec* rec) const {
+    if (table.empty()) return nullptr;
+    size_t i = slot_of(rec);
+    while (table[i].rec && table[i].rec != rec) i = (i + 1) & mask;
+    return table[i].rec ? &items[(size_t)table[i].first] : nullptr;
+  }
   // The record was voided: its visits become due.
   void voided(const Rec* rec) {
     if (table.empty()) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,7 +30,17 @@ namespace {
 
 class AreaVoidSweeps : public AreaLayersTest {
  protected:
+  // The sweeps taken from wider ones are compared with their own searches
+  // all along.
+  void SetUp() override {
+    AreaLayersTest::SetUp();
+    void_derived_sweeps(2);
+    differed_ = void_derived_sweeps_differed();
+  }
   void TearDown() override {
+    EXPECT_EQ(void_derived_sweeps_differed(), differed_) << "sweeps taken from wider ones that differ";
+    void_derived_sweeps(1);
+    void_idle_changes(1);
     void_kept_sweeps(1);
     poly_memo_keep(1);
     poly_memo_forget();
@@ -90,13 +101,15 @@ class AreaVoidSweeps : public AreaLayersTest {
   // was kept (as the editor refills); the fills must be the same.
   // A voiding keeping what it can (lent, or into a list) after an edit:
   // clusters kept, and the voids and fills of one from nothing.
-  void expect_kept_as_anew(TrcHandle* a, bool lent, const std::string& what) {
+  // The clusters kept.
+  int32_t expect_kept_as_anew(TrcHandle* a, bool lent, const std::string& what) {
     const auto with_kept = voids_of(a, 1, lent);
     int32_t kept = 0, remade = 0;
     void_cluster_counts(&kept, &remade);
     EXPECT_GT(kept, 10) << what;
     EXPECT_TRUE(with_kept == voids_of(a, 0)) << what << (lent ? ", lent" : "");
     expect_same_fills(what);
+    return kept;
   }
 
   void expect_same_fills(const std::string& what) {
@@ -146,6 +159,7 @@ class AreaVoidSweeps : public AreaLayersTest {
   }
   std::mt19937 rng_;
   std::vector<TrcHandle*> areas_;
+  int64_t differed_ = 0;
 };
 
 TEST_F(AreaVoidSweeps, KeptSweepsGiveTheVoidsOfFullSweepsBeforeAndAfterEdits) {
@@ -357,6 +371,92 @@ TEST_F(AreaVoidSweeps, PadsTurnedOrTakenOffTheLayerInPlaceAreChanges) {
     expect_kept_as_anew(a, step++ % 2 == 0, e.what);
   }
   for (PadHandle* p : pads) pad_handle_free(p);
+}
+
+// Changes that a kept cluster's searches reach but that have no part in
+// it leave it kept: a cluster made of a trace and a trace it joins, which a
+// later trace joins (its void meets the joined one's only), is moved from
+// and given up; a via joined by a trace and left again by its move comes
+// late into its neighbours' searches (apart from their voids); traces of
+// the area's net cross them; a joined trace is deleted; traces come into
+// the searches of others apart from their voids; a trace joins the far end
+// of one that joined a large cluster (made of an earlier round area). After every edit
+// the voids and fills must be those of a voiding from nothing, both with
+// such changes passed over and with every change reached making its
+// clusters again (the reference), and passing them over must keep more.
+TEST_F(AreaVoidSweeps, ChangesWithNoPartInAKeptClusterLeaveItKept) {
+  struct Edit {
+    const char* what;
+    int slot;                    // the trace it puts (or takes away: x1 == x2 == y1 == y2 == 0)
+    int32_t x1, y1, x2, y2;      // in mm / 10
+    uint32_t net;
+  };
+  const Edit edits[] = {
+      {"a trace joining the far end of a joined trace", 0, 238, 210, 270, 210, 5},
+      {"that trace moved apart from it", 0, 238, 200, 270, 200, 5},
+      {"a trace joining a via", 1, 40, 55, 60, 55, 7},
+      {"that trace moved off the via", 1, 40, 66, 60, 66, 7},
+      {"a trace of the area's net across the vias", 2, 10, 90, 140, 90, 1},
+      {"the joined trace deleted", 3, 0, 0, 0, 0, 0},
+      {"a trace across the vias' searches, apart from their voids", 4, 65, 125, 85, 125, 6},
+      {"a trace of the area's net through the level traces' searches", 5, 160, 27, 270, 27, 1},
+      {"an upright trace in the level traces' searches, apart from their voids", 6, 175, 29, 175, 40, 9},
+      {"the first trace back, joining again", 0, 238, 210, 270, 210, 5},
+      {"a trace joining the far end of one joined after a large void", 7, 225, 53, 250, 53, 10},
+  };
+  int32_t kept_total[2] = {0, 0};
+  for (int idle : {0, 1}) {
+    void_idle_changes(idle);
+    // An earlier area of another net, round, of 600 points: its void makes
+    // the cluster that unites it large (newcomers are joined at its end).
+    PntNode* pts = nullptr;
+    for (int32_t k = 0; k < 600; ++k) {
+      const double t = 2 * 3.14159265358979 * k / 600;
+      pnt_list_append(&pts, 22 * MM + (int32_t)(3 * MM * std::cos(t)), 12 * MM + (int32_t)(3 * MM * std::sin(t)));
+    }
+    GeoPoly* round = poly_new_from_list(pts);
+    pnt_list_free(&pts);
+    TrcHandle* earlier = trc_area_add(round, nullptr, 1, 5, PEN, 0, 0, 0, 250000, 1);
+    ASSERT_NE(earlier, nullptr);
+    areas_.push_back(trc_handle_copy(trc_handle_alloc(), earlier));
+    TrcHandle* a = add_area(0, 0, 30 * MM, 30 * MM, 1, 1);
+    ASSERT_NE(a, nullptr);
+    areas_.push_back(a);
+    for (int32_t i = 0; i < 5; ++i)
+      for (int32_t j = 0; j < 5; ++j)
+        pad_insert((2 + 3 * i) * MM, (2 + 3 * j) * MM, nullptr, 3, VIA, 0, 0, 0, 0xFFFFFFFFu, PAD_PIN_VIA);
+    TrcHandle* slots[8] = {};
+    auto put = [&](int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t net) {
+      if (slots[slot]) {
+        ASSERT_EQ(trc_unlink(slots[slot]), 1);
+        trc_elem_free(slots[slot]);
+        slots[slot] = nullptr;
+      }
+      if (x1 == x2 && y1 == y2) return;
+      TrcHandle* t = trc_insert(x1 * MM / 10, y1 * MM / 10, x2 * MM / 10, y2 * MM / 10, 1, net, TRACE, 0);
+      ASSERT_NE(t, nullptr);
+      slots[slot] = trc_handle_copy(trc_handle_alloc(), t);
+    };
+    // A cluster begun by a level trace that joins an upright one.
+    put(3, 233, 260, 233, 210, 4);
+    ASSERT_NE(trc_insert(200 * MM / 10, 260 * MM / 10, 230 * MM / 10, 260 * MM / 10, 1, 4, TRACE, 0), nullptr);
+    // A level trace above it that it joins first, an upright one below it
+    // that joins it while the cluster is large.
+    ASSERT_NE(trc_insert(21 * MM, 15500000, 23 * MM, 15500000, 1, 11, TRACE, 0), nullptr);
+    ASSERT_NE(trc_insert(22 * MM, 8500000, 22 * MM, 6 * MM, 1, 12, TRACE, 0), nullptr);
+    for (int32_t k = 0; k < 6; ++k)  // clusters of their own, their voids 0.2 mm apart
+      trc_insert((16 + 2 * k) * MM, 2 * MM, (17 + 2 * k) * MM, 2 * MM, 1, 8, TRACE, 0);
+    expect_same(a, "board");
+    int32_t step = 0;
+    for (const Edit& e : edits) {
+      put(e.slot, e.x1, e.y1, e.x2, e.y2, e.net);
+      kept_total[idle] += expect_kept_as_anew(a, step++ % 2 == 0, std::string(e.what) + (idle ? "" : ", reference"));
+    }
+    for (TrcHandle* t : slots)
+      if (t) trc_handle_free(t);
+    clear_board();
+  }
+  EXPECT_GT(kept_total[1], kept_total[0]);
 }
 
 // Random edits all over a larger board, one after another: traces added,

@@ -1,6 +1,7 @@
 // A kept sweep must make due exactly the visits of the records voided, and
 // re-check them in visit order, whatever the records and however often
 // each is visited: checked against each record's visits listed plainly.
+// A record is found at its first visit.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,6 +54,13 @@ TEST(VoidSweep, MakesDueTheVisitsOfTheVoidedRecordsInVisitOrder) {
       visits[r].push_back(k);
     }
     sweep.seal();
+    // Each record visited is found at its first visit; others are not found.
+    for (const auto& [r, ks] : visits) {
+      const Handle* h = sweep.find(r);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->at, ks.front());
+    }
+    EXPECT_EQ(sweep.find(&recs[recs.size() - 1]), nullptr);
     // Records never visited are told too: they make nothing due.
     std::set<int> due;
     std::vector<const Rec*> told;
@@ -98,6 +106,7 @@ TEST(VoidSweep, ASweepWithoutPlacesMakesNothingDue) {
   sweep.seal();
   for (const Rec& r : recs) sweep.voided(&r);
   EXPECT_TRUE(sweep.pending.empty());
+  EXPECT_EQ(sweep.find(&recs[0]), nullptr);
   std::vector<int> seen;
   sweep.resume([&](Handle* h) { seen.push_back(h->at); return h->at == 3 ? 1 : 0; });
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
