@@ -43,6 +43,27 @@ inline Result take(int n) {
   return r;
 }
 
+// Results folded into one hash (FNV-1a), to compare with one taken before.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void mix(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  void mix(const Result& r) {
+    mix((uint64_t)(int64_t)r.n);
+    mix((uint64_t)r.overlap);
+    mix((uint64_t)r.contact);
+    for (size_t i = 0; i < r.loops.size(); ++i) {
+      mix(r.loops[i].size());
+      mix((uint64_t)r.holes[i]);
+      for (OvPoint p : r.loops[i]) mix((uint64_t)(uint32_t)p.x << 32 | (uint32_t)p.y);
+    }
+  }
+};
+
 struct Outline {
   std::vector<OvPoint> pts;
   std::vector<int32_t> sizes;

@@ -16,26 +16,6 @@ namespace {
 
 using namespace overlay_cases;
 
-struct Digest {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  void mix(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (8 * i)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  }
-  void mix(const Result& r) {
-    mix((uint64_t)(int64_t)r.n);
-    mix((uint64_t)r.overlap);
-    mix((uint64_t)r.contact);
-    for (size_t i = 0; i < r.loops.size(); ++i) {
-      mix(r.loops[i].size());
-      mix((uint64_t)r.holes[i]);
-      for (OvPoint p : r.loops[i]) mix((uint64_t)(uint32_t)p.x << 32 | (uint32_t)p.y);
-    }
-  }
-};
-
 uint64_t suite_digest() {
   Digest d;
   Gen gen{std::mt19937(99)};

@@ -45,27 +45,13 @@ std::vector<OvPoint> slope_skyline(int32_t n, uint32_t seed, int32_t shift, bool
 }
 
 uint64_t large_digest() {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  auto mix = [&](uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (8 * i)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  };
+  Digest d;
   auto run = [&](const std::vector<OvPoint>& a, const std::vector<OvPoint>& b) {
     for (int op : {OV_UNION, OV_DIFF})
       for (bool swapped : {false, true}) {
         const std::vector<OvPoint>& p = swapped ? b : a;
         const std::vector<OvPoint>& q = swapped ? a : b;
-        const Result r = take(ov_run(p.data(), (int32_t)p.size(), q.data(), (int32_t)q.size(), op));
-        mix((uint64_t)(int64_t)r.n);
-        mix((uint64_t)r.overlap);
-        mix((uint64_t)r.contact);
-        for (size_t i = 0; i < r.loops.size(); ++i) {
-          mix(r.loops[i].size());
-          mix((uint64_t)r.holes[i]);
-          for (OvPoint pt : r.loops[i]) mix((uint64_t)(uint32_t)pt.x << 32 | (uint32_t)pt.y);
-        }
+        d.mix(take(ov_run(p.data(), (int32_t)p.size(), q.data(), (int32_t)q.size(), op)));
       }
   };
   for (int32_t n : {20000, 60000})
@@ -73,7 +59,7 @@ uint64_t large_digest() {
       run(skyline(n, 3, 0, upright), skyline(n, 7, 4, upright));
       run(slope_skyline(n, 3, 0, upright), slope_skyline(n, 7, 3, upright));
     }
-  return h;
+  return d.h;
 }
 
 TEST(OverlayLarge, LoopsOfLargeOutlinesAreThoseOfTheOverlayBefore) {
