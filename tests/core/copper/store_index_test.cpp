@@ -59,17 +59,22 @@ int log_pad(PadHandle* p) {
   return 0;
 }
 
-// A board of every straight kind, some vectors and pins, and a fixed set of
-// queries of every search form; the log of everything visited. With
-// long_rows the elements and pins keep to a few rows and columns of each
-// tree, hundreds of points long.
-std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true) {
+// Empty stores on new pools.
+void fresh_stores() {
   pad_pools_destroy();
   trc_pools_destroy();
   node_tree_reset();
   cnode_pool_create(1024);
   trc_pools_create();
   pad_pools_create();
+}
+
+// A board of every straight kind, some vectors and pins, and a fixed set of
+// queries of every search form; the log of everything visited. With
+// long_rows the elements and pins keep to a few rows and columns of each
+// tree, hundreds of points long.
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true) {
+  fresh_stores();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
   const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
@@ -219,12 +224,7 @@ int keep_every_seventh(TrcHandle* h) {
 }
 
 std::vector<std::string> list_walks(Walker walker) {
-  pad_pools_destroy();
-  trc_pools_destroy();
-  node_tree_reset();
-  cnode_pool_create(1024);
-  trc_pools_create();
-  pad_pools_create();
+  fresh_stores();
   g_walker = walker;
   g_log.clear();
   std::mt19937 rng(9);
