@@ -72,6 +72,11 @@ ScanStream* scan_open_ex(const char* path, int binary) {
   }
   s->tag = SCAN_TAG;
   s->file = f;
+  // The file's blocks are copied from whole pages: a buffer a few bytes
+  // into its page makes the copy's reads wait on its own writes (a load
+  // took a third longer so).
+  const auto at = reinterpret_cast<uintptr_t>(s->room);
+  s->buffer = s->room + ((SCAN_PAGE - at % SCAN_PAGE) % SCAN_PAGE);
   s->line_number = 1;
   s->last_token[0] = '\0';
   s->token_pending = 0;
@@ -132,7 +137,7 @@ inline bool in_set(const uint64_t* bits, int c) { return (bits[c >> 6] >> (c & 6
 inline void keep_token(ScanStream* s, const unsigned char* first, int32_t len) {
   s->token_pending = 0;
   const int32_t keep = len > SCAN_TOKEN_KEEP - 1 ? SCAN_TOKEN_KEEP - 1 : len;
-  if (keep <= 16 && first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
+  if (keep <= 16 && first + 16 <= s->buffer + SCAN_BLOCK + SCAN_SLACK) std::memcpy(s->last_token, first, 16);
   else std::memcpy(s->last_token, first, static_cast<size_t>(keep));
   s->last_token[keep] = '\0';
 }
@@ -339,7 +344,7 @@ void number_commit(ScanStream* s, const unsigned char* p, int32_t lines, const u
   s->last_delim = delim;
   s->token_pending = 0;
   // At most ten characters: one fixed copy where the buffer allows it.
-  if (first + 16 <= s->buffer + sizeof s->buffer) std::memcpy(s->last_token, first, 16);
+  if (first + 16 <= s->buffer + SCAN_BLOCK + SCAN_SLACK) std::memcpy(s->last_token, first, 16);
   else std::memcpy(s->last_token, first, static_cast<size_t>(len));
   s->last_token[len] = '\0';
 }

@@ -10,12 +10,15 @@ inline constexpr uint16_t SCAN_TAG = 0xFA0A;
 inline constexpr uint16_t SCAN_CLOSED = 0xADDE;
 inline constexpr int32_t SCAN_BLOCK = 65536;  // large blocks: tokens are cut in the buffer
 inline constexpr int32_t SCAN_TOKEN_KEEP = 255;
+inline constexpr int32_t SCAN_PAGE = 4096;
 inline constexpr int32_t SCAN_SLACK = 16;  // bytes after a block's NUL that the number scans may load
 
 struct ScanStream {
   uint16_t tag;                        // SCAN_TAG while open, SCAN_CLOSED once closed
   FILE* file;                          // the open file
-  unsigned char buffer[SCAN_BLOCK + SCAN_SLACK];  // the current block of the file, a NUL after it
+  unsigned char* buffer;               // the current block of the file, a NUL after it: in room,
+                                       // at the start of a page of its own
+  unsigned char room[SCAN_BLOCK + SCAN_SLACK + SCAN_PAGE];
   int32_t bytes_read;                  // bytes the last fill put into the buffer
   int32_t position;                    // next byte in the buffer; SCAN_BLOCK: empty
   int32_t line_number;                 // 1 at open, raised by every LF or NUL read
