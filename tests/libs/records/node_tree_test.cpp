@@ -369,6 +369,16 @@ void point_shape_of(const CNODE* t, std::vector<int64_t>* out) {
   point_shape_of(t->right, out);
 }
 
+// Two point trees of the same shape: the x tree, then each column's y tree.
+void expect_same_point_shape(const CNODE* a, const CNODE* b) {
+  std::vector<int64_t> shapes[2];
+  shape_of(a, &shapes[0]);
+  shape_of(b, &shapes[1]);
+  point_shape_of(a, &shapes[0]);
+  point_shape_of(b, &shapes[1]);
+  EXPECT_EQ(shapes[0], shapes[1]);
+}
+
 struct InsertOrder {
   const char* name;
   std::vector<int32_t> (*keys)();
@@ -809,12 +819,7 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
       CNODE* built_late = pidx_tree_build_late(&late, &link);
       EXPECT_EQ(node_count(built_late), node_count(built));
       expect_built(built_late);
-      std::vector<int64_t> shapes[2];
-      shape_of(built, &shapes[0]);  // the x trees
-      shape_of(built_late, &shapes[1]);
-      point_shape_of(built, &shapes[0]);
-      point_shape_of(built_late, &shapes[1]);
-      EXPECT_EQ(shapes[0], shapes[1]);
+      expect_same_point_shape(built, built_late);
       std::vector<int64_t> order;
       key_order_of(built_late, &order);
       EXPECT_EQ(order, orders[0]);
@@ -844,12 +849,7 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
       CNODE* built_staged = pidx_tree_build_staged(&staged, &stage, &link);
       EXPECT_EQ(node_count(built_staged), node_count(built));
       expect_built(built_staged);
-      std::vector<int64_t> shapes[2];
-      shape_of(built, &shapes[0]);
-      shape_of(built_staged, &shapes[1]);
-      point_shape_of(built, &shapes[0]);
-      point_shape_of(built_staged, &shapes[1]);
-      EXPECT_EQ(shapes[0], shapes[1]);
+      expect_same_point_shape(built, built_staged);
       EXPECT_EQ(staged.count, ix.count);
       EXPECT_EQ(staged.rows, ix.rows);
       for (const auto& p : points)
