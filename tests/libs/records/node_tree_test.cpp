@@ -369,6 +369,15 @@ void point_shape_of(const CNODE* t, std::vector<int64_t>* out) {
   point_shape_of(t->right, out);
 }
 
+// An index made another way holds what the inserts' index holds, and
+// finds the built tree's data at every point.
+void expect_index_as_inserted(const PointIndex& got, const PointIndex& ix,
+                              const std::vector<std::pair<int32_t, int32_t>>& points, CNODE* tree) {
+  EXPECT_EQ(got.count, ix.count);
+  EXPECT_EQ(got.rows, ix.rows);
+  for (const auto& p : points) EXPECT_EQ(pidx_find(&got, p.first, p.second), pnt2d_find_data(tree, p.first, p.second));
+}
+
 // Two point trees of the same shape: the x tree, then each column's y tree.
 void expect_same_point_shape(const CNODE* a, const CNODE* b) {
   std::vector<int64_t> shapes[2];
@@ -824,10 +833,7 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
       key_order_of(built_late, &order);
       EXPECT_EQ(order, orders[0]);
       // The index keeps the data, and the nodes taken are the tree's only.
-      EXPECT_EQ(late.count, ix.count);
-      EXPECT_EQ(late.rows, ix.rows);
-      for (const auto& p : points)
-        EXPECT_EQ(pidx_find(&late, p.first, p.second), pnt2d_find_data(built_late, p.first, p.second));
+      expect_index_as_inserted(late, ix, points, built_late);
       free_nodes_only(built_late);
       EXPECT_EQ(blk_block_count(pool), blocks);
     }
@@ -850,10 +856,7 @@ TEST_F(NodeTree, BuiltPointTreesHoldTheInsertsPointsAndStayValid) {
       EXPECT_EQ(node_count(built_staged), node_count(built));
       expect_built(built_staged);
       expect_same_point_shape(built, built_staged);
-      EXPECT_EQ(staged.count, ix.count);
-      EXPECT_EQ(staged.rows, ix.rows);
-      for (const auto& p : points)
-        EXPECT_EQ(pidx_find(&staged, p.first, p.second), pnt2d_find_data(built_staged, p.first, p.second));
+      expect_index_as_inserted(staged, ix, points, built_staged);
       free_nodes_only(built_staged);
       EXPECT_EQ(blk_block_count(pool), blocks);
     }
