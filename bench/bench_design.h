@@ -1,7 +1,8 @@
 // What the benchmarks that load a generated design file share: the file's
 // head (a two-layer board of the given half extent, its technology and the
 // shape ROW10 of ten pins in a row, 1 mm apart) and the directory of the
-// running program, where the core finds its data files.
+// running program, where the core finds its data files; and pieces the tests
+// that generate designs share.
 #pragma once
 #include <unistd.h>
 
@@ -56,6 +57,22 @@ inline void bench_design_row10(std::string& s, long long number, long long x, lo
   s += "-2000000001,-2000000001,0,0,0,-1,0";
   for (int p = 0; p < 10; ++p) bench_design_line(s, p % 4 == 0 ? "\n%lld 3" : " %lld 3", (first_net + p) % nets);
   s += "\nPART=ROW10\n;\n";
+}
+
+// ROW10 read again, its pads 1.1 mm apart and 0.5 mm up.
+inline void bench_row10_moved(std::string& s) {
+  bench_shape_head(s, "ROW10");
+  for (int p = 0; p < 10; ++p)
+    bench_design_line(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL, 500000,
+                      p + 1);
+  s += ";\n;\n";
+}
+
+// A column of 20 vias at x = 1 mm, 6 mm apart, via v on net v.
+inline void bench_via_column(std::string& s) {
+  s += "*V 1000000";
+  for (int v = 0; v < 20; ++v) bench_design_line(s, "\n%lld %lld 240 00000003 0 0 0 1", (v - 10) * 6000000LL + 3000000, v);
+  s += ";\n";
 }
 
 inline std::string bench_program_dir() {

@@ -175,15 +175,10 @@ std::string generated(const Generated& g) {
   if (g.bad_pin) component(s, "P1", "ROW10", -90 * kMm, 85 * kMm, 0, -6, 1);
   component(s, "Y1", "ROW10", -90 * kMm, -95 * kMm, 0, 10, 12);
   if (g.shape_again) {
-    bench_shape_head(s, "ROW10");
-    for (int p = 0; p < 10; ++p)
-      add(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL, 500000, p + 1);
-    s += ";\n;\n";
+    bench_row10_moved(s);
     component(s, "Y2", "ROW10", 50 * kMm, 85 * kMm, 5760, 10, 13);
   }
-  s += "*V 1000000";
-  for (int v = 0; v < 20; ++v) add(s, "\n%lld %lld 240 00000003 0 0 0 1", (v - 10) * 6 * kMm + 3 * kMm, v);
-  s += ";\n";
+  bench_via_column(s);
   if (g.bad_end) component(s, "Z1", "NOSUCH", 0, 0, 0, 10, 1);
   s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
   return s;

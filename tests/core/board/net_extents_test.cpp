@@ -94,16 +94,10 @@ std::string generated(const Generated& g) {
   if (g.nets_after)
     for (int n = 40; n < 50; ++n) bench_design_line(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n % 45);  // N40..N44, N0..N4 again
   if (g.shape_again) {
-    bench_shape_head(s, "ROW10");
-    for (int p = 0; p < 10; ++p)
-      bench_design_line(s, p < 9 ? "1,0,3,%lld,%lld,%lld,\n" : "1,0,3,%lld,%lld,%lld;\n", (p - 5) * 1100000LL,
-                        500000, p + 1);
-    s += ";\n;\n";
+    bench_row10_moved(s);
   }
   // Vias between the components.
-  s += "*V 1000000";
-  for (int v = 0; v < 20; ++v) bench_design_line(s, "\n%lld %lld 240 00000003 0 0 0 1", (v - 10) * 6 * kMm + 3 * kMm, v);
-  s += ";\n";
+  bench_via_column(s);
   if (g.bad_end) component(s, "Z1", "NOSUCH", 0, 0, 0, 10, 1);
   s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
   return s;
