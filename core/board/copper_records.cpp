@@ -1,6 +1,7 @@
 // Trace and via records: writers and readers.
 #include "core/board/copper_records.h"
 
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 
@@ -16,6 +17,7 @@
 #include "core/copper/trace_store.h"
 #include "core/services.h"
 #include "libs/graph/geo_objects.h"
+#include "libs/records/point_index.h"
 #include "libs/records/text_stream.h"
 
 namespace {
@@ -662,13 +664,50 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
 }
 }  // namespace
 
+namespace {
+bool g_index_walk = true;  // the straight elements read from the trees' indexes
+
+// The layer's straight elements as the tree walk visits them (key, then
+// start, kind by kind), read from the trees' indexes: their leaves hold the
+// keys and records side by side, where the walk follows a node per element.
+// Writing changes no tree.
+void write_straight_trees(int32_t layer) {
+  static constexpr TrcKind kKinds[4] = {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN};
+  const TrcLayerView view = trc_layer_view(layer);
+  for (int i = 0; i < 4; ++i) {
+    const PointIndex& ix = view.trees[i].index;
+    [[maybe_unused]] const uint64_t changes = ix.changes;
+    for (const PointIndexLeaf* leaf : ix.leaves)
+      for (int32_t j = 0; j < leaf->n; ++j) {
+        const int64_t k = leaf->key[j];
+        TrcHandle h{TRC_HANDLE_MARK, kKinds[i], 0, layer, static_cast<int32_t>(k >> 32),
+                    static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u),
+                    static_cast<TrcRec*>(leaf->data[j])};
+        write_element(&h);
+      }
+    assert(ix.changes == changes);
+  }
+}
+}  // namespace
+
+bool trc_write_by_index(bool on) {
+  const bool old = g_index_walk;
+  g_index_walk = on;
+  return old;
+}
+
 int32_t trc_section_write(FILE* f, int32_t form) {
   g_cw = CopperWriter{};
   g_cw.file = f;
   g_cw.form = form;
   for (int32_t layer = 1; layer <= LAY_MAX; ++layer) {
     g_cw.straight_on_layer = false;
-    trc_walk_layer_plain(layer, TRC_ALL, write_element);
+    if (g_index_walk) {
+      write_straight_trees(layer);
+      trc_walk_layer_plain(layer, TRC_VECTOR | TRC_ARC | TRC_AREA, write_element);
+    } else {
+      trc_walk_layer_plain(layer, TRC_ALL, write_element);
+    }
   }
   ddf_printf(f, ";\n");
   return ddf_file_error(f);

@@ -16,6 +16,7 @@
 
 #include "bench/bench_design.h"
 #include "core/board/components.h"
+#include "core/board/copper_records.h"
 #include "core/board/net_table.h"
 #include "core/copper/drc.h"
 #include "core/copper/pad_store.h"
@@ -227,6 +228,10 @@ class DesignLoadBuild : public DesignFileTest {
     for (int k = 0; k < 64; ++k) counts += " " + std::to_string(trc_code_count(k));
     out.push_back(counts + "\n");
     out.push_back(save("saved.ddf"));
+    // The writer's read of the trees' indexes gives what their walk gives.
+    const bool was_index = trc_write_by_index(false);
+    EXPECT_EQ(save("walked.ddf"), out.back()) << "written through the tree walk";
+    trc_write_by_index(was_index);
     const int32_t clean = drc_run_all();
     out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
     drc_markers_clear();
