@@ -665,28 +665,40 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
 }  // namespace
 
 namespace {
-bool g_index_walk = true;  // the straight elements read from the trees' indexes
+bool g_index_walk = true;  // the writers read the trees' indexes
+
+// fn(row, cell, data) for every point of the index in key order, each
+// point's data loaded some points ahead. The caller changes no point.
+template <class Fn>
+void each_point(const PointIndex& ix, Fn fn) {
+  constexpr int32_t kAhead = 8;
+  const size_t leaves = ix.leaves.size();
+  [[maybe_unused]] const uint64_t changes = ix.changes;
+  for (size_t l = 0; l < leaves; ++l) {
+    const PointIndexLeaf* leaf = ix.leaves[l];
+    const PointIndexLeaf* next = l + 1 < leaves ? ix.leaves[l + 1] : nullptr;
+    for (int32_t j = 0; j < leaf->n; ++j) {
+      const int32_t a = j + kAhead;
+      if (a < leaf->n) __builtin_prefetch(leaf->data[a]);
+      else if (next && a - leaf->n < next->n) __builtin_prefetch(next->data[a - leaf->n]);
+      const int64_t k = leaf->key[j];
+      fn(static_cast<int32_t>(k >> 32), static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u), leaf->data[j]);
+    }
+  }
+  assert(ix.changes == changes);
+}
 
 // The layer's straight elements as the tree walk visits them (key, then
 // start, kind by kind), read from the trees' indexes: their leaves hold the
 // keys and records side by side, where the walk follows a node per element.
-// Writing changes no tree.
 void write_straight_trees(int32_t layer) {
   static constexpr TrcKind kKinds[4] = {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN};
   const TrcLayerView view = trc_layer_view(layer);
-  for (int i = 0; i < 4; ++i) {
-    const PointIndex& ix = view.trees[i].index;
-    [[maybe_unused]] const uint64_t changes = ix.changes;
-    for (const PointIndexLeaf* leaf : ix.leaves)
-      for (int32_t j = 0; j < leaf->n; ++j) {
-        const int64_t k = leaf->key[j];
-        TrcHandle h{TRC_HANDLE_MARK, kKinds[i], 0, layer, static_cast<int32_t>(k >> 32),
-                    static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u),
-                    static_cast<TrcRec*>(leaf->data[j])};
-        write_element(&h);
-      }
-    assert(ix.changes == changes);
-  }
+  for (int i = 0; i < 4; ++i)
+    each_point(view.trees[i].index, [&](int32_t key, int32_t start, void* rec) {
+      TrcHandle h{TRC_HANDLE_MARK, kKinds[i], 0, layer, key, start, static_cast<TrcRec*>(rec)};
+      write_element(&h);
+    });
 }
 }  // namespace
 
@@ -717,7 +729,16 @@ int32_t via_section_write(FILE* f, int32_t form) {
   g_cw = CopperWriter{};
   g_cw.file = f;
   g_cw.form = form;
-  pad_walk_plain(write_via);
+  if (g_index_walk) {
+    // The pins and vias in the walk's order (x, then y): every pin's record
+    // is read to pass it over, and they lie in the order the file gave them.
+    each_point(*pad_tree_index(), [](int32_t x, int32_t y, void* rec) {
+      PadHandle h{PAD_HANDLE_MARK, x, y, 0, static_cast<PadRec*>(rec)};
+      write_via(&h);
+    });
+  } else {
+    pad_walk_plain(write_via);
+  }
   if (g_cw.have_via) ddf_printf(f, ";\n");
   return ddf_file_error(f);
 }

@@ -15,8 +15,8 @@ struct ScanStream;
 // Both writers return the file's error state.
 int32_t trc_section_write(FILE* file, int32_t form);
 int32_t via_section_write(FILE* file, int32_t form);
-// Whether the trace writer reads the straight elements from the trees'
-// indexes (the default) or walks the trees, in the same order; returns the
+// Whether the trace and via writers read the points from the trees'
+// indexes (the default) or walk the trees, in the same order; returns the
 // former setting.
 bool trc_write_by_index(bool on);
 // Readers of one record after "*L" / "*V": 0, -1 or -2. A layer, net, pad
