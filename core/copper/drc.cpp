@@ -51,7 +51,8 @@ void add_point(int32_t x, int32_t y) {
 }
 
 void progress() {
-  ++g_drc.counter;
+  // Elements come by the hundred thousand: the clock is read every 64th.
+  if (++g_drc.counter % 64 != 0) return;
   const int64_t now = svc_clock_ms();
   if (now - g_drc.last_shown >= 500) {
     g_drc.last_shown = now;
