@@ -288,32 +288,24 @@ int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key,
 
 bool g_band = true;
 
-// The band of cells line_visit can visit where a walk takes its rows and
-// cells from a box around a band: kinds 1 and 2 in the diagonal form, kinds
-// 4 and 8 in the window form. A start (cell s of row k) past the high edge
-// fails a start test (answer 2, and so does every later start of the row:
-// the tests grow with s), and one more than the tree's extent below the low
-// edge has an end that fails an end test (answer 0). Halvings: (a >> 1) <= t
-// is a <= 2t + 1, (a >> 1) >= b is a >= 2b.
+// The band of cells line_visit can visit in the diagonal form's walks of
+// kinds 1 and 2, which take their rows and cells from the box around the
+// rotated window: a start (cell s of row k) past the high edge fails a start
+// test (answer 2, and so does every later start of the row: the tests grow
+// with s), and one more than the tree's extent below the low edge has an
+// end that fails an end test (answer 0). (The window form's diagonal trees
+// would have a band too, but their windows are small: finding the band's
+// buckets cost more than the few points it leaves out.)
 bool tree_band(const SweepCtx& c, TreeTest test, int32_t extent, PidxBand* band) {
   if (!g_band || extent == INT32_MAX) return false;
   const int64_t x = extent;
-  switch (test) {
-    case ROT_1:  // s <= umax + k, s <= vmax - k; e >= umin + k, e >= vmin - k
-      *band = PidxBand{c.umin - x, c.vmin - x, c.umax, c.vmax};
-      return true;
-    case ROT_2:  // s <= k - umin, s <= vmax - k; e >= k - umax, e >= vmin - k
-      *band = PidxBand{-c.umax - x, c.vmin - x, -c.umin, c.vmax};
-      return true;
-    case WIN_4:  // s <= 2 top + 1 + k, s <= 2 right + 1 - k; e >= 2 bottom + k, e >= 2 left - k
-      *band = PidxBand{2 * c.bottom - x, 2 * c.left - x, 2 * c.top + 1, 2 * c.right + 1};
-      return true;
-    case WIN_8:  // s <= k - 2 bottom, s <= 2 right + 1 - k; e >= k - 2 top - 1, e >= 2 left - k
-      *band = PidxBand{-2 * c.top - 1 - x, 2 * c.left - x, -2 * c.bottom, 2 * c.right + 1};
-      return true;
-    default:
-      return false;
-  }
+  if (test == ROT_1)  // s <= umax + k, s <= vmax - k; e >= umin + k, e >= vmin - k
+    *band = PidxBand{c.umin - x, c.vmin - x, c.umax, c.vmax};
+  else if (test == ROT_2)  // s <= k - umin, s <= vmax - k; e >= k - umax, e >= vmin - k
+    *band = PidxBand{-c.umax - x, c.vmin - x, -c.umin, c.vmax};
+  else
+    return false;
+  return true;
 }
 
 // Walks rows lo..hi of the kind's tree; end_min is the smallest end the test
@@ -409,7 +401,7 @@ void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
 
 // sweep_tree's bounds and grid gathering of a window sweep's tree, ahead
 // of its walk.
-void gather_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t lo, int64_t hi, int64_t end_min,
+void gather_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest, int64_t lo, int64_t hi, int64_t end_min,
                  int64_t end, int64_t lim) {
   if (!(kinds & kind)) return;
   const TrcTree* tree = &c.view.trees[kind == TRC_HORZ ? 0 : kind == TRC_VERT ? 1 : kind == TRC_DIAG_UP ? 2 : 3];
@@ -419,10 +411,7 @@ void gather_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_
   a.lo = c32(lo, lim), a.hi = c32(hi, lim), a.start = c32(start, lim), a.end = c32(end, lim);
   std::vector<PidxPoint>& pts = *c.gathered;
   a.from = pts.size();
-  PidxBand band;
-  if (tree_band(c, test, tree->extent, &band) ? !pidx_grid_points_band(&tree->index, a.lo, a.hi, a.start, a.end, band, &pts)
-                                              : !pidx_grid_points(&tree->index, a.lo, a.hi, a.start, a.end, &pts))
-    return;
+  if (!pidx_grid_points(&tree->index, a.lo, a.hi, a.start, a.end, &pts)) return;
   a.to = pts.size();
   pidx_sort_range(pts.data() + a.from, pts.data() + a.to, true);
   a.ix = &tree->index;

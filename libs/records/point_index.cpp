@@ -835,6 +835,7 @@ namespace {
 
 constexpr int64_t kGridMin = 64;       // fewer points: the leaves serve as well
 constexpr int64_t kGridMaxBuckets = 256;  // a window over more: walked as before
+constexpr int64_t kBandBoxBuckets = 4;    // a band's box of as few: its buckets taken whole
 
 // Over long rows the tree's walk reads a window at less cost than the
 // buckets, which fill with the row's points outside it.
@@ -952,32 +953,40 @@ bool pidx_grid_points_band(const PointIndex* ix, int32_t lo, int32_t hi, int32_t
   const PointGrid& g = *ix->grid;
   const int64_t r0 = g.row_at(lo), r1 = g.row_at(hi);
   if (r1 - r0 + 1 > kGridMaxBuckets) return false;
-  int64_t buckets = 0;
-  for (int64_t r = r0; r <= r1; ++r) {
-    int64_t c0, c1;
-    band_buckets(g, r, lo, hi, start, end, band, &c0, &c1);
-    if (c0 > c1) continue;
-    buckets += c1 - c0 + 1;
-    if (buckets > kGridMaxBuckets) return false;
-    for (int64_t c = c0; c <= c1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
-  }
   const uint32_t rows = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
   const uint32_t cells = static_cast<uint32_t>(end) - static_cast<uint32_t>(start);
-  for (int64_t r = r0; r <= r1; ++r) {
-    int64_t c0, c1;
-    band_buckets(g, r, lo, hi, start, end, band, &c0, &c1);
-    for (int64_t c = c0; c <= c1; ++c) {
-      const GridBucket& b = g.buckets[static_cast<size_t>(r * g.cells + c)];
-      for (int32_t i = 0; i < b.n; ++i) {
-        const PidxPoint& p = b.at(i);
-        if (static_cast<uint32_t>(p.row) - static_cast<uint32_t>(lo) > rows ||
-            static_cast<uint32_t>(p.cell) - static_cast<uint32_t>(start) > cells)
-          continue;
-        const int64_t pr = p.row, pc = p.cell;
-        if (pc < band.lo_up + pr || pc < band.lo_down - pr || pc > band.hi_up + pr || pc > band.hi_down - pr) continue;
-        out->push_back(p);
-      }
+  auto take = [&](const GridBucket& b) {
+    for (int32_t i = 0; i < b.n; ++i) {
+      const PidxPoint& p = b.at(i);
+      if (static_cast<uint32_t>(p.row) - static_cast<uint32_t>(lo) > rows ||
+          static_cast<uint32_t>(p.cell) - static_cast<uint32_t>(start) > cells)
+        continue;
+      const int64_t pr = p.row, pc = p.cell;
+      if (pc < band.lo_up + pr || pc < band.lo_down - pr || pc > band.hi_up + pr || pc > band.hi_down - pr) continue;
+      out->push_back(p);
     }
+  };
+  const int64_t c0 = g.cell_at(start), c1 = g.cell_at(end);
+  if ((r1 - r0 + 1) * (c1 - c0 + 1) <= kBandBoxBuckets) {  // a small box: its buckets, the band's points
+    for (int64_t r = r0; r <= r1; ++r)
+      for (int64_t c = c0; c <= c1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
+    for (int64_t r = r0; r <= r1; ++r)
+      for (int64_t c = c0; c <= c1; ++c) take(g.buckets[static_cast<size_t>(r * g.cells + c)]);
+    return true;
+  }
+  int64_t buckets = 0;
+  for (int64_t r = r0; r <= r1; ++r) {
+    int64_t b0, b1;
+    band_buckets(g, r, lo, hi, start, end, band, &b0, &b1);
+    if (b0 > b1) continue;
+    buckets += b1 - b0 + 1;
+    if (buckets > kGridMaxBuckets) return false;
+    for (int64_t c = b0; c <= b1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
+  }
+  for (int64_t r = r0; r <= r1; ++r) {
+    int64_t b0, b1;
+    band_buckets(g, r, lo, hi, start, end, band, &b0, &b1);
+    for (int64_t c = b0; c <= b1; ++c) take(g.buckets[static_cast<size_t>(r * g.cells + c)]);
   }
   return true;
 }

@@ -165,10 +165,10 @@ TEST_F(StoreTest, SweepsGatheringAheadVisitWhatSweepsGatheringPerTreeVisit) {
 }
 
 // Where a walk takes its rows and cells from the box around a diagonal
-// band (the horizontal and vertical trees in a diagonal sweep, the diagonal
-// trees in a window sweep, the pins along a diagonal), only the band's grid
-// points are taken; the same as taking every point of the box, and as the
-// full searches, also when visitors change the trees (on by key from there).
+// band (the horizontal and vertical trees in a diagonal sweep, the pins
+// along a diagonal), only the band's grid points are taken; the same as
+// taking every point of the box, and as the full searches, also when
+// visitors change the trees (on by key from there).
 TEST_F(StoreTest, SweepsOverTheBandOfTheirBoxVisitWhatSweepsOverTheBoxVisit) {
   for (bool cross : {false, true})
     for (int mutate : {0, 2, 5}) {
