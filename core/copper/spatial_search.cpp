@@ -286,6 +286,28 @@ int line_visit(int32_t row, int32_t cell, void* data) {
 
 int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key, cell->data); }
 
+bool g_band = true;
+
+// The band of cells line_visit can visit in the diagonal form's walks of
+// kinds 1 and 2, which take their rows and cells from the box around the
+// rotated window: a start (cell s of row k) past the high edge fails a start
+// test (answer 2, and so does every later start of the row: the tests grow
+// with s), and one more than the tree's extent below the low edge has an
+// end that fails an end test (answer 0). (The window form's diagonal trees
+// would have a band too, but their windows are small: finding the band's
+// buckets cost more than the few points it leaves out.)
+bool tree_band(const SweepCtx& c, TreeTest test, int32_t extent, PidxBand* band) {
+  if (!g_band || extent == INT32_MAX) return false;
+  const int64_t x = extent;
+  if (test == ROT_1)  // s <= umax + k, s <= vmax - k; e >= umin + k, e >= vmin - k
+    *band = PidxBand{c.umin - x, c.vmin - x, c.umax, c.vmax};
+  else if (test == ROT_2)  // s <= k - umin, s <= vmax - k; e >= k - umax, e >= vmin - k
+    *band = PidxBand{-c.umax - x, c.vmin - x, -c.umin, c.vmax};
+  else
+    return false;
+  return true;
+}
+
 // Walks rows lo..hi of the kind's tree; end_min is the smallest end the test
 // can accept, so starts below end_min minus the tree's largest extent are
 // never looked at (the test would skip them, and none of them ends a row).
@@ -304,9 +326,12 @@ void sweep_tree(SweepCtx& c, uint8_t kinds, TrcKind kind, TreeTest test, int64_t
   const bool gathered = !long_rows && a && a->ix == &tree->index && a->changes == tree->index.changes &&
                         a->lo == rlo && a->hi == rhi && a->start == cfrom && a->end == cto;
   if (a) a->ix = nullptr;  // taken once
+  PidxBand band;
+  const bool banded = !long_rows && !gathered && tree_band(c, test, tree->extent, &band);
   const bool grid =
       !long_rows && (gathered ? pidx_grid_walk_gathered(&tree->index, c.gathered->data() + a->from, a->to - a->from,
                                                         rlo, cfrom, cto, line_visit) >= 0
+                     : banded ? pidx_grid_walk_band(&tree->index, rlo, rhi, cfrom, cto, band, line_visit) >= 0
                               : pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) >= 0);
   if (long_rows && pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
     c.deferring = true;  // walk2d_window brackets its own walk
@@ -747,6 +772,12 @@ bool trc_sweep_gather_enable(bool on) {
   return old;
 }
 
+bool trc_sweep_band_enable(bool on) {
+  const bool old = g_band;
+  g_band = on;
+  return old;
+}
+
 bool trc_sweep_reach_enable(bool on) {
   const bool old = g_sweep_reach;
   g_sweep_reach = on;
@@ -943,7 +974,12 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
   const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
   const PointIndex* ix = pad_tree_index();
   const bool long_rows = !pidx_walk_pays(ix);  // the grid serves short rows only
-  const bool grid = !long_rows && pidx_grid_walk(ix, lo, hi, start, end, pad_index_visit) >= 0;
+  // Along a diagonal only the strip's band of the box (rows x, cells y) can
+  // hold a point that pad_index_visit passes on.
+  const PidxBand band{-w.umax, w.vmin, -w.umin, w.vmax};
+  const bool grid =
+      !long_rows && (w.strip && g_band ? pidx_grid_walk_band(ix, lo, hi, start, end, band, pad_index_visit)
+                                       : pidx_grid_walk(ix, lo, hi, start, end, pad_index_visit)) >= 0;
   if (long_rows && pidx_row_walk(ix, lo, hi, start, end, pad_index_visit) < 0) {
     w.deferring = true;  // walk2d_window brackets its own walk
     walk2d_window(pad_tree_root(), lo, hi, start, end, pad_window_visit);

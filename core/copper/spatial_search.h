@@ -50,6 +50,11 @@ bool trc_sweep_reach_enable(bool on);
 // the layer's before the first walk (the tests compare both ways). Returns
 // the old setting.
 bool trc_sweep_gather_enable(bool on);
+// Off: the diagonal form's walks of the horizontal and vertical trees, and
+// pad_search_window along a diagonal, take every grid point of the box
+// around the query, not only those of the band along it that the walk can
+// visit (the tests compare both ways). Returns the old setting.
+bool trc_sweep_band_enable(bool on);
 // trc_sweep of a window on every layer over the straight elements of the
 // kinds that carry TRC_FLAG_ROUTED only, from the store's index of them:
 // the visits, their order and the visitor results' effects are those of

@@ -835,6 +835,7 @@ namespace {
 
 constexpr int64_t kGridMin = 64;       // fewer points: the leaves serve as well
 constexpr int64_t kGridMaxBuckets = 256;  // a window over more: walked as before
+constexpr int64_t kBandBoxBuckets = 4;    // a band's box of as few: its buckets taken whole
 
 // Over long rows the tree's walk reads a window at less cost than the
 // buckets, which fill with the row's points outside it.
@@ -912,6 +913,84 @@ bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t star
   return true;
 }
 
+namespace {
+
+// The band's lowest and highest cells over rows ra..rb: the low edge is
+// the greater of two lines, least where they cross; the high edge the
+// lesser, greatest where they cross.
+void band_cells(const PidxBand& b, int64_t ra, int64_t rb, int64_t* lo, int64_t* hi) {
+  auto clamp = [&](int64_t r) { return r < ra ? ra : r > rb ? rb : r; };
+  auto low = [&](int64_t r) { return std::max(b.lo_up + r, b.lo_down - r); };
+  auto high = [&](int64_t r) { return std::min(b.hi_up + r, b.hi_down - r); };
+  const int64_t lx = (b.lo_down - b.lo_up) >> 1, hx = (b.hi_down - b.hi_up) >> 1;
+  *lo = std::min({low(ra), low(rb), low(clamp(lx)), low(clamp(lx + 1))});
+  *hi = std::max({high(ra), high(rb), high(clamp(hx)), high(clamp(hx + 1))});
+}
+
+// The buckets of bucket row r that meet the band within rows lo..hi and
+// cells start..end: c0..c1, none when c0 > c1.
+void band_buckets(const PointGrid& g, int64_t r, int64_t lo, int64_t hi, int64_t start, int64_t end,
+                  const PidxBand& b, int64_t* c0, int64_t* c1) {
+  const int64_t ra = r == 0 ? lo : std::max(lo, g.row0 + r * g.side);
+  const int64_t rb = r == g.rows - 1 ? hi : std::min(hi, g.row0 + (r + 1) * g.side - 1);
+  int64_t clo, chi;
+  band_cells(b, ra, rb, &clo, &chi);
+  clo = std::max(clo, start), chi = std::min(chi, end);
+  if (ra > rb || clo > chi) {
+    *c0 = 1, *c1 = 0;
+    return;
+  }
+  *c0 = g.cell_at(clo), *c1 = g.cell_at(chi);
+}
+
+}  // namespace
+
+bool pidx_grid_points_band(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                           const PidxBand& band, std::vector<PidxPoint>* out) {
+  if (!grid_pays(ix)) return false;
+  if (lo > hi || start > end) return true;
+  if (!ix->grid) grid_make(*ix);
+  const PointGrid& g = *ix->grid;
+  const int64_t r0 = g.row_at(lo), r1 = g.row_at(hi);
+  if (r1 - r0 + 1 > kGridMaxBuckets) return false;
+  const uint32_t rows = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+  const uint32_t cells = static_cast<uint32_t>(end) - static_cast<uint32_t>(start);
+  auto take = [&](const GridBucket& b) {
+    for (int32_t i = 0; i < b.n; ++i) {
+      const PidxPoint& p = b.at(i);
+      if (static_cast<uint32_t>(p.row) - static_cast<uint32_t>(lo) > rows ||
+          static_cast<uint32_t>(p.cell) - static_cast<uint32_t>(start) > cells)
+        continue;
+      const int64_t pr = p.row, pc = p.cell;
+      if (pc < band.lo_up + pr || pc < band.lo_down - pr || pc > band.hi_up + pr || pc > band.hi_down - pr) continue;
+      out->push_back(p);
+    }
+  };
+  const int64_t c0 = g.cell_at(start), c1 = g.cell_at(end);
+  if ((r1 - r0 + 1) * (c1 - c0 + 1) <= kBandBoxBuckets) {  // a small box: its buckets, the band's points
+    for (int64_t r = r0; r <= r1; ++r)
+      for (int64_t c = c0; c <= c1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
+    for (int64_t r = r0; r <= r1; ++r)
+      for (int64_t c = c0; c <= c1; ++c) take(g.buckets[static_cast<size_t>(r * g.cells + c)]);
+    return true;
+  }
+  int64_t buckets = 0;
+  for (int64_t r = r0; r <= r1; ++r) {
+    int64_t b0, b1;
+    band_buckets(g, r, lo, hi, start, end, band, &b0, &b1);
+    if (b0 > b1) continue;
+    buckets += b1 - b0 + 1;
+    if (buckets > kGridMaxBuckets) return false;
+    for (int64_t c = b0; c <= b1; ++c) __builtin_prefetch(&g.buckets[static_cast<size_t>(r * g.cells + c)]);
+  }
+  for (int64_t r = r0; r <= r1; ++r) {
+    int64_t b0, b1;
+    band_buckets(g, r, lo, hi, start, end, band, &b0, &b1);
+    for (int64_t c = b0; c <= b1; ++c) take(g.buckets[static_cast<size_t>(r * g.cells + c)]);
+  }
+  return true;
+}
+
 void pidx_sort_range(PidxPoint* first, PidxPoint* last, bool rows_down) {
   // The visits read the points' data: all of it on its way at once.
   for (const PidxPoint* p = first; p != last; ++p) __builtin_prefetch(p->data);
@@ -983,6 +1062,16 @@ int pidx_grid_walk_gathered(const PointIndex* ix, const PidxPoint* pts, size_t n
 
 int pidx_grid_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
   return grid_pays(ix) ? grid_walk(ix, lo, hi, start, end, visit) : -1;
+}
+
+int pidx_grid_walk_band(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                        const PidxBand& band, PidxVisitor visit) {
+  if (!grid_pays(ix)) return -1;
+  PidxScratch scratch;
+  std::vector<PidxPoint>& pts = scratch.points();
+  if (!pidx_grid_points_band(ix, lo, hi, start, end, band, &pts)) return -1;
+  pidx_sort_points(&pts, true);
+  return walk_points(ix, pts.data(), pts.size(), lo, start, end, visit);
 }
 
 void pidx_grid_prefetch(const PointIndex* ix, int32_t row, int32_t cell) {

@@ -145,6 +145,22 @@ int pidx_grid_walk_gathered(const PointIndex* ix, const PidxPoint* pts, size_t n
 // no order; false, with nothing appended, where pidx_grid_walk gives -1.
 bool pidx_grid_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
                       std::vector<PidxPoint>* out);
+// A band of cells between 45-degree lines: in row r the cells from
+// max(lo_up + r, lo_down - r) to min(hi_up + r, hi_down - r).
+struct PidxBand {
+  int64_t lo_up, lo_down, hi_up, hi_down;
+};
+// pidx_grid_points keeping only the points within the band, from the
+// buckets that meet it: where a search along a diagonal takes its rows and
+// cells from the box around it, the points it can visit lie in a band.
+bool pidx_grid_points_band(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                           const PidxBand& band, std::vector<PidxPoint>* out);
+// pidx_grid_walk over the band's points only: the same visits and results
+// as pidx_grid_walk for a visitor that answers 0, doing nothing, for every
+// point outside the band, or 2 for one past the band's high end of its row
+// (every later cell of the row lies past it too).
+int pidx_grid_walk_band(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
+                        const PidxBand& band, PidxVisitor visit);
 // Sorts grid points by row (descending when rows_down) and then by cell,
 // and starts loading the data of each.
 void pidx_sort_points(std::vector<PidxPoint>* points, bool rows_down);

@@ -73,10 +73,11 @@ void fresh_stores() {
 // queries of every search form; the log of everything visited. With
 // long_rows the elements and pins keep to a few rows and columns of each
 // tree, hundreds of points long.
-std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true) {
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true, bool band = true) {
   fresh_stores();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
   const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
+  const bool old_band = trc_sweep_band_enable(indexed && band);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -112,6 +113,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, b
     trc_sweep(x, y, x, y, SWEEP_SEGMENT, d, 0, TRC_ALL, log_trace);
     trc_sweep(x, y, x + w, y, SWEEP_SEGMENT, d, 1, TRC_ALL, log_trace);
     trc_sweep(x, y, x + w, y - w, SWEEP_SEGMENT, d, 2, TRC_ALL, log_trace);
+    trc_sweep(x + w, y + w, x, y, SWEEP_SEGMENT, d, 0, TRC_STRAIGHT, log_trace);
     trc_sweep(x, y, x + w, y + w / 3, SWEEP_SEGMENT, d, 1, TRC_ALL, log_trace);
     trc_scan_plus(x, y, x + w, y, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
     trc_scan_minus(x, y, x, y + w, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
@@ -122,12 +124,14 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, b
       pad_scan_minus(x, y, kind == TRC_VERT ? x : x - w, kind == TRC_VERT ? y - w : y, d + 1, kind, 3, log_pad);
     }
     pad_search_window(x, y, x + w, y + w, 1, d, q % 3, log_pad);
+    pad_search_window(x, y, x + w, q % 2 ? y + w : y - w, 0, d, q % 3, log_pad);  // the strip along it
   }
   g_mutate = 0;
   avl_cursors_enable(old);
   trc_vector_index_enable(old_index);
   pidx_walks_enable(old_points);
   trc_sweep_gather_enable(old_gather);
+  trc_sweep_band_enable(old_band);
   return g_log;
 }
 
@@ -157,6 +161,24 @@ TEST_F(StoreTest, SweepsGatheringAheadVisitWhatSweepsGatheringPerTreeVisit) {
       ASSERT_GT(ahead.size(), 2000u);
       EXPECT_EQ(ahead, per_tree) << "mutate " << mutate << " cross " << cross;
       EXPECT_EQ(ahead, searched) << "mutate " << mutate << " cross " << cross;
+    }
+}
+
+// Where a walk takes its rows and cells from the box around a diagonal
+// band (the horizontal and vertical trees in a diagonal sweep, the pins
+// along a diagonal), only the band's grid points are taken; the same as
+// taking every point of the box, and as the full searches, also when
+// visitors change the trees (on by key from there).
+TEST_F(StoreTest, SweepsOverTheBandOfTheirBoxVisitWhatSweepsOverTheBoxVisit) {
+  for (bool cross : {false, true})
+    for (int mutate : {0, 2, 5}) {
+      g_cross = cross;
+      const std::vector<std::string> band = run(true, mutate), box = run(true, mutate, false, true, false);
+      const std::vector<std::string> searched = run(false, mutate);
+      g_cross = false;
+      ASSERT_GT(band.size(), 2000u);
+      EXPECT_EQ(band, box) << "mutate " << mutate << " cross " << cross;
+      EXPECT_EQ(band, searched) << "mutate " << mutate << " cross " << cross;
     }
 }
 

@@ -265,6 +265,85 @@ int leave_rows(int32_t row, int32_t cell, void* data) {
   return 2;
 }
 
+// ---- walks over a band of the grid ----
+
+PidxBand g_band;
+
+bool in_band(int32_t row, int32_t cell) {
+  const int64_t r = row, c = cell;
+  return c >= g_band.lo_up + r && c >= g_band.lo_down - r && c <= g_band.hi_up + r && c <= g_band.hi_down - r;
+}
+
+// A visitor that does nothing outside the band: 0 below its low edge, 2
+// past its high edge; record inside it.
+int record_in_band(int32_t row, int32_t cell, void* data) {
+  if (!in_band(row, cell)) return cell > g_band.hi_up + row || cell > g_band.hi_down - row ? 2 : 0;
+  return record(row, cell, data);
+}
+
+// Bands between 45-degree lines over short rows: the band walk visits the
+// band's points of the window in the walk's order, as the grid walk with a
+// visitor that passes over the others does; also when the visitor changes
+// the index. Narrow and wide bands, empty ones, bands across the window's
+// edges and the grid's outer buckets.
+TEST(PointIndex, BandWalksVisitWhatWindowWalksVisitInTheBand) {
+  std::mt19937 rng(9);
+  auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  Model m;
+  PointIndex ix;
+  for (int i = 0; i < 6000; ++i) put(&ix, &m, at(-2000, 2000), at(-2000, 2000));
+  for (int i = 0; i < 40; ++i) put(&ix, &m, at(-2000000, 2000000), at(-2000000, 2000000));  // outer buckets
+  int banded = 0, visits = 0;
+  for (int q = 0; q < 400; ++q) {
+    const int32_t lo = at(-2200, 1800), hi = lo + at(0, 600), start = at(-2200, 1800), end = start + at(0, 600);
+    const int64_t mid = (int64_t{lo} + hi) / 2, across = (int64_t{start} + end) / 2;
+    const int64_t width = at(0, 3) == 0 ? at(-5, 5) : at(0, 120), ext = at(0, 60);
+    if (q % 2)  // along cell = row + offset
+      g_band = PidxBand{across - mid - width - ext, INT32_MIN, across - mid + width, INT32_MAX};
+    else  // along cell = offset - row, cut by a rising edge too
+      g_band = PidxBand{across - mid - 4 * width, across + mid - width - ext, across - mid + 4 * width,
+                        across + mid + width};
+    if (q % 7 == 0) g_band = PidxBand{-4000000, -4000000, 4000000, 4000000};  // the whole window
+    g_mutate = 0;
+    std::vector<std::pair<Point, void*>> want;
+    for (const auto& v : model_walk(&m, lo, hi, start, end))
+      if (in_band(v.first.first, v.first.second)) want.push_back(v);
+    g_seen.clear();
+    const int r = pidx_grid_walk_band(&ix, lo, hi, start, end, g_band, record);
+    if (r < 0) {
+      EXPECT_TRUE(g_seen.empty());
+      continue;
+    }
+    ++banded;
+    visits += static_cast<int>(want.size());
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(g_seen, want) << "query " << q;
+    std::vector<PidxPoint> pts;
+    ASSERT_TRUE(pidx_grid_points_band(&ix, lo, hi, start, end, g_band, &pts));
+    EXPECT_EQ(pts.size(), want.size()) << "query " << q;
+    if (q % 5 != 0) continue;
+    // With a visitor that changes the index, against the grid walk over a
+    // copy with the same visitor.
+    PointIndex copy;
+    Model copy_model = m;
+    for (const auto& [p, data] : m) pidx_insert(&copy, p.first, p.second, data);
+    g_mutate = 3;
+    g_ix = &ix, g_model = &m;
+    g_seen.clear();
+    ASSERT_GE(pidx_grid_walk_band(&ix, lo, hi, start, end, g_band, record_in_band), 0);
+    const auto got = g_seen;
+    g_ix = &copy, g_model = &copy_model;
+    g_seen.clear();
+    if (pidx_grid_walk(&copy, lo, hi, start, end, record_in_band) < 0) pidx_walk_window(&copy, lo, hi, start, end, record_in_band);
+    g_mutate = 0;
+    g_ix = nullptr, g_model = nullptr;
+    ASSERT_EQ(got, g_seen) << "query " << q;
+    ASSERT_EQ(m, copy_model) << "query " << q;
+  }
+  EXPECT_GT(banded, 300);
+  EXPECT_GT(visits, 1000);
+}
+
 TEST(PointIndex, VisitorsStopTheWalkOrLeaveTheRow) {
   PointIndex ix;
   Model m;
