@@ -738,6 +738,118 @@ bool scan_fast_rows_enable(bool on) {
   return was;
 }
 
+namespace {
+bool g_fast_records = true;
+
+// A decimal item's value stored as its kind wants it.
+inline void store_item(void* dst, int kind, uint64_t v) {
+  if (kind == SCAN_ITEM_DEC64) {
+    std::memcpy(dst, &v, sizeof v);
+  } else if (kind == SCAN_ITEM_DEC16) {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(dst, &w, sizeof w);
+  } else {
+    const auto w = static_cast<uint32_t>(v);
+    std::memcpy(dst, &w, sizeof w);
+  }
+}
+}  // namespace
+
+int scan_record_in_buffer(ScanStream* s, const ScanItem* items, int count, int run_start, ScanRecord* record) {
+  if (!g_fast_records || !g_fast_rows || !g_fast_fields || !g_buffer_tokens || count <= 0 ||
+      count > SCAN_RECORD_ITEMS || s->position >= s->bytes_read)
+    return 0;
+  const unsigned char* const buffer = s->buffer;
+  const unsigned char* const end = buffer + s->bytes_read;
+  const unsigned char* p = buffer + s->position;
+  const unsigned char* floor = p;
+  int32_t lines = 0, tokens = 0, digits = 0;
+  unsigned c = 0;
+  // The NUL after the buffered bytes ends every token and is no delimiter.
+  for (int i = 0; i < count; ++i) {
+    const ScanItem& item = items[i];
+    if (i == run_start) floor = p;
+    while (*p == ' ' || *p == '\t') ++p;
+    const unsigned char* const at = p;
+    if (item.kind == SCAN_ITEM_TEXT) {
+      // The sets of blanks and line ends end a token at a blank or a line
+      // end; a tab or another control byte in it is left to the token cut.
+      while (*p > ' ') ++p;
+      const auto n = static_cast<int32_t>(p - at);
+      if (n == 0 || n > SCAN_TOKEN_KEEP - 1) return 0;
+      const int32_t keep = n < item.size - 1 ? n : item.size - 1;
+      std::memcpy(item.dst, at, static_cast<size_t>(keep));
+      static_cast<char*>(item.dst)[keep] = '\0';
+    } else if (item.kind == SCAN_ITEM_REAL) {
+      // As string_to_double reads such a token: the digits' value, exact.
+      const bool negative = *p == '-';
+      if (negative) ++p;
+      const unsigned char* const d = p;
+      uint32_t v = 0;
+      for (unsigned k; (k = *p - unsigned{'0'}) <= 9 && p - d < 10; ++p) v = v * 10 + k;
+      digits = static_cast<int32_t>(p - d);
+      if (digits == 0 || digits > 9) return 0;
+      double value = v;
+      if (negative) value = -value;
+      std::memcpy(item.dst, &value, sizeof value);
+    } else {
+      const int form = item.kind == SCAN_ITEM_UDEC32 ? SCAN_UDEC32 : item.kind == SCAN_ITEM_DEC64 ? SCAN_DEC64 : SCAN_DEC32;
+      uint64_t v;
+      if (!(p = decimal_token(p, form, &v))) return 0;
+      store_item(item.dst, item.kind, v);
+    }
+    if (item.kind == SCAN_ITEM_TEXT || item.kind == SCAN_ITEM_REAL) {
+      record->first[tokens] = static_cast<int32_t>(at - buffer);
+      record->length[tokens++] = static_cast<int32_t>(p - at);
+    }
+    c = *p;
+    if (item.delim == '\n') {
+      if (c == '\n') {
+        ++p;
+      } else if (c == '\r' && p + 1 < end && p[1] == '\n') {
+        p += 2;
+        c = '\n';
+      } else {
+        return 0;
+      }
+      ++lines;
+    } else {
+      if (static_cast<int>(c) != item.delim) return 0;
+      ++p;
+    }
+  }
+  const int last = items[count - 1].kind;
+  record->end = static_cast<int32_t>(p - buffer);
+  record->lines = lines;
+  record->delim = static_cast<int32_t>(c);
+  record->floor = last == SCAN_ITEM_TEXT || last == SCAN_ITEM_REAL ? -1 : static_cast<int32_t>(floor - buffer);
+  record->digits = digits;
+  record->tokens = tokens;
+  return 1;
+}
+
+void scan_record_commit(ScanStream* s, const ScanRecord& record) {
+  // Each token as its cut keeps it, in order; then the last run of
+  // numbers as scan_fields_in_buffer leaves it.
+  for (int32_t i = 0; i < record.tokens; ++i) keep_token(s, s->buffer + record.first[i], record.length[i]);
+  s->position = record.end;
+  s->line_number += record.lines;
+  s->last_delim = record.delim;
+  if (record.floor >= 0) {
+    const unsigned char* const at = s->buffer + record.end;
+    const unsigned char* const token_end = at - 1 - (record.delim == '\n' && at[-2] == '\r' ? 1 : 0);
+    s->token_pending = 1;
+    s->token_floor = record.floor;
+    s->token_end = static_cast<int32_t>(token_end - s->buffer);
+  }
+}
+
+bool scan_fast_records_enable(bool on) {
+  bool was = g_fast_records;
+  g_fast_records = on;
+  return was;
+}
+
 int scan_token_in_buffer(ScanStream* stream, const ScanDelims& set, int32_t n, const char** token, int32_t* length) {
   int32_t raw;
   return scan_token_cut(stream, set, n, token, length, &raw) ? 1 : 0;
