@@ -319,8 +319,8 @@ int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst) {
   return read_row_from(stream, row, 0, dst, &ended);
 }
 
-int ddf_read_record(ScanStream* stream, const ScanItem* items, int count, int run_start, ScanRecord* record) {
-  return scan_record_in_buffer(stream, items, count, run_start, record);
+int ddf_read_record(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record) {
+  return scan_record_in_buffer(stream, form, dst, record);
 }
 
 void ddf_record_done(ScanStream* stream, const ScanRecord& record) {

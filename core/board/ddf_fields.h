@@ -78,7 +78,7 @@ void ddf_rows_done(ScanStream* stream, const ScanRows& rows, int32_t i);
 // stored and nothing moved, 0 when it is to be read the other way.
 // ddf_record_done then leaves the stream, the last separator and the number
 // parse's state as those reads would.
-int ddf_read_record(ScanStream* stream, const ScanItem* items, int count, int run_start, ScanRecord* record);
+int ddf_read_record(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record);
 void ddf_record_done(ScanStream* stream, const ScanRecord& record);
 // A row read once: the fields in order as ddf_read_field calls (size 0)
 // one after the other would, up to a field ended by its ends_run.

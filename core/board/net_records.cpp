@@ -155,18 +155,21 @@ struct NetFields {
 
 // The net's name and fields in one scan, as the two rows read them: false
 // with nothing moved when they are not in the plain form.
-bool read_net_at_once(ScanStream* s, char* token, int32_t size, NetFields* f) {
-  const ScanItem items[] = {{SCAN_ITEM_TEXT, ' ', size, token},
-                            {SCAN_ITEM_UDEC32, ' ', 0, &f->net_class},
-                            {SCAN_ITEM_DEC32, ' ', 0, &f->box[0]},
-                            {SCAN_ITEM_DEC32, ' ', 0, &f->box[1]},
-                            {SCAN_ITEM_DEC32, ' ', 0, &f->box[2]},
-                            {SCAN_ITEM_DEC32, ' ', 0, &f->box[3]},
-                            {SCAN_ITEM_DEC64, ' ', 0, &f->sum[0]},
-                            {SCAN_ITEM_DEC64, ' ', 0, &f->sum[1]},
-                            {SCAN_ITEM_DEC16, ';', 0, &f->count}};
+bool read_net_at_once(ScanStream* s, char* token, NetFields* f) {
+  static const ScanRecordForm kNet = scan_record_form({{SCAN_ITEM_TEXT, ' ', NET_NAME_LEN + 2},
+                                                       {SCAN_ITEM_UDEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC64, ' ', 0},
+                                                       {SCAN_ITEM_DEC64, ' ', 0},
+                                                       {SCAN_ITEM_DEC16, ';', 0}},
+                                                      1);
+  void* const dst[] = {token,       &f->net_class, &f->box[0], &f->box[1], &f->box[2],
+                       &f->box[3],  &f->sum[0],    &f->sum[1], &f->count};
   ScanRecord record;
-  if (!ddf_read_record(s, items, 9, 1, &record)) return false;
+  if (!ddf_read_record(s, kNet, dst, &record)) return false;
   ddf_record_done(s, record);
   return true;
 }
@@ -181,7 +184,8 @@ int32_t net_section_write(FILE* f, int32_t form) {
 int32_t net_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   char token[NET_NAME_LEN + 2];
   NetFields f;
-  const bool at_once = read_net_at_once(s, token, sizeof token, &f);
+  static_assert(sizeof token == NET_NAME_LEN + 2);
+  const bool at_once = read_net_at_once(s, token, &f);
   static const DdfRow kName = ddf_row({{DDF_BL, DDF_TEXT, sizeof token}});
   void* const name_dst[] = {token};
   int32_t r = at_once ? 0 : ddf_read_row(s, kName, name_dst);
@@ -491,36 +495,26 @@ bool read_head_at_once(ScanStream* s, int32_t major, int32_t minor, int32_t ox, 
   char shape[SHP_NAME_LEN + 1];
   int32_t rotation[2];
   double real;
-  const auto n = [](void* dst, int delim = ',') { return ScanItem{SCAN_ITEM_DEC32, delim, 0, dst}; };
-  const ScanItem items[] = {{SCAN_ITEM_TEXT, ' ', static_cast<int32_t>(sizeof c->refdes), c->refdes},
-                            {SCAN_ITEM_TEXT, ' ', static_cast<int32_t>(sizeof value), value},
-                            {SCAN_ITEM_TEXT, '\n', static_cast<int32_t>(sizeof shape), shape},
-                            n(&c->x),
-                            n(&c->y),
-                            n(&c->rotation),
-                            n(&c->ref.dx),
-                            n(&c->ref.dy),
-                            n(&rotation[0]),
-                            n(&c->ref.width),
-                            n(&c->ref.height),
-                            n(&c->ref.thickness),
-                            n(&c->val.dx),
-                            n(&c->val.dy),
-                            n(&rotation[1]),
-                            n(&c->val.width),
-                            n(&c->val.height),
-                            n(&c->val.thickness, '\n'),
-                            n(&c->tx),
-                            n(&c->ty),
-                            {SCAN_ITEM_UDEC32, ',', 0, &c->word1},
-                            {SCAN_ITEM_UDEC32, ',', 0, &c->word2},
-                            n(&c->aux_long),
-                            {SCAN_ITEM_REAL, ',', 0, &real},
-                            n(&c->flags, '\n')};
-  constexpr int kItems = sizeof items / sizeof items[0];
+  // The designator and shape as their rows cut them.
+  static_assert(sizeof c->refdes == CMP_NAME_LEN + 1);
+  constexpr ScanItem kNumber{SCAN_ITEM_DEC32, ',', 0}, kLast{SCAN_ITEM_DEC32, '\n', 0};
+  static const ScanRecordForm kHead = scan_record_form(
+      {{SCAN_ITEM_TEXT, ' ', CMP_NAME_LEN + 1},
+       {SCAN_ITEM_TEXT, ' ', SCAN_TOKEN_KEEP},
+       {SCAN_ITEM_TEXT, '\n', SHP_NAME_LEN + 1},
+       kNumber, kNumber, kNumber,                                   // place
+       kNumber, kNumber, kNumber, kNumber, kNumber, kNumber,        // the designator's text
+       kNumber, kNumber, kNumber, kNumber, kNumber, kLast,          // the value's
+       kNumber, kNumber,                                            // force target
+       {SCAN_ITEM_UDEC32, ',', 0}, {SCAN_ITEM_UDEC32, ',', 0}, kNumber, {SCAN_ITEM_REAL, ',', 0}, kLast},
+      24);  // the flags are read by a run of their own, after the real
+  void* const dst[] = {c->refdes,      value,          shape,          &c->x,          &c->y,
+                       &c->rotation,   &c->ref.dx,     &c->ref.dy,     &rotation[0],   &c->ref.width,
+                       &c->ref.height, &c->ref.thickness, &c->val.dx,  &c->val.dy,     &rotation[1],
+                       &c->val.width,  &c->val.height, &c->val.thickness, &c->tx,      &c->ty,
+                       &c->word1,      &c->word2,      &c->aux_long,   &real,          &c->flags};
   ScanRecord record;
-  // The flags are read by a run of their own, after the real.
-  if (!ddf_read_record(s, items, kItems, kItems - 1, &record)) return false;
+  if (!ddf_read_record(s, kHead, dst, &record)) return false;
   // The checks of the row-by-row reading, the shape's look-up last: it
   // alone would load from a library, which is left to that reading.
   const auto coord = [&](int32_t* v, int32_t offset) { return ddf_coord(*v, 0, offset, v); };

@@ -165,15 +165,28 @@ inline constexpr int SCAN_ITEM_REAL = 5;    // an optional '-' and 1 to 9 digits
 struct ScanItem {
   int kind;
   int delim;     // ' ', ',', ';' or '\n' (LF, or CR LF)
-  int32_t size;  // SCAN_ITEM_TEXT: the room at dst (at least 1)
-  void* dst;
+  int32_t size;  // SCAN_ITEM_TEXT: the room at its destination (at least 1)
 };
+// A record's items, the numbers from item run_start on read by one
+// scan_fields_in_buffer call: made once (scan_record_form) for the many
+// reads of the same record.
+inline constexpr int SCAN_RECORD_ITEMS = 32;
+struct ScanRecordForm {
+  int count = 0;
+  int run_start = 0;
+  ScanItem items[SCAN_RECORD_ITEMS] = {};
+  int unrolled = 0;  // a form read by code of its own; 0 for none
+};
+ScanRecordForm scan_record_form(const ScanItem* items, int count, int run_start);
+template <int N>
+ScanRecordForm scan_record_form(const ScanItem (&items)[N], int run_start) {
+  static_assert(N <= SCAN_RECORD_ITEMS, "too many items for a record");
+  return scan_record_form(items, N, run_start);
+}
 // Where the items ended and what the readers leave: filled by
 // scan_record_in_buffer, which moves nothing; scan_record_commit then puts
 // the stream (last token included) where the readers' calls would have
-// left it, the numbers from item run_start on read by one
-// scan_fields_in_buffer call.
-inline constexpr int SCAN_RECORD_ITEMS = 32;
+// left it.
 struct ScanRecord {
   int32_t end;     // after the last delimiter
   int32_t lines;   // lines passed
@@ -183,10 +196,10 @@ struct ScanRecord {
   int32_t tokens;  // the texts and reals, in order
   int32_t first[SCAN_RECORD_ITEMS], length[SCAN_RECORD_ITEMS];
 };
-// 1 when every item was read, each value stored; 0 otherwise (some values
-// may have been stored), also when off (scan_fast_records_enable and the
-// switches above).
-int scan_record_in_buffer(ScanStream* stream, const ScanItem* items, int count, int run_start, ScanRecord* record);
+// 1 when every item was read, each value stored into dst[i]; 0 otherwise
+// (some values may have been stored), also when off
+// (scan_fast_records_enable and the switches above).
+int scan_record_in_buffer(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record);
 void scan_record_commit(ScanStream* stream, const ScanRecord& record);
 bool scan_fast_records_enable(bool on);
 

@@ -791,7 +791,7 @@ std::string record_after(int r, const std::string& values, ScanStream* s) {
 // The records of a file read row by row, or at once where the scan takes
 // them; each found as the design reader finds it, after a '*'.
 std::vector<std::string> read_records(const std::string& file, int binary, RecordForm form, bool at_once,
-                                      int64_t* read_at_once) {
+                                      int64_t* read_at_once, bool generic = false) {
   static const DdfRow kRefdes = ddf_row({{" ", DDF_TEXT, 21}});
   static const DdfRow kValue = ddf_row({{" ", DDF_TEXT, 255}});
   static const DdfRow kShape = ddf_row({{" \n", DDF_TEXT, 21}});
@@ -827,22 +827,35 @@ std::vector<std::string> read_records(const std::string& file, int binary, Recor
     if (at_once) {
       ScanRecord record;
       if (form == kHead) {
-        ScanItem items[25] = {{SCAN_ITEM_TEXT, ' ', 21, text[0]}, {SCAN_ITEM_TEXT, ' ', 255, text[1]},
-                              {SCAN_ITEM_TEXT, '\n', 21, text[2]}};
-        for (int i = 0; i < 17; ++i) items[3 + i] = {SCAN_ITEM_DEC32, i == 14 ? '\n' : ',', 0, &v[i]};
-        items[20] = {SCAN_ITEM_UDEC32, ',', 0, &v[17]};
-        items[21] = {SCAN_ITEM_UDEC32, ',', 0, &v[18]};
-        items[22] = {SCAN_ITEM_DEC32, ',', 0, &v[19]};
-        items[23] = {SCAN_ITEM_REAL, ',', 0, &real_at_once};
-        items[24] = {SCAN_ITEM_DEC32, '\n', 0, &v[20]};
-        done = ddf_read_record(s, items, 25, 24, &record) == 1;
+        ScanItem items[25] = {{SCAN_ITEM_TEXT, ' ', 21}, {SCAN_ITEM_TEXT, ' ', 255}, {SCAN_ITEM_TEXT, '\n', 21}};
+        for (int i = 0; i < 17; ++i) items[3 + i] = {SCAN_ITEM_DEC32, i == 14 ? '\n' : ',', 0};
+        items[20] = {SCAN_ITEM_UDEC32, ',', 0};
+        items[21] = {SCAN_ITEM_UDEC32, ',', 0};
+        items[22] = {SCAN_ITEM_DEC32, ',', 0};
+        items[23] = {SCAN_ITEM_REAL, ',', 0};
+        items[24] = {SCAN_ITEM_DEC32, '\n', 0};
+        // Read by its own code, and by the code of any form.
+        static const ScanRecordForm kHead = scan_record_form(items, 24);
+        EXPECT_EQ(kHead.unrolled, 1);
+        void* dst[25] = {text[0], text[1], text[2]};
+        for (int i = 0; i < 20; ++i) dst[3 + i] = &v[i];
+        dst[23] = &real_at_once;
+        dst[24] = &v[20];
+        ScanRecordForm any = kHead;
+        any.unrolled = 0;
+        done = ddf_read_record(s, (generic ? any : kHead), dst, &record) == 1;
       } else {
-        ScanItem items[9] = {{SCAN_ITEM_TEXT, ' ', 42, text[0]}, {SCAN_ITEM_UDEC32, ' ', 0, &v[0]}};
-        for (int i = 0; i < 4; ++i) items[2 + i] = {SCAN_ITEM_DEC32, ' ', 0, &v[1 + i]};
-        items[6] = {SCAN_ITEM_DEC64, ' ', 0, &wide[0]};
-        items[7] = {SCAN_ITEM_DEC64, ' ', 0, &wide[1]};
-        items[8] = {SCAN_ITEM_DEC16, ';', 0, &count};
-        done = ddf_read_record(s, items, 9, 1, &record) == 1;
+        ScanItem items[9] = {{SCAN_ITEM_TEXT, ' ', 42}, {SCAN_ITEM_UDEC32, ' ', 0}};
+        for (int i = 0; i < 4; ++i) items[2 + i] = {SCAN_ITEM_DEC32, ' ', 0};
+        items[6] = {SCAN_ITEM_DEC64, ' ', 0};
+        items[7] = {SCAN_ITEM_DEC64, ' ', 0};
+        items[8] = {SCAN_ITEM_DEC16, ';', 0};
+        static const ScanRecordForm kNet = scan_record_form(items, 1);
+        EXPECT_EQ(kNet.unrolled, 2);
+        ScanRecordForm any = kNet;
+        any.unrolled = 0;
+        void* const dst[9] = {text[0], &v[0], &v[1], &v[2], &v[3], &v[4], &wide[0], &wide[1], &count};
+        done = ddf_read_record(s, (generic ? any : kNet), dst, &record) == 1;
       }
       if (done) {
         ddf_record_done(s, record);
@@ -906,7 +919,8 @@ TEST_F(DdfField, RecordsReadAtOnceAsRowByRow) {
     const int binary = round / 2 % 2;
     int64_t at_once = 0;
     const std::vector<std::string> one = read_records(file, binary, form, false, &at_once);
-    const std::vector<std::string> many = read_records(file, binary, form, true, &at_once);
+    // Every other round by the code that reads records of any form.
+    const std::vector<std::string> many = read_records(file, binary, form, true, &at_once, round % 4 >= 2);
     ASSERT_EQ(one.size(), many.size()) << "round " << round;
     if (mutations == 0) {
       EXPECT_GT(at_once * 3, static_cast<int64_t>(one.size())) << "round " << round;
@@ -931,13 +945,19 @@ TEST_F(DdfField, RecordsReadAtOnceAsRowByRow) {
     uint32_t values[5];
     int64_t sums[2];
     int16_t count;
-    ScanItem items[9] = {{SCAN_ITEM_TEXT, ' ', 42, name}, {SCAN_ITEM_UDEC32, ' ', 0, &values[0]}};
-    for (int i = 0; i < 4; ++i) items[2 + i] = {SCAN_ITEM_DEC32, ' ', 0, &values[1 + i]};
-    items[6] = {SCAN_ITEM_DEC64, ' ', 0, &sums[0]};
-    items[7] = {SCAN_ITEM_DEC64, ' ', 0, &sums[1]};
-    items[8] = {SCAN_ITEM_DEC16, ';', 0, &count};
+    const ScanRecordForm form = scan_record_form({{SCAN_ITEM_TEXT, ' ', 42},
+                                                  {SCAN_ITEM_UDEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC64, ' ', 0},
+                                                  {SCAN_ITEM_DEC64, ' ', 0},
+                                                  {SCAN_ITEM_DEC16, ';', 0}},
+                                                 1);
+    void* const dst[] = {name, &values[0], &values[1], &values[2], &values[3], &values[4], &sums[0], &sums[1], &count};
     ScanRecord record;
-    EXPECT_EQ(ddf_read_record(probe, items, 9, 1, &record), off == 0 ? 1 : 0) << off;
+    EXPECT_EQ(ddf_read_record(probe, form, dst, &record), off == 0 ? 1 : 0) << off;
     scan_close(probe);
     scan_fast_fields_enable(was_fast);
     scan_fast_rows_enable(was_rows);
