@@ -740,6 +740,9 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
     debug_log_printf("\nError component '%s' reaches past the work area", c.refdes);
     return DDF_SYNTAX;
   }
+  // The pins' room in the store asked for now: the component's record and
+  // key are made meanwhile.
+  const int32_t asked = cmp_read_shortcuts() ? cmp_pads_ask_ahead(c.shape, static_cast<int16_t>(c.rotation), c.x, c.y) : 0;
   CompRec* comp = cmp_create(c.x, c.y, static_cast<int16_t>(c.rotation), c.refdes, c.value, c.shape, c.ref, c.val,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
@@ -749,7 +752,7 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   if (cmp_read_shortcuts()) {
     static std::vector<PinPlaced> places;
     if (places.size() < c.shape->pad_count) places.resize(c.shape->pad_count);
-    cmp_list_insert_places(comp, c.x, c.y, places.data());
+    cmp_list_insert_places(comp, c.x, c.y, places.data(), asked);
     net_extent_note_places(comp, places.data());
     r = read_pin_nets(s, comp, old_layout, places.data());
   } else {
