@@ -82,9 +82,10 @@ namespace {
 constexpr int32_t kAhead = 8;  // pins asked for ahead
 
 template <typename Out>
-void insert_new_pads(CompRec* comp, Out* placed, int32_t asked = 0) {
+void insert_new_pads(CompRec* comp, Out* placed, const PinsAsked* ahead = nullptr) {
   const int32_t n = pad_count(comp);
-  const ShapePadPlace* const at = shp_pad_places(comp->shape, comp->rotation);
+  const ShapePadPlace* const at = ahead ? ahead->at : shp_pad_places(comp->shape, comp->rotation);
+  const int32_t asked = ahead ? ahead->count : 0;
   const int32_t* const radius = tec_drill_radius_table();
   const int64_t cx = comp->x, cy = comp->y;
   // The store's memory for the next few pins is asked for ahead, so that
@@ -151,13 +152,15 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
 
 void cmp_pads_insert_placed(CompRec* comp, PadRec** placed) { insert_pads(comp, nullptr, placed); }
 
-void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed, int32_t asked) { insert_new_pads(comp, placed, asked); }
+void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed, const PinsAsked* asked) {
+  insert_new_pads(comp, placed, asked);
+}
 
-int32_t cmp_pads_ask_ahead(const ShapeRec* shape, int16_t rotation, int32_t x, int32_t y) {
+PinsAsked cmp_pads_ask_ahead(const ShapeRec* shape, int16_t rotation, int32_t x, int32_t y) {
   const int32_t n = shape->pad_count < kAhead ? shape->pad_count : kAhead;
   const ShapePadPlace* const at = shp_pad_places(shape, rotation);
   for (int32_t i = 0; i < n; ++i) pad_insert_prefetch(geo_sat32(int64_t{x} + at[i].x), geo_sat32(int64_t{y} + at[i].y));
-  return n;
+  return PinsAsked{at, n};
 }
 
 void cmp_pads_delete(CompRec* comp) {

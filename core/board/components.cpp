@@ -172,7 +172,7 @@ void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed
   cmp_pads_insert_placed(comp, placed);
 }
 
-void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, PinPlaced* placed, int32_t asked) {
+void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, PinPlaced* placed, const PinsAsked* asked) {
   comp->x = x;
   comp->y = y;
   cmp_list_link(comp);

@@ -742,17 +742,19 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   }
   // The pins' room in the store asked for now: the component's record and
   // key are made meanwhile.
-  const int32_t asked = cmp_read_shortcuts() ? cmp_pads_ask_ahead(c.shape, static_cast<int16_t>(c.rotation), c.x, c.y) : 0;
+  const bool shortcuts = cmp_read_shortcuts();
+  const PinsAsked asked =
+      shortcuts ? cmp_pads_ask_ahead(c.shape, static_cast<int16_t>(c.rotation), c.x, c.y) : PinsAsked{nullptr, 0};
   CompRec* comp = cmp_create(c.x, c.y, static_cast<int16_t>(c.rotation), c.refdes, c.value, c.shape, c.ref, c.val,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
   if (!comp) return DDF_SYNTAX;
   // The pins' records as they go in: the nets below need no look-up, nor
   // does the load's recalc of the net extents.
-  if (cmp_read_shortcuts()) {
+  if (shortcuts) {
     static std::vector<PinPlaced> places;
     if (places.size() < c.shape->pad_count) places.resize(c.shape->pad_count);
-    cmp_list_insert_places(comp, c.x, c.y, places.data(), asked);
+    cmp_list_insert_places(comp, c.x, c.y, places.data(), &asked);
     net_extent_note_places(comp, places.data());
     r = read_pin_nets(s, comp, old_layout, places.data());
   } else {
