@@ -79,16 +79,18 @@ PadHandle** cmp_pads_copy(CompRec* comp) {
 namespace {
 // New pins only (no records to reuse): the places taken for the whole shape
 // at once, the drill table once.
+constexpr int32_t kAhead = 8;  // pins asked for ahead
+
 template <typename Out>
-void insert_new_pads(CompRec* comp, Out* placed) {
+void insert_new_pads(CompRec* comp, Out* placed, const PinsAsked* ahead = nullptr) {
   const int32_t n = pad_count(comp);
-  const ShapePadPlace* const at = shp_pad_places(comp->shape, comp->rotation);
+  const ShapePadPlace* const at = ahead ? ahead->at : shp_pad_places(comp->shape, comp->rotation);
+  const int32_t asked = ahead ? ahead->count : 0;
   const int32_t* const radius = tec_drill_radius_table();
   const int64_t cx = comp->x, cy = comp->y;
   // The store's memory for the next few pins is asked for ahead, so that
   // their misses overlap.
-  constexpr int32_t kAhead = 8;
-  for (int32_t i = 0; i < n && i < kAhead; ++i) pad_insert_prefetch(geo_sat32(cx + at[i].x), geo_sat32(cy + at[i].y));
+  for (int32_t i = asked; i < n && i < kAhead; ++i) pad_insert_prefetch(geo_sat32(cx + at[i].x), geo_sat32(cy + at[i].y));
   for (int32_t i = 0; i < n; ++i) {
     if (i + kAhead < n) pad_insert_prefetch(geo_sat32(cx + at[i + kAhead].x), geo_sat32(cy + at[i + kAhead].y));
     const ShapePadPlace& p = at[i];
@@ -150,7 +152,16 @@ void cmp_pads_insert(CompRec* comp, PadHandle** array, int flag) {
 
 void cmp_pads_insert_placed(CompRec* comp, PadRec** placed) { insert_pads(comp, nullptr, placed); }
 
-void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed) { insert_new_pads(comp, placed); }
+void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed, const PinsAsked* asked) {
+  insert_new_pads(comp, placed, asked);
+}
+
+PinsAsked cmp_pads_ask_ahead(const ShapeRec* shape, int16_t rotation, int32_t x, int32_t y) {
+  const int32_t n = shape->pad_count < kAhead ? shape->pad_count : kAhead;
+  const ShapePadPlace* const at = shp_pad_places(shape, rotation);
+  for (int32_t i = 0; i < n; ++i) pad_insert_prefetch(geo_sat32(int64_t{x} + at[i].x), geo_sat32(int64_t{y} + at[i].y));
+  return PinsAsked{at, n};
+}
 
 void cmp_pads_delete(CompRec* comp) {
   for (int32_t i = 0; i < pad_count(comp); ++i) {

@@ -17,6 +17,8 @@
 struct CompRec;
 struct PadHandle;
 struct PadRec;
+struct ShapeRec;
+struct ShapePadPlace;
 
 inline constexpr int32_t CMP_PIN_SLOTS = 1001;   // 1000 pins and the null end
 
@@ -46,7 +48,19 @@ struct PinPlaced {
 };
 // As cmp_pads_insert_placed, keeping each pin's record and place in
 // placed[i]; pads of the shape taken at once (shp_pad_places).
-void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed);
+// The first pins of a component the store was asked for ahead, and the
+// shape's pad places at its angle (shp_pad_places).
+struct PinsAsked {
+  const ShapePadPlace* at;
+  int32_t count;
+};
+// asked: given when cmp_pads_ask_ahead was called for the component, its
+// shape and place unchanged since.
+void cmp_pads_insert_places(CompRec* comp, PinPlaced* placed, const PinsAsked* asked = nullptr);
+// Asks the store ahead for the room of the first pins of a component of
+// shape at (x, y) turned by rotation that is soon inserted, so that it is at
+// hand then. The shapes' current pad is left as the insert leaves it.
+PinsAsked cmp_pads_ask_ahead(const ShapeRec* shape, int16_t rotation, int32_t x, int32_t y);
 // Deletes every pin of the component from the store (net extents untouched).
 void cmp_pads_delete(CompRec* comp);
 // Frees every handle (a detached one with its record) and the array.

@@ -172,11 +172,11 @@ void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed
   cmp_pads_insert_placed(comp, placed);
 }
 
-void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, PinPlaced* placed) {
+void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, PinPlaced* placed, const PinsAsked* asked) {
   comp->x = x;
   comp->y = y;
   cmp_list_link(comp);
-  cmp_pads_insert_places(comp, placed);
+  cmp_pads_insert_places(comp, placed, asked);
 }
 
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,

@@ -78,7 +78,8 @@ void cmp_list_insert(CompRec* comp, int32_t x, int32_t y);
 // cmp_pads_insert_placed), for the design-file reader.
 void cmp_list_insert_placed(CompRec* comp, int32_t x, int32_t y, PadRec** placed);
 // The same through cmp_pads_insert_places: records and places in placed[i].
-void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, struct PinPlaced* placed);
+void cmp_list_insert_places(CompRec* comp, int32_t x, int32_t y, struct PinPlaced* placed,
+                            const struct PinsAsked* asked = nullptr);
 CompRec* cmp_create_placed(int32_t x, int32_t y, int16_t rotation, const char* refdes, const char* value,
                            ShapeRec* shape, const CompText& ref, const CompText& val, int32_t target_x,
                            int32_t target_y, uint16_t aux_word1, uint16_t aux_word2, int32_t aux_long,

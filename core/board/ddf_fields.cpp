@@ -319,6 +319,21 @@ int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst) {
   return read_row_from(stream, row, 0, dst, &ended);
 }
 
+int ddf_read_record(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record) {
+  return scan_record_in_buffer(stream, form, dst, record);
+}
+
+void ddf_record_done(ScanStream* stream, const ScanRecord& record) {
+  scan_record_commit(stream, record);
+  g_ddf.last_separator = stream->last_delim;
+  if (record.digits > 0) {
+    // As string_to_double leaves it after the last real's digits.
+    num_parse_reset();
+    for (int32_t i = 0; i < record.digits; ++i) num_parse_digit();
+    num_parse_end("");
+  }
+}
+
 int ddf_read_fields(ScanStream* stream, const DdfFieldSpec* fields, int32_t count) {
   for (int32_t from = 0; from < count; from += DDF_ROW_MAX) {
     const int32_t n = count - from < DDF_ROW_MAX ? count - from : DDF_ROW_MAX;

@@ -73,6 +73,13 @@ int ddf_read_row(ScanStream* stream, const DdfRow& row, void* const* dst);
 int ddf_read_rows(ScanStream* stream, const DdfRow& row, int end_char, ScanRows* rows,
                   int32_t max_rows = SCAN_ROWS_MAX);
 void ddf_rows_done(ScanStream* stream, const ScanRows& rows, int32_t i);
+// A record's fields read at once as the rows and fields above would read
+// them one after the other (see scan_record_in_buffer): 1 with every value
+// stored and nothing moved, 0 when it is to be read the other way.
+// ddf_record_done then leaves the stream, the last separator and the number
+// parse's state as those reads would.
+int ddf_read_record(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record);
+void ddf_record_done(ScanStream* stream, const ScanRecord& record);
 // A row read once: the fields in order as ddf_read_field calls (size 0)
 // one after the other would, up to a field ended by its ends_run.
 struct DdfFieldSpec {

@@ -112,6 +112,21 @@ int write_one(NetRec* net, uint16_t, void* p) {
   return 0;
 }
 
+// The net's fields once read.
+int32_t take_net_fields(NetRec* net, uint32_t net_class, const int32_t* box, int64_t* sum, int16_t count,
+                        int32_t major, int32_t minor, int32_t ox, int32_t oy) {
+  bool old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
+  if (old)
+    for (int32_t i = 0; i < 2; ++i) sum[i] = static_cast<int32_t>(len_from_old64(sum[i]));
+  net->net_class = static_cast<uint8_t>(net_class);
+  if (!box_coord(box[0], old, ox, &net->min_x) || !box_coord(box[1], old, ox, &net->max_x) ||
+      !box_coord(box[2], old, oy, &net->min_y) || !box_coord(box[3], old, oy, &net->max_y))
+    return DDF_SYNTAX;
+  net->sum_x = sum[0], net->sum_y = sum[1];
+  net->pin_count = static_cast<uint16_t>(count);
+  return 0;
+}
+
 int32_t read_net_fields(ScanStream* s, NetRec* net, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   uint32_t net_class;
   int32_t box[4];
@@ -127,16 +142,36 @@ int32_t read_net_fields(ScanStream* s, NetRec* net, int32_t major, int32_t minor
                                          {";", DDF_INT16}});
   void* const dst[] = {&net_class, &box[0], &box[1], &box[2], &box[3], &sum[0], &sum[1], &count};
   if (int32_t r = ddf_read_row(s, kFields, dst)) return r;
-  bool old = ddf_version(major, minor) < DDF_VERSION_CURRENT;
-  if (old)
-    for (int64_t& v : sum) v = static_cast<int32_t>(len_from_old64(v));
-  net->net_class = static_cast<uint8_t>(net_class);
-  if (!box_coord(box[0], old, ox, &net->min_x) || !box_coord(box[1], old, ox, &net->max_x) ||
-      !box_coord(box[2], old, oy, &net->min_y) || !box_coord(box[3], old, oy, &net->max_y))
-    return DDF_SYNTAX;
-  net->sum_x = sum[0], net->sum_y = sum[1];
-  net->pin_count = static_cast<uint16_t>(count);
-  return 0;
+  return take_net_fields(net, net_class, box, sum, count, major, minor, ox, oy);
+}
+
+// A net's fields after its name, as read_net_fields reads them.
+struct NetFields {
+  uint32_t net_class;
+  int32_t box[4];
+  int64_t sum[2];
+  int16_t count;
+};
+
+// The net's name and fields in one scan, as the two rows read them: false
+// with nothing moved when they are not in the plain form.
+bool read_net_at_once(ScanStream* s, char* token, NetFields* f) {
+  static const ScanRecordForm kNet = scan_record_form({{SCAN_ITEM_TEXT, ' ', NET_NAME_LEN + 2},
+                                                       {SCAN_ITEM_UDEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC32, ' ', 0},
+                                                       {SCAN_ITEM_DEC64, ' ', 0},
+                                                       {SCAN_ITEM_DEC64, ' ', 0},
+                                                       {SCAN_ITEM_DEC16, ';', 0}},
+                                                      1);
+  void* const dst[] = {token,       &f->net_class, &f->box[0], &f->box[1], &f->box[2],
+                       &f->box[3],  &f->sum[0],    &f->sum[1], &f->count};
+  ScanRecord record;
+  if (!ddf_read_record(s, kNet, dst, &record)) return false;
+  ddf_record_done(s, record);
+  return true;
 }
 }  // namespace
 
@@ -148,9 +183,12 @@ int32_t net_section_write(FILE* f, int32_t form) {
 
 int32_t net_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   char token[NET_NAME_LEN + 2];
+  NetFields f;
+  static_assert(sizeof token == NET_NAME_LEN + 2);
+  const bool at_once = read_net_at_once(s, token, &f);
   static const DdfRow kName = ddf_row({{DDF_BL, DDF_TEXT, sizeof token}});
   void* const name_dst[] = {token};
-  int32_t r = ddf_read_row(s, kName, name_dst);
+  int32_t r = at_once ? 0 : ddf_read_row(s, kName, name_dst);
   if (r != 0) return r;
   const char* name = token[0] == '"' ? token + 1 : token;
   debug_log_printf("\nReading Net  '%s'", token[0] ? token + 1 : token);
@@ -161,7 +199,8 @@ int32_t net_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
   std::memcpy(net->name, name, len);
   net->name[len] = '\0';
   net->connections = nullptr;
-  r = read_net_fields(s, net, major, minor, ox, oy);
+  r = at_once ? take_net_fields(net, f.net_class, f.box, f.sum, f.count, major, minor, ox, oy)
+              : read_net_fields(s, net, major, minor, ox, oy);
   if (r != 0) {
     blk_release(net_pool(), net);
     return r;
@@ -445,6 +484,60 @@ int32_t read_modern(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int
   return 0;
 }
 
+// A current file's head in one scan (designator, value, shape, place, text
+// places, force target and the tail), as read_header and read_modern read
+// it when none of their checks fails: false with nothing moved, logged or
+// loaded when it is not in the plain form or a check would fail, to be read
+// the other way.
+bool read_head_at_once(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy, CmpFields* c) {
+  if (major < 4 || minor < 3 || ddf_version(major, minor) < DDF_VERSION_CURRENT) return false;
+  char value[SCAN_TOKEN_KEEP];
+  char shape[SHP_NAME_LEN + 1];
+  int32_t rotation[2];
+  double real;
+  // The designator and shape as their rows cut them.
+  static_assert(sizeof c->refdes == CMP_NAME_LEN + 1);
+  constexpr ScanItem kNumber{SCAN_ITEM_DEC32, ',', 0}, kLast{SCAN_ITEM_DEC32, '\n', 0};
+  static const ScanRecordForm kHead = scan_record_form(
+      {{SCAN_ITEM_TEXT, ' ', CMP_NAME_LEN + 1},
+       {SCAN_ITEM_TEXT, ' ', SCAN_TOKEN_KEEP},
+       {SCAN_ITEM_TEXT, '\n', SHP_NAME_LEN + 1},
+       kNumber, kNumber, kNumber,                                   // place
+       kNumber, kNumber, kNumber, kNumber, kNumber, kNumber,        // the designator's text
+       kNumber, kNumber, kNumber, kNumber, kNumber, kLast,          // the value's
+       kNumber, kNumber,                                            // force target
+       {SCAN_ITEM_UDEC32, ',', 0}, {SCAN_ITEM_UDEC32, ',', 0}, kNumber, {SCAN_ITEM_REAL, ',', 0}, kLast},
+      24);  // the flags are read by a run of their own, after the real
+  void* const dst[] = {c->refdes,      value,          shape,          &c->x,          &c->y,
+                       &c->rotation,   &c->ref.dx,     &c->ref.dy,     &rotation[0],   &c->ref.width,
+                       &c->ref.height, &c->ref.thickness, &c->val.dx,  &c->val.dy,     &rotation[1],
+                       &c->val.width,  &c->val.height, &c->val.thickness, &c->tx,      &c->ty,
+                       &c->word1,      &c->word2,      &c->aux_long,   &real,          &c->flags};
+  ScanRecord record;
+  if (!ddf_read_record(s, kHead, dst, &record)) return false;
+  // The checks of the row-by-row reading, the shape's look-up last: it
+  // alone would load from a library, which is left to that reading.
+  const auto coord = [&](int32_t* v, int32_t offset) { return ddf_coord(*v, 0, offset, v); };
+  if (value[0] != '/' || !coord(&c->x, ox) || !coord(&c->y, oy)) return false;
+  if ((c->tx != CMP_UNSET && !coord(&c->tx, ox)) || (c->ty != CMP_UNSET && !coord(&c->ty, oy))) return false;
+  ShapeRec* const found = shp_get_loaded(shape);
+  if (!found) return false;
+  ddf_record_done(s, record);
+  debug_log_printf("\nReading Component  '%s'%*s ", c->refdes, static_cast<int>(20 - std::strlen(c->refdes)), "");
+  copy_20(c->value, sizeof c->value, value + 1);
+  c->shape = found;
+  debug_log_printf("x:%6d y:%6d rot:%6d", c->x, c->y, c->rotation);
+  // The labels' texts, every field of them then read.
+  CompText ref = cmp_text_from_label(found, false), val = cmp_text_from_label(found, true);
+  ref.dx = c->ref.dx, ref.dy = c->ref.dy, ref.rotation = static_cast<int16_t>(rotation[0]);
+  ref.width = c->ref.width, ref.height = c->ref.height, ref.thickness = c->ref.thickness;
+  val.dx = c->val.dx, val.dy = c->val.dy, val.rotation = static_cast<int16_t>(rotation[1]);
+  val.width = c->val.width, val.height = c->val.height, val.thickness = c->val.thickness;
+  c->ref = ref, c->val = val;
+  c->real = static_cast<float>(real);
+  return true;
+}
+
 // Files before 4.00: the shape by its number in the file, rotation codes,
 // the labels from the shape.
 int32_t read_old(ScanStream* s, int32_t ox, int32_t oy, CmpFields* c) {
@@ -582,15 +675,27 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
       return d;
     }();
     int32_t length;
-    if (scan_get_token_set(s, token, kEnds, sizeof token, &length) != 0) return DDF_EOF;
+    // Mostly cut in the buffer, without the copy; no token holds a NUL.
+    const char* text = token;
+    if (!scan_token_in_buffer(s, kEnds, sizeof token, &text, &length)) {
+      if (scan_get_token_set(s, token, kEnds, sizeof token, &length) != 0) return DDF_EOF;
+      text = token;
+      length = static_cast<int32_t>(std::strlen(token));
+    }
     int end = scan_last_delim(s);
-    if (token[0] == '\0') return 0;
+    if (length == 0) return 0;
+    // As copy_20 takes it.
+    const auto cut = [&](char* dst) {
+      const int32_t n = length < ATT_TEXT_LEN ? length : ATT_TEXT_LEN;
+      std::memcpy(dst, text, static_cast<size_t>(n));
+      dst[n] = '\0';
+    };
     if (end == '=') {
-      copy_20(name, sizeof name, token);
+      cut(name);
       for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     } else {
       char value[ATT_TEXT_LEN + 1];
-      copy_20(value, sizeof value, token);
+      cut(value);
       // A value without a name before it is skipped.
       if (name[0] != '\0') att_set(&comp->attributes, name, value);
     }
@@ -621,8 +726,12 @@ bool within_work_area(const CmpFields& c) {
 int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32_t oy) {
   bool old_layout = major < 4;
   CmpFields c{};
-  int32_t r = read_header(s, &c, old_layout);
-  if (r == 0) r = old_layout ? read_old(s, ox, oy, &c) : read_modern(s, major, minor, ox, oy, &c);
+  int32_t r = 0;
+  if (!read_head_at_once(s, major, minor, ox, oy, &c)) {
+    c = CmpFields{};
+    r = read_header(s, &c, old_layout);
+    if (r == 0) r = old_layout ? read_old(s, ox, oy, &c) : read_modern(s, major, minor, ox, oy, &c);
+  }
   if (r != 0) {
     if (r == DDF_SYNTAX && !c.shape) debug_log_printf("\nError cannot create component '%s' if shape not in memory", c.refdes);
     return r;
@@ -631,16 +740,21 @@ int32_t cmp_record_read(ScanStream* s, int32_t major, int32_t minor, int32_t ox,
     debug_log_printf("\nError component '%s' reaches past the work area", c.refdes);
     return DDF_SYNTAX;
   }
+  // The pins' room in the store asked for now: the component's record and
+  // key are made meanwhile.
+  const bool shortcuts = cmp_read_shortcuts();
+  const PinsAsked asked =
+      shortcuts ? cmp_pads_ask_ahead(c.shape, static_cast<int16_t>(c.rotation), c.x, c.y) : PinsAsked{nullptr, 0};
   CompRec* comp = cmp_create(c.x, c.y, static_cast<int16_t>(c.rotation), c.refdes, c.value, c.shape, c.ref, c.val,
                              c.tx, c.ty, static_cast<uint16_t>(c.word1), static_cast<uint16_t>(c.word2), c.aux_long,
                              c.real, static_cast<uint8_t>(c.flags));
   if (!comp) return DDF_SYNTAX;
   // The pins' records as they go in: the nets below need no look-up, nor
   // does the load's recalc of the net extents.
-  if (cmp_read_shortcuts()) {
+  if (shortcuts) {
     static std::vector<PinPlaced> places;
     if (places.size() < c.shape->pad_count) places.resize(c.shape->pad_count);
-    cmp_list_insert_places(comp, c.x, c.y, places.data());
+    cmp_list_insert_places(comp, c.x, c.y, places.data(), &asked);
     net_extent_note_places(comp, places.data());
     r = read_pin_nets(s, comp, old_layout, places.data());
   } else {

@@ -146,11 +146,15 @@ static void normalize_name(char* s) {
   }
 }
 
-ShapeRec* shp_get(char* name) {
+ShapeRec* shp_get_loaded(char* name) {
   name[strnlen(name, SHP_NAME_LEN)] = '\0';
   if (cmp_read_shortcuts()) normalize_name(name);
   else string_normalize_name(name);
-  ShapeRec* s = shp_find(name);
+  return shp_find(name);
+}
+
+ShapeRec* shp_get(char* name) {
+  ShapeRec* s = shp_get_loaded(name);
   for (int32_t slot = 0; !s && slot < SHP_LIB_SLOTS; ++slot) {
     const char* path = shp_lib_path(slot);
     if (path && shp_lib_load(path, name) == 0) s = shp_find(name);

@@ -96,6 +96,9 @@ ShapeRec* shp_find(const char* name);
 // shp_find; a shape not in memory is looked for in the library slots 0..30
 // in order (shp_lib_load). Null when none has it.
 ShapeRec* shp_get(char* name);
+// As shp_get, with name left as it leaves it, but never from a library:
+// null when no shape of the design has the name.
+ShapeRec* shp_get_loaded(char* name);
 // 1 when the shape was unlinked and freed with its pin names; 0 when it is
 // not in the list. Components that point at it are not looked at.
 int shp_delete(ShapeRec* shape);

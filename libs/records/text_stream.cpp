@@ -1,6 +1,8 @@
 #include "libs/records/text_stream.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "libs/records/file_open.h"
 #include "libs/records/memory.h"
@@ -735,6 +737,183 @@ void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {
 bool scan_fast_rows_enable(bool on) {
   bool was = g_fast_rows;
   g_fast_rows = on;
+  return was;
+}
+
+namespace {
+bool g_fast_records = true;
+}  // namespace
+
+namespace {
+// A record being read: where it stands and what it has passed.
+struct RecordCursor {
+  const unsigned char* p;
+  const unsigned char* floor;
+  const unsigned char* end;
+  const unsigned char* buffer;
+  int32_t lines, tokens, digits;
+  unsigned c;
+  ScanRecord* record;
+};
+
+// One item at the cursor: blanks and tabs, its token, its delimiter. With
+// constant kind and delimiter (the unrolled forms) each item has code of
+// its own. The NUL after the buffered bytes ends every token and is no
+// delimiter.
+__attribute__((always_inline)) inline bool take_item(RecordCursor& k, int kind, int delim, int32_t size, void* dst) {
+  const unsigned char* p = k.p;
+  while (*p == ' ' || *p == '\t') ++p;
+  const unsigned char* const at = p;
+  if (kind == SCAN_ITEM_TEXT) {
+    // The sets of blanks and line ends end a token at a blank or a line
+    // end; a tab or another control byte in it is left to the token cut.
+    while (*p > ' ') ++p;
+    const auto n = static_cast<int32_t>(p - at);
+    if (n == 0 || n > SCAN_TOKEN_KEEP - 1) return false;
+    const int32_t keep = n < size - 1 ? n : size - 1;
+    std::memcpy(dst, at, static_cast<size_t>(keep));
+    static_cast<char*>(dst)[keep] = '\0';
+  } else if (kind == SCAN_ITEM_REAL) {
+    // As string_to_double reads such a token: the digits' value, exact.
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const unsigned char* const d = p;
+    uint32_t v = 0;
+    for (unsigned x; (x = *p - unsigned{'0'}) <= 9 && p - d < 10; ++p) v = v * 10 + x;
+    k.digits = static_cast<int32_t>(p - d);
+    if (k.digits == 0 || k.digits > 9) return false;
+    double value = v;
+    if (negative) value = -value;
+    std::memcpy(dst, &value, sizeof value);
+  } else {
+    const int form = kind == SCAN_ITEM_UDEC32 ? SCAN_UDEC32 : kind == SCAN_ITEM_DEC64 ? SCAN_DEC64 : SCAN_DEC32;
+    uint64_t v;
+    if (!(p = decimal_token(p, form, &v))) return false;
+    if (kind == SCAN_ITEM_DEC64) {
+      std::memcpy(dst, &v, sizeof v);
+    } else if (kind == SCAN_ITEM_DEC16) {
+      const auto w = static_cast<uint16_t>(v);
+      std::memcpy(dst, &w, sizeof w);
+    } else {
+      const auto w = static_cast<uint32_t>(v);
+      std::memcpy(dst, &w, sizeof w);
+    }
+  }
+  if (kind == SCAN_ITEM_TEXT || kind == SCAN_ITEM_REAL) {
+    k.record->first[k.tokens] = static_cast<int32_t>(at - k.buffer);
+    k.record->length[k.tokens++] = static_cast<int32_t>(p - at);
+  }
+  unsigned c = *p;
+  if (delim == '\n') {
+    if (c == '\n') {
+      ++p;
+    } else if (c == '\r' && p + 1 < k.end && p[1] == '\n') {
+      p += 2;
+      c = '\n';
+    } else {
+      return false;
+    }
+    ++k.lines;
+  } else {
+    if (static_cast<int>(c) != delim) return false;
+    ++p;
+  }
+  k.p = p;
+  k.c = c;
+  return true;
+}
+
+// The forms read by code of their own: a design's component head and net.
+constexpr ScanItem kHeadItems[] = {
+    {SCAN_ITEM_TEXT, ' ', 0},     {SCAN_ITEM_TEXT, ' ', 0},     {SCAN_ITEM_TEXT, '\n', 0},   {SCAN_ITEM_DEC32, ',', 0},
+    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},
+    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},
+    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},
+    {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, '\n', 0},  {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_DEC32, ',', 0},
+    {SCAN_ITEM_UDEC32, ',', 0},   {SCAN_ITEM_UDEC32, ',', 0},   {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_REAL, ',', 0},
+    {SCAN_ITEM_DEC32, '\n', 0}};
+constexpr int kHeadRun = 24;
+constexpr ScanItem kNetItems[] = {{SCAN_ITEM_TEXT, ' ', 0},   {SCAN_ITEM_UDEC32, ' ', 0}, {SCAN_ITEM_DEC32, ' ', 0},
+                                  {SCAN_ITEM_DEC32, ' ', 0},  {SCAN_ITEM_DEC32, ' ', 0},  {SCAN_ITEM_DEC32, ' ', 0},
+                                  {SCAN_ITEM_DEC64, ' ', 0},  {SCAN_ITEM_DEC64, ' ', 0},  {SCAN_ITEM_DEC16, ';', 0}};
+constexpr int kNetRun = 1;
+
+template <const ScanItem* Items, int Run, size_t... I>
+bool take_items(RecordCursor& k, const ScanItem* items, void* const* dst, std::index_sequence<I...>) {
+  return ((static_cast<int>(I) == Run ? (k.floor = k.p, true) : true,
+           take_item(k, Items[I].kind, Items[I].delim, items[I].size, dst[I])) &&
+          ...);
+}
+
+bool same_form(const ScanItem* a, int count, const ScanItem* b, int n) {
+  if (count != n) return false;
+  for (int i = 0; i < n; ++i)
+    if (a[i].kind != b[i].kind || a[i].delim != b[i].delim) return false;
+  return true;
+}
+}  // namespace
+
+ScanRecordForm scan_record_form(const ScanItem* items, int count, int run_start) {
+  ScanRecordForm form;
+  form.count = count < SCAN_RECORD_ITEMS ? count : SCAN_RECORD_ITEMS;
+  form.run_start = run_start;
+  for (int i = 0; i < form.count; ++i) form.items[i] = items[i];
+  if (run_start == kHeadRun && same_form(items, count, kHeadItems, static_cast<int>(std::size(kHeadItems))))
+    form.unrolled = 1;
+  else if (run_start == kNetRun && same_form(items, count, kNetItems, static_cast<int>(std::size(kNetItems))))
+    form.unrolled = 2;
+  return form;
+}
+
+int scan_record_in_buffer(ScanStream* s, const ScanRecordForm& form, void* const* dst, ScanRecord* record) {
+  if (!g_fast_records || !g_fast_rows || !g_fast_fields || !g_buffer_tokens || form.count <= 0 ||
+      s->position >= s->bytes_read)
+    return 0;
+  const unsigned char* const start = s->buffer + s->position;
+  RecordCursor k{start, start, s->buffer + s->bytes_read, s->buffer, 0, 0, 0, 0, record};
+  bool ok;
+  if (form.unrolled == 1) {
+    ok = take_items<kHeadItems, kHeadRun>(k, form.items, dst, std::make_index_sequence<std::size(kHeadItems)>());
+  } else if (form.unrolled == 2) {
+    ok = take_items<kNetItems, kNetRun>(k, form.items, dst, std::make_index_sequence<std::size(kNetItems)>());
+  } else {
+    ok = true;
+    for (int i = 0; ok && i < form.count; ++i) {
+      if (i == form.run_start) k.floor = k.p;
+      const ScanItem& item = form.items[i];
+      ok = take_item(k, item.kind, item.delim, item.size, dst[i]);
+    }
+  }
+  if (!ok) return 0;
+  const int last = form.items[form.count - 1].kind;
+  record->end = static_cast<int32_t>(k.p - s->buffer);
+  record->lines = k.lines;
+  record->delim = static_cast<int32_t>(k.c);
+  record->floor = last == SCAN_ITEM_TEXT || last == SCAN_ITEM_REAL ? -1 : static_cast<int32_t>(k.floor - s->buffer);
+  record->digits = k.digits;
+  record->tokens = k.tokens;
+  return 1;
+}
+
+void scan_record_commit(ScanStream* s, const ScanRecord& record) {
+  // Each token as its cut keeps it, in order; then the last run of
+  // numbers as scan_fields_in_buffer leaves it.
+  for (int32_t i = 0; i < record.tokens; ++i) keep_token(s, s->buffer + record.first[i], record.length[i]);
+  s->position = record.end;
+  s->line_number += record.lines;
+  s->last_delim = record.delim;
+  if (record.floor >= 0) {
+    const unsigned char* const at = s->buffer + record.end;
+    const unsigned char* const token_end = at - 1 - (record.delim == '\n' && at[-2] == '\r' ? 1 : 0);
+    s->token_pending = 1;
+    s->token_floor = record.floor;
+    s->token_end = static_cast<int32_t>(token_end - s->buffer);
+  }
+}
+
+bool scan_fast_records_enable(bool on) {
+  bool was = g_fast_records;
+  g_fast_records = on;
   return was;
 }
 

@@ -151,6 +151,58 @@ void scan_rows_commit(ScanStream* stream, const ScanRows& rows, int32_t i);
 // every row). Returns the old setting.
 bool scan_fast_rows_enable(bool on);
 
+// A record's fields read in one call, each as the reader of its kind
+// would read it after the one before: numbers as scan_fields_in_buffer
+// takes them, texts and reals as tokens scan_get_token_set cuts (room for
+// 255 characters). Only plain forms are taken: blanks and tabs before a
+// field, its token, then its delimiter right after it.
+inline constexpr int SCAN_ITEM_TEXT = 0;    // bytes above a blank, for sets of blanks and line ends only
+inline constexpr int SCAN_ITEM_DEC32 = 1;   // as SCAN_DEC32, 4 bytes
+inline constexpr int SCAN_ITEM_UDEC32 = 2;  // as SCAN_UDEC32, 4 bytes
+inline constexpr int SCAN_ITEM_DEC16 = 3;   // as SCAN_DEC32, cut to 2 bytes
+inline constexpr int SCAN_ITEM_DEC64 = 4;   // as SCAN_DEC64, 8 bytes
+inline constexpr int SCAN_ITEM_REAL = 5;    // an optional '-' and 1 to 9 digits: a double
+struct ScanItem {
+  int kind;
+  int delim;     // ' ', ',', ';' or '\n' (LF, or CR LF)
+  int32_t size;  // SCAN_ITEM_TEXT: the room at its destination (at least 1)
+};
+// A record's items, the numbers from item run_start on read by one
+// scan_fields_in_buffer call: made once (scan_record_form) for the many
+// reads of the same record.
+inline constexpr int SCAN_RECORD_ITEMS = 32;
+struct ScanRecordForm {
+  int count = 0;
+  int run_start = 0;
+  ScanItem items[SCAN_RECORD_ITEMS] = {};
+  int unrolled = 0;  // a form read by code of its own; 0 for none
+};
+ScanRecordForm scan_record_form(const ScanItem* items, int count, int run_start);
+template <int N>
+ScanRecordForm scan_record_form(const ScanItem (&items)[N], int run_start) {
+  static_assert(N <= SCAN_RECORD_ITEMS, "too many items for a record");
+  return scan_record_form(items, N, run_start);
+}
+// Where the items ended and what the readers leave: filled by
+// scan_record_in_buffer, which moves nothing; scan_record_commit then puts
+// the stream (last token included) where the readers' calls would have
+// left it.
+struct ScanRecord {
+  int32_t end;     // after the last delimiter
+  int32_t lines;   // lines passed
+  int32_t delim;   // the last delimiter
+  int32_t floor;   // where the last run of numbers began; -1 when a token ends the record
+  int32_t digits;  // the last real's digits; 0 with no real
+  int32_t tokens;  // the texts and reals, in order
+  int32_t first[SCAN_RECORD_ITEMS], length[SCAN_RECORD_ITEMS];
+};
+// 1 when every item was read, each value stored into dst[i]; 0 otherwise
+// (some values may have been stored), also when off
+// (scan_fast_records_enable and the switches above).
+int scan_record_in_buffer(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record);
+void scan_record_commit(ScanStream* stream, const ScanRecord& record);
+bool scan_fast_records_enable(bool on);
+
 // Off: every token is read character by character (the tests compare both
 // ways). Returns the old setting.
 bool scan_buffer_tokens_enable(bool on);

@@ -195,8 +195,9 @@ class ComponentRead : public DesignFileTest {
     bool operator==(const Loaded&) const = default;
   };
   // The design loaded with the shortcuts on or off, the pin (and trace)
-  // rows read many at once or row by row.
-  Loaded load_way(const std::string& path, bool shortcuts, bool rows = true) {
+  // rows read many at once or row by row, the heads and nets at once or
+  // row by row (rows off: row by row too).
+  Loaded load_way(const std::string& path, bool shortcuts, bool rows = true, bool records = true) {
     dsg_delete_contents();
     boxes();
     std::filesystem::remove(home.file("DEBUG.LOG"));
@@ -205,8 +206,10 @@ class ComponentRead : public DesignFileTest {
     {
       Shortcuts on(shortcuts);
       const bool was = scan_fast_rows_enable(rows);
+      const bool was_records = scan_fast_records_enable(records);
       dsg_set_path(path.c_str());
       l.result = ddf_load();
+      scan_fast_records_enable(was_records);
       scan_fast_rows_enable(was);
     }
     debug_log_close();
@@ -219,16 +222,21 @@ class ComponentRead : public DesignFileTest {
     return l;
   }
   // Every way alike (the general paths row by row, the shortcuts with the
-  // rows read either way); the general way's result.
+  // rows read either way, the heads and nets at once or not, and at once
+  // on the general paths); the general way's result.
   Loaded both_ways(const std::string& path) {
     const Loaded general = load_way(path, false, false);
-    for (const bool rows : {true, false}) {
-      const Loaded fast = load_way(path, true, rows);
-      EXPECT_EQ(fast.result, general.result) << rows;
-      EXPECT_EQ(fast.messages, general.messages) << rows;
-      EXPECT_EQ(fast.log, general.log) << rows;
-      EXPECT_EQ(fast.state, general.state) << rows;
-      EXPECT_EQ(fast.saved, general.saved) << rows;
+    const struct {
+      bool shortcuts, rows, records;
+    } ways[] = {{true, true, true}, {true, false, false}, {true, true, false}, {false, true, true}};
+    for (const auto& w : ways) {
+      const Loaded fast = load_way(path, w.shortcuts, w.rows, w.records);
+      const std::string way = std::to_string(w.shortcuts) + std::to_string(w.rows) + std::to_string(w.records);
+      EXPECT_EQ(fast.result, general.result) << way;
+      EXPECT_EQ(fast.messages, general.messages) << way;
+      EXPECT_EQ(fast.log, general.log) << way;
+      EXPECT_EQ(fast.state, general.state) << way;
+      EXPECT_EQ(fast.saved, general.saved) << way;
     }
     return general;
   }
@@ -528,4 +536,152 @@ TEST_F(ComponentRead, EachComponentLeavesTheShapesCurrentPadAsTheGeneralPath) {
   // RowB's last pad is SMD: its next to last one, drilled, is the current.
   EXPECT_NE(general.find("0: 0 pad 3000000 0 1 0 5 "), std::string::npos) << general;
   EXPECT_NE(general.find("5: -2 pad"), std::string::npos) << general;
+}
+
+namespace {
+// A small design with one component or net record written out whole.
+std::string design_with(const std::string& net, const std::string& record) {
+  std::string s;
+  bench_design_head(s, 100 * kMm);
+  more_shapes(s);
+  for (int n = 0; n < 40; ++n) add(s, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  s += net;
+  component(s, "A1", "ROW10", -50 * kMm, 50 * kMm, 0, 10, 1);
+  s += record;
+  component(s, "Z1", "ROW10", 50 * kMm, -50 * kMm, 0, 10, 2);
+  s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  return s;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::string with_crlf(std::string s) {
+  for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.insert(at, "\r");
+  return s;
+}
+}  // namespace
+
+// Component heads and net records in the plain form and in every other
+// form a reader meets (blanks, tabs, CR LF and lone CRs, long and odd
+// texts, numbers at their edges, reals of other forms, an unknown shape,
+// targets and places off the range), each read at once or row by row
+// alike, whether it loads or fails.
+TEST_F(ComponentRead, HeadsAndNetsOfEveryFormReadAsTheGeneralPaths) {
+  const std::string head = "*C U1 /V1 ROW10\n1000000,2000000,0,0,2000000,0,800000,1000000,100,0,-2000000,0,800000,"
+                           "1000000,100\n-2000000001,-2000000001,0,0,0,-1,0\n1 3 2 3 3 3 4 3\n5 3 6 3 7 3 8 "
+                           "3\n9 3 10 3\nPART=ROW10\n;\n";
+  const std::string tail = "0,0,0,-1,0\n";
+  const struct {
+    const char* name;
+    std::string from, to;
+  } heads[] = {
+      {"plain", "", ""},
+      {"tab after designator", " U1 /", " U1\t /"},
+      {"tab in designator", "U1", "U\t1"},
+      {"NUL in designator", "U1", std::string("U\0" "1", 3)},
+      {"blanks", "*C U1 /V1 ROW10\n", "*C    U1   /V1   ROW10\n"},
+      {"blank after shape", "ROW10\n", "ROW10 \n"},
+      {"shape in lower case", "ROW10\n", "row10\n"},
+      {"shape too long", "ROW10\n", "ROW10ABCDEFGHIJKLMNOPQRSTUV\n"},
+      {"shape unknown", "ROW10\n", "NOSUCH\n"},
+      {"shape cut to its length", "V1 ROW10\n", "V1 TWINABCDEFGHIJKLMNOPQRS\n"},
+      {"value without slash", "/V1", "V1"},
+      {"value long", "/V1", "/V1234567890123456789012345"},
+      {"designator long", " U1 ", " U1234567890123456789012345 "},
+      {"designator of 300", " U1 ", " U" + std::string(300, 'x') + " "},
+      {"lone CR after shape", "ROW10\n", "ROW10\r"},
+      {"lone CR after texts", "100\n-2000000001", "100\r-2000000001"},
+      {"blank before x", "\n1000000,", "\n 1000000,"},
+      {"empty field", "1000000,2000000", "1000000,,2000000"},
+      {"x at the edge", "1000000,2000000,0,", "2147483647,2000000,0,"},
+      {"x overflow", "1000000,2000000,0,", "21474836470,2000000,0,"},
+      {"turned", "1000000,2000000,0,", "1000000,2000000,5760,"},
+      {"place ends its line", "1000000,2000000,0,", "1000000,2000000,0\n"},
+      {"thickness and comma", "100\n-2000000001", "100,\n-2000000001"},
+      {"target set", "-2000000001,-2000000001,", "5000000,-7000000,"},
+      {"target at the edges", "-2000000001,-2000000001,", "2147483647,-2147483648,"},
+      {"real -0", tail, "0,0,0,-0,0\n"},
+      {"real a half", tail, "0,0,0,0.5,0\n"},
+      {"real with plus", tail, "0,0,0,+1,0\n"},
+      {"real with exponent", tail, "0,0,0,1e3,0\n"},
+      {"real of 9 digits", tail, "0,0,0,123456789,0\n"},
+      {"real of 10 digits", tail, "0,0,0,1234567890,0\n"},
+      {"real and blank", tail, "0,0,0,-1 ,0\n"},
+      {"blank and real", tail, "0,0,0, -1,0\n"},
+      {"no real", tail, "0,0,0,,0\n"},
+      {"words at the edges", tail, "4294967295,65537,-5,-1,-9\n"},
+      {"word negative", tail, "-1,0,0,-1,0\n"},
+      {"word overflow", tail, "4294967296,0,0,-1,0\n"},
+      {"flags big", tail, "0,0,0,-1,300\n"},
+      {"no flags", tail, "0,0,0,-1\n"},
+  };
+  const std::string net = "*N \"NX 1 -5 5 -6 6 100 -200 3;\n";
+  const struct {
+    const char* name;
+    std::string from, to;
+  } nets[] = {
+      {"net plain", "", ""},
+      {"net blanks", "\"NX 1 -5", "  \"NX  1  -5"},
+      {"net tab", "\"NX 1", "\"NX\t1"},
+      {"net unquoted", "\"NX", "NX"},
+      {"net name long", "\"NX", "\"NX" + std::string(50, 'y')},
+      {"net name of 300", "\"NX", "\"NX" + std::string(300, 'y')},
+      {"net sums of 10 digits", "100 -200", "-9999999999 9999999999"},
+      {"net sums of 11 digits", "100 -200", "12345678901 -12345678901"},
+      {"net count at 65535", "3;", "65535;"},
+      {"net count past 16 bits", "3;", "70000;"},
+      {"net count negative", "3;", "-1;"},
+      {"net class negative", "\"NX 1", "\"NX -1"},
+      {"net box unset", "-5 5 -6 6", "-2000000001 -2000000001 -2000000001 -2000000001"},
+      {"net box at the edge", "-5 5", "2147483647 -2147483648"},
+      {"net without end", "3;\n", "3\n"},
+      {"net blank before end", "3;", "3 ;"},
+      {"net end on the next line", "3;", "3\n;"},
+  };
+  int loaded = 0, failed = 0;
+  for (const bool crlf : {false, true}) {
+    for (const auto& h : heads) {
+      SCOPED_TRACE(std::string(h.name) + (crlf ? " CR LF" : ""));
+      const std::string record = h.from.empty() ? head : replaced(head, h.from, h.to);
+      const std::string text = design_with(net, record);
+      home.write("form.ddf", crlf ? with_crlf(text) : text);
+      (both_ways(home.file("form.ddf")).result == 0 ? loaded : failed) += 1;
+    }
+    for (const auto& n : nets) {
+      SCOPED_TRACE(std::string(n.name) + (crlf ? " CR LF" : ""));
+      const std::string text = design_with(n.from.empty() ? net : replaced(net, n.from, n.to), head);
+      home.write("form.ddf", crlf ? with_crlf(text) : text);
+      (both_ways(home.file("form.ddf")).result == 0 ? loaded : failed) += 1;
+    }
+  }
+  EXPECT_GT(loaded, 40);
+  EXPECT_GT(failed, 20);
+}
+
+// A design of many components and nets whose records lie across the read
+// buffer's block ends at many places, LF and CR LF.
+TEST_F(ComponentRead, RecordsAcrossBlockEndsReadAsTheGeneralPaths) {
+  std::string s;
+  bench_design_head(s, 400 * kMm);
+  for (int n = 0; n < 3000; ++n) {
+    add(s, "*N \"N%lld", n);
+    s += std::string(static_cast<size_t>(n % 13), 'n');
+    add(s, " 0 0 0 0 0 %lld %lld 0;\n", n * 7, -n);
+  }
+  for (int c = 0; c < 1500; ++c) {
+    const long long x = (c % 40 - 20) * 12 * kMm, y = (c / 40 - 20) * 12 * kMm;
+    component(s, "U" + std::to_string(c) + std::string(static_cast<size_t>(c % 11), 'q'), "ROW10", x, y, 0, 10, c);
+  }
+  s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
+  ASSERT_GT(s.size(), 4u * SCAN_BLOCK);
+  for (const bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf);
+    home.write("blocks.ddf", crlf ? with_crlf(s) : s);
+    EXPECT_EQ(both_ways(home.file("blocks.ddf")).result, 0);
+  }
 }

@@ -8,6 +8,7 @@
 
 #include "core/board/ddf_fields.h"
 #include "core/board/design_file.h"
+#include "libs/base/numbers.h"
 #include "libs/records/text_stream.h"
 #include "tests/support/temp_home.h"
 
@@ -726,4 +727,240 @@ TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
   EXPECT_TRUE(hex.rows_ok);
   EXPECT_FALSE(narrow.rows_ok);
   EXPECT_FALSE(wide.rows_ok);
+}
+
+namespace {
+// The two records read at once: a component's head (designator, value,
+// shape, place, text places, target, tail with a real) and a net (name and
+// fields), each also as the readers read them row by row.
+enum RecordForm { kHead, kNet };
+
+// Mostly a number of the plain form, now and then one of any.
+std::string plain_number(std::mt19937& rng, int type) {
+  if (rng() % 24 == 0) return number_text(rng, type);
+  std::string s = type != DDF_UINT && rng() % 3 == 0 ? "-" : "";
+  for (int i = 1 + static_cast<int>(rng() % 9); i > 0; --i) s += static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+std::string head_text(std::mt19937& rng, bool crlf) {
+  const char* reals[] = {"-1", "0", "-0", "7", "123456789", "1234567890", "0.5", "+1", "1e3", " -1", "-1 ", "-"};
+  const char* refs[] = {"U1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "\"q", "r7;=", "U\t1", "\xE9t\xE9"};
+  std::string s = "* ";
+  s += refs[rng() % 6];
+  s += rng() % 9 ? " /V" : " V";
+  s += std::to_string(rng() % 100);
+  s += rng() % 9 ? " ROW10" : " row10 ";
+  s += "\n";
+  for (int i = 0; i < 15; ++i) {
+    s += plain_number(rng, DDF_INT);
+    s += i == 14 ? "\n" : ",";
+  }
+  s += rng() % 2 ? "-2000000001,-2000000001," : "5,-6,";
+  s += std::to_string(rng() % 70000) + "," + std::to_string(rng()) + ",";
+  s += plain_number(rng, DDF_INT) + ",";
+  s += rng() % 3 ? "-1" : reals[rng() % 12];
+  s += "," + plain_number(rng, DDF_INT) + "\n";
+  if (crlf)
+    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.insert(at, "\r");
+  return s;
+}
+
+std::string net_text(std::mt19937& rng, bool crlf) {
+  std::string s = "* \"N" + std::to_string(rng() % 100000);
+  if (rng() % 8 == 0) s += std::string(rng() % 300, 'n');
+  for (int i = 0; i < 8; ++i) {
+    s += rng() % 12 ? " " : "  ";
+    s += i >= 5 && rng() % 4 == 0 ? std::to_string(static_cast<int64_t>(rng()) * (rng() % 3 == 0 ? -3 : 1))
+                                  : plain_number(rng, i ? DDF_INT : DDF_UINT);
+  }
+  s += ";";
+  s += crlf ? "\r\n" : "\n";
+  return s;
+}
+
+// A record's values, result and everything the stream and the field
+// reader leave after it, the kept token's bytes included.
+std::string record_after(int r, const std::string& values, ScanStream* s) {
+  std::string out = std::to_string(r) + " " + values + " " + stream_state(s) + " num " +
+                    std::to_string(num_parse_status()) + "," + std::to_string(num_parse_digits()) + " kept ";
+  out.append(s->last_token, sizeof s->last_token);
+  return out + " last " + scan_last_token(s);
+}
+
+// The records of a file read row by row, or at once where the scan takes
+// them; each found as the design reader finds it, after a '*'.
+std::vector<std::string> read_records(const std::string& file, int binary, RecordForm form, bool at_once,
+                                      int64_t* read_at_once, bool generic = false) {
+  static const DdfRow kRefdes = ddf_row({{" ", DDF_TEXT, 21}});
+  static const DdfRow kValue = ddf_row({{" ", DDF_TEXT, 255}});
+  static const DdfRow kShape = ddf_row({{" \n", DDF_TEXT, 21}});
+  static const DdfRow kPlace = ddf_row({{",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}});
+  static const DdfRow kSized =
+      ddf_row({{",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT},
+               {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {",", DDF_INT}, {"\n", DDF_INT},
+               {",", DDF_INT}, {",", DDF_INT}});
+  static const DdfRow kTail =
+      ddf_row({{",", DDF_UINT}, {",", DDF_UINT}, {",", DDF_INT}, {",", DDF_FLOAT}, {"\n", DDF_INT}});
+  static const DdfRow kName = ddf_row({{" ", DDF_TEXT, 42}});
+  static const DdfRow kFields = ddf_row({{" ", DDF_UINT}, {" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_INT},
+                                         {" ", DDF_INT}, {" ", DDF_INT64}, {" ", DDF_INT64}, {";", DDF_INT16}});
+  std::vector<std::string> out;
+  ScanStream* s = scan_open_mode(file.c_str(), binary);
+  num_parse_reset();  // not what the other way left
+  for (;;) {
+    int c;
+    do c = scan_getc(s);
+    while (c >= 0 && c != '*');
+    if (c < 0) break;
+    char text[3][256];
+    std::memset(text, 0x5A, sizeof text);
+    int32_t v[24];
+    int64_t wide[2];
+    int16_t count = 0x5A5A;
+    float real = 0.25f;
+    double real_at_once = 0.25;
+    std::memset(v, 0xA5, sizeof v);
+    std::memset(wide, 0xA5, sizeof wide);
+    int r = DDF_OK;
+    bool done = false;
+    if (at_once) {
+      ScanRecord record;
+      if (form == kHead) {
+        ScanItem items[25] = {{SCAN_ITEM_TEXT, ' ', 21}, {SCAN_ITEM_TEXT, ' ', 255}, {SCAN_ITEM_TEXT, '\n', 21}};
+        for (int i = 0; i < 17; ++i) items[3 + i] = {SCAN_ITEM_DEC32, i == 14 ? '\n' : ',', 0};
+        items[20] = {SCAN_ITEM_UDEC32, ',', 0};
+        items[21] = {SCAN_ITEM_UDEC32, ',', 0};
+        items[22] = {SCAN_ITEM_DEC32, ',', 0};
+        items[23] = {SCAN_ITEM_REAL, ',', 0};
+        items[24] = {SCAN_ITEM_DEC32, '\n', 0};
+        // Read by its own code, and by the code of any form.
+        static const ScanRecordForm kHead = scan_record_form(items, 24);
+        EXPECT_EQ(kHead.unrolled, 1);
+        void* dst[25] = {text[0], text[1], text[2]};
+        for (int i = 0; i < 20; ++i) dst[3 + i] = &v[i];
+        dst[23] = &real_at_once;
+        dst[24] = &v[20];
+        ScanRecordForm any = kHead;
+        any.unrolled = 0;
+        done = ddf_read_record(s, (generic ? any : kHead), dst, &record) == 1;
+      } else {
+        ScanItem items[9] = {{SCAN_ITEM_TEXT, ' ', 42}, {SCAN_ITEM_UDEC32, ' ', 0}};
+        for (int i = 0; i < 4; ++i) items[2 + i] = {SCAN_ITEM_DEC32, ' ', 0};
+        items[6] = {SCAN_ITEM_DEC64, ' ', 0};
+        items[7] = {SCAN_ITEM_DEC64, ' ', 0};
+        items[8] = {SCAN_ITEM_DEC16, ';', 0};
+        static const ScanRecordForm kNet = scan_record_form(items, 1);
+        EXPECT_EQ(kNet.unrolled, 2);
+        ScanRecordForm any = kNet;
+        any.unrolled = 0;
+        void* const dst[9] = {text[0], &v[0], &v[1], &v[2], &v[3], &v[4], &wide[0], &wide[1], &count};
+        done = ddf_read_record(s, (generic ? any : kNet), dst, &record) == 1;
+      }
+      if (done) {
+        ddf_record_done(s, record);
+        real = static_cast<float>(real_at_once);
+        ++*read_at_once;
+      } else {
+        // What the scan stored is of no use: as the readers start it.
+        std::memset(text, 0x5A, sizeof text);
+        std::memset(v, 0xA5, sizeof v);
+        std::memset(wide, 0xA5, sizeof wide);
+        count = 0x5A5A;
+      }
+    }
+    if (!done && form == kHead) {
+      void* const refdes[] = {text[0]};
+      void* const value[] = {text[1]};
+      void* const shape[] = {text[2]};
+      void* const place[] = {&v[0], &v[1], &v[2]};
+      void* const sized[] = {&v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
+                             &v[14], &v[15], &v[16]};
+      void* const tail[] = {&v[17], &v[18], &v[19], &real, &v[20]};
+      for (const auto& [row, dst] : {std::pair{&kRefdes, refdes}, {&kValue, value}, {&kShape, shape},
+                                     {&kPlace, place}, {&kSized, sized}, {&kTail, tail}})
+        if ((r = ddf_read_row(s, *row, dst)) != DDF_OK) break;
+    } else if (!done) {
+      void* const name[] = {text[0]};
+      void* const fields[] = {&v[0], &v[1], &v[2], &v[3], &v[4], &wide[0], &wide[1], &count};
+      if ((r = ddf_read_row(s, kName, name)) == DDF_OK) r = ddf_read_row(s, kFields, fields);
+    }
+    std::string values;
+    for (const auto& t : text) values.append(t, sizeof t);
+    for (int32_t x : v) values += " " + std::to_string(x);
+    uint32_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    values += " " + std::to_string(wide[0]) + " " + std::to_string(wide[1]) + " " + std::to_string(count) + " " +
+              std::to_string(bits);
+    out.push_back(record_after(r, values, s));
+  }
+  scan_close(s);
+  return out;
+}
+}  // namespace
+
+// Components' heads and nets read at once as row by row: the same results,
+// values, untouched fields, separators, lines, positions, kept and last
+// tokens and number parse state after every record, in plain and mutated
+// records over block ends, LF and CR LF, text and binary mode.
+TEST_F(DdfField, RecordsReadAtOnceAsRowByRow) {
+  std::mt19937 rng(61);
+  const char noise[] = " \t,;\n\r-09x.\0";
+  for (int round = 0; round < 24; ++round) {
+    const RecordForm form = round % 2 ? kNet : kHead;
+    const bool crlf = round % 3 == 1;
+    const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 30 : 400;
+    std::string text(static_cast<size_t>(round * 13 % 71), '#');
+    while (text.size() < static_cast<size_t>(SCAN_BLOCK) * (round % 5 == 0 ? 3 : 1) + 4000)
+      text += form == kHead ? head_text(rng, crlf) : net_text(rng, crlf);
+    for (int m = 0; m < mutations; ++m) text[1 + rng() % (text.size() - 1)] = noise[rng() % (sizeof noise - 1)];
+    home.write("records.txt", text);
+    const std::string file = home.file("records.txt");
+    const int binary = round / 2 % 2;
+    int64_t at_once = 0;
+    const std::vector<std::string> one = read_records(file, binary, form, false, &at_once);
+    // Every other round by the code that reads records of any form.
+    const std::vector<std::string> many = read_records(file, binary, form, true, &at_once, round % 4 >= 2);
+    ASSERT_EQ(one.size(), many.size()) << "round " << round;
+    if (mutations == 0) {
+      EXPECT_GT(at_once * 3, static_cast<int64_t>(one.size())) << "round " << round;
+    }
+    for (size_t i = 0; i < one.size(); ++i) {
+      if (one[i] == many[i]) continue;
+      size_t at = 0;
+      while (at < one[i].size() && at < many[i].size() && one[i][at] == many[i][at]) ++at;
+      FAIL() << "round " << round << " record " << i << " differs at " << at << ": " << one[i].substr(at, 200)
+             << " | " << many[i].substr(at, 200);
+    }
+  }
+  // Switched off (or with the rows or the fast scan off) nothing is read at once.
+  home.write("on.txt", "\"N1 0 0 0 0 0 0 0 0;\n");
+  for (int off = 0; off < 4; ++off) {
+    const bool was_records = scan_fast_records_enable(off != 1);
+    const bool was_rows = scan_fast_rows_enable(off != 2);
+    const bool was_fast = scan_fast_fields_enable(off != 3);
+    ScanStream* probe = scan_open(home.file("on.txt").c_str());
+    EXPECT_EQ(scan_getc(probe), '"');
+    char name[42];
+    uint32_t values[5];
+    int64_t sums[2];
+    int16_t count;
+    const ScanRecordForm form = scan_record_form({{SCAN_ITEM_TEXT, ' ', 42},
+                                                  {SCAN_ITEM_UDEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC32, ' ', 0},
+                                                  {SCAN_ITEM_DEC64, ' ', 0},
+                                                  {SCAN_ITEM_DEC64, ' ', 0},
+                                                  {SCAN_ITEM_DEC16, ';', 0}},
+                                                 1);
+    void* const dst[] = {name, &values[0], &values[1], &values[2], &values[3], &values[4], &sums[0], &sums[1], &count};
+    ScanRecord record;
+    EXPECT_EQ(ddf_read_record(probe, form, dst, &record), off == 0 ? 1 : 0) << off;
+    scan_close(probe);
+    scan_fast_fields_enable(was_fast);
+    scan_fast_rows_enable(was_rows);
+    scan_fast_records_enable(was_records);
+  }
 }
