@@ -165,7 +165,9 @@ __attribute__((always_inline)) inline void prefetch_ahead(const NotedComp* next,
       const PadRec* rec = k.first[i].rec;
       if (!rec) continue;
       const uint32_t net = rec->net;
-      if (net < net_count && nets[net]) __builtin_prefetch(&nets[net]->min_x, 1);
+      if (net >= net_count || !nets[net]) continue;
+      __builtin_prefetch(&nets[net]->min_x, 1);  // the box to the count may span two lines
+      __builtin_prefetch(&nets[net]->pin_count, 1);
     }
   }
 }
@@ -311,7 +313,21 @@ bool net_extent_prefetch_enable(bool on) {
 }
 
 void net_extent_recalc() {
-  net_walk(empty_net);
+  if (g_notes.ahead) {
+    // net_walk's order; each record asked for some records ahead.
+    constexpr size_t kAhead = 8;
+    size_t count;
+    NetRec* const* const nets = net_records(&count);
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count && nets[i + kAhead]) {
+        __builtin_prefetch(&nets[i + kAhead]->min_x, 1);
+        __builtin_prefetch(&nets[i + kAhead]->pin_count, 1);
+      }
+      if (nets[i]) empty_net(nets[i], static_cast<uint16_t>(i), nullptr);
+    }
+  } else {
+    net_walk(empty_net);
+  }
   if (g_notes.enabled) g_notes.taken = add_all_pins(notes_hold());
   else cmp_walk(add_pins);
   notes_forget();
