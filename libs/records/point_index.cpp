@@ -1099,7 +1099,7 @@ template <typename F>
 void map_points(PointIndex* ix, F&& fn) {
   ix->grid.reset();
   ix->row_table.reset();
-  const int32_t kAhead = g_build_ahead ? 16 : 8;  // data pointed to is loaded this many points ahead
+  const int32_t kAhead = g_build_ahead ? 32 : 8;  // data pointed to is loaded this many points ahead
   const size_t n = ix->leaves.size();
   for (size_t l = 0; l < n; ++l) {
     const PointIndexLeaf* next = l + 1 < n ? ix->leaves[l + 1] : nullptr;
