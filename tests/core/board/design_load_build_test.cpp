@@ -16,8 +16,8 @@
 
 #include "bench/bench_design.h"
 #include "core/board/components.h"
-#include "core/board/net_extents.h"
 #include "core/board/net_table.h"
+#include "core/board/net_extents.h"
 #include "core/copper/drc.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
@@ -240,9 +240,6 @@ class DesignLoadBuild : public DesignFileTest {
     std::string counts = "trace codes";
     for (int k = 0; k < 64; ++k) counts += " " + std::to_string(trc_code_count(k));
     out.push_back(counts + "\n");
-    std::string extents = "net extents " + std::to_string(net_extent_stale()) + "\n";
-    net_walk(extent_visit, &extents);
-    out.push_back(extents);
     out.push_back(save("saved.ddf"));
     const int32_t clean = drc_run_all();
     out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
@@ -250,6 +247,9 @@ class DesignLoadBuild : public DesignFileTest {
     std::string rats = std::to_string(rat_build(NET_NONE)) + "\n";
     net_walk(conn_visit, &rats);
     out.push_back(rats);
+    std::string extents = "net extents " + std::to_string(net_extent_stale()) + "\n";
+    net_walk(extent_visit, &extents);
+    out.push_back(extents);
     return out;
   }
   void expect_same_both_ways(const std::string& design, int32_t result) {
