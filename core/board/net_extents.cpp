@@ -147,7 +147,8 @@ constexpr ptrdiff_t kRecsAhead = 4;   // pins' records
 constexpr ptrdiff_t kNetsAhead = 2;   // pins' nets
 
 // Inlined early: a call of it alone would count as having no effect and go.
-__attribute__((always_inline)) inline void prefetch_ahead(const NotedComp* next, const NotedComp* end, NetRec* const* nets, size_t net_count) {
+__attribute__((always_inline)) inline void prefetch_ahead(const NotedComp* next, const NotedComp* end,
+                                                          NetRec* const* nets, size_t net_count) {
   const ptrdiff_t left = end - next;
   if (left > kCompAhead) {  // the fields read, from next to rotation, may span two lines
     const CompRec* comp = next[kCompAhead].comp;

@@ -1090,7 +1090,7 @@ void prefetch_leaf(const PointIndexLeaf* leaf) {
 }  // namespace
 
 namespace {
-bool g_build_ahead = true;  // the builds load the data of the next leaf's first points too
+bool g_build_ahead = true;  // the builds load their memory further ahead (pidx_build_ahead_enable)
 
 // fn over every point in key order, its answer the point's new data. The
 // data a point holds is loaded some points ahead, from the next leaf too
