@@ -1,6 +1,7 @@
 #include "core/board/net_extents.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,7 @@ struct PinNotes {
   uint64_t changes = 0;
   int64_t count = 0;
   int64_t taken = 0;  // pins the last recalc took from the notes
+  bool ahead = true;  // the recalc asks for the noted components' memory ahead
 } g_notes;
 
 // A shape's pad offsets at one angle, as shp_pad_pos gives them, kept for
@@ -135,6 +137,42 @@ int add_pins(CompRec* c) {
 // taken from the notes.
 PadOffsets g_recalc_offsets;
 
+// The list's components, their pins' records and those records' nets lie
+// scattered, each read waiting on the one before. The notes know the next
+// components and their records, so the loop asks for them some components
+// ahead: the component and its records first, its nets once its records
+// are in.
+constexpr ptrdiff_t kCompAhead = 8;   // components
+constexpr ptrdiff_t kRecsAhead = 4;   // pins' records
+constexpr ptrdiff_t kNetsAhead = 2;   // pins' nets
+
+// Inlined early: a call of it alone would count as having no effect and go.
+__attribute__((always_inline)) inline void prefetch_ahead(const NotedComp* next, const NotedComp* end,
+                                                          NetRec* const* nets, size_t net_count) {
+  const ptrdiff_t left = end - next;
+  if (left > kCompAhead) {  // the fields read, from next to rotation, may span two lines
+    const CompRec* comp = next[kCompAhead].comp;
+    __builtin_prefetch(comp);
+    __builtin_prefetch(&comp->rotation);
+  }
+  if (left > kRecsAhead) {
+    const NotedComp& k = next[kRecsAhead];
+    for (int32_t i = 0; i < k.pins; ++i)
+      if (k.first[i].rec) __builtin_prefetch(k.first[i].rec);
+  }
+  if (left > kNetsAhead) {
+    const NotedComp& k = next[kNetsAhead];
+    for (int32_t i = 0; i < k.pins; ++i) {
+      const PadRec* rec = k.first[i].rec;
+      if (!rec) continue;
+      const uint32_t net = rec->net;
+      if (net >= net_count || !nets[net]) continue;
+      __builtin_prefetch(&nets[net]->min_x, 1);  // the box to the count may span two lines
+      __builtin_prefetch(&nets[net]->pin_count, 1);
+    }
+  }
+}
+
 int64_t add_all_pins(bool noted) {
   int32_t x1, y1, x2, y2;
   brd_extents_get(&x1, &y1, &x2, &y2);
@@ -154,6 +192,7 @@ int64_t add_all_pins(bool noted) {
     if (next != end && next->comp == c && next->pins == n) {
       pins = next->first;
       ++next;
+      if (g_notes.ahead) prefetch_ahead(next, end, nets, net_count);
     }
     const int32_t cx = c->x, cy = c->y;
     for (int32_t i = 0; i < n; ++i) {
@@ -268,8 +307,28 @@ bool net_extent_shortcuts_enable(bool on) {
 
 int64_t net_extent_noted_pins_used() { return g_notes.taken; }
 
+bool net_extent_prefetch_enable(bool on) {
+  const bool was = g_notes.ahead;
+  g_notes.ahead = on;
+  return was;
+}
+
 void net_extent_recalc() {
-  net_walk(empty_net);
+  if (g_notes.ahead) {
+    // net_walk's order; each record asked for some records ahead.
+    constexpr size_t kAhead = 8;
+    size_t count;
+    NetRec* const* const nets = net_records(&count);
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count && nets[i + kAhead]) {
+        __builtin_prefetch(&nets[i + kAhead]->min_x, 1);
+        __builtin_prefetch(&nets[i + kAhead]->pin_count, 1);
+      }
+      if (nets[i]) empty_net(nets[i], static_cast<uint16_t>(i), nullptr);
+    }
+  } else {
+    net_walk(empty_net);
+  }
   if (g_notes.enabled) g_notes.taken = add_all_pins(notes_hold());
   else cmp_walk(add_pins);
   notes_forget();

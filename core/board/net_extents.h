@@ -29,6 +29,10 @@ void net_extent_note_places(const CompRec* comp, const struct PinPlaced* placed)
 // Off: no notes, and the recalc looks every pin up one by one (the tests
 // compare both ways). The previous setting.
 bool net_extent_shortcuts_enable(bool on);
+// Off: the recalc empties the nets through net_walk and reads the noted
+// components, their pins and nets without asking for them ahead, as before
+// (the tests compare both ways). The previous setting.
+bool net_extent_prefetch_enable(bool on);
 // Pins the last recalc took from the notes.
 int64_t net_extent_noted_pins_used();
 // 1 when the boxes were stale and have been recomputed, else 0.

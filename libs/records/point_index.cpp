@@ -1178,30 +1178,48 @@ void prefetch_leaf(const PointIndexLeaf* leaf) {
 }
 }  // namespace
 
-void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
+namespace {
+bool g_build_ahead = true;  // the builds load their memory further ahead (pidx_build_ahead_enable)
+
+// fn over every point in key order, its answer the point's new data. The
+// data a point holds is loaded some points ahead, from the next leaf too
+// (loaded a leaf ahead), so that a leaf's first points do not wait.
+template <typename F>
+void map_points(PointIndex* ix, F&& fn) {
   ix->grid.reset();
   ix->row_table.reset();
-  constexpr int32_t kAhead = 8;  // data pointed to is loaded this many points ahead
+  const int32_t kAhead = g_build_ahead ? 32 : 8;  // data pointed to is loaded this many points ahead
   const size_t n = ix->leaves.size();
   for (size_t l = 0; l < n; ++l) {
-    if (l + 1 < n) prefetch_leaf(ix->leaves[l + 1]);
+    const PointIndexLeaf* next = l + 1 < n ? ix->leaves[l + 1] : nullptr;
+    if (next) prefetch_leaf(next);
     PointIndexLeaf* leaf = ix->leaves[l];
-    for (int32_t i = 0; i < leaf->n; ++i) {
-      if (i + kAhead < leaf->n) __builtin_prefetch(leaf->data[i + kAhead]);
-      leaf->data[i] = fn(row_of(leaf->key[i]), cell_of(leaf->key[i]), leaf->data[i], ctx);
+    const int32_t m = leaf->n;
+    for (int32_t i = 0; i < m; ++i) {
+      if (i + kAhead < m) __builtin_prefetch(leaf->data[i + kAhead]);
+      else if (next && g_build_ahead && i + kAhead - m < next->n) __builtin_prefetch(next->data[i + kAhead - m]);
+      leaf->data[i] = fn(leaf->key[i], leaf->data[i]);
     }
   }
 }
-
-namespace {
-void* take_node(int32_t row, int32_t, void* node, void* link) {
-  pnt2d_link_add(static_cast<PntLink*>(link), row, static_cast<CNODE*>(node));
-  return static_cast<CNODE*>(node)->data;
-}
 }  // namespace
 
+void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx) {
+  map_points(ix, [fn, ctx](int64_t key, void* data) { return fn(row_of(key), cell_of(key), data, ctx); });
+}
+
+bool pidx_build_ahead_enable(bool on) {
+  const bool was = g_build_ahead;
+  g_build_ahead = on;
+  return was;
+}
+
 CNODE* pidx_tree_build(PointIndex* ix, PntLink* link) {
-  pidx_map_data(ix, take_node, link);
+  // Each point's y node back into the tree, its data back into the index.
+  map_points(ix, [link](int64_t key, void* node) {
+    pnt2d_link_add(link, row_of(key), static_cast<CNODE*>(node));
+    return static_cast<CNODE*>(node)->data;
+  });
   return pnt2d_link_end(link);
 }
 
@@ -1357,7 +1375,20 @@ void pidx_stage_fill(PointIndex* ix, PidxStage* st) {
       a = sum;
       sum += c;
     }
-    for (size_t i = 0; i < n; ++i) put(at[digit(points[i].key)]++, points[i]);
+    // Each digit's points go to a place of their own in the leaves, and
+    // those places are in no cache: the place a point some points ahead
+    // will take (its digit's next one, or near it) is asked for meanwhile.
+    constexpr size_t kAhead = 16;
+    const size_t ahead = g_build_ahead ? kAhead : 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + ahead < n && ahead) {
+        const size_t will = at[digit(points[i + ahead].key)];
+        PointIndexLeaf* leaf = to[will / kLeafCap];
+        __builtin_prefetch(&leaf->key[will % kLeafCap], 1);
+        __builtin_prefetch(&leaf->data[will % kLeafCap], 1);
+      }
+      put(at[digit(points[i].key)]++, points[i]);
+    }
     std::vector<PidxStaged>().swap(points);
     // at[k] is now where digit k's points end.
     std::vector<PidxStaged> run, spare;

@@ -221,6 +221,10 @@ inline bool pidx_insert_new(PointIndex* ix, int32_t row, int32_t cell, void* dat
 // needed). The points stay as they were, so the change count does not move.
 using PidxDataMap = void* (*)(int32_t row, int32_t cell, void* data, void* ctx);
 void pidx_map_data(PointIndex* ix, PidxDataMap fn, void* ctx);
+// Off: pidx_map_data and the builds load the data 8 points ahead within
+// each leaf only, and the staged fill asks for no places ahead, as before
+// (the tests compare both ways). Returns the old setting.
+bool pidx_build_ahead_enable(bool on);
 
 // A store's point tree beside its index. While the tree waits for its
 // build, the index alone takes the points, each holding its y node (made

@@ -185,6 +185,11 @@ __attribute__((noinline)) BlkBlock* new_block(BlkPool* pool) {
     if (!b) mem_fatal("out of memory for a record block");
     index->unindexed.push_back(b);
     ++index->blocks;
+    // A pool that grows takes its next block soon, and the heap mostly
+    // hands it out right after this one: its lines are asked for now, so
+    // that its zeroing does not wait for each of them.
+    const char* after = reinterpret_cast<const char*>(b) + index->bytes;
+    for (size_t at = 0; at < index->bytes + 64; at += 64) __builtin_prefetch(after + at, 1);
   }
   static const FreshLinks kFresh;
   int n = pool->per_block;

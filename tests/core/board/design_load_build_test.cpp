@@ -18,6 +18,7 @@
 #include "core/board/components.h"
 #include "core/board/copper_records.h"
 #include "core/board/net_table.h"
+#include "core/board/net_extents.h"
 #include "core/copper/drc.h"
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
@@ -189,6 +190,14 @@ std::string all_trees(bool built) {
   return out;
 }
 
+int extent_visit(NetRec* net, uint16_t number, void* ctx) {
+  *static_cast<std::string*>(ctx) += std::to_string(number) + ": " + std::to_string(net->min_x) + " " +
+                                     std::to_string(net->max_x) + " " + std::to_string(net->min_y) + " " +
+                                     std::to_string(net->max_y) + " " + std::to_string(net->sum_x) + " " +
+                                     std::to_string(net->sum_y) + " " + std::to_string(net->pin_count) + "\n";
+  return 0;
+}
+
 int conn_visit(NetRec* net, uint16_t number, void* ctx) {
   auto* out = static_cast<std::string*>(ctx);
   for (const RatConn* r = net->connections; r; r = r->next)
@@ -204,20 +213,25 @@ class DesignLoadBuild : public DesignFileTest {
   // late: the trace trees' nodes taken at the build (else at the inserts);
   // runs: the trace elements stored in runs (else one by one); staged: the
   // pins sorted into their index at the build (else put into its leaves at
-  // the inserts).
+  // the inserts); ahead: the pins' build and the net extents' recalc
+  // loading their memory ahead (else as before they did).
   std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true,
-                                        bool staged = true) {
+                                        bool staged = true, bool ahead = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(late);
     const bool was_runs = trc_lines_batch_enable(runs);
     const bool was_staged = pad_tree_staged(staged);
+    const bool was_ahead = pidx_build_ahead_enable(ahead);
+    const bool was_net_ahead = net_extent_prefetch_enable(ahead);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
     pnt2d_build_enable(was);
     trc_trees_late_nodes(was_late);
     trc_lines_batch_enable(was_runs);
     pad_tree_staged(was_staged);
+    pidx_build_ahead_enable(was_ahead);
+    net_extent_prefetch_enable(was_net_ahead);
     EXPECT_FALSE(trc_trees_waiting());
     EXPECT_FALSE(pad_tree_waiting());
     std::vector<std::string> out{std::to_string(r) + " " + boxes()};
@@ -238,6 +252,9 @@ class DesignLoadBuild : public DesignFileTest {
     std::string rats = std::to_string(rat_build(NET_NONE)) + "\n";
     net_walk(conn_visit, &rats);
     out.push_back(rats);
+    std::string extents = "net extents " + std::to_string(net_extent_stale()) + "\n";
+    net_walk(extent_visit, &extents);
+    out.push_back(extents);
     return out;
   }
   void expect_same_both_ways(const std::string& design, int32_t result) {
@@ -250,10 +267,12 @@ class DesignLoadBuild : public DesignFileTest {
     const std::vector<std::string> nodes_first = load_one_way(design, true, false);
     const std::vector<std::string> one_by_one = load_one_way(design, true, true, false);
     const std::vector<std::string> pins_in_leaves = load_one_way(design, true, true, true, false);
+    const std::vector<std::string> nothing_ahead = load_one_way(design, true, true, true, true, false);
     ASSERT_EQ(built.size(), inserted.size());
     ASSERT_EQ(built.size(), nodes_first.size());
     ASSERT_EQ(built.size(), one_by_one.size());
     ASSERT_EQ(built.size(), pins_in_leaves.size());
+    ASSERT_EQ(built.size(), nothing_ahead.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
     for (size_t i = 0; i < built.size(); ++i) {
@@ -261,6 +280,7 @@ class DesignLoadBuild : public DesignFileTest {
       EXPECT_EQ(built[i], nodes_first[i]) << "part " << i;
       EXPECT_EQ(built[i], one_by_one[i]) << "part " << i;
       EXPECT_EQ(built[i], pins_in_leaves[i]) << "part " << i;
+      EXPECT_EQ(built[i], nothing_ahead[i]) << "part " << i;
     }
   }
 };

@@ -135,14 +135,17 @@ class NetExtentsRecalc : public DesignFileTest {
     std::vector<NetState> nets;
     std::string saved;
   };
-  // The design loaded with the recalc's shortcuts on or off.
-  Loaded load_way(const std::string& path, bool shortcuts) {
+  // The design loaded with the recalc's shortcuts on or off, and with the
+  // noted memory asked for ahead or not.
+  Loaded load_way(const std::string& path, bool shortcuts, bool ahead = true) {
     dsg_delete_contents();
     const bool was = net_extent_shortcuts_enable(shortcuts);
+    const bool was_ahead = net_extent_prefetch_enable(ahead);
     dsg_set_path(path.c_str());
     Loaded l;
     l.result = ddf_load();
     net_extent_shortcuts_enable(was);
+    net_extent_prefetch_enable(was_ahead);
     l.nets = net_states();
     l.saved = save("saved.ddf");
     return l;
@@ -172,13 +175,18 @@ TEST_F(NetExtentsRecalc, GeneratedDesignsGiveTheFullWalksExtents) {
     SCOPED_TRACE(c.g.name);
     home.write("generated.ddf", generated(c.g));
     const Loaded walked = load_way(home.file("generated.ddf"), false);
+    const Loaded noted_in_turn = load_way(home.file("generated.ddf"), true, false);
+    const int64_t used_in_turn = net_extent_noted_pins_used();
     const Loaded noted = load_way(home.file("generated.ddf"), true);
     EXPECT_EQ(walked.result, c.result) << boxes();
     EXPECT_EQ(noted.result, c.result);
+    EXPECT_EQ(noted_in_turn.result, c.result);
     boxes();
     EXPECT_GE(counted_pins(walked.nets), c.pins);
     EXPECT_EQ(noted.nets, walked.nets);
     EXPECT_EQ(noted.saved, walked.saved);
+    EXPECT_EQ(noted_in_turn.nets, walked.nets);
+    EXPECT_EQ(used_in_turn, net_extent_noted_pins_used());
     if (c.expect_noted) EXPECT_GT(net_extent_noted_pins_used(), counted_pins(walked.nets) / 2);
     else EXPECT_EQ(net_extent_noted_pins_used(), 0);
   }
