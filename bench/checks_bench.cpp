@@ -37,6 +37,7 @@ constexpr int32_t kRowPitch = 2000000;
 constexpr int32_t kNetGap = 2000000;
 constexpr uint8_t kCode = 1;
 constexpr uint8_t kPad = 10;
+constexpr int kRuns = 3;               // runs of each check: the fastest is reported
 
 void require(bool ok, const char* what) { bench_require(ok, "checks_bench", what); }
 
@@ -115,6 +116,13 @@ void scan_reference(int64_t n) {
 }
 
 
+// The fastest of a check's runs, as the scan's fastest pass is its
+// reference: on a shared machine a single run may wait on others.
+void keep_best(std::map<int64_t, double>* runs, int64_t n, double s) {
+  auto [it, fresh] = runs->emplace(n, s);
+  if (!fresh && s < it->second) it->second = s;
+}
+
 void BM_Drc(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   board_setup();
@@ -128,7 +136,7 @@ void BM_Drc(benchmark::State& state) {
     const int32_t clean = drc_run_all();
     const double s = cpu_s() - t;
     state.SetIterationTime(s);
-    g_seconds["drc"][n] = s;
+    keep_best(&g_seconds["drc"], n, s);
     require(clean == 1, "generated board is not clean");
   }
   std::remove((std::string(dir) + "/board.err").c_str());
@@ -147,18 +155,18 @@ void BM_Ratsnest(benchmark::State& state) {
     require(rat_build(NET_NONE) == 1, "build broken off");
     const double s = cpu_s() - t;
     state.SetIterationTime(s);
-    g_seconds["ratsnest"][n] = s;
+    keep_best(&g_seconds["ratsnest"], n, s);
     require(rat_counts().unrouted == n / kSegs, "one unrouted connection per net expected");
   }
   board_teardown();
 }
 
-BENCHMARK(BM_Drc)->Arg(50000)->Arg(100000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drc)->Arg(50000)->Arg(100000)->Arg(200000)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratsnest)
     ->Arg(50000)
     ->Arg(100000)
     ->Arg(200000)
-    ->Iterations(1)
+    ->Iterations(kRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
