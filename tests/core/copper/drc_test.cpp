@@ -292,7 +292,7 @@ TEST_F(Drc, ChecksPassingOverEmptyLayersAndColumnsAsOverAll) {
       for (int32_t s = 0; s < 8; ++s) trace(x + 1500 + s * 1000, ty, x + 2500 + s * 1000, ty, other, kCode10, layer);
       if (i % 7 == 0) trace(x - 400, y + 560, x + 400, y + 560, other, kCode10, 1);
     }
-  area({{{5000, 1000, 7000, 2200}}}, a, 3);  // under a via of net B
+  area({{{5000, 4000, 7000, 5000}}}, b, 3);  // under a via of net A that nothing else comes near
   auto marks = [](const DrcMark* m) {
     std::string out;
     for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
