@@ -1032,6 +1032,16 @@ int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a) 
 
 int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) { return pad_pair_test(a, b, nullptr); }
 
+namespace {
+bool g_pad_skip_empty = true;
+}  // namespace
+
+bool pad_check_skip_empty_enable(bool on) {
+  const bool old = g_pad_skip_empty;
+  g_pad_skip_empty = on;
+  return old;
+}
+
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
   const uint8_t kinds = drc_is_running() ? TRC_ALL : TRC_TRACES;
@@ -1088,6 +1098,9 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   const int32_t max_w_half = (max_trace_width() + 1) / 2;
   for (int32_t n = 1; n <= lay_count() && !g_conn.stop; ++n) {
     if (!(mask & lay_index_bit(n))) continue;
+    // A layer without traces: the sweep would visit nothing, and the box
+    // serves that sweep only (the outline pass's test makes its own).
+    if (g_pad_skip_empty && trc_sweep_finds_nothing(n, kinds)) continue;
     int32_t b[4], rr, cc;
     pad_box_kept(p, n, &boxes, b, &rr, &cc);
     g_conn.kept_box = boxes.box[n];  // the visits test against the same box

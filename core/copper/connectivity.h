@@ -98,6 +98,10 @@ int32_t drc_check_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t l
 DrcMark* trc_check_marks(const TrcHandle* element);
 uint32_t trc_check_result();
 int32_t pad_check_others(const PadHandle* pad, int collect);
+// Off: pad_check_others makes the pad's box and sweeps on every layer of its
+// mask, also on those holding no trace (the tests compare both ways).
+// Returns the old setting.
+bool pad_check_skip_empty_enable(bool on);
 int32_t pad_check_at(int32_t x, int32_t y, uint32_t net, uint8_t pad_code, int16_t rotation, uint32_t layer_mask,
                      uint8_t span, int collect);
 // A board text on a copper layer against the pins, vias and traces of its

@@ -762,6 +762,10 @@ bool nothing_to_sweep(const TrcLayerView& v, uint8_t kinds) {
 }
 }  // namespace
 
+bool trc_sweep_finds_nothing(int32_t layer, uint8_t kinds) {
+  return layer < 1 || layer > TRC_LAYERS || nothing_to_sweep(trc_layer_view(layer), kinds);
+}
+
 namespace {
 bool g_sweep_reach = true;  // trc_sweep_reach offers only the vectors within reach
 }
@@ -956,9 +960,25 @@ TrcHandle* trc_find_vector_on_segment(int32_t x1, int32_t y1, int32_t x2, int32_
 
 // ---- pins and vias ----
 
+namespace {
+bool g_pad_rows_first = true;
+}  // namespace
+
+bool pad_search_rows_first_enable(bool on) {
+  const bool old = g_pad_rows_first;
+  g_pad_rows_first = on;
+  return old;
+}
+
 void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box_flag, int32_t distance,
                        int32_t layer, PadVisitor fn) {
   const int64_t d = distance;
+  const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
+  const PointIndex* ix = pad_tree_index();
+  const bool long_rows = !pidx_walk_pays(ix);  // the grid serves short rows only
+  // Most windows of a check along long rows meet none of them: the table
+  // of rows says so before the walk is set up.
+  if (long_rows && g_pad_rows_first && pidx_rows_meet(ix, lo, hi) == 0) return;
   PadWinCtx w{fn, layer, false, false, 0, 0, 0, 0};
   const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
   if (box_flag == 0 && dx != 0 && abs64(dx) == abs64(dy)) {
@@ -970,10 +990,7 @@ void pad_search_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t b
     w.vmax = clamp64(max64(v1, v2) + 2 * d, kWorkRot);
   }
   Nest<PadWinCtx> nest(g_search.padwin, &w);
-  const int32_t lo = c32(min64(x1, x2) - d, kWork), hi = c32(max64(x1, x2) + d, kWork);
   const int32_t start = c32(min64(y1, y2) - d, kWork), end = c32(max64(y1, y2) + d, kWork);
-  const PointIndex* ix = pad_tree_index();
-  const bool long_rows = !pidx_walk_pays(ix);  // the grid serves short rows only
   // Along a diagonal only the strip's band of the box (rows x, cells y) can
   // hold a point that pad_index_visit passes on.
   const PidxBand band{-w.umax, w.vmin, -w.umin, w.vmax};

@@ -43,6 +43,13 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
 // other forms, and reach < 0, are trc_sweep's.
 void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
                      uint8_t kinds, int64_t reach, TrcVisitor visitor);
+// Off: pad_search_window over long rows always walks them, also where the
+// table of rows holds none within the window (the tests compare both
+// ways). Returns the old setting.
+bool pad_search_rows_first_enable(bool on);
+// True when a trc_sweep over the one layer (1..TRC_LAYERS) could visit
+// nothing, whatever its window: the layer holds no element of the kinds.
+bool trc_sweep_finds_nothing(int32_t layer, uint8_t kinds);
 // Off: trc_sweep_reach offers every vector as trc_sweep does (the tests
 // compare both ways). Returns the old setting.
 bool trc_sweep_reach_enable(bool on);

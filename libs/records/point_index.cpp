@@ -799,6 +799,28 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
   return 1;
 }
 
+int pidx_rows_meet(const PointIndex* ix, int32_t lo, int32_t hi) {
+  if (!g_walks_on || ix->count == 0) return -1;
+  PointRows* t = ix->row_table.get();
+  if (!t || t->changes != ix->changes) return -1;
+  const auto n = static_cast<int32_t>(t->row.size());
+  if (n == 0 || lo > hi) return 0;
+  const int32_t* rows = t->row.data();
+  // The last row not above hi, found as pidx_row_walk finds it.
+  auto last_not_above = [&](int32_t k) { return rows[k] <= hi && (k + 1 == n || rows[k + 1] > hi); };
+  int32_t j = t->row_hint < n ? t->row_hint : n - 1;
+  if (!last_not_above(j)) {
+    if (j + 1 < n && last_not_above(j + 1))
+      ++j;
+    else if (j > 0 && last_not_above(j - 1))
+      --j;
+    else
+      j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
+    if (j >= 0) t->row_hint = j;
+  }
+  return j >= 0 && rows[j] >= lo ? 1 : 0;
+}
+
 bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
                      std::vector<PidxPoint>* out) {
   if (!g_walks_on || ix->count == 0) return false;

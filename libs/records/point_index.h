@@ -123,6 +123,10 @@ bool pidx_walks_enable(bool on);
 // the points have not stayed unchanged over enough walks to pay for the
 // table, or when the walks are off: the caller walks as before.
 int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit);
+// 0 when the table of rows pidx_row_walk reads is current and holds no row
+// lo..hi (a walk there would visit nothing), 1 when it holds one, -1 without
+// a current table (nothing is made or counted towards one).
+int pidx_rows_meet(const PointIndex* ix, int32_t lo, int32_t hi);
 // Appends the points of rows lo..hi with cells start..end from the row
 // table, in key order; false, with nothing appended, where pidx_row_walk
 // gives -1.

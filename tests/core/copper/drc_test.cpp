@@ -273,6 +273,77 @@ TEST_F(Drc, AnyAngleElementsCheckAndConnectAsOverEveryVector) {
   EXPECT_LT(counts[1], counts[0] / 4);
 }
 
+// Pins and vias in long columns over layers of which some hold no trace (2
+// none, 3 only a copper area), traces between the columns and across them:
+// the pin checks that pass over the empty layers, and the trace checks whose
+// pin search asks the table of columns first, report, count and mark as the
+// checks that make every box and walk every window.
+TEST_F(Drc, ChecksPassingOverEmptyLayersAndColumnsAsOverAll) {
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t i = 0; i < 30; ++i) {
+      const int32_t x = c * 12000, y = i * 3000;
+      const uint16_t net = (i + c) % 2 ? a : b, other = (i + c) % 2 ? b : a;
+      pin(x, y, net);
+      if (i % 5 == 0) pin(x + 1050, y, i % 10 ? net : other);  // some pairs too close
+      via(x + 6000, y + 1500, net);
+      // Segments between the columns, some grazing a via or a pin.
+      const int32_t ty = y + 1500 + (i % 4 == 0 ? 250 : 900), layer = i % 3 ? 1 : 4;
+      for (int32_t s = 0; s < 8; ++s) trace(x + 1500 + s * 1000, ty, x + 2500 + s * 1000, ty, other, kCode10, layer);
+      if (i % 7 == 0) trace(x - 400, y + 560, x + 400, y + 560, other, kCode10, 1);
+    }
+  area({{{5000, 4000, 7000, 5000}}}, b, 3);  // under a via of net A that nothing else comes near
+  auto marks = [](const DrcMark* m) {
+    std::string out;
+    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
+    return out;
+  };
+  static std::vector<PadHandle> pads;
+  static std::vector<TrcHandle> traces;
+  pads.clear();
+  traces.clear();
+  pad_walk_plain([](PadHandle* p) {
+    pads.push_back(*p);
+    return 0;
+  });
+  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) {
+    traces.push_back(*h);
+    return 0;
+  });
+  ASSERT_EQ(pads.size(), 198u);
+  auto run = [&](bool on) {
+    const bool old_skip = pad_check_skip_empty_enable(on), old_rows = pad_search_rows_first_enable(on);
+    std::string out;
+    for (int pass = 0; pass < 2; ++pass) {  // the second with the table of columns made
+      const int32_t clean = drc_run_all();  // before the count and the report are read
+      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
+      drc_markers_clear();
+    }
+    for (const PadHandle& p : pads) {
+      out += std::to_string(pad_check_others(&p, 1)) + marks(drc_marks()) + "\n";
+      out += std::to_string(pad_check_others(&p, 0)) + "\n";
+    }
+    for (const TrcHandle& t : traces) {
+      DrcMark* m = trc_check_marks(&t);
+      out += std::to_string(trc_check_result()) + marks(m) + "\n";
+      drc_mark_list_free(m);
+    }
+    for (int32_t i = 0; i < 12; ++i)
+      out += std::to_string(pad_check_at(i * 3000 + 500, 400 + i * 7000, a, kVia, 0, 0xF, 0, 1)) +
+             marks(drc_marks()) + "\n";
+    pad_check_skip_empty_enable(old_skip);
+    pad_search_rows_first_enable(old_rows);
+    return out;
+  };
+  const std::string skipped = run(true), every = run(false);
+  EXPECT_NE(skipped.find("Errors in pins"), std::string::npos);
+  EXPECT_NE(skipped.find("Errors in layer"), std::string::npos);
+  EXPECT_EQ(skipped, every);
+  // The columns' table was there to ask: a window between them meets none.
+  EXPECT_EQ(pidx_rows_meet(pad_tree_index(), 2000, 5000), 0);
+  EXPECT_EQ(pidx_rows_meet(pad_tree_index(), 2000, 12000), 1);
+}
+
 TEST_F(Drc, NoDesignNameNoReport) {
   dsg_set_path("");
   EXPECT_EQ(drc_run_all(), 0);

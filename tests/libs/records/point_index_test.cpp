@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -257,6 +258,37 @@ TEST(PointIndex, LongRowsAreWalkedThroughTheirTableAsTheMapIs) {
   int gridded = 0, by_table = 0;
   holds_and_walks(true, &gridded, &by_table);
   EXPECT_GT(by_table, 200);
+}
+
+// Long rows with gaps between them: once the table of rows is made, asking
+// it whether rows lo..hi hold a row answers as the map does, for windows
+// in the gaps, on a row, across several and past both ends, asked in and
+// out of order (the hint moves); before it is made, and after a change, it
+// answers -1.
+TEST(PointIndex, TableOfRowsSaysWhetherAWindowMeetsARow) {
+  PointIndex ix;
+  Model m;
+  const int32_t rows[] = {-900, -300, -299, 0, 40, 41, 42, 700, 2000};
+  for (int32_t r : rows)
+    for (int32_t c = 0; c < 200; ++c) put(&ix, &m, r, c * 3);
+  EXPECT_EQ(pidx_rows_meet(&ix, -1000, 3000), -1);  // no table yet
+  std::vector<std::pair<Point, void*>> seen;
+  ASSERT_TRUE(row_walk(&ix, 0, 0, 0, 10, &seen));
+  struct Case {
+    int32_t lo, hi;
+  };
+  const Case cases[] = {{-2000, -901}, {-900, -900}, {-899, -301}, {-301, -300}, {-298, -1}, {1, 39}, {43, 699},
+                        {40, 40}, {42, 700}, {701, 1999}, {2001, INT32_MAX}, {INT32_MIN, -901}, {INT32_MIN, INT32_MAX},
+                        {5, 4}, {700, 41}, {-100, 100}, {2000, 2000}, {1999, 2001}};
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[round ? std::size(cases) - 1 - k : k];
+      const auto it = m.lower_bound({c.lo, INT32_MIN});
+      const int want = c.lo <= c.hi && it != m.end() && it->first.first <= c.hi ? 1 : 0;
+      EXPECT_EQ(pidx_rows_meet(&ix, c.lo, c.hi), want) << c.lo << ".." << c.hi;
+    }
+  put(&ix, &m, 500, 1);
+  EXPECT_EQ(pidx_rows_meet(&ix, 400, 600), -1);  // the table is stale
 }
 
 int stop_at_third(int32_t, int32_t, void*) { return ++g_mutate == 3 ? 1 : 0; }
