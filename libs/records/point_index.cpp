@@ -753,17 +753,12 @@ void keys_up_to(const PointIndex& ix, Pos p, int64_t kend, F&& f) {
   }
 }
 
-}  // namespace
-
-int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
-  if (!g_walks_on || ix->count == 0) return -1;
-  PointRows* t = rows_current(*ix);
-  if (!t) return -1;
-  if (lo > hi || start > end) return 1;
+// The table's last row not above hi, -1 when none: mostly the one the last
+// walk began with, else mostly a neighbour of it, as windows move along the
+// rows. The table has a row.
+int32_t last_row_not_above(PointRows* t, int32_t hi) {
   const auto n = static_cast<int32_t>(t->row.size());
   const int32_t* rows = t->row.data();
-  // The last row not above hi: mostly the one the last walk began with.
-  // Else mostly a neighbour of it, as windows move along the rows.
   auto last_not_above = [&](int32_t k) { return rows[k] <= hi && (k + 1 == n || rows[k + 1] > hi); };
   int32_t j = t->row_hint < n ? t->row_hint : n - 1;
   if (!last_not_above(j)) {
@@ -775,6 +770,17 @@ int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, i
       j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
     if (j >= 0) t->row_hint = j;
   }
+  return j;
+}
+}  // namespace
+
+int pidx_row_walk(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end, PidxVisitor visit) {
+  if (!g_walks_on || ix->count == 0) return -1;
+  PointRows* t = rows_current(*ix);
+  if (!t) return -1;
+  if (lo > hi || start > end) return 1;
+  const int32_t* rows = t->row.data();
+  int32_t j = last_row_not_above(t, hi);
   const uint64_t seen = ix->changes;
   for (; j >= 0 && rows[j] >= lo; --j) {
     const int32_t row = rows[j];
@@ -803,22 +809,9 @@ int pidx_rows_meet(const PointIndex* ix, int32_t lo, int32_t hi) {
   if (!g_walks_on || ix->count == 0) return -1;
   PointRows* t = ix->row_table.get();
   if (!t || t->changes != ix->changes) return -1;
-  const auto n = static_cast<int32_t>(t->row.size());
-  if (n == 0 || lo > hi) return 0;
-  const int32_t* rows = t->row.data();
-  // The last row not above hi, found as pidx_row_walk finds it.
-  auto last_not_above = [&](int32_t k) { return rows[k] <= hi && (k + 1 == n || rows[k + 1] > hi); };
-  int32_t j = t->row_hint < n ? t->row_hint : n - 1;
-  if (!last_not_above(j)) {
-    if (j + 1 < n && last_not_above(j + 1))
-      ++j;
-    else if (j > 0 && last_not_above(j - 1))
-      --j;
-    else
-      j = static_cast<int32_t>(std::upper_bound(rows, rows + n, hi) - rows) - 1;
-    if (j >= 0) t->row_hint = j;
-  }
-  return j >= 0 && rows[j] >= lo ? 1 : 0;
+  if (t->row.empty() || lo > hi) return 0;
+  const int32_t j = last_row_not_above(t, hi);
+  return j >= 0 && t->row[static_cast<size_t>(j)] >= lo ? 1 : 0;
 }
 
 bool pidx_row_points(const PointIndex* ix, int32_t lo, int32_t hi, int32_t start, int32_t end,
