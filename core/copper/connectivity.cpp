@@ -83,9 +83,11 @@ struct ConnState {
   int collect;           // pad check: mark every violation
   int32_t net_met;       // net of the pads the last trace check found too close
   PadLayerBox kept_box;  // the pad box a pad search tests last (set back as each starts)
+  PadLayerBox run_box;   // the pin box the trace checks of a rule check run tested last
 };
 
-ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET, {}};
+ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET, {}, {}};
+bool g_keep_run_box = true;
 
 int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -507,7 +509,11 @@ bool stop_mode() { return rt_is_active() || drag_in_progress(); }
 
 int trc_pad_visit(PadHandle* p) {
   const TrcHandle* e = g_conn.ctx.elem;
-  if (obj_pad_clearance_test(e, p) != CLR_TOO_CLOSE) return 0;
+  // In a run the pins stay as they are, and the elements along a trace
+  // meet the same pin one after another: its box is made once for them.
+  const int clr = g_keep_run_box && drc_is_running() ? obj_pad_clearance_test_kept(e, p, &g_conn.run_box)
+                                                     : obj_pad_clearance_test(e, p);
+  if (clr != CLR_TOO_CLOSE) return 0;
   const int32_t net = static_cast<int32_t>(p->rec->net);
   if (g_conn.net_met == CHK_NET_NONE_YET) g_conn.net_met = net;
   else if (g_conn.net_met != net) g_conn.net_met = CHK_NET_SEVERAL;
@@ -1004,6 +1010,14 @@ DrcMark* trc_check_marks(const TrcHandle* element) {
   g_conn.marks = nullptr;
   g_conn.marks_drawn = 0;
   return list;
+}
+
+void trc_check_run_boxes_forget() { g_conn.run_box.rec = nullptr; }
+
+bool trc_check_keep_run_box_enable(bool on) {
+  const bool old = g_keep_run_box;
+  g_keep_run_box = on;
+  return old;
 }
 
 uint32_t trc_check_result() { return g_conn.result_bits; }
