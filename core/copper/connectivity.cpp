@@ -1012,9 +1012,9 @@ DrcMark* trc_check_marks(const TrcHandle* element) {
   return list;
 }
 
-void trc_check_run_boxes_forget() { g_conn.run_box.rec = nullptr; }
+void conn_run_pin_box_forget() { g_conn.run_box.rec = nullptr; }
 
-bool trc_check_keep_run_box_enable(bool on) {
+bool conn_run_pin_box_enable(bool on) {
   const bool old = g_keep_run_box;
   g_keep_run_box = on;
   return old;

@@ -100,10 +100,10 @@ uint32_t trc_check_result();
 // While a design rule check runs, the trace checks keep the box of the pin
 // they tested last on its layer for the next element; the run forgets it as
 // it begins and ends (pins may change between runs).
-void trc_check_run_boxes_forget();
+void conn_run_pin_box_forget();
 // Off: every trace check makes each pin's box anew (the tests compare both
 // ways). Returns the old setting.
-bool trc_check_keep_run_box_enable(bool on);
+bool conn_run_pin_box_enable(bool on);
 int32_t pad_check_others(const PadHandle* pad, int collect);
 // Off: pad_check_others makes the pad's box and sweeps on every layer of its
 // mask, also on those holding no trace (the tests compare both ways).

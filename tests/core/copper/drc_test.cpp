@@ -405,7 +405,7 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   };
   auto run = [&](bool one_window, bool keep_box) {
     const bool old_one = trc_sweep_one_window_enable(one_window);
-    const bool old_keep = trc_check_keep_run_box_enable(keep_box);
+    const bool old_keep = conn_run_pin_box_enable(keep_box);
     std::string out;
     for (int pass = 0; pass < 2; ++pass) {
       const int32_t clean = drc_run_all();  // before the count and the report are read
@@ -439,7 +439,7 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
     }
     seed = saved;
     trc_sweep_one_window_enable(old_one);
-    trc_check_keep_run_box_enable(old_keep);
+    conn_run_pin_box_enable(old_keep);
     return out;
   };
   const std::string every = run(false, false);
@@ -450,8 +450,9 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   EXPECT_EQ(run(false, true), every);
 }
 
-// The trace checks of a run keep the box of the pin they met last; a pin
-// whose pad grew after one run is checked with its new pad by the next.
+// The trace checks of a rule check run keep the box of the pin they met
+// last; a pin whose pad grew after one run is checked with its new pad by
+// the next.
 TEST_F(Drc, APinChangedBetweenRunsIsCheckedAsItIsNow) {
   for (int row = 0; row < 3; ++row)  // the largest pad, so that the trace's pin search reaches the pin
     tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kSquare];
@@ -460,19 +461,18 @@ TEST_F(Drc, APinChangedBetweenRunsIsCheckedAsItIsNow) {
   PadHandle* p = pin(500, 500, b, kRound);  // 195 clear of the trace; the square pad reaches over it
   std::string reports[2];
   for (bool keep : {true, false}) {
-    const bool old = trc_check_keep_run_box_enable(keep);
-    p->rec->code = kRound;
+    const bool old = conn_run_pin_box_enable(keep);
     std::string& out = reports[keep ? 0 : 1];
-    out = std::to_string(drc_run_all());  // before the report is read
-    out += home.read("board.err");
-    p->rec->code = kSquare;
-    out += std::to_string(drc_run_all());
-    out += home.read("board.err");
-    drc_markers_clear();
-    trc_check_keep_run_box_enable(old);
+    for (uint8_t code : {kRound, kSquare}) {
+      p->rec->code = code;
+      out += std::to_string(drc_run_all());  // before the report is read
+      out += home.read("board.err");
+      drc_markers_clear();
+    }
+    conn_run_pin_box_enable(old);
   }
+  EXPECT_EQ(reports[0].find("1"), 0u) << reports[0];  // the first run is clean
   EXPECT_NE(reports[0].find("Errors in layer"), std::string::npos) << reports[0];
-  EXPECT_EQ(reports[0].find("1"), 0u);  // the first run is clean
   EXPECT_EQ(reports[0], reports[1]) << reports[0];
   pad_handle_free(p);
 }
