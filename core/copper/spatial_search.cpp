@@ -235,12 +235,12 @@ bool area_box_overlaps(const TrcListRec* r, int64_t x1, int64_t y1, int64_t x2, 
 
 // ---- tree visits of the sweep ----
 
-int line_visit(int32_t row, int32_t cell, void* data) {
+[[gnu::always_inline]] inline int visit_line(TreeTest test, int32_t row, int32_t cell, void* data) {
   SweepCtx& c = *g_search.sweep;
   const int64_t k = row, s = cell;
   auto* rec = static_cast<TrcLineRec*>(data);
   const int64_t e = rec->end;
-  switch (c.test) {
+  switch (test) {
     case WIN_1: if (e < c.left) return 0; break;
     case WIN_2: if (e < c.bottom) return 0; break;
     case WIN_4:
@@ -283,6 +283,11 @@ int line_visit(int32_t row, int32_t cell, void* data) {
   if (r == 2) return 2;
   return r == -1 || unlinked ? -1 : 0;
 }
+
+int line_visit(int32_t row, int32_t cell, void* data) { return visit_line(g_search.sweep->test, row, cell, data); }
+
+// line_visit of the window form's horizontal tree, the commonest walk.
+int horz_line_visit(int32_t row, int32_t cell, void* data) { return visit_line(WIN_1, row, cell, data); }
 
 int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key, cell->data); }
 
@@ -788,15 +793,16 @@ inline void window_tree(SweepCtx& c, const TrcTree* tree, TrcKind kind, TreeTest
   c.test = test;
   const auto rlo = static_cast<int32_t>(lo), rhi = static_cast<int32_t>(hi), cto = static_cast<int32_t>(end);
   const int32_t cfrom = c32(max64(-lim, end_min - tree->extent), lim);
+  const PidxVisitor visit = test == WIN_1 ? horz_line_visit : line_visit;
   if (!pidx_walk_pays(&tree->index)) {  // long rows: the index's table of rows, else the tree
-    if (pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
+    if (pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, visit) < 0) {
       c.deferring = true;  // walk2d_window brackets its own walk
       walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
       c.deferring = false;
       return;
     }
-  } else if (pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, line_visit) < 0) {
-    pidx_walk_window(&tree->index, rlo, rhi, cfrom, cto, line_visit);
+  } else if (pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, visit) < 0) {
+    pidx_walk_window(&tree->index, rlo, rhi, cfrom, cto, visit);
   }
   if (c.deferring) tree_defer_end();
   c.deferring = false;
