@@ -405,7 +405,7 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   };
   auto run = [&](bool one_window, bool keep_box) {
     const bool old_one = trc_sweep_one_window_enable(one_window);
-    const bool old_keep = conn_run_pin_box_enable(keep_box);
+    const bool old_keep = conn_run_keep_enable(keep_box);
     std::string out;
     for (int pass = 0; pass < 2; ++pass) {
       const int32_t clean = drc_run_all();  // before the count and the report are read
@@ -439,7 +439,7 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
     }
     seed = saved;
     trc_sweep_one_window_enable(old_one);
-    conn_run_pin_box_enable(old_keep);
+    conn_run_keep_enable(old_keep);
     return out;
   };
   const std::string every = run(false, false);
@@ -450,28 +450,70 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   EXPECT_EQ(run(false, true), every);
 }
 
-// The trace checks of a rule check run keep the box of the pin they met
-// last; a pin whose pad grew after one run is checked with its new pad by
-// the next.
-TEST_F(Drc, APinChangedBetweenRunsIsCheckedAsItIsNow) {
+// A rule check run keeps what its checks take again and again: the box of
+// the pin the trace checks met last, a code's width, whether a layer holds
+// any element. A pin whose pad grew, a code made wider and a layer given
+// its first trace after one run are checked as they are now by the next.
+TEST_F(Drc, PinsCodesAndLayersChangedBetweenRunsAreCheckedAsTheyAreNow) {
   for (int row = 0; row < 3; ++row)  // the largest pad, so that the trace's pin search reaches the pin
     tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kSquare];
   const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
   trace(0, 0, 1000, 0, a);
   PadHandle* p = pin(500, 500, b, kRound);  // 195 clear of the trace; the square pad reaches over it
+  struct Step {
+    uint8_t code;
+    int32_t width;  // of the trace's code: 400 reaches the round pad
+    bool layer_2;   // a trace of net A across the pin on layer 2, else none there
+  };
+  const Step steps[] = {{kRound, 10, false}, {kSquare, 10, false}, {kRound, 400, false}, {kRound, 10, true}};
   std::string reports[2];
   for (bool keep : {true, false}) {
-    const bool old = conn_run_pin_box_enable(keep);
+    const bool old = conn_run_keep_enable(keep);
     std::string& out = reports[keep ? 0 : 1];
-    for (uint8_t code : {kRound, kSquare}) {
-      p->rec->code = code;
-      out += std::to_string(drc_run_all());  // before the report is read
-      out += home.read("board.err");
+    TrcHandle* across = nullptr;
+    for (const Step& st : steps) {
+      p->rec->code = st.code;
+      tec_set_trace_width(kCode10, st.width);
+      if (st.layer_2) across = trace(500, -1000, 500, 2000, a, kCode10, 2);
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
       drc_markers_clear();
     }
-    conn_run_pin_box_enable(old);
+    trc_unlink(across);
+    trc_handle_free(across);
+    conn_run_keep_enable(old);
   }
-  EXPECT_EQ(reports[0].find("1"), 0u) << reports[0];  // the first run is clean
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
+  size_t errors_in_layer = 0, errors_in_pins = 0;
+  for (size_t at = 0; (at = reports[0].find("Errors in layer", at)) != std::string::npos; ++at) ++errors_in_layer;
+  for (size_t at = 0; (at = reports[0].find("Errors in pins", at)) != std::string::npos; ++at) ++errors_in_pins;
+  EXPECT_EQ(errors_in_layer, 3u) << reports[0];
+  EXPECT_EQ(errors_in_pins, 2u) << reports[0];  // the pin checks search as far as the table's widest code
+  EXPECT_EQ(reports[0], reports[1]) << reports[0];
+  pad_handle_free(p);
+}
+
+// The code's width is kept through a run: an element of a code made wider
+// after one run searches for pins as far as its new width reaches.
+TEST_F(Drc, ACodeWidenedBetweenRunsSearchesAsFarAsItReachesNow) {
+  for (int row = 0; row < 3; ++row)  // the largest pad is the round one: the pin search reaches 305
+    tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kRound];
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  trace(0, 0, 1000, 0, a);
+  PadHandle* p = pin(500, 500, b, kRound);  // beyond the search of the narrow trace; the wide one overlaps it
+  std::string reports[2];
+  for (bool keep : {true, false}) {
+    const bool old = conn_run_keep_enable(keep);
+    std::string& out = reports[keep ? 0 : 1];
+    for (int32_t width : {10, 800}) {
+      tec_set_trace_width(kCode10, width);
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
+      drc_markers_clear();
+    }
+    conn_run_keep_enable(old);
+  }
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
   EXPECT_NE(reports[0].find("Errors in layer"), std::string::npos) << reports[0];
   EXPECT_EQ(reports[0], reports[1]) << reports[0];
   pad_handle_free(p);
