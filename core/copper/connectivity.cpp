@@ -87,6 +87,24 @@ struct ConnState {
 
 ConnState g_conn = {nullptr, nullptr, nullptr, {}, nullptr, 0, 0, 0, 0, 1, CHK_NET_NONE_YET, {}};
 
+// What the checks of a design rule check run take again and again from
+// tables and stores the run leaves as they are: each kept from the first
+// time it is asked for until the run ends.
+struct RunKept {
+  PadLayerBox pin;     // the pin box the trace checks tested last
+  uint64_t pads_made;  // bit n: pad_clr[n] and pad_reach[n] hold layer n
+  int32_t pad_clr[TRC_LAYERS + 1], pad_reach[TRC_LAYERS + 1];  // the largest pad's, for the pin search
+  int32_t code;        // the code whose width and clearance are below (-1: none)
+  int32_t width, clearance;
+  uint64_t sweeps_made;  // bit n: layer n's bit in found_nothing holds it
+  uint64_t found_nothing;  // bit n: a sweep of layer n for every kind finds nothing
+};
+
+RunKept g_run = {{}, 0, {}, {}, -1, 0, 0, 0, 0};
+bool g_run_keep = true;
+
+bool run_keeps() { return g_run_keep && drc_is_running(); }
+
 int32_t max32(int32_t a, int32_t b) { return a < b ? b : a; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t clamp32(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -507,7 +525,10 @@ bool stop_mode() { return rt_is_active() || drag_in_progress(); }
 
 int trc_pad_visit(PadHandle* p) {
   const TrcHandle* e = g_conn.ctx.elem;
-  if (obj_pad_clearance_test(e, p) != CLR_TOO_CLOSE) return 0;
+  // In a run the pins stay as they are, and the elements along a trace
+  // meet the same pin one after another: its box is made once for them.
+  const int clr = run_keeps() ? obj_pad_clearance_test_kept(e, p, &g_run.pin) : obj_pad_clearance_test(e, p);
+  if (clr != CLR_TOO_CLOSE) return 0;
   const int32_t net = static_cast<int32_t>(p->rec->net);
   if (g_conn.net_met == CHK_NET_NONE_YET) g_conn.net_met = net;
   else if (g_conn.net_met != net) g_conn.net_met = CHK_NET_SEVERAL;
@@ -941,13 +962,31 @@ int32_t trc_check_others(const TrcHandle* e) {
   SearchCtx saved = g_conn.ctx;
   g_conn.ctx = SearchCtx{};
   g_conn.ctx.elem = e;
-  const int32_t half = (trc_elem_width(e) + 1) / 2;
-  const int32_t clr = trc_elem_clearance(e);
+  // In a run the tables stay as they are: an element takes its code's
+  // width and clearance, and its layer's largest pad, from those before.
+  const bool keeps = run_keeps() && !is_area(e) && e->layer >= 0 && e->layer <= TRC_LAYERS;
+  if (!keeps || g_run.code != e->rec->code) {
+    g_run.code = keeps ? e->rec->code : -1;
+    g_run.width = trc_elem_width(e);
+    g_run.clearance = trc_elem_clearance(e);
+  }
+  const int32_t half = (g_run.width + 1) / 2;
+  const int32_t clr = g_run.clearance;
 
   // pins and vias
-  const PadStackEntry* m = row_max(e->layer);
-  int32_t reach = max32(max32(m ? m->x1 : 0, m ? m->x2 : 0), max32(m ? (m->y + 1) / 2 : 0, max_half_drill()));
-  int32_t dist = umax(m ? m->clearance : 0, clr) + half + reach;
+  int32_t pad_clr, reach;
+  if (keeps && (g_run.pads_made >> e->layer & 1)) {
+    pad_clr = g_run.pad_clr[e->layer], reach = g_run.pad_reach[e->layer];
+  } else {
+    const PadStackEntry* m = row_max(e->layer);
+    reach = max32(max32(m ? m->x1 : 0, m ? m->x2 : 0), max32(m ? (m->y + 1) / 2 : 0, max_half_drill()));
+    pad_clr = m ? m->clearance : 0;
+    if (keeps) {
+      g_run.pad_clr[e->layer] = pad_clr, g_run.pad_reach[e->layer] = reach;
+      g_run.pads_made |= uint64_t{1} << e->layer;
+    }
+  }
+  int32_t dist = umax(pad_clr, clr) + half + reach;
   pad_search_window(x1, y1, x2, y2, mode == SWEEP_WINDOW, dist, e->layer, trc_pad_visit);
   if (g_conn.stop || g_conn.ctx.found) g_conn.result_bits |= CHK_PADS;
 
@@ -1006,6 +1045,18 @@ DrcMark* trc_check_marks(const TrcHandle* element) {
   return list;
 }
 
+void conn_run_forget() {
+  g_run.pin.rec = nullptr;
+  g_run.pads_made = g_run.sweeps_made = 0;
+  g_run.code = -1;
+}
+
+bool conn_run_keep_enable(bool on) {
+  const bool old = g_run_keep;
+  g_run_keep = on;
+  return old;
+}
+
 uint32_t trc_check_result() { return g_conn.result_bits; }
 int32_t chk_net_met() { return g_conn.net_met; }
 void chk_net_met_set(int32_t value) { g_conn.net_met = value; }
@@ -1034,6 +1085,20 @@ int32_t pad_pad_test(const PadHandle* a, const PadHandle* b) { return pad_pair_t
 
 namespace {
 bool g_pad_skip_empty = true;
+
+// trc_sweep_finds_nothing, kept through a run for every kind (a run's
+// kinds) on the copper layers: a run changes no element.
+bool sweep_finds_nothing(int32_t layer, uint8_t kinds) {
+  if (kinds != TRC_ALL || layer < 1 || layer > TRC_LAYERS || layer >= 64 || !run_keeps())
+    return trc_sweep_finds_nothing(layer, kinds);
+  const uint64_t bit = uint64_t{1} << layer;
+  if (!(g_run.sweeps_made & bit)) {
+    if (trc_sweep_finds_nothing(layer, kinds)) g_run.found_nothing |= bit;
+    else g_run.found_nothing &= ~bit;
+    g_run.sweeps_made |= bit;
+  }
+  return (g_run.found_nothing & bit) != 0;
+}
 }  // namespace
 
 bool pad_check_skip_empty_enable(bool on) {
@@ -1100,7 +1165,7 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
     if (!(mask & lay_index_bit(n))) continue;
     // A layer without traces: the sweep would visit nothing, and the box
     // serves that sweep only (the outline pass's test makes its own).
-    if (g_pad_skip_empty && trc_sweep_finds_nothing(n, kinds)) continue;
+    if (g_pad_skip_empty && sweep_finds_nothing(n, kinds)) continue;
     int32_t b[4], rr, cc;
     pad_box_kept(p, n, &boxes, b, &rr, &cc);
     g_conn.kept_box = boxes.box[n];  // the visits test against the same box

@@ -97,6 +97,15 @@ int32_t drc_check_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t l
 // Runs trc_check_others and hands its marker list to the caller.
 DrcMark* trc_check_marks(const TrcHandle* element);
 uint32_t trc_check_result();
+// While a design rule check runs, the checks keep what they take again and
+// again from tables and stores the run leaves alone: the box of the pin the
+// trace checks tested last (for the next element), a code's width and
+// clearance, a layer's largest pad, whether a layer holds any element. The
+// run forgets them as it begins and ends (all may change between runs).
+void conn_run_forget();
+// Off: every check takes them anew (the tests compare both ways). Returns
+// the old setting.
+bool conn_run_keep_enable(bool on);
 int32_t pad_check_others(const PadHandle* pad, int collect);
 // Off: pad_check_others makes the pad's box and sweeps on every layer of its
 // mask, also on those holding no trace (the tests compare both ways).

@@ -195,6 +195,7 @@ int32_t drc_check_layers(int32_t no_redraw) {
   stage(294);
   g_drc.counter = 0;
   g_drc.last_shown = svc_clock_ms();
+  conn_run_forget();
   g_drc.running = 1;
 
   layer_passes(TRC_TRACES, "\nDRC-Check on layer %d", "\nDRC-Check traces", "\nDRC-Check on layer %d failed");
@@ -212,6 +213,7 @@ int32_t drc_check_layers(int32_t no_redraw) {
   report_close(g_drc.report);
   g_drc.report = nullptr;
   g_drc.running = 0;
+  conn_run_forget();
   if (!no_redraw) view_redraw();
   return g_drc.total_errors == 0 && !g_drc.broken ? 1 : 0;
 }

@@ -235,12 +235,12 @@ bool area_box_overlaps(const TrcListRec* r, int64_t x1, int64_t y1, int64_t x2, 
 
 // ---- tree visits of the sweep ----
 
-int line_visit(int32_t row, int32_t cell, void* data) {
+[[gnu::always_inline]] inline int visit_line(TreeTest test, int32_t row, int32_t cell, void* data) {
   SweepCtx& c = *g_search.sweep;
   const int64_t k = row, s = cell;
   auto* rec = static_cast<TrcLineRec*>(data);
   const int64_t e = rec->end;
-  switch (c.test) {
+  switch (test) {
     case WIN_1: if (e < c.left) return 0; break;
     case WIN_2: if (e < c.bottom) return 0; break;
     case WIN_4:
@@ -283,6 +283,11 @@ int line_visit(int32_t row, int32_t cell, void* data) {
   if (r == 2) return 2;
   return r == -1 || unlinked ? -1 : 0;
 }
+
+int line_visit(int32_t row, int32_t cell, void* data) { return visit_line(g_search.sweep->test, row, cell, data); }
+
+// line_visit of the window form's horizontal tree, the commonest walk.
+int horz_line_visit(int32_t row, int32_t cell, void* data) { return visit_line(WIN_1, row, cell, data); }
 
 int tree_visit(CNODE* row, CNODE* cell) { return line_visit(row->key, cell->key, cell->data); }
 
@@ -363,10 +368,10 @@ void window_trees(SweepCtx& c, uint8_t kinds, TreeWalk walk) {
          kWorkRot);
 }
 
-void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
-  window_trees(c, kinds, sweep_tree);
+// The window form's lists, after its trees.
+void sweep_window_lists(SweepCtx& c, uint8_t kinds) {
   // An empty list is not walked (nor is its box made).
-  if (!lists || !(*c.view.last[0] || *c.view.last[1] || *c.view.last[2])) return;
+  if (!(*c.view.last[0] || *c.view.last[1] || *c.view.last[2])) return;
   GeoBox box = board_box(c);
   if (!c.stop && (kinds & TRC_VECTOR) && *c.view.last[0])
     walk_vectors_near(
@@ -392,6 +397,11 @@ void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
     walk_list(
         c.layer, TRC_AREA, [&](TrcListRec* r) { return area_box_overlaps(r, c.left, c.bottom, c.right, c.top); },
         [&](TrcListRec* r) { return sweep_list_visit(c, TRC_AREA, r); });
+}
+
+void sweep_window_form(SweepCtx& c, uint8_t kinds, bool lists) {
+  window_trees(c, kinds, sweep_tree);
+  if (lists) sweep_window_lists(c, kinds);
 }
 
 void sweep_rotated_trees(SweepCtx& c, uint8_t kinds) {
@@ -424,8 +434,8 @@ bool g_gather_ahead = true;
 // layer before the first walk visits any, so that the data of all of them
 // is on its way at once, where one walk after another each waits anew:
 // with two trees to walk or more.
-bool gather_pays(const SweepCtx& c, uint8_t kinds) {
-  const TrcTree* t = c.view.trees;
+bool gather_pays(const TrcLayerView& view, uint8_t kinds) {
+  const TrcTree* t = view.trees;
   const unsigned held = (t[0].root ? 1u : 0u) | (t[1].root ? 2u : 0u) | (t[2].root ? 4u : 0u) | (t[3].root ? 8u : 0u);
   const unsigned walked = held & kinds;
   return (walked & (walked - 1)) != 0;  // two bits or more
@@ -678,26 +688,30 @@ namespace {
 
 // The sweep's window in board and rotated coordinates; the form of the walk
 // (0 window, 1 diagonal, 2 general).
+// A window (both sides non-zero) becomes an axis-parallel segment through
+// its middle with a wider distance covering the same box.
+inline void narrow_window(int64_t& ax, int64_t& ay, int64_t& bx, int64_t& by, int64_t& d, int64_t dx, int64_t dy) {
+  const int64_t minx = min64(ax, bx), maxx = max64(ax, bx), miny = min64(ay, by), maxy = max64(ay, by);
+  if (dy < dx) {
+    const int64_t r = (dy + 1) / 2;
+    ay = by = miny + r;
+    ax = min64(minx + r, maxx);
+    bx = max64(maxx - r, ax);
+    d += r;
+  } else {
+    const int64_t r = (dx + 1) / 2;
+    ax = bx = minx + r;
+    ay = min64(miny + r, maxy);
+    by = max64(maxy - r, ay);
+    d += r;
+  }
+}
+
 int sweep_setup(SweepCtx& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance) {
   int64_t ax = x1, ay = y1, bx = x2, by = y2, d = distance;
   int64_t dx = abs64(bx - ax), dy = abs64(by - ay);
   if (mode == SWEEP_WINDOW && dx != 0 && dy != 0) {
-    // The window becomes an axis-parallel segment through its middle with a
-    // wider distance covering the same box.
-    const int64_t minx = min64(ax, bx), maxx = max64(ax, bx), miny = min64(ay, by), maxy = max64(ay, by);
-    if (dy < dx) {
-      const int64_t r = (dy + 1) / 2;
-      ay = by = miny + r;
-      ax = min64(minx + r, maxx);
-      bx = max64(maxx - r, ax);
-      d += r;
-    } else {
-      const int64_t r = (dx + 1) / 2;
-      ax = bx = minx + r;
-      ay = min64(miny + r, maxy);
-      by = max64(maxy - r, ay);
-      d += r;
-    }
+    narrow_window(ax, ay, bx, by, d, dx, dy);
     dx = abs64(bx - ax);
     dy = abs64(by - ay);
   }
@@ -768,7 +782,73 @@ bool trc_sweep_finds_nothing(int32_t layer, uint8_t kinds) {
 
 namespace {
 bool g_sweep_reach = true;  // trc_sweep_reach offers only the vectors within reach
+bool g_one_window = true;   // trc_sweep_reach takes sweep_one_window where it serves
+
+// One tree of sweep_one_window: sweep_tree with nothing gathered ahead and
+// no band (the window form's tests have none). Its rows and last start are
+// within lim already; the first start is clamped as there.
+inline void window_tree(SweepCtx& c, const TrcTree* tree, TrcKind kind, TreeTest test, int64_t lo, int64_t hi,
+                        int64_t end_min, int64_t end, int64_t lim) {
+  c.kind = kind;
+  c.test = test;
+  const auto rlo = static_cast<int32_t>(lo), rhi = static_cast<int32_t>(hi), cto = static_cast<int32_t>(end);
+  const int32_t cfrom = c32(max64(-lim, end_min - tree->extent), lim);
+  const PidxVisitor visit = test == WIN_1 ? horz_line_visit : line_visit;
+  if (!pidx_walk_pays(&tree->index)) {  // long rows: the index's table of rows, else the tree
+    if (pidx_row_walk(&tree->index, rlo, rhi, cfrom, cto, visit) < 0) {
+      c.deferring = true;  // walk2d_window brackets its own walk
+      walk2d_window(trc_tree_root(c.layer, kind), rlo, rhi, cfrom, cto, tree_visit);
+      c.deferring = false;
+      return;
+    }
+  } else if (pidx_grid_walk(&tree->index, rlo, rhi, cfrom, cto, visit) < 0) {
+    pidx_walk_window(&tree->index, rlo, rhi, cfrom, cto, visit);
+  }
+  if (c.deferring) tree_defer_end();
+  c.deferring = false;
 }
+
+// The window form of a sweep on one layer, set up for that form alone:
+// what sweep_setup and sweep_window_form (or sweep_window_gathered, with
+// gather) do there, in the same order, with the same visitor handling.
+void sweep_one_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+                      const TrcLayerView& view, uint8_t kinds, bool gather, TrcVisitor visitor) {
+  int64_t ax = x1, ay = y1, bx = x2, by = y2, d = distance;
+  if (mode == SWEEP_WINDOW && ax != bx && ay != by) narrow_window(ax, ay, bx, by, d, abs64(bx - ax), abs64(by - ay));
+  SweepCtx c;  // the window form reads none of the rotated window (umin ... by2), left unset
+  c.visitor = visitor;
+  c.layer = layer;
+  c.stop = false;
+  c.deferring = false;
+  c.view = view;
+  c.sx1 = min64(ax, bx), c.sx2 = max64(ax, bx), c.sy1 = min64(ay, by), c.sy2 = max64(ay, by);
+  c.left = clamp64(c.sx1 - d, kWork);
+  c.right = clamp64(c.sx2 + d, kWork);
+  c.bottom = clamp64(c.sy1 - d, kWork);
+  c.top = clamp64(c.sy2 + d, kWork);
+  c.reach = -1;
+  c.ahead = nullptr;
+  c.gathered = nullptr;
+  Nest<SweepCtx> nest(g_search.sweep, &c);
+  if (gather) {
+    sweep_window_gathered(c, kinds);
+    return;
+  }
+  // Each tree is looked at when its turn comes (one a visitor filled
+  // meanwhile is walked), as in window_trees.
+  const TrcTree* t = view.trees;
+  if (t[0].root && (kinds & TRC_HORZ)) window_tree(c, &t[0], TRC_HORZ, WIN_1, c.bottom, c.top, c.left, c.right, kWork);
+  if (!c.stop && t[1].root && (kinds & TRC_VERT))
+    window_tree(c, &t[1], TRC_VERT, WIN_2, c.left, c.right, c.bottom, c.top, kWork);
+  if (!c.stop && t[2].root && (kinds & TRC_DIAG_UP))
+    window_tree(c, &t[2], TRC_DIAG_UP, WIN_4, c.left - c.top, c.right - c.bottom, c.left + c.bottom, c.right + c.top,
+                kWorkRot);
+  if (!c.stop && t[3].root && (kinds & TRC_DIAG_DOWN))
+    window_tree(c, &t[3], TRC_DIAG_DOWN, WIN_8, c.left + c.bottom, c.right + c.top, c.left - c.top,
+                c.right - c.bottom, kWorkRot);
+  if (*view.last[0] || *view.last[1] || *view.last[2]) sweep_window_lists(c, kinds);
+}
+}  // namespace
 
 bool trc_sweep_gather_enable(bool on) {
   const bool old = g_gather_ahead;
@@ -793,13 +873,17 @@ void trc_sweep(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int
   trc_sweep_reach(x1, y1, x2, y2, mode, distance, layer, kinds, -1, visitor);
 }
 
-void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
-                     uint8_t kinds, int64_t reach, TrcVisitor visitor) {
-  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
-  if (first < 1 || last > TRC_LAYERS) return;
-  // The view points at the live trees and lists, so one taken here serves.
-  const TrcLayerView one = trc_layer_view(first);
-  if (first == last && nothing_to_sweep(one, kinds)) return;
+bool trc_sweep_one_window_enable(bool on) {
+  const bool old = g_one_window;
+  g_one_window = on;
+  return old;
+}
+
+namespace {
+// trc_sweep_reach over the layers from first (its view taken) to last.
+[[gnu::noinline]] void sweep_layers(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance,
+                                    int32_t first, int32_t last, const TrcLayerView& one, uint8_t kinds,
+                                    int64_t reach, TrcVisitor visitor) {
   SweepCtx c{};
   c.visitor = visitor;
   c.reach = g_sweep_reach ? reach : -1;
@@ -814,7 +898,7 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
     c.view = l == first ? one : trc_layer_view(l);
     if (first != last && nothing_to_sweep(c.view, kinds)) continue;  // one layer: looked at above
     c.stop = false;
-    if (form == 0 && may_gather && gather_pays(c, kinds))
+    if (form == 0 && may_gather && gather_pays(c.view, kinds))
       sweep_window_gathered(c, kinds);
     else if (form == 0)
       sweep_window_form(c, kinds, true);
@@ -823,6 +907,26 @@ void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mod
     else
       sweep_general_form(c, kinds);
   }
+}
+}  // namespace
+
+void trc_sweep_reach(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t distance, int32_t layer,
+                     uint8_t kinds, int64_t reach, TrcVisitor visitor) {
+  const int32_t first = layer == 0 ? 1 : layer, last = layer == 0 ? lay_count() : layer;
+  if (first < 1 || last > TRC_LAYERS) return;
+  // The view points at the live trees and lists, so one taken here serves.
+  const TrcLayerView one = trc_layer_view(first);
+  if (first == last) {
+    if (nothing_to_sweep(one, kinds)) return;
+    // The window form on one layer: the commonest sweep by far (every
+    // check of a straight element or a pad, every finder at a point).
+    if (g_one_window && (mode == SWEEP_WINDOW || x1 == x2 || y1 == y2)) {
+      const bool gather = g_gather_ahead && (x1 != x2 || y1 != y2) && gather_pays(one, kinds);
+      sweep_one_window(x1, y1, x2, y2, mode, distance, first, one, kinds, gather, visitor);
+      return;
+    }
+  }
+  sweep_layers(x1, y1, x2, y2, mode, distance, first, last, one, kinds, reach, visitor);
 }
 
 namespace {

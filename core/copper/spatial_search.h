@@ -62,6 +62,10 @@ bool trc_sweep_gather_enable(bool on);
 // around the query, not only those of the band along it that the walk can
 // visit (the tests compare both ways). Returns the old setting.
 bool trc_sweep_band_enable(bool on);
+// Off: a sweep of one layer in the window form (a window, or a segment
+// along an axis) goes the way of every other sweep, not its own shorter
+// set-up (the tests compare both ways). Returns the old setting.
+bool trc_sweep_one_window_enable(bool on);
 // trc_sweep of a window on every layer over the straight elements of the
 // kinds that carry TRC_FLAG_ROUTED only, from the store's index of them:
 // the visits, their order and the visitor results' effects are those of

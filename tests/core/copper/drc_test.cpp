@@ -344,6 +344,181 @@ TEST_F(Drc, ChecksPassingOverEmptyLayersAndColumnsAsOverAll) {
   EXPECT_EQ(pidx_rows_meet(pad_tree_index(), 2000, 12000), 1);
 }
 
+// A board of every kind on four layers, crowded enough for errors of every
+// sort: the checks whose sweeps of one layer in the window form take their
+// own set-up, and whose trace checks keep a pin's box from one element to
+// the next within a run, report, count, mark and connect as the checks
+// through the set-up of every form that make every box anew.
+TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
+  uint64_t seed = 12;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  std::vector<uint16_t> nets;
+  for (int i = 0; i < 8; ++i) nets.push_back(net_create(("N" + std::to_string(i)).c_str(), kCode10));
+  auto net = [&] { return nets[static_cast<size_t>(next(8))]; };
+  for (int k = 0; k < 40; ++k) {  // pins in rows (some turned), vias between
+    const int32_t x = (k % 8) * 4000, y = (k / 8) * 4000;
+    const int16_t turn = k % 11 == 0 ? 2880 : k % 5 == 0 ? 5760 : 0;
+    pin(x, y, net(), k % 3 ? kSquare : kRound, turn, k % 4 ? 0xF : 0x1);
+    if (k % 2) via(x + 2000 + next(300), y + 2000, net());
+  }
+  for (int k = 0; k < 300; ++k) {  // traces of every kind, from pins now and then
+    const bool from_pin = k % 4 == 0;
+    const int32_t x = from_pin ? next(8) * 4000 : next(32000), y = from_pin ? next(5) * 4000 : next(20000);
+    const int32_t len = 300 + next(3500), layer = 1 + next(4), kind = next(10) / 2;
+    const uint8_t code = next(4) ? kCode10 : kCode40;
+    if (kind == 0) trace(x, y, x + len, y, net(), code, layer);
+    else if (kind == 1) trace(x, y, x, y + len, net(), code, layer);
+    else if (kind == 2) trace(x, y, x + len, y + len, net(), code, layer);
+    else if (kind == 3) trace(x, y, x + len, y - len, net(), code, layer);
+    else trace(x, y, x + len, y + len / 3 + 1, net(), code, layer);
+  }
+  area({{{9000, 5000, 11000, 6500}}, {{13000, 9000, 14500, 9600}}}, nets[1], 3);
+  area({{{1000, 13000, 3000, 14000}}}, nets[2], 2);
+  area({{{21000, 1000, 23000, 2500}}}, nets[3], 1);
+  area({{{5000, 17000, 7500, 18000}}}, nets[4], 4);
+  static std::vector<PadHandle> pads;
+  static std::vector<TrcHandle> traces;
+  pads.clear();
+  traces.clear();
+  pad_walk_plain([](PadHandle* p) {
+    pads.push_back(*p);
+    return 0;
+  });
+  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) {
+    traces.push_back(*h);
+    return 0;
+  });
+  auto marks = [](const DrcMark* m) {
+    std::string out;
+    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
+    return out;
+  };
+  auto found = [](TrcHandle* h) {
+    std::string out = h ? std::to_string(h->kind & 0x7F) + ":" + std::to_string(h->key) + ":" +
+                              std::to_string(h->start)
+                        : std::string("-");
+    trc_handle_free(h);
+    return out;
+  };
+  auto run = [&](bool one_window, bool keep_box) {
+    const bool old_one = trc_sweep_one_window_enable(one_window);
+    const bool old_keep = conn_run_keep_enable(keep_box);
+    std::string out;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int32_t clean = drc_run_all();  // before the count and the report are read
+      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
+      drc_markers_clear();
+    }
+    rat_set_stale();
+    out += ratsnest_built(nets);
+    for (const PadHandle& p : pads) {
+      out += std::to_string(pad_check_others(&p, 1)) + marks(drc_marks()) + "\n";
+      out += std::to_string(pad_check_others(&p, 0)) + "\n";
+      ConnNode* list = conn_traces_at_pad(&p, TRC_ALL, 1 + static_cast<int32_t>(&p - pads.data()) % 4);
+      for (ConnNode* n = list; n; n = n->next) out += " " + std::to_string(n->x) + "," + std::to_string(n->y);
+      conn_list_free(list);
+      out += "\n";
+    }
+    for (const TrcHandle& t : traces) {
+      DrcMark* m = trc_check_marks(&t);
+      out += std::to_string(trc_check_result()) + marks(m) + "\n";
+      drc_mark_list_free(m);
+    }
+    uint64_t saved = seed;
+    seed = 3;  // the same points in both runs
+    for (int k = 0; k < 60; ++k) {
+      const int32_t x = next(32000), y = next(20000), d = next(400), layer = 1 + k % 4;
+      out += found(trc_find_at(x, y, d, layer, TRC_ALL)) + " " + found(trc_pick_at(x, y, d, layer, TRC_ALL)) + " " +
+             found(trc_find_on_segment(x, y, x + next(2) * 300, y, d, layer, TRC_TRACES)) + " ";
+      out += std::to_string(drc_check_line(x, y, k % 2 ? x : x + 2000, k % 2 ? y + 2000 : y, layer, nets[0],
+                                           kCode10)) +
+             marks(drc_marks()) + "\n";
+    }
+    seed = saved;
+    trc_sweep_one_window_enable(old_one);
+    conn_run_keep_enable(old_keep);
+    return out;
+  };
+  const std::string every = run(false, false);
+  EXPECT_NE(every.find("Errors in pins"), std::string::npos);
+  EXPECT_NE(every.find("Errors in layer"), std::string::npos);
+  EXPECT_EQ(run(true, true), every);
+  EXPECT_EQ(run(true, false), every);
+  EXPECT_EQ(run(false, true), every);
+}
+
+// A rule check run keeps what its checks take again and again: the box of
+// the pin the trace checks met last, a code's width, whether a layer holds
+// any element. A pin whose pad grew, a code made wider and a layer given
+// its first trace after one run are checked as they are now by the next.
+TEST_F(Drc, PinsCodesAndLayersChangedBetweenRunsAreCheckedAsTheyAreNow) {
+  for (int row = 0; row < 3; ++row)  // the largest pad, so that the trace's pin search reaches the pin
+    tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kSquare];
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  trace(0, 0, 1000, 0, a);
+  PadHandle* p = pin(500, 500, b, kRound);  // 195 clear of the trace; the square pad reaches over it
+  struct Step {
+    uint8_t code;
+    int32_t width;  // of the trace's code: 400 reaches the round pad
+    bool layer_2;   // a trace of net A across the pin on layer 2, else none there
+  };
+  const Step steps[] = {{kRound, 10, false}, {kSquare, 10, false}, {kRound, 400, false}, {kRound, 10, true}};
+  std::string reports[2];
+  for (bool keep : {true, false}) {
+    const bool old = conn_run_keep_enable(keep);
+    std::string& out = reports[keep ? 0 : 1];
+    TrcHandle* across = nullptr;
+    for (const Step& st : steps) {
+      p->rec->code = st.code;
+      tec_set_trace_width(kCode10, st.width);
+      if (st.layer_2) across = trace(500, -1000, 500, 2000, a, kCode10, 2);
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
+      drc_markers_clear();
+    }
+    trc_unlink(across);
+    trc_handle_free(across);
+    conn_run_keep_enable(old);
+  }
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
+  size_t errors_in_layer = 0, errors_in_pins = 0;
+  for (size_t at = 0; (at = reports[0].find("Errors in layer", at)) != std::string::npos; ++at) ++errors_in_layer;
+  for (size_t at = 0; (at = reports[0].find("Errors in pins", at)) != std::string::npos; ++at) ++errors_in_pins;
+  EXPECT_EQ(errors_in_layer, 3u) << reports[0];
+  EXPECT_EQ(errors_in_pins, 2u) << reports[0];  // the pin checks search as far as the table's widest code
+  EXPECT_EQ(reports[0], reports[1]) << reports[0];
+  pad_handle_free(p);
+}
+
+// The code's width is kept through a run: an element of a code made wider
+// after one run searches for pins as far as its new width reaches.
+TEST_F(Drc, ACodeWidenedBetweenRunsSearchesAsFarAsItReachesNow) {
+  for (int row = 0; row < 3; ++row)  // the largest pad is the round one: the pin search reaches 305
+    tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kRound];
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  trace(0, 0, 1000, 0, a);
+  PadHandle* p = pin(500, 500, b, kRound);  // beyond the search of the narrow trace; the wide one overlaps it
+  std::string reports[2];
+  for (bool keep : {true, false}) {
+    const bool old = conn_run_keep_enable(keep);
+    std::string& out = reports[keep ? 0 : 1];
+    for (int32_t width : {10, 800}) {
+      tec_set_trace_width(kCode10, width);
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
+      drc_markers_clear();
+    }
+    conn_run_keep_enable(old);
+  }
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
+  EXPECT_NE(reports[0].find("Errors in layer"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0], reports[1]) << reports[0];
+  pad_handle_free(p);
+}
+
 TEST_F(Drc, NoDesignNameNoReport) {
   dsg_set_path("");
   EXPECT_EQ(drc_run_all(), 0);

@@ -22,6 +22,7 @@ std::vector<std::string> g_log;
 int g_mutate;  // 0 none; else every g_mutate-th straight element is removed and one added
 bool g_cross;  // the one added is of another kind (a tree walked later in the same sweep)
 int g_seen;
+bool g_axis_queries;  // more sweeps of one layer in the window form
 
 std::string describe(const TrcHandle* h) {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -73,11 +74,13 @@ void fresh_stores() {
 // queries of every search form; the log of everything visited. With
 // long_rows the elements and pins keep to a few rows and columns of each
 // tree, hundreds of points long.
-std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true, bool band = true) {
+std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true, bool band = true,
+                             bool one_window = true) {
   fresh_stores();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
   const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
   const bool old_band = trc_sweep_band_enable(indexed && band);
+  const bool old_one = trc_sweep_one_window_enable(indexed && one_window);
   constexpr int32_t kMil = 25400, kHalf = 400 * kMil;
   std::mt19937 rng(5);
   auto at = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
@@ -115,6 +118,13 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, b
     trc_sweep(x, y, x + w, y - w, SWEEP_SEGMENT, d, 2, TRC_ALL, log_trace);
     trc_sweep(x + w, y + w, x, y, SWEEP_SEGMENT, d, 0, TRC_STRAIGHT, log_trace);
     trc_sweep(x, y, x + w, y + w / 3, SWEEP_SEGMENT, d, 1, TRC_ALL, log_trace);
+    if (g_axis_queries) {
+      trc_sweep(x, y + w, x, y, SWEEP_SEGMENT, d, 2, TRC_ALL, log_trace);
+      trc_sweep(x, y, x, y, SWEEP_SEGMENT, d, 1 + q % 2, TRC_ALL, log_trace);
+      trc_sweep(x + w, y, x, y + w, SWEEP_WINDOW, d, 2, TRC_VERT | TRC_DIAG_DOWN | TRC_VECTOR, log_trace);
+      trc_sweep(x, y, x + w, y, SWEEP_WINDOW, d, 1, TRC_HORZ | TRC_DIAG_UP, log_trace);
+      trc_sweep(x, y, x, y, SWEEP_WINDOW, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
+    }
     trc_scan_plus(x, y, x + w, y, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
     trc_scan_minus(x, y, x, y + w, d, d, 1 + q % 2, TRC_STRAIGHT, log_trace);
     trc_scan_plus(x, y, x + w, y + w, d, d, 1, TRC_DIAG_UP, log_trace);
@@ -132,6 +142,7 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, b
   pidx_walks_enable(old_points);
   trc_sweep_gather_enable(old_gather);
   trc_sweep_band_enable(old_band);
+  trc_sweep_one_window_enable(old_one);
   return g_log;
 }
 
@@ -190,6 +201,34 @@ TEST_F(StoreTest, IndexedSearchesOverLongRowsVisitWhatFullSearchesVisit) {
     const std::vector<std::string> stepped = run(true, mutate, true), searched = run(false, mutate, true);
     ASSERT_GT(stepped.size(), 2000u);
     EXPECT_EQ(stepped, searched) << "mutate " << mutate;
+  }
+}
+
+// A sweep of one layer in the window form (windows, segments along an axis,
+// points) has a set-up of its own; the same visits as through the set-up
+// of every form, with and without gathering ahead, over short and long
+// rows, while visitors change the trees walked and those walked later.
+TEST_F(StoreTest, SweepsOfOneWindowVisitWhatSweepsOfEveryFormVisit) {
+  struct Case {
+    bool long_rows, gather;
+    int mutate;
+    bool cross;
+  };
+  const Case cases[] = {{false, true, 0, false}, {false, false, 0, false}, {false, true, 3, true},
+                        {false, false, 3, false}, {false, false, 7, true}, {true, true, 0, false},
+                        {true, false, 3, false},  {true, false, 40, true}};
+  struct Axis {
+    Axis() { g_axis_queries = true; }
+    ~Axis() { g_axis_queries = false; }
+  } axis;
+  for (const Case& k : cases) {
+    g_cross = k.cross;
+    const std::vector<std::string> one = run(true, k.mutate, k.long_rows, k.gather, true, true);
+    const std::vector<std::string> every = run(true, k.mutate, k.long_rows, k.gather, true, false);
+    g_cross = false;
+    ASSERT_GT(one.size(), 2000u);
+    EXPECT_EQ(one, every) << "long rows " << k.long_rows << " gather " << k.gather << " mutate " << k.mutate
+                          << " cross " << k.cross;
   }
 }
 
