@@ -167,6 +167,14 @@ inline void ddf_text_keep(char* end) { ddf_text_cursor.at = end; }
 // On by default; off, the writers take their printing paths (tests compare
 // both).
 void ddf_direct_text_enable(bool on);
+// The save's text reaches the file in chunks of this many bytes (or a
+// little more, up to the end of a record). Large ones cost the kernel less,
+// as its page cache then holds the file in larger pieces: a 30 MB file
+// written in 2 MB chunks took it 11-12 ms to take and 4-5 ms to drop
+// (the backup's removal), in 64 KB chunks 18-19 and 10-13 ms. At least
+// 4096; returns the former setting.
+inline constexpr size_t kDdfWriteChunk = size_t{2} << 20;
+size_t ddf_write_chunk(size_t bytes);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the

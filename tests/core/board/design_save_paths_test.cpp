@@ -1,7 +1,8 @@
 // The save's direct text path writes what the writers' printing paths
 // write, byte for byte, in both number forms; so do the trace writer's
-// rows tree by tree and the component records written straight into the
-// buffer.
+// rows tree by tree, the component records written straight into the
+// buffer, and the text written in small chunks. A save that fails in any
+// chunk leaves the design and its backup as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,8 +85,9 @@ class DesignSavePaths : public DesignFileTest {
   // The design saved in both forms, through the direct path or not; whole:
   // the trace rows tree by tree and the components straight into the
   // buffer (else element by element and gathered as a text first).
-  std::vector<std::string> saves(bool direct, bool whole, const std::string& tag) {
+  std::vector<std::string> saves(bool direct, bool whole, const std::string& tag, size_t chunk = kDdfWriteChunk) {
     ddf_direct_text_enable(direct);
+    const size_t was_chunk = ddf_write_chunk(chunk);
     const bool was_rows = trc_write_rows_direct(whole);
     const bool was_cmp = cmp_write_direct(whole);
     std::vector<std::string> out;
@@ -95,12 +97,15 @@ class DesignSavePaths : public DesignFileTest {
     out.push_back(home.read(tag + "-old.ddf"));
     cmp_write_direct(was_cmp);
     trc_write_rows_direct(was_rows);
+    ddf_write_chunk(was_chunk);
     ddf_direct_text_enable(true);
     return out;
   }
   void expect_same_saves(const std::string& what) {
     const std::vector<std::string> printed = saves(false, true, "printed");
-    const std::vector<std::string> ways[] = {saves(true, false, "direct"), saves(true, true, "whole")};
+    // The last in chunks of 4 KB: records end and begin all over the chunks.
+    const std::vector<std::string> ways[] = {saves(true, false, "direct"), saves(true, true, "whole"),
+                                             saves(true, true, "small", 4096)};
     for (const std::vector<std::string>& direct : ways) {
       ASSERT_EQ(printed.size(), direct.size());
       for (size_t i = 0; i < printed.size(); ++i) {
@@ -121,8 +126,8 @@ TEST_F(DesignSavePaths, GeneratedDesignsSaveAlikeBothWays) {
                            "*V ", " -5760 3 0 1\r\n", "*X "})
     EXPECT_NE(saved.find(kind), std::string::npos) << kind;
   expect_same_saves("generated");
-  // An empty design, and one whose text outgrows the gathering buffer many
-  // times over.
+  // An empty design, and one whose text is about 900 KB: many times the
+  // 4 KB chunks of the last way, nearly half the default one.
   dsg_delete_contents();
   expect_same_saves("empty");
   std::string big;
@@ -204,4 +209,43 @@ TEST_F(DesignSavePaths, ComponentTextsOfEveryKindSaveAlike) {
       att_set(&c->attributes, name, value);
     }
   expect_same_saves("many");
+}
+
+// The write fails in the first chunk, at a chunk's edge or in the last one:
+// the save reports it and the design and its backup stay as they were.
+TEST_F(DesignSavePaths, AnInterruptedSaveOfManyChunksLeavesDesignAndBackupIntact) {
+  std::string big;
+  bench_design_head(big, 500000000);
+  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  bench_design_row10(big, 1, 0, 0, 0, 7);
+  for (int key = 0; key < 40; ++key) {
+    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL - 20000000);
+    for (int i = 0; i < 100; ++i)
+      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
+          i * 3000000LL - 299000000, i % 7);
+  }
+  big += ";\n";
+  ASSERT_EQ(load_text("board.ddf", big), 0) << boxes();
+  const std::string v1 = save("board.ddf");
+  const std::string v2 = save("board.ddf");
+  ASSERT_EQ(v1, v2);
+  ASSERT_GT(v2.size(), size_t{24} * 4096);
+  cmp_first()->flags ^= 1;  // the next save differs
+  for (const size_t chunk : {size_t{4096}, kDdfWriteChunk}) {
+    const size_t was = ddf_write_chunk(chunk);
+    for (const int64_t limit : {int64_t{0}, int64_t{4095}, int64_t{4096}, int64_t{3 * 4096 + 5}, static_cast<int64_t>(v2.size()) - 1}) {
+      ddf_test_write_limit(limit);
+      EXPECT_EQ(ddf_save(1), 0) << chunk << " " << limit;
+      EXPECT_EQ(boxes(), "Error: Error reading or writing the file|") << chunk << " " << limit;
+      EXPECT_TRUE(home.read("board.ddf") == v2) << chunk << " " << limit;
+      EXPECT_TRUE(home.read("board.bak") == v1) << chunk << " " << limit;
+      EXPECT_FALSE(home.exists("board.ddf.tmp")) << chunk << " " << limit;
+    }
+    ddf_test_write_limit(-1);
+    ddf_write_chunk(was);
+  }
+  dsg_set_path(home.file("board.ddf").c_str());
+  EXPECT_EQ(ddf_save(0), 1);
+  EXPECT_EQ(home.read("board.bak"), v2);
+  EXPECT_NE(home.read("board.ddf"), v2);
 }
