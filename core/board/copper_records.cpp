@@ -666,6 +666,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
 
 namespace {
 bool g_index_walk = true;  // the writers read the trees' indexes
+bool g_leaves_ahead = true;  // each_point asks for the leaf after next
 
 // fn(row, cell, data) for every point of the index in key order, each
 // point's data loaded some points ahead. The caller changes no point.
@@ -677,6 +678,12 @@ void each_point(const PointIndex& ix, Fn fn) {
   for (size_t l = 0; l < leaves; ++l) {
     const PointIndexLeaf* leaf = ix.leaves[l];
     const PointIndexLeaf* next = l + 1 < leaves ? ix.leaves[l + 1] : nullptr;
+    // The leaves lie apart in memory, each read once: the one after next
+    // is asked for whole while this one is written.
+    if (g_leaves_ahead && l + 2 < leaves) {
+      const char* const ahead = reinterpret_cast<const char*>(ix.leaves[l + 2]);
+      for (size_t b = 0; b < sizeof(PointIndexLeaf); b += 64) __builtin_prefetch(ahead + b);
+    }
     for (int32_t j = 0; j < leaf->n; ++j) {
       const int32_t a = j + kAhead;
       if (a < leaf->n) __builtin_prefetch(leaf->data[a]);
@@ -780,6 +787,12 @@ void write_straight_trees(int32_t layer) {
   }
 }
 }  // namespace
+
+bool trc_write_leaves_ahead(bool on) {
+  const bool old = g_leaves_ahead;
+  g_leaves_ahead = on;
+  return old;
+}
 
 bool trc_write_rows_direct(bool on) {
   const bool old = g_rows_direct;
