@@ -666,6 +666,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
 
 namespace {
 bool g_index_walk = true;  // the writers read the trees' indexes
+bool g_leaves_ahead = true;  // each_point asks for the leaf after next
 
 // fn(row, cell, data) for every point of the index in key order, each
 // point's data loaded some points ahead. The caller changes no point.
@@ -677,6 +678,12 @@ void each_point(const PointIndex& ix, Fn fn) {
   for (size_t l = 0; l < leaves; ++l) {
     const PointIndexLeaf* leaf = ix.leaves[l];
     const PointIndexLeaf* next = l + 1 < leaves ? ix.leaves[l + 1] : nullptr;
+    // The leaves lie apart in memory, each read once: the one after next
+    // is asked for whole while this one is written.
+    if (g_leaves_ahead && l + 2 < leaves) {
+      const char* const ahead = reinterpret_cast<const char*>(ix.leaves[l + 2]);
+      for (size_t b = 0; b < sizeof(PointIndexLeaf); b += 64) __builtin_prefetch(ahead + b);
+    }
     for (int32_t j = 0; j < leaf->n; ++j) {
       const int32_t a = j + kAhead;
       if (a < leaf->n) __builtin_prefetch(leaf->data[a]);
@@ -688,19 +695,110 @@ void each_point(const PointIndex& ix, Fn fn) {
   assert(ix.changes == changes);
 }
 
+bool g_rows_direct = true;  // one tree's rows written in one loop (current form)
+
+// What write_element writes for each element of one tree in the current
+// form, with the writer's state in locals: the numbers after the net
+// (code, flag, kind) are kept formatted while they repeat, as they do along
+// most groups. An element without room in the buffer (the path closed by a
+// failed write) goes through write_element.
+void write_tree_rows(int32_t layer, TrcKind kind, const PointIndex& ix) {
+  FILE* const f = g_cw.file;
+  bool first = true;
+  bool open = g_cw.group_open;
+  int32_t prev_key = g_cw.prev_key;
+  // " code flag kind" (at most 10 bytes, with the formatting's slack), for
+  // the code and flag in tail_of.
+  char tail[32] = {};
+  size_t tail_len = 0;
+  uint32_t tail_of = UINT32_MAX;
+  each_point(ix, [&](int32_t key, int32_t start, void* data) {
+    const TrcRec* const r = static_cast<const TrcRec*>(data);
+    char* p = ddf_text_room(f, 160);
+    if (!p) {
+      if (!first) {
+        g_cw.prev_kind = kind, g_cw.prev_layer = layer, g_cw.prev_key = prev_key;
+        g_cw.group_open = g_cw.straight_on_layer = true;
+      }
+      TrcHandle h{TRC_HANDLE_MARK, kind, 0, layer, key, start, static_cast<TrcRec*>(data)};
+      write_element(&h);
+      first = false, open = true, prev_key = key;
+      return;
+    }
+    const bool same_group = first ? is_straight(g_cw.prev_kind) && g_cw.prev_kind == kind && g_cw.prev_layer == layer &&
+                                        g_cw.prev_key == key
+                                  : prev_key == key;
+    if (!same_group) {
+      if (open || (first && g_cw.prev_kind != 0 && g_cw.prev_kind != TRC_VECTOR)) {
+        std::memcpy(p, ";\r\n", 3);
+        p += 3;
+      }
+      std::memcpy(p, "*LT ", 4);
+      p = ddf_format_int_wide(p + 4, layer);
+      *p++ = ' ';
+      p = ddf_format_int_wide(p, key);
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    p = ddf_format_int_wide(p, start);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, static_cast<const TrcLineRec*>(r)->end);
+    *p++ = ' ';
+    p = ddf_format_int_wide(p, r->net);
+    const uint32_t of = r->code | static_cast<uint32_t>(var_flag(r)) << 8;
+    if (of != tail_of) {
+      char* t = tail;
+      *t++ = ' ';
+      t = ddf_format_int_wide(t, r->code);
+      *t++ = ' ';
+      t = ddf_format_int_wide(t, var_flag(r));
+      *t++ = ' ';
+      t = ddf_format_int_wide(t, kind);
+      tail_len = static_cast<size_t>(t - tail);
+      tail_of = of;
+    }
+    std::memcpy(p, tail, 16);
+    ddf_text_done(p + tail_len);
+    first = false, open = true, prev_key = key;
+  });
+  if (first) return;
+  g_cw.prev_kind = kind;
+  g_cw.prev_layer = layer;
+  g_cw.prev_key = prev_key;
+  g_cw.group_open = true;
+  g_cw.straight_on_layer = true;
+}
+
 // The layer's straight elements as the tree walk visits them (key, then
 // start, kind by kind), read from the trees' indexes: their leaves hold the
 // keys and records side by side, where the walk follows a node per element.
 void write_straight_trees(int32_t layer) {
   static constexpr TrcKind kKinds[4] = {TRC_HORZ, TRC_VERT, TRC_DIAG_UP, TRC_DIAG_DOWN};
   const TrcLayerView view = trc_layer_view(layer);
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 4; ++i) {
+    if (g_rows_direct && g_cw.form == 1) {
+      write_tree_rows(layer, kKinds[i], view.trees[i].index);
+      continue;
+    }
     each_point(view.trees[i].index, [&](int32_t key, int32_t start, void* rec) {
       TrcHandle h{TRC_HANDLE_MARK, kKinds[i], 0, layer, key, start, static_cast<TrcRec*>(rec)};
       write_element(&h);
     });
+  }
 }
 }  // namespace
+
+bool trc_write_leaves_ahead(bool on) {
+  const bool old = g_leaves_ahead;
+  g_leaves_ahead = on;
+  return old;
+}
+
+bool trc_write_rows_direct(bool on) {
+  const bool old = g_rows_direct;
+  g_rows_direct = on;
+  return old;
+}
 
 bool trc_write_by_index(bool on) {
   const bool old = g_index_walk;

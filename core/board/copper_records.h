@@ -19,6 +19,14 @@ int32_t via_section_write(FILE* file, int32_t form);
 // indexes (the default) or walk the trees, in the same order; returns the
 // former setting.
 bool trc_write_by_index(bool on);
+// Whether the trace writer writes each straight tree's rows in one loop of
+// its own in the current form (the default) or element by element; the
+// same text. Returns the former setting.
+bool trc_write_rows_direct(bool on);
+// Whether the trace and via writers' pass over an index asks for the leaf
+// after next while they write one (the default); the same text. Returns the
+// former setting.
+bool trc_write_leaves_ahead(bool on);
 // Readers of one record after "*L" / "*V": 0, -1 or -2. A layer, net, pad
 // code or via shift the design cannot have is a syntax error; an element the
 // store refuses (its place is taken) is dropped.

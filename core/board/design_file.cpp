@@ -60,6 +60,7 @@ struct DesignFile {
   FILE* gathered = nullptr;             // the file ddf_write writes: its text gathered in pending
   std::vector<char> pending;            // text for gathered not yet written: up to ddf_text_cursor.at
   bool direct = true;                   // writers may put their text into pending themselves
+  size_t chunk = kDdfWriteChunk;        // bytes gathered before they are written
 } g_ddf;
 
 void copy_path(char* dst, const char* src) {
@@ -257,8 +258,8 @@ bool ddf_coord_converted(int32_t v, int64_t offset, int32_t* out) {
 // ---- writing ----
 namespace {
 // Writes text with CR LF line ends, as every text file of the program, in
-// chunks; the tests' write limit applies chunk by chunk.
-constexpr size_t kGatherBytes = 1 << 16;  // written once this much is gathered
+// chunks of g_ddf.chunk bytes or a little more; the tests' write limit
+// applies chunk by chunk.
 
 size_t gathered_bytes() { return static_cast<size_t>(ddf_text_cursor.at - g_ddf.pending.data()); }
 
@@ -269,7 +270,7 @@ void set_cursor(size_t used) {
   c.file = g_ddf.direct && !(g_ddf.gathered == g_ddf.out && g_ddf.out_error) ? g_ddf.gathered : nullptr;
   c.at = g_ddf.pending.data() + used;
   c.end = g_ddf.pending.data() + g_ddf.pending.size();
-  c.flush_at = g_ddf.pending.data() + kGatherBytes;
+  c.flush_at = g_ddf.pending.data() + g_ddf.chunk;
 }
 
 // Writes the gathered text as one chunk, as put_text writes its chunks.
@@ -315,7 +316,7 @@ int32_t gather_text(const char* text) {
     gather_append("\r\n", 2);
     p = nl + 1;
   }
-  if (gathered_bytes() >= kGatherBytes) flush_gathered();
+  if (gathered_bytes() >= g_ddf.chunk) flush_gathered();
   return g_ddf.out_error && g_ddf.gathered == g_ddf.out ? -1 : 0;
 }
 
@@ -476,6 +477,12 @@ char* ddf_text_room_grown(FILE* file, size_t n) {
 
 void ddf_text_flush() { flush_gathered(); }
 
+size_t ddf_write_chunk(size_t bytes) {
+  const size_t old = g_ddf.chunk;
+  g_ddf.chunk = bytes < 4096 ? 4096 : bytes;
+  return old;
+}
+
 void ddf_direct_text_enable(bool on) {
   g_ddf.direct = on;
   if (g_ddf.gathered) set_cursor(gathered_bytes());
@@ -494,7 +501,7 @@ int32_t ddf_write(FILE* file, int32_t form) {
   // The sections' texts go to the file in large chunks; every file error
   // check writes what was gathered first.
   g_ddf.gathered = file;
-  if (g_ddf.pending.size() < kGatherBytes + 4096) g_ddf.pending.resize(kGatherBytes + 4096);
+  if (g_ddf.pending.size() < g_ddf.chunk + 4096) g_ddf.pending.resize(g_ddf.chunk + 4096);
   set_cursor(0);
   // Section writers that print on their own write in the C locale too.
   locale_t old = uselocale(c_locale());

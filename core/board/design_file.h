@@ -94,6 +94,15 @@ inline char* ddf_format_int_wide(char* p, int64_t value) {
   *p = '-';
   p += value < 0;
   uint32_t w = static_cast<uint32_t>(v);
+  if (w >= 100000000) {  // most coordinates in nm: nine or ten digits
+    const uint32_t top = w / 100000000;
+    w %= 100000000;
+    if (top >= 10) *p++ = static_cast<char>('0' + top / 10);
+    *p++ = static_cast<char>('0' + top % 10);
+    const uint64_t x = ddf_eight_digits(w);
+    std::memcpy(p, &x, 8);
+    return p + 8;
+  }
   if (w < 10) {
     *p = static_cast<char>('0' + w);
     return p + 1;
@@ -113,22 +122,13 @@ inline char* ddf_format_int_wide(char* p, int64_t value) {
     std::memcpy(p + 2, ddf_digit_pairs + 2 * lo, 2);
     return p + 4;
   }
-  constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
-                                   100000, 1000000, 10000000, 100000000, 1000000000};
-  const int t = ((32 - std::countl_zero(w)) * 1233) >> 12;
-  const int len = t + (w >= kPow10[t]);
-  if (len > 8) {
-    const uint32_t top = w / 100000000;
-    w %= 100000000;
-    if (top >= 10) *p++ = static_cast<char>('0' + top / 10);
-    *p++ = static_cast<char>('0' + top % 10);
-    const uint64_t x = ddf_eight_digits(w);
-    std::memcpy(p, &x, 8);
-    return p + 8;
-  }
-  const uint64_t x = ddf_eight_digits(w) >> (8 * (8 - len));  // the leading zeros dropped
-  std::memcpy(p, &x, 8);
-  return p + len;
+  // Five to eight digits: the leading zeros of the eight are the low bytes
+  // that hold '0' (at most three, as w >= 10000), dropped.
+  const uint64_t x = ddf_eight_digits(w);
+  const int zeros = std::countr_zero(x ^ 0x3030303030303030ULL) >> 3;
+  const uint64_t digits = x >> (8 * zeros);
+  std::memcpy(p, &digits, 8);
+  return p + 8 - zeros;
 }
 // v at p as "%x" writes it, with leading zeros to width digits ("%08x"
 // with 8); the end.
@@ -160,9 +160,21 @@ inline void ddf_text_done(char* end) {
   ddf_text_cursor.at = end;
   if (end >= ddf_text_cursor.flush_at) ddf_text_flush();
 }
+// Takes the text up to end as ddf_text_done does, but writes nothing out
+// yet: a writer asks for more room for the same record after it (the
+// record's text then reaches the file in the same chunks as in one piece).
+inline void ddf_text_keep(char* end) { ddf_text_cursor.at = end; }
 // On by default; off, the writers take their printing paths (tests compare
 // both).
 void ddf_direct_text_enable(bool on);
+// The save's text reaches the file in chunks of this many bytes (or a
+// little more, up to the end of a record). Large ones cost the kernel less,
+// as its page cache then holds the file in larger pieces: a 30 MB file
+// written in 2 MB chunks took it 11-12 ms to take and 4-5 ms to drop
+// (the backup's removal), in 64 KB chunks 18-19 and 10-13 ms. At least
+// 4096; returns the former setting.
+inline constexpr size_t kDdfWriteChunk = size_t{2} << 20;
+size_t ddf_write_chunk(size_t bytes);
 // The file's error state: 0, or non-zero after a failed write.
 int32_t ddf_file_error(FILE* file);
 // Writes every section in order in the form (1 current, 0 old); 0, or the

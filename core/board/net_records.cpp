@@ -256,9 +256,132 @@ const PadRec* pin_rec(const CompRec* c, int32_t pin) {
   return r && r->comp == c && r->pin == pin ? r : nullptr;
 }
 
+bool g_cmp_direct = true;  // records written straight into the save's buffer
+
+// A name as one_field gives it, line ends as CR LF; the end.
+char* put_field(char* q, const char* name, const char* fallback) {
+  const char* p = name && name[0] ? name : fallback;
+  for (; *p; ++p) {
+    const char ch = *p;
+    if (ch == '\n') *q++ = '\r';
+    *q++ = ch == ' ' || ch == '\t' ? '_' : ch;
+  }
+  return q;
+}
+
+// An attribute's text as attr_field gives it, line ends as CR LF; the end.
+char* put_attr_field(char* q, const char* text) {
+  for (; *text; ++text) {
+    const char ch = *text;
+    if (ch == '\n') *q++ = '\r';
+    *q++ = ch == ';' || ch == '=' ? '_' : ch;
+  }
+  return q;
+}
+
+// Numbers after sep each, as add_numbers writes them; the end.
+char* put_numbers(char* q, std::initializer_list<int64_t> values, char sep) {
+  for (int64_t v : values) {
+    *q++ = sep;
+    q = ddf_format_int_wide(q, v);
+  }
+  return q;
+}
+
+// A text place as write_text_place writes it, without its end.
+char* put_text_place(char* q, const CompText& t) {
+  const int32_t f = g_cmpw.form;
+  q = ddf_format_int_wide(q, ddf_len(f, t.dx));
+  return put_numbers(q, {ddf_len(f, t.dy), t.rotation, ddf_len(f, t.width), ddf_len(f, t.height), t.thickness}, ',');
+}
+
+size_t name_room(const char* name) { return name ? 2 * std::strlen(name) + 2 : 2; }
+
+// The attribute being written by write_attr_direct, and its text's end.
+char* g_attr_at = nullptr;
+
+// As write_attr, into the save's buffer.
+void write_attr_direct(AttrNode* node) {
+  const char* const name = att_name(node);
+  const char* const value = att_value(node);
+  if (name[0] == '\0' || value[0] == '\0') return;
+  // What is written so far stays; room for this one after it.
+  ddf_text_keep(g_attr_at);
+  char* q = ddf_text_room(g_cmpw.file, 2 * (std::strlen(name) + std::strlen(value)) + 8);
+  q = put_attr_field(q, name);
+  *q++ = '=';
+  q = put_attr_field(q, value);
+  *q++ = '\r';
+  *q++ = '\n';
+  g_attr_at = q;
+}
+
+// What write_component writes, straight into the save's buffer; false,
+// with nothing written, when the direct path is closed.
+bool write_component_direct(CompRec* c) {
+  FILE* const f = g_cmpw.file;
+  const int32_t form = g_cmpw.form;
+  const int32_t pins = c->shape ? c->shape->pad_count : 0;
+  const char* const shape_name = c->shape ? c->shape->name : "";
+  char* q = ddf_text_room(f, name_room(c->refdes) + name_room(c->value) + name_room(shape_name) + 512 +
+                                 24 * static_cast<size_t>(pins));
+  if (!q) return false;
+  std::memcpy(q, "*C ", 3);
+  q = put_field(q + 3, c->refdes, "?");
+  *q++ = ' ';
+  *q++ = '/';
+  q = put_field(q, c->value, "");
+  *q++ = ' ';
+  q = put_field(q, shape_name, "?");
+  *q++ = '\r';
+  *q++ = '\n';
+  q = ddf_format_int_wide(q, ddf_len(form, c->x));
+  q = put_numbers(q, {ddf_len(form, c->y), c->rotation}, ',');
+  *q++ = ',';
+  q = put_text_place(q, c->ref_text);
+  *q++ = ',';
+  q = put_text_place(q, c->value_text);
+  *q++ = '\r';
+  *q++ = '\n';
+  q = ddf_format_int_wide(q, target_to_form(c->target_x));
+  q = put_numbers(q, {target_to_form(c->target_y), static_cast<uint32_t>(c->aux_word1),
+                      static_cast<uint32_t>(c->aux_word2), c->aux_long}, ',');
+  char real[64];
+  const int32_t n = ddf_format_real(real, sizeof real, c->aux_real);
+  *q++ = ',';
+  const size_t real_len = static_cast<size_t>(n < 0 ? 0 : n < static_cast<int32_t>(sizeof real) ? n : sizeof real - 1);
+  std::memcpy(q, real, real_len);
+  q = put_numbers(q + real_len, {static_cast<int32_t>(c->flags)}, ',');
+  // The pins' nets and layers, four to a line, as "%u %x" writes them. The
+  // pads' places as pin_rec takes them, for the whole shape at once (which
+  // leaves the shapes' current pad as pin_rec leaves it after the last pin).
+  const ShapePadPlace* const at = pins > 0 ? shp_pad_places(c->shape, c->rotation) : nullptr;
+  for (int32_t i = 0; i < pins; ++i) {
+    uint32_t net = NET_NONE, layers = 0;
+    const PadRec* const r = pad_rec_at(c->x + at[i].x, c->y + at[i].y);
+    if (r && r->comp == c && r->pin == i) net = r->net, layers = r->layers;
+    if (i % 4 == 0) *q++ = '\r', *q++ = '\n';
+    else *q++ = ' ';
+    q = ddf_format_int_wide(q, net);
+    *q++ = ' ';
+    if (layers < 16) *q++ = "0123456789abcdef"[layers];
+    else q = ddf_format_hex(q, layers, 0);
+  }
+  *q++ = '\r';
+  *q++ = '\n';
+  g_attr_at = q;
+  att_list_walk(&c->attributes, write_attr_direct);
+  ddf_text_keep(g_attr_at);
+  q = ddf_text_room(f, 3);
+  std::memcpy(q, ";\r\n", 3);
+  ddf_text_done(q + 3);
+  return true;
+}
+
 // The record as one text: "*C %s /%s %s\n", "%d,%d,%d,", the two text
 // places, "%d,%d,%u,%u,%d,%g,%d", the pins, the attributes and ";\n".
 int write_component(CompRec* c) {
+  if (g_cmp_direct && write_component_direct(c)) return 0;
   FILE* f = g_cmpw.file;
   int32_t form = g_cmpw.form;
   std::string& text = g_cmpw.text;
@@ -703,6 +826,12 @@ int32_t read_attributes(ScanStream* s, CompRec* comp) {
   }
 }
 }  // namespace
+
+bool cmp_write_direct(bool on) {
+  const bool old = g_cmp_direct;
+  g_cmp_direct = on;
+  return old;
+}
 
 int32_t cmp_section_write(FILE* f, int32_t form) {
   g_cmpw.file = f;

@@ -17,6 +17,10 @@ int32_t net_record_read(ScanStream* stream, int32_t major, int32_t minor, int32_
 // labels, force target and the carried values, each pin's net and layers,
 // and the attributes with a value; the file's error state.
 int32_t cmp_section_write(FILE* file, int32_t form);
+// Whether the component writer writes each record straight into the save's
+// buffer (the default) or gathers it as a text first; the same text.
+// Returns the former setting.
+bool cmp_write_direct(bool on);
 // Reads one component record after "*C"; its shape is taken from memory or
 // the shape libraries. A pin net the design does not have is a syntax
 // error. 0, -1 or -2.

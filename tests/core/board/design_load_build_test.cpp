@@ -17,6 +17,7 @@
 #include "bench/bench_design.h"
 #include "core/board/components.h"
 #include "core/board/copper_records.h"
+#include "core/board/net_records.h"
 #include "core/board/net_table.h"
 #include "core/board/net_extents.h"
 #include "core/copper/drc.h"
@@ -246,6 +247,16 @@ class DesignLoadBuild : public DesignFileTest {
     const bool was_index = trc_write_by_index(false);
     EXPECT_EQ(save("walked.ddf"), out.back()) << "written through the tree walk";
     trc_write_by_index(was_index);
+    // And so does the writing of the trace rows element by element, and of
+    // the component records gathered as a text first, the indexes' leaves
+    // not asked for ahead.
+    const bool was_rows = trc_write_rows_direct(false);
+    const bool was_cmp = cmp_write_direct(false);
+    const bool was_ahead_leaves = trc_write_leaves_ahead(false);
+    EXPECT_EQ(save("by_element.ddf"), out.back()) << "trace rows element by element, components as texts";
+    trc_write_leaves_ahead(was_ahead_leaves);
+    cmp_write_direct(was_cmp);
+    trc_write_rows_direct(was_rows);
     const int32_t clean = drc_run_all();
     out.push_back(std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("saved.err"));
     drc_markers_clear();

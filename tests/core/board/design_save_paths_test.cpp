@@ -1,13 +1,23 @@
 // The save's direct text path writes what the writers' printing paths
-// write, byte for byte, in both number forms.
+// write, byte for byte, in both number forms; so do the trace writer's
+// rows tree by tree, the component records written straight into the
+// buffer, and the text written in small chunks. A save that fails in any
+// chunk leaves the design and its backup as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/bench_design.h"
+#include "core/board/attributes.h"
+#include "core/board/components.h"
+#include "core/board/copper_records.h"
+#include "core/board/net_records.h"
+#include "core/board/shapes.h"
 #include "tests/core/board/design_file_fixture.h"
 
 namespace {
@@ -72,25 +82,37 @@ std::string generated() {
 
 class DesignSavePaths : public DesignFileTest {
  protected:
-  // The design saved in both forms, through the direct path or not.
-  std::vector<std::string> saves(bool direct, const std::string& tag) {
+  // The design saved in both forms, through the direct path or not; whole:
+  // the trace rows tree by tree and the components straight into the
+  // buffer (else element by element and gathered as a text first).
+  std::vector<std::string> saves(bool direct, bool whole, const std::string& tag, size_t chunk = kDdfWriteChunk) {
     ddf_direct_text_enable(direct);
+    const size_t was_chunk = ddf_write_chunk(chunk);
+    const bool was_rows = trc_write_rows_direct(whole);
+    const bool was_cmp = cmp_write_direct(whole);
     std::vector<std::string> out;
     out.push_back(save(tag + "-new.ddf"));
     const std::string old = home.file(tag + "-old.ddf");
     EXPECT_EQ(ddf_write_old(old.c_str()), 1);
     out.push_back(home.read(tag + "-old.ddf"));
+    cmp_write_direct(was_cmp);
+    trc_write_rows_direct(was_rows);
+    ddf_write_chunk(was_chunk);
     ddf_direct_text_enable(true);
     return out;
   }
   void expect_same_saves(const std::string& what) {
-    const std::vector<std::string> printed = saves(false, "printed");
-    const std::vector<std::string> direct = saves(true, "direct");
-    ASSERT_EQ(printed.size(), direct.size());
-    for (size_t i = 0; i < printed.size(); ++i) {
-      EXPECT_FALSE(printed[i].empty()) << what << " form " << i;
-      EXPECT_TRUE(printed[i] == direct[i]) << what << " form " << i << ": " << printed[i].size() << " against "
-                                            << direct[i].size() << " bytes";
+    const std::vector<std::string> printed = saves(false, true, "printed");
+    // The last in chunks of 4 KB: records end and begin all over the chunks.
+    const std::vector<std::string> ways[] = {saves(true, false, "direct"), saves(true, true, "whole"),
+                                             saves(true, true, "small", 4096)};
+    for (const std::vector<std::string>& direct : ways) {
+      ASSERT_EQ(printed.size(), direct.size());
+      for (size_t i = 0; i < printed.size(); ++i) {
+        EXPECT_FALSE(printed[i].empty()) << what << " form " << i;
+        EXPECT_TRUE(printed[i] == direct[i]) << what << " form " << i << ": " << printed[i].size() << " against "
+                                              << direct[i].size() << " bytes";
+      }
     }
   }
 };
@@ -104,8 +126,8 @@ TEST_F(DesignSavePaths, GeneratedDesignsSaveAlikeBothWays) {
                            "*V ", " -5760 3 0 1\r\n", "*X "})
     EXPECT_NE(saved.find(kind), std::string::npos) << kind;
   expect_same_saves("generated");
-  // An empty design, and one whose text outgrows the gathering buffer many
-  // times over.
+  // An empty design, and one whose text is about 900 KB: many times the
+  // 4 KB chunks of the last way, nearly half the default one.
   dsg_delete_contents();
   expect_same_saves("empty");
   std::string big;
@@ -140,4 +162,90 @@ TEST_F(DesignSavePaths, FixturesSaveAlikeBothWays) {
     }
   }
   EXPECT_GE(loaded, 10);
+}
+
+// Names and attributes with the characters the writers change (blanks and
+// tabs in names, ';' and '=' in attributes, line ends anywhere), empty
+// names, a long attribute list, and records that reach past the buffer's
+// chunk and make it grow.
+TEST_F(DesignSavePaths, ComponentTextsOfEveryKindSaveAlike) {
+  ASSERT_EQ(load_text("generated.ddf", generated()), 0) << boxes();
+  const char* const names[][2] = {{"A B", "V\tX"}, {"", ""}, {"L\nE", "\n"}, {"\t \t", "V=1;2"}};
+  int32_t i = 0;
+  for (CompRec* c = cmp_first(); c; c = c->next, ++i) {
+    std::snprintf(c->refdes, sizeof c->refdes, "%s", names[i % 4][0]);
+    std::snprintf(c->value, sizeof c->value, "%s", names[i % 4][1]);
+    for (int a = 0; a < 150 * (i % 2); ++a) {
+      char name[24], value[24];
+      std::snprintf(name, sizeof name, a % 3 ? "N%d=;" : "N%d\nX", a);
+      std::snprintf(value, sizeof value, a % 2 ? "V;%d=" : "%d\n", a);
+      att_set(&c->attributes, name, value);
+    }
+  }
+  ShapeRec* const shape = cmp_first()->shape;
+  char kept[sizeof shape->name];
+  std::memcpy(kept, shape->name, sizeof kept);
+  std::snprintf(shape->name, sizeof shape->name, "R W\n1");
+  expect_same_saves("texts");
+  const std::string saved = save("texts.ddf");
+  for (const char* text : {"*C A_B /V_X R_W\r\n1\r\n", "*C ? / R_W", "*C L\r\nE /\r\n R_W", "*C ___ /V=1;2 R_W"})
+    EXPECT_NE(saved.find(text), std::string::npos) << text;
+  shape->name[0] = '\0';
+  expect_same_saves("no shape name");
+  std::memcpy(shape->name, kept, sizeof kept);
+  // Enough components that records begin and end all over the chunk.
+  std::string many;
+  bench_design_head(many, 500000000);
+  for (int n = 0; n < 40; ++n) bench_design_line(many, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  for (int c = 0; c < 700; ++c)
+    bench_design_row10(many, c + 1, (c % 30 - 15) * 12000000LL, (c / 30 - 12) * 12000000LL, c * 10, 40);
+  ASSERT_EQ(load_text("many.ddf", many), 0) << boxes();
+  i = 0;
+  for (CompRec* c = cmp_first(); c; c = c->next, ++i)
+    for (int a = 0; a < i % 97; ++a) {
+      char name[24], value[24];
+      std::snprintf(name, sizeof name, "A%d", a);
+      std::snprintf(value, sizeof value, "%d;%d", i, a);
+      att_set(&c->attributes, name, value);
+    }
+  expect_same_saves("many");
+}
+
+// The write fails in the first chunk, at a chunk's edge or in the last one:
+// the save reports it and the design and its backup stay as they were.
+TEST_F(DesignSavePaths, AnInterruptedSaveOfManyChunksLeavesDesignAndBackupIntact) {
+  std::string big;
+  bench_design_head(big, 500000000);
+  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  bench_design_row10(big, 1, 0, 0, 0, 7);
+  for (int key = 0; key < 40; ++key) {
+    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL - 20000000);
+    for (int i = 0; i < 100; ++i)
+      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
+          i * 3000000LL - 299000000, i % 7);
+  }
+  big += ";\n";
+  ASSERT_EQ(load_text("board.ddf", big), 0) << boxes();
+  const std::string v1 = save("board.ddf");
+  const std::string v2 = save("board.ddf");
+  ASSERT_EQ(v1, v2);
+  ASSERT_GT(v2.size(), size_t{24} * 4096);
+  cmp_first()->flags ^= 1;  // the next save differs
+  for (const size_t chunk : {size_t{4096}, kDdfWriteChunk}) {
+    const size_t was = ddf_write_chunk(chunk);
+    for (const int64_t limit : {int64_t{0}, int64_t{4095}, int64_t{4096}, int64_t{3 * 4096 + 5}, static_cast<int64_t>(v2.size()) - 1}) {
+      ddf_test_write_limit(limit);
+      EXPECT_EQ(ddf_save(1), 0) << chunk << " " << limit;
+      EXPECT_EQ(boxes(), "Error: Error reading or writing the file|") << chunk << " " << limit;
+      EXPECT_TRUE(home.read("board.ddf") == v2) << chunk << " " << limit;
+      EXPECT_TRUE(home.read("board.bak") == v1) << chunk << " " << limit;
+      EXPECT_FALSE(home.exists("board.ddf.tmp")) << chunk << " " << limit;
+    }
+    ddf_test_write_limit(-1);
+    ddf_write_chunk(was);
+  }
+  dsg_set_path(home.file("board.ddf").c_str());
+  EXPECT_EQ(ddf_save(0), 1);
+  EXPECT_EQ(home.read("board.bak"), v2);
+  EXPECT_NE(home.read("board.ddf"), v2);
 }
