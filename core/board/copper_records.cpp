@@ -626,10 +626,48 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
                                       {DDF_BL, DDF_INT},
                                       {" ;\n", DDF_INT}});
   static const DdfRow kOldVia = ddf_row({{DDF_BL, DDF_INT}, {DDF_BL, DDF_UINT}, {DDF_BL, DDF_INT}, {" ;\n", DDF_HEX}});
+  // A via read: its checks and its insert.
+  auto take = [&](int32_t y, uint32_t net, int32_t code, uint32_t layers, int32_t rotation, int32_t shift,
+                  int32_t span, int32_t own) -> int32_t {
+    if (!net_ok(net) || code < 0 || code > 255 || shift < 0 || shift > 3) return DDF_SYNTAX;
+    if (!ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
+    if (major < 4) shift = old_via_shift(x, y);
+    int32_t spans = via_span_active_count();
+    if (span < 0 || span >= spans) {
+      int32_t to = spans > 0 ? spans - 1 : 0;
+      debug_log_printf("error reading via, converting via_idx from %d to %d\n", span, to);
+      span = to;
+    }
+    if (!(mode.routed && covered(x, y, layers))) {
+      PadHandle* h = pad_insert(x, y, nullptr, net, static_cast<uint8_t>(code), static_cast<int16_t>(rotation),
+                                static_cast<uint8_t>(shift), static_cast<uint8_t>(span), layers, PAD_PIN_VIA);
+      if (h && own == 1) h->rec->span |= PAD_SPAN_OWN_CODE;
+    }
+    return 0;
+  };
   for (;;) {
     int32_t y, code, rotation = 0, shift = 0, span = 0, own = 1;
     uint32_t net, layers;
     bool last;
+    // Most rows: many read at once, then taken one by one, the stream
+    // left after the last one taken (the inserts do not read it).
+    ScanRows rows;
+    if (const int32_t n = major >= 4 ? ddf_read_rows(s, kVia, ';', &rows) : 0) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t* const v = rows.values[i];
+        int32_t c = static_cast<int32_t>(v[2]);
+        if (major == 4 && minor <= 15 && c > 32 && c <= 255) c += 207;
+        const int32_t r = take(static_cast<int32_t>(v[0]), v[1], c, v[3], static_cast<int32_t>(v[4]),
+                               static_cast<int32_t>(v[5]), static_cast<int32_t>(v[6]), static_cast<int32_t>(v[7]));
+        if (r != 0) {
+          ddf_rows_done(s, rows, i);
+          return r;
+        }
+      }
+      ddf_rows_done(s, rows, n - 1);
+      if (ddf_last_separator() == ';') return 0;
+      continue;
+    }
     if (major >= 4) {
       void* const dst[] = {&y, &net, &code, &layers, &rotation, &shift, &span, &own};
       if (int32_t r = ddf_read_row(s, kVia, dst)) return r;
@@ -645,20 +683,7 @@ int32_t read_vias(ScanStream* s, int32_t major, int32_t minor, int32_t ox, int32
       layers = static_cast<uint32_t>(static_cast<int32_t>(field) >> 12) | 0xFFF00000u;
       rotation = rot_code_to_angle(static_cast<int32_t>(field & 7));
     }
-    if (!net_ok(net) || code < 0 || code > 255 || shift < 0 || shift > 3) return DDF_SYNTAX;
-    if (!ddf_coord(y, old, oy, &y)) return DDF_SYNTAX;
-    if (major < 4) shift = old_via_shift(x, y);
-    int32_t spans = via_span_active_count();
-    if (span < 0 || span >= spans) {
-      int32_t to = spans > 0 ? spans - 1 : 0;
-      debug_log_printf("error reading via, converting via_idx from %d to %d\n", span, to);
-      span = to;
-    }
-    if (!(mode.routed && covered(x, y, layers))) {
-      PadHandle* h = pad_insert(x, y, nullptr, net, static_cast<uint8_t>(code), static_cast<int16_t>(rotation),
-                                static_cast<uint8_t>(shift), static_cast<uint8_t>(span), layers, PAD_PIN_VIA);
-      if (h && own == 1) h->rec->span |= PAD_SPAN_OWN_CODE;
-    }
+    if (const int32_t r = take(y, net, code, layers, rotation, shift, span, own)) return r;
     if (last) return 0;
   }
 }

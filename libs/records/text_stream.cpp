@@ -253,22 +253,34 @@ namespace {
 // The decimal digits at p, up to eight of them: their count, and their
 // value in *value. The eight bytes at p are loaded at once: the buffer has
 // room for them after its NUL.
-inline int eight_digits(const unsigned char* p, uint32_t* value) {
+// The eight bytes at p with each digit's byte made its value (others 10 or
+// more), and the high bit set in the byte of every one that is no digit.
+inline uint64_t digit_values(const unsigned char* p, uint64_t* others) {
   uint64_t x;
   std::memcpy(&x, p, sizeof x);
-  const uint64_t a = x ^ 0x3030303030303030ull;  // a digit's byte becomes its value, others 10 or more
-  const uint64_t others = (((a & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | a) & 0x8080808080808080ull;
+  const uint64_t a = x ^ 0x3030303030303030ull;
+  *others = (((a & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | a) & 0x8080808080808080ull;
+  return a;
+}
+
+// The value of eight digit values, the first in the lowest byte: pairs,
+// fours, eight.
+inline uint64_t eight_value(uint64_t v) {
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
+inline int eight_digits(const unsigned char* p, uint32_t* value) {
+  uint64_t others;
+  const uint64_t a = digit_values(p, &others);
   const int n = others ? __builtin_ctzll(others) >> 3 : 8;
   if (n == 0) {
     *value = 0;
     return 0;
   }
-  // The digits to the top bytes, zeros before them; then pairs, fours, eight.
-  uint64_t v = a << (64 - 8 * n);
-  v = (v * 2561) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
-  *value = static_cast<uint32_t>(v);
+  // The digits to the top bytes, zeros before them.
+  *value = static_cast<uint32_t>(eight_value(a << (64 - 8 * n)));
   return n;
 }
 
@@ -412,6 +424,30 @@ __attribute__((always_inline)) inline int32_t row_digits(const unsigned char* fi
     v = v * 10 + d;
   }
   *value = v;
+  return first[10] - unsigned{'0'} <= 9 ? 11 : 10;
+}
+
+// As row_digits, for fields that mostly hold eight digits or more: when
+// the eight bytes at first are all digits they are taken at once (the
+// buffer has room for the load after its NUL), the places after them one
+// at a time.
+__attribute__((always_inline)) inline int32_t wide_digits(const unsigned char* first, uint64_t v, uint64_t* value) {
+  uint64_t others;
+  const uint64_t a = digit_values(first, &others);
+  if (others) return row_digits(first, v, value);
+  v = eight_value(a);
+  unsigned d = first[8] - unsigned{'0'};
+  if (d > 9) {
+    *value = v;
+    return 8;
+  }
+  v = v * 10 + d;
+  d = first[9] - unsigned{'0'};
+  if (d > 9) {
+    *value = v;
+    return 9;
+  }
+  *value = v * 10 + d;
   return first[10] - unsigned{'0'} <= 9 ? 11 : 10;
 }
 
@@ -578,6 +614,8 @@ bool scan_fast_fields_enable(bool on) {
 
 namespace {
 bool g_fast_rows = true;
+bool g_rows_wide = true;   // the trace and via rows' coordinates tried eight digits at once
+bool g_rows_tails = true;  // the rows' last fields taken from the row before when their bytes are the same
 
 // A field of the rows: its classes and what ends the row after it.
 struct RowField {
@@ -615,24 +653,89 @@ __attribute__((always_inline)) inline int32_t hex_digits(const unsigned char* fi
   return kHexValues.v[first[8]] <= 15 ? 9 : 8;
 }
 
+// The fields of a row from field From on, as the row before had them:
+// their bytes (at most sixteen, masked), values, lines, last delimiter and
+// the fields read. Reading the same bytes with the same fields gives the
+// same of all these.
+template <int N, int From>
+struct RowTail {
+  int32_t len = 0;  // 0: none kept
+  int32_t lines = 0;
+  int32_t fields = 0;
+  unsigned delim = 0;
+  uint64_t bytes[2] = {0, 0}, mask[2] = {0, 0};
+  uint32_t values[N > From ? N - From : 1] = {};
+
+  // The tail's bytes at t, which must lie wholly before the buffer's end
+  // (a CR there is then never its last byte, which the delimiter test
+  // looks past).
+  bool same(const unsigned char* t) const {
+    uint64_t a, b;
+    std::memcpy(&a, t, sizeof a);
+    std::memcpy(&b, t + 8, sizeof b);
+    return (((a ^ bytes[0]) & mask[0]) | ((b ^ bytes[1]) & mask[1])) == 0;
+  }
+  // Kept from a row read from t to e; not when longer than sixteen bytes
+  // or ended by a CR alone (whose test read the byte after it).
+  void keep(const unsigned char* t, const unsigned char* e, int32_t tail_lines, unsigned c, int32_t i,
+            const uint32_t* out) {
+    const auto n = static_cast<int32_t>(e - t);
+    if (n > 16 || e[-1] == '\r') {
+      len = 0;
+      return;
+    }
+    len = n;
+    lines = tail_lines;
+    delim = c;
+    fields = i;
+    std::memcpy(&bytes[0], t, sizeof bytes[0]);
+    std::memcpy(&bytes[1], t + 8, sizeof bytes[1]);
+    mask[0] = n >= 8 ? ~0ull : (uint64_t{1} << (8 * n)) - 1;
+    mask[1] = n >= 16 ? ~0ull : n > 8 ? (uint64_t{1} << (8 * (n - 8))) - 1 : 0;
+    for (int k = From; k < N; ++k) values[k - From] = out[k];
+  }
+};
+
 // The rows at p (see scan_rows_in_buffer), count fields each (N of them
 // when N is not 0: the loop over them unrolled, Hex the mask of its
-// hexadecimal fields, Stops of those that may have a stop).
-template <int N, unsigned Hex, unsigned Stops>
+// hexadecimal fields, Stops of those that may have a stop). Wide: the
+// decimal fields whose digits are first tried eight at once. Tails: the
+// fields from the fourth on (of eight: the fifth) are taken from the row
+// before when their bytes are the same (N of 5 or more).
+template <int N, unsigned Hex, unsigned Stops, unsigned Wide, bool Tails>
 int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const unsigned char* const end,
                 const RowField* const fields, const int count, const int end_char, const int32_t max_rows,
                 ScanRows* rows) {
   const int n_fields = N ? N : count;
+  constexpr int kFrom = !Tails || N < 5 ? N : N == 8 ? 4 : 3;  // the tail's first field
+  RowTail<N, kFrom> tail;
+  int32_t misses = 0;  // tails read since the last one taken as it was
   int32_t lines = 0;
   int32_t r = 0;
   while (r < max_rows) {
     uint32_t* const out = rows->values[r];
     int32_t i = 0;
     unsigned c;
+    const unsigned char* tail_at = nullptr;
+    int32_t tail_lines = 0;
     // A row as scan_fields_in_buffer reads it; one it would not read whole
     // is left to it. The NUL after the buffered bytes stops every field.
 #pragma GCC unroll 8
     for (int32_t f = 0; f < n_fields; ++f) {
+      if constexpr (kFrom < N) {
+        if (f == kFrom) {
+          if (tail.len && p + 16 < end && tail.same(p)) {
+            for (int k = kFrom; k < N; ++k) out[k] = tail.values[k - kFrom];
+            p += tail.len;
+            lines += tail.lines;
+            c = tail.delim;
+            i = tail.fields;
+            misses = 0;
+            break;
+          }
+          tail_at = p, tail_lines = lines;
+        }
+      }
       const RowField& field = fields[f];
       const uint8_t* const cls = field.classes;
       // A delimiter is never NUL: a stop of 0 stops nothing.
@@ -667,7 +770,7 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
         v = c - unsigned{'0'};
         if (v > 9) return r;
       }
-      const int32_t n = row_digits(p, v, &v);
+      const int32_t n = (N ? (Wide >> f) & 1 : 0) ? wide_digits(p, v, &v) : row_digits(p, v, &v);
       if (__builtin_expect(n > 9, 0)) {
         if (n > 10 || !ten_digits_fit(v, field.unsigned_form ? SCAN_UDEC32 : SCAN_DEC32, sign != 0)) return r;
       }
@@ -676,6 +779,13 @@ int32_t rows_at(const unsigned char* p, const unsigned char* const buffer, const
       out[f] = (static_cast<uint32_t>(v) ^ sign) - sign;
       i = f + 1;
       if (f + 1 == n_fields || stops_here()) break;
+    }
+    if constexpr (kFrom < N) {
+      // Tails that keep changing are no longer kept in this call.
+      if (tail_at) {
+        if (++misses < 4) tail.keep(tail_at, p, lines - tail_lines, c, i, out);
+        else tail.len = 0;
+      }
     }
     rows->end[r] = static_cast<int32_t>(p - buffer);
     rows->lines[r] = lines;
@@ -711,13 +821,34 @@ int scan_rows_in_buffer(ScanStream* s, int count, const ScanField* fields, int e
   // The trace elements' two forms (the kind after the flags unless they
   // end the record) and the pins' (a net, then layers in hexadecimal)
   // unrolled.
-  if (count == 6 && hex == 0 && stops == 0x10)
-    return rows_at<6, 0, 0x10>(p, buffer, end, row, count, end_char, max_rows, rows);
-  if (count == 5 && hex == 0 && stops == 0)
-    return rows_at<5, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+  // Their start and end mostly have eight digits or more, and the fields
+  // after the net mostly repeat from row to row.
+  if (count == 6 && hex == 0 && stops == 0x10) {
+    if (g_rows_wide && g_rows_tails)
+      return rows_at<6, 0, 0x10, 3, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_wide) return rows_at<6, 0, 0x10, 3, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_tails) return rows_at<6, 0, 0x10, 0, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    return rows_at<6, 0, 0x10, 0, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+  }
+  if (count == 5 && hex == 0 && stops == 0) {
+    if (g_rows_wide && g_rows_tails)
+      return rows_at<5, 0, 0, 3, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_wide) return rows_at<5, 0, 0, 3, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_tails) return rows_at<5, 0, 0, 0, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    return rows_at<5, 0, 0, 0, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+  }
   if (count == 2 && hex == 2 && stops == 0)
-    return rows_at<2, 2, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
-  return rows_at<0, 0, 0>(p, buffer, end, row, count, end_char, max_rows, rows);
+    return rows_at<2, 2, 0, 0, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+  // The vias' (a y, then its net, code, layers and four numbers that mostly
+  // repeat).
+  if (count == 8 && hex == 8 && stops == 0) {
+    if (g_rows_wide && g_rows_tails)
+      return rows_at<8, 8, 0, 1, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_wide) return rows_at<8, 8, 0, 1, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+    if (g_rows_tails) return rows_at<8, 8, 0, 0, true>(p, buffer, end, row, count, end_char, max_rows, rows);
+    return rows_at<8, 8, 0, 0, false>(p, buffer, end, row, count, end_char, max_rows, rows);
+  }
+  return rows_at<0, 0, 0, 0, false>(p, buffer, end, row, count, end_char, max_rows, rows);
 }
 
 void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {
@@ -737,6 +868,18 @@ void scan_rows_commit(ScanStream* s, const ScanRows& rows, int32_t i) {
 bool scan_fast_rows_enable(bool on) {
   bool was = g_fast_rows;
   g_fast_rows = on;
+  return was;
+}
+
+bool scan_rows_wide_enable(bool on) {
+  bool was = g_rows_wide;
+  g_rows_wide = on;
+  return was;
+}
+
+bool scan_rows_tails_enable(bool on) {
+  bool was = g_rows_tails;
+  g_rows_tails = on;
   return was;
 }
 
@@ -833,6 +976,7 @@ constexpr ScanItem kHeadItems[] = {
     {SCAN_ITEM_UDEC32, ',', 0},   {SCAN_ITEM_UDEC32, ',', 0},   {SCAN_ITEM_DEC32, ',', 0},    {SCAN_ITEM_REAL, ',', 0},
     {SCAN_ITEM_DEC32, '\n', 0}};
 constexpr int kHeadRun = 24;
+constexpr int kHeadTail = 5;  // the rotation
 constexpr ScanItem kNetItems[] = {{SCAN_ITEM_TEXT, ' ', 0},   {SCAN_ITEM_UDEC32, ' ', 0}, {SCAN_ITEM_DEC32, ' ', 0},
                                   {SCAN_ITEM_DEC32, ' ', 0},  {SCAN_ITEM_DEC32, ' ', 0},  {SCAN_ITEM_DEC32, ' ', 0},
                                   {SCAN_ITEM_DEC64, ' ', 0},  {SCAN_ITEM_DEC64, ' ', 0},  {SCAN_ITEM_DEC16, ';', 0}};
@@ -843,6 +987,88 @@ bool take_items(RecordCursor& k, const ScanItem* items, void* const* dst, std::i
   return ((static_cast<int>(I) == Run ? (k.floor = k.p, true) : true,
            take_item(k, Items[I].kind, Items[I].delim, items[I].size, dst[I])) &&
           ...);
+}
+
+// The items of a record form from From on as the last record of the form
+// had them: their bytes (at most 128), values and what they left. The
+// same bytes read as the same items give the same of all these.
+struct RecordTail {
+  int32_t len = 0;  // 0: none kept
+  int32_t lines = 0, digits = 0, floor = -1, tokens = 0;
+  int32_t first[SCAN_RECORD_ITEMS] = {}, length[SCAN_RECORD_ITEMS] = {};  // from the tail's start
+  unsigned c = 0;
+  unsigned char bytes[128 + 8] = {};
+  uint64_t values[SCAN_RECORD_ITEMS] = {};
+
+  bool same(const unsigned char* t) const {
+    uint64_t diff = 0;
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, t + i, sizeof a);
+      std::memcpy(&b, bytes + i, sizeof b);
+      diff |= a ^ b;
+    }
+    for (; i < len; ++i) diff |= t[i] ^ bytes[i];
+    return diff == 0;
+  }
+};
+RecordTail g_record_tails[2];  // the two unrolled forms'
+bool g_record_tails_on = true;
+
+// The width of an item's value at its destination (texts: none).
+constexpr int32_t item_width(int kind) {
+  return kind == SCAN_ITEM_DEC64 || kind == SCAN_ITEM_REAL ? 8 : kind == SCAN_ITEM_DEC16 ? 2 : kind == SCAN_ITEM_TEXT ? 0 : 4;
+}
+
+// Items From.. of an unrolled form: taken as the tail kept when their
+// bytes are the same (well before the buffer's end, so that no line end's
+// test looks past them), else read and kept. Only forms with no text from
+// From on.
+template <const ScanItem* Items, int Count, int Run, int From, size_t... I>
+bool take_tail(RecordCursor& k, const ScanItem* items, void* const* dst, RecordTail& tail,
+               std::index_sequence<I...>) {
+  const unsigned char* const t = k.p;
+  if (tail.len && t + tail.len + 1 < k.end && tail.same(t)) {
+    ((std::memcpy(dst[From + I], &tail.values[From + I], item_width(Items[From + I].kind))), ...);
+    for (int32_t j = 0; j < tail.tokens; ++j) {
+      k.record->first[k.tokens + j] = static_cast<int32_t>(t - k.buffer) + tail.first[j];
+      k.record->length[k.tokens + j] = tail.length[j];
+    }
+    k.tokens += tail.tokens;
+    k.lines += tail.lines;
+    if (tail.digits) k.digits = tail.digits;
+    if (tail.floor >= 0) k.floor = t + tail.floor;
+    k.p = t + tail.len;
+    k.c = tail.c;
+    return true;
+  }
+  const int32_t lines = k.lines, tokens = k.tokens, digits = k.digits;
+  k.digits = 0;
+  const bool ok = ((static_cast<int>(From + I) == Run ? (k.floor = k.p, true) : true,
+                    take_item(k, Items[From + I].kind, Items[From + I].delim, items[From + I].size, dst[From + I])) &&
+                   ...);
+  const auto len = static_cast<int32_t>(k.p - t);
+  if (!ok || len > 128) {
+    tail.len = 0;
+    if (!k.digits) k.digits = digits;
+    return ok;
+  }
+  tail.len = len;
+  std::memcpy(tail.bytes, t, static_cast<size_t>(len));
+  ((tail.values[From + I] = 0, std::memcpy(&tail.values[From + I], dst[From + I], item_width(Items[From + I].kind))),
+   ...);
+  tail.tokens = k.tokens - tokens;
+  for (int32_t j = 0; j < tail.tokens; ++j) {
+    tail.first[j] = k.record->first[tokens + j] - static_cast<int32_t>(t - k.buffer);
+    tail.length[j] = k.record->length[tokens + j];
+  }
+  tail.lines = k.lines - lines;
+  tail.digits = k.digits;
+  if (!k.digits) k.digits = digits;
+  tail.floor = Run >= From ? static_cast<int32_t>(k.floor - t) : -1;
+  tail.c = k.c;
+  return true;
 }
 
 bool same_form(const ScanItem* a, int count, const ScanItem* b, int n) {
@@ -872,7 +1098,17 @@ int scan_record_in_buffer(ScanStream* s, const ScanRecordForm& form, void* const
   const unsigned char* const start = s->buffer + s->position;
   RecordCursor k{start, start, s->buffer + s->bytes_read, s->buffer, 0, 0, 0, 0, record};
   bool ok;
-  if (form.unrolled == 1) {
+  constexpr int kHeadCount = static_cast<int>(std::size(kHeadItems)), kNetCount = static_cast<int>(std::size(kNetItems));
+  if (form.unrolled == 1 && g_record_tails_on) {
+    // A component's head from its rotation on mostly repeats the one before.
+    ok = take_items<kHeadItems, kHeadRun>(k, form.items, dst, std::make_index_sequence<kHeadTail>()) &&
+         take_tail<kHeadItems, kHeadCount, kHeadRun, kHeadTail>(k, form.items, dst, g_record_tails[0],
+                                                                 std::make_index_sequence<kHeadCount - kHeadTail>());
+  } else if (form.unrolled == 2 && g_record_tails_on) {
+    ok = take_items<kNetItems, kNetRun>(k, form.items, dst, std::make_index_sequence<1>()) &&
+         take_tail<kNetItems, kNetCount, kNetRun, 1>(k, form.items, dst, g_record_tails[1],
+                                                     std::make_index_sequence<kNetCount - 1>());
+  } else if (form.unrolled == 1) {
     ok = take_items<kHeadItems, kHeadRun>(k, form.items, dst, std::make_index_sequence<std::size(kHeadItems)>());
   } else if (form.unrolled == 2) {
     ok = take_items<kNetItems, kNetRun>(k, form.items, dst, std::make_index_sequence<std::size(kNetItems)>());
@@ -914,6 +1150,13 @@ void scan_record_commit(ScanStream* s, const ScanRecord& record) {
 bool scan_fast_records_enable(bool on) {
   bool was = g_fast_records;
   g_fast_records = on;
+  return was;
+}
+
+bool scan_record_tails_enable(bool on) {
+  bool was = g_record_tails_on;
+  g_record_tails_on = on;
+  g_record_tails[0].len = g_record_tails[1].len = 0;
   return was;
 }
 

@@ -150,6 +150,13 @@ void scan_rows_commit(ScanStream* stream, const ScanRows& rows, int32_t i);
 // Off: scan_rows_in_buffer reads nothing (the row-by-row path then reads
 // every row). Returns the old setting.
 bool scan_fast_rows_enable(bool on);
+// Off: the trace element and via rows' coordinates are read a digit at a
+// time (scan_rows_wide_enable), and their last fields read anew in every
+// row even where they repeat the row before's bytes
+// (scan_rows_tails_enable). The same values either way. Return the old
+// setting.
+bool scan_rows_wide_enable(bool on);
+bool scan_rows_tails_enable(bool on);
 
 // A record's fields read in one call, each as the reader of its kind
 // would read it after the one before: numbers as scan_fields_in_buffer
@@ -202,6 +209,10 @@ struct ScanRecord {
 int scan_record_in_buffer(ScanStream* stream, const ScanRecordForm& form, void* const* dst, ScanRecord* record);
 void scan_record_commit(ScanStream* stream, const ScanRecord& record);
 bool scan_fast_records_enable(bool on);
+// Off: a component head's or net's numbers are read anew in every record,
+// even where their bytes repeat the last record's of the form (which then
+// gives its values and what its reading left). Returns the old setting.
+bool scan_record_tails_enable(bool on);
 
 // Off: every token is read character by character (the tests compare both
 // ways). Returns the old setting.

@@ -197,7 +197,10 @@ class ComponentRead : public DesignFileTest {
   // The design loaded with the shortcuts on or off, the pin (and trace)
   // rows read many at once or row by row, the heads and nets at once or
   // row by row (rows off: row by row too).
-  Loaded load_way(const std::string& path, bool shortcuts, bool rows = true, bool records = true) {
+  // tails: the heads' and nets' numbers that repeat the last record's
+  // taken from it.
+  Loaded load_way(const std::string& path, bool shortcuts, bool rows = true, bool records = true,
+                  bool tails = true) {
     dsg_delete_contents();
     boxes();
     std::filesystem::remove(home.file("DEBUG.LOG"));
@@ -207,8 +210,10 @@ class ComponentRead : public DesignFileTest {
       Shortcuts on(shortcuts);
       const bool was = scan_fast_rows_enable(rows);
       const bool was_records = scan_fast_records_enable(records);
+      const bool was_tails = scan_record_tails_enable(tails);
       dsg_set_path(path.c_str());
       l.result = ddf_load();
+      scan_record_tails_enable(was_tails);
       scan_fast_records_enable(was_records);
       scan_fast_rows_enable(was);
     }
@@ -227,11 +232,16 @@ class ComponentRead : public DesignFileTest {
   Loaded both_ways(const std::string& path) {
     const Loaded general = load_way(path, false, false);
     const struct {
-      bool shortcuts, rows, records;
-    } ways[] = {{true, true, true}, {true, false, false}, {true, true, false}, {false, true, true}};
+      bool shortcuts, rows, records, tails;
+    } ways[] = {{true, true, true, true},
+                {true, false, false, true},
+                {true, true, false, true},
+                {false, true, true, true},
+                {true, true, true, false}};
     for (const auto& w : ways) {
-      const Loaded fast = load_way(path, w.shortcuts, w.rows, w.records);
-      const std::string way = std::to_string(w.shortcuts) + std::to_string(w.rows) + std::to_string(w.records);
+      const Loaded fast = load_way(path, w.shortcuts, w.rows, w.records, w.tails);
+      const std::string way =
+          std::to_string(w.shortcuts) + std::to_string(w.rows) + std::to_string(w.records) + std::to_string(w.tails);
       EXPECT_EQ(fast.result, general.result) << way;
       EXPECT_EQ(fast.messages, general.messages) << way;
       EXPECT_EQ(fast.log, general.log) << way;

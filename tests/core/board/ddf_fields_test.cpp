@@ -527,7 +527,10 @@ std::string pin_text(std::mt19937& rng, size_t length, bool crlf) {
 // Trace element rows as a writer writes them (six fields, or five in the
 // old form), in groups ended by ';' after the last field or (six fields)
 // after the flags, or pin rows, LF or CR LF; then mutated now and then.
-std::string element_text(std::mt19937& rng, size_t length, bool crlf, RowForm form, int mutations) {
+// Steady: each group's fields after the net the same in all its rows but
+// now and then, as writers mostly give them.
+std::string element_text(std::mt19937& rng, size_t length, bool crlf, RowForm form, int mutations,
+                         bool steady = false) {
   const bool has_kind = form == kKind;
   std::string text = form == kPins ? pin_text(rng, length, crlf) : "";
   const std::string eol = crlf ? "\r\n" : "\n";
@@ -538,6 +541,7 @@ std::string element_text(std::mt19937& rng, size_t length, bool crlf, RowForm fo
       const long long start = key + (e - rows / 2) * 6000000LL;
       std::string f[6] = {std::to_string(start), std::to_string(start + 4000000), std::to_string(rng() % 35000), "0",
                           rng() % 2 ? "128" : "0", std::to_string(1 << (rng() % 4))};
+      if (steady && rng() % 16 != 0) f[4] = "128", f[5] = std::to_string(1 << (key & 3));
       if (rng() % 10 == 0) f[rng() % 6] = number_text(rng, rng() % 2 ? DDF_INT : DDF_UINT);
       const int count = has_kind ? 6 : 5;
       const bool last = e + 1 == rows;
@@ -610,8 +614,12 @@ std::string row_record(int r, const uint32_t* v, int32_t fields, const ScanStrea
 // row (ddf_read_row), or many at once (ddf_read_rows) with each row's
 // state taken as ddf_rows_done leaves it. After each row what step_after
 // says is done, at the same rows both ways.
+// quick: the rows' digits eight at once and their tails taken as they
+// were where they can be (else each read anew).
 std::vector<std::string> read_elements(const std::string& file, int binary, RowForm form, unsigned seed,
-                                       bool at_once, int64_t* read_at_once = nullptr) {
+                                       bool at_once, int64_t* read_at_once = nullptr, bool quick = true) {
+  const bool was_wide = scan_rows_wide_enable(quick);
+  const bool was_tails = scan_rows_tails_enable(quick);
   static const DdfRow kRows[3] = {
       ddf_row({{" ", DDF_INT}, {" ", DDF_INT}, {" ", DDF_UINT}, {" ", DDF_UINT}, {" ;\n", DDF_UINT, 0, ';'},
                {" ;\n", DDF_UINT}}),
@@ -663,6 +671,8 @@ std::vector<std::string> read_elements(const std::string& file, int binary, RowF
     if (r == DDF_EOF) break;
   }
   scan_close(s);
+  scan_rows_tails_enable(was_tails);
+  scan_rows_wide_enable(was_wide);
   return out;
 }
 }  // namespace
@@ -672,16 +682,18 @@ std::vector<std::string> read_elements(const std::string& file, int binary, RowF
 // tokens after every row, with the runs cut at group ends, at the block
 // end, before rows the scan does not take (mutated ones, blank lines, CR
 // at the block end) and where the reader does something else. Both row
-// forms, LF and CR LF, text and binary mode, moved over the block end.
+// forms, LF and CR LF, text and binary mode, moved over the block end; the
+// last rounds with tails that mostly repeat. At once also with the digits
+// one at a time and every tail read anew.
 TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
   std::mt19937 rng(29);
-  for (int round = 0; round < 48; ++round) {
+  for (int round = 0; round < 60; ++round) {
     const bool crlf = round % 3 == 1;
     const RowForm form = round % 5 == 2 ? kNoKind : round % 5 == 4 ? kPins : kKind;
     const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 20 : 300;
     std::string text = std::string(static_cast<size_t>(round * 7 % 61), ' ') +
                        element_text(rng, static_cast<size_t>(SCAN_BLOCK) * (round % 6 == 0 ? 3 : 1) + 3000, crlf,
-                                    form, mutations);
+                                    form, mutations, round >= 48);
     // The first block ends at every place of a row; with CR LF every other
     // round between the two.
     size_t pad = static_cast<size_t>(round % 40);
@@ -703,6 +715,11 @@ TEST_F(DdfField, ElementRowsReadAtOnceAsRowByRow) {
       EXPECT_GT(at_once * 2, static_cast<int64_t>(one.size())) << "round " << round;
     }
     for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << "round " << round << " row " << i;
+    if (form != kPins) {
+      const std::vector<std::string> slow = read_elements(file, binary, form, seed, true, nullptr, false);
+      ASSERT_EQ(one.size(), slow.size()) << "round " << round;
+      for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], slow[i]) << "round " << round << " row " << i;
+    }
   }
   // Switched off (or with the fast scan off) nothing is read at once.
   home.write("on.txt", "#\n1 2 3 4 5 6\n1 2 3 4 5 6;\n");
@@ -743,8 +760,11 @@ std::string plain_number(std::mt19937& rng, int type) {
   return s;
 }
 
-std::string head_text(std::mt19937& rng, bool crlf) {
+// Steady: from the rotation on one of three heads (or nets: one of three
+// after the name) mostly, as designs of few shapes give them.
+std::string head_text(std::mt19937& rng, bool crlf, bool steady = false) {
   const char* reals[] = {"-1", "0", "-0", "7", "123456789", "1234567890", "0.5", "+1", "1e3", " -1", "-1 ", "-"};
+  std::mt19937 same(steady ? rng() % 3 : 0);
   const char* refs[] = {"U1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "\"q", "r7;=", "U\t1", "\xE9t\xE9"};
   std::string s = "* ";
   s += refs[rng() % 6];
@@ -752,27 +772,30 @@ std::string head_text(std::mt19937& rng, bool crlf) {
   s += std::to_string(rng() % 100);
   s += rng() % 9 ? " ROW10" : " row10 ";
   s += "\n";
+  std::mt19937& g = steady && rng() % 12 ? same : rng;
   for (int i = 0; i < 15; ++i) {
-    s += plain_number(rng, DDF_INT);
+    s += plain_number(i < 2 ? rng : g, DDF_INT);
     s += i == 14 ? "\n" : ",";
   }
-  s += rng() % 2 ? "-2000000001,-2000000001," : "5,-6,";
-  s += std::to_string(rng() % 70000) + "," + std::to_string(rng()) + ",";
-  s += plain_number(rng, DDF_INT) + ",";
-  s += rng() % 3 ? "-1" : reals[rng() % 12];
-  s += "," + plain_number(rng, DDF_INT) + "\n";
+  s += g() % 2 ? "-2000000001,-2000000001," : "5,-6,";
+  s += std::to_string(g() % 70000) + "," + std::to_string(g()) + ",";
+  s += plain_number(g, DDF_INT) + ",";
+  s += g() % 3 ? "-1" : reals[g() % 12];
+  s += "," + plain_number(g, DDF_INT) + "\n";
   if (crlf)
     for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.insert(at, "\r");
   return s;
 }
 
-std::string net_text(std::mt19937& rng, bool crlf) {
+std::string net_text(std::mt19937& rng, bool crlf, bool steady = false) {
   std::string s = "* \"N" + std::to_string(rng() % 100000);
   if (rng() % 8 == 0) s += std::string(rng() % 300, 'n');
+  std::mt19937 same(steady ? rng() % 3 : 0);
+  std::mt19937& g = steady && rng() % 12 ? same : rng;
   for (int i = 0; i < 8; ++i) {
-    s += rng() % 12 ? " " : "  ";
-    s += i >= 5 && rng() % 4 == 0 ? std::to_string(static_cast<int64_t>(rng()) * (rng() % 3 == 0 ? -3 : 1))
-                                  : plain_number(rng, i ? DDF_INT : DDF_UINT);
+    s += g() % 12 ? " " : "  ";
+    s += i >= 5 && g() % 4 == 0 ? std::to_string(static_cast<int64_t>(g()) * (g() % 3 == 0 ? -3 : 1))
+                                : plain_number(g, i ? DDF_INT : DDF_UINT);
   }
   s += ";";
   s += crlf ? "\r\n" : "\n";
@@ -791,7 +814,8 @@ std::string record_after(int r, const std::string& values, ScanStream* s) {
 // The records of a file read row by row, or at once where the scan takes
 // them; each found as the design reader finds it, after a '*'.
 std::vector<std::string> read_records(const std::string& file, int binary, RecordForm form, bool at_once,
-                                      int64_t* read_at_once, bool generic = false) {
+                                      int64_t* read_at_once, bool generic = false, bool tails = true) {
+  const bool was_tails = scan_record_tails_enable(tails);
   static const DdfRow kRefdes = ddf_row({{" ", DDF_TEXT, 21}});
   static const DdfRow kValue = ddf_row({{" ", DDF_TEXT, 255}});
   static const DdfRow kShape = ddf_row({{" \n", DDF_TEXT, 21}});
@@ -895,6 +919,7 @@ std::vector<std::string> read_records(const std::string& file, int binary, Recor
     out.push_back(record_after(r, values, s));
   }
   scan_close(s);
+  scan_record_tails_enable(was_tails);
   return out;
 }
 }  // namespace
@@ -902,17 +927,20 @@ std::vector<std::string> read_records(const std::string& file, int binary, Recor
 // Components' heads and nets read at once as row by row: the same results,
 // values, untouched fields, separators, lines, positions, kept and last
 // tokens and number parse state after every record, in plain and mutated
-// records over block ends, LF and CR LF, text and binary mode.
+// records over block ends, LF and CR LF, text and binary mode; the last
+// rounds of records that mostly repeat the one before or another, read at
+// once also with their repeats read anew.
 TEST_F(DdfField, RecordsReadAtOnceAsRowByRow) {
   std::mt19937 rng(61);
   const char noise[] = " \t,;\n\r-09x.\0";
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 36; ++round) {
+    const bool steady = round >= 24;
     const RecordForm form = round % 2 ? kNet : kHead;
     const bool crlf = round % 3 == 1;
     const int mutations = round % 4 == 0 ? 0 : round % 4 == 1 ? 30 : 400;
     std::string text(static_cast<size_t>(round * 13 % 71), '#');
     while (text.size() < static_cast<size_t>(SCAN_BLOCK) * (round % 5 == 0 ? 3 : 1) + 4000)
-      text += form == kHead ? head_text(rng, crlf) : net_text(rng, crlf);
+      text += form == kHead ? head_text(rng, crlf, steady) : net_text(rng, crlf, steady);
     for (int m = 0; m < mutations; ++m) text[1 + rng() % (text.size() - 1)] = noise[rng() % (sizeof noise - 1)];
     home.write("records.txt", text);
     const std::string file = home.file("records.txt");
@@ -920,7 +948,8 @@ TEST_F(DdfField, RecordsReadAtOnceAsRowByRow) {
     int64_t at_once = 0;
     const std::vector<std::string> one = read_records(file, binary, form, false, &at_once);
     // Every other round by the code that reads records of any form.
-    const std::vector<std::string> many = read_records(file, binary, form, true, &at_once, round % 4 >= 2);
+    std::vector<std::string> many = read_records(file, binary, form, true, &at_once, round % 4 >= 2 && !steady);
+    if (steady && round % 4 == 3) many = read_records(file, binary, form, true, &at_once, false, false);
     ASSERT_EQ(one.size(), many.size()) << "round " << round;
     if (mutations == 0) {
       EXPECT_GT(at_once * 3, static_cast<int64_t>(one.size())) << "round " << round;

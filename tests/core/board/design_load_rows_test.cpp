@@ -68,16 +68,29 @@ std::string generated(unsigned seed, bool off_centre = false) {
     }
     if (g % 7 == 3) bench_design_line(s, "*LV 1 0 0 1000000 2000000 %lld 0 0\n", g % 40);
   }
+  s += ";\n";
+  // Vias in columns of up to 70, their last four numbers mostly the same;
+  // now and then a span past the table (a message in the log), a shift,
+  // a rotation.
+  for (int v = 0; v < 160; ++v) {
+    if (v % 70 == 0) bench_design_line(s, v ? ";\n*V %lld" : "*V %lld", (v / 70 - 1) * 12000000LL + 6000000);
+    const int odd = static_cast<int>(rng() % 16);
+    bench_design_line(s, "\n%lld %lld 240 ", (v % 70 - 35) * 3000000LL + 1500000, v % 40);
+    s += odd == 0 ? "FFFFFFFF" : odd == 1 ? "3" : "00000003";
+    bench_design_line(s, " %lld %lld %lld %lld", odd == 2 ? 5760 : 0, odd == 3 ? 2 : 0, odd == 4 ? 7 : 0,
+                      odd == 5 ? 0 : 1);
+  }
   s += ";\n*X 0 -480000000 2540000 1905000 100 0 1 GEN BOARD\n";
   return s;
 }
 
-// Bytes changed where trace rows are: digits, signs, blanks, line ends,
+// Bytes changed where trace and via rows are: digits, signs, blanks, line ends,
 // separators, letters; a group ended early; a net beyond the table; bytes
 // put in or taken out.
 std::string mutated(const std::string& text, std::mt19937& rng) {
   std::vector<size_t> groups, pins;
   for (size_t at = text.find("*LT"); at != std::string::npos; at = text.find("*LT", at + 1)) groups.push_back(at);
+  for (size_t at = text.find("\n*V "); at != std::string::npos; at = text.find("\n*V ", at + 1)) groups.push_back(at);
   // A component's pin rows start on its fourth line.
   for (size_t at = text.find("\n*C "); at != std::string::npos; at = text.find("\n*C ", at + 1)) {
     size_t line = at;
@@ -165,8 +178,10 @@ class DesignLoadRows : public DesignFileTest {
   // with the log on, or off and then the log's column seen in progress
   // characters written after the load.
   // runs: the elements of the rows read at once stored in runs (else one
-  // by one as they are checked).
-  std::string load_way(const std::string& path, bool at_once, bool log, bool runs = true) {
+  // by one as they are checked). quick: the trace rows' digits read eight
+  // at once, their tails and the component heads' and nets' numbers taken
+  // from the row or record before where they can be.
+  std::string load_way(const std::string& path, bool at_once, bool log, bool runs = true, bool quick = true) {
     dsg_delete_contents();
     debug_log_state_reset();
     std::remove("DEBUG.LOG");
@@ -174,10 +189,16 @@ class DesignLoadRows : public DesignFileTest {
     ddf_section_progress(0);  // the last section's name is not left from the load before
     const bool was = scan_fast_rows_enable(at_once);
     const bool was_runs = trc_lines_batch_enable(runs);
+    const bool was_wide = scan_rows_wide_enable(quick);
+    const bool was_tails = scan_rows_tails_enable(quick);
+    const bool was_records = scan_record_tails_enable(quick);
     dsg_set_path(path.c_str());
     const int32_t r = ddf_load();
     scan_fast_rows_enable(was);
     trc_lines_batch_enable(was_runs);
+    scan_rows_wide_enable(was_wide);
+    scan_rows_tails_enable(was_tails);
+    scan_record_tails_enable(was_records);
     if (!log) {
       debug_log_enable();
       for (int i = 0; i < 100; ++i) debug_log_char('.');
@@ -213,6 +234,7 @@ class DesignLoadRows : public DesignFileTest {
       // With a log every element is stored as it is checked anyway.
       if (!log) {
         EXPECT_EQ(many, load_way(path, true, log, false)) << path << " stored one by one";
+        EXPECT_EQ(many, load_way(path, true, log, true, false)) << path << " digits one at a time, tails read";
       }
       if (log && one.rfind("result 0\n", 0) == 0) ++*loaded;
     }
@@ -266,6 +288,26 @@ TEST_F(DesignLoadRows, RowsReadAtOnceLoadAsRowByRow) {
     }
   }
   EXPECT_GE(mutants, 48);
+  // Vias that fail their checks (a code past 255, a shift past 3) in the
+  // middle of a column read at once: the message's line is the via's.
+  for (const std::string& source : {home.file("gen1.ddf"), home.file("crlfgen2.ddf")}) {
+    const std::string text = read_file(source);
+    std::vector<size_t> rows;
+    for (size_t at = text.find("\n*V "); at != std::string::npos; at = text.find('\n', at + 1))
+      if (at + 1 < text.size() && (text[at + 1] == '-' || std::isdigit(static_cast<unsigned char>(text[at + 1]))))
+        rows.push_back(at + 1);
+    ASSERT_GT(rows.size(), 100u) << source;
+    for (int m = 0; m < 6; ++m) {
+      std::string s = text;
+      size_t field = rows[rng() % rows.size()];
+      for (int blanks = 0; blanks < (m % 2 ? 5 : 2); ++field) blanks += s[field] == ' ';
+      s.insert(field, m % 2 ? "7" : "9999");
+      home.write("via_mutant.ddf", s);
+      const std::string one = load_way(home.file("via_mutant.ddf"), false, false);
+      EXPECT_NE(one.find("line"), std::string::npos) << one.substr(0, 200);
+      expect_alike(home.file("via_mutant.ddf"), &loaded);
+    }
+  }
 }
 
 TEST_F(DesignLoadRows, RoutedResultsImportAsRowByRow) {
