@@ -75,7 +75,7 @@ void fresh_stores() {
 // long_rows the elements and pins keep to a few rows and columns of each
 // tree, hundreds of points long.
 std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, bool gather = true, bool band = true,
-                             bool one_window = true) {
+                             bool one_window = true, bool finders = false) {
   fresh_stores();
   const bool old = avl_cursors_enable(indexed), old_index = trc_vector_index_enable(indexed);
   const bool old_points = pidx_walks_enable(indexed), old_gather = trc_sweep_gather_enable(indexed && gather);
@@ -135,6 +135,25 @@ std::vector<std::string> run(bool indexed, int mutate, bool long_rows = false, b
     }
     pad_search_window(x, y, x + w, y + w, 1, d, q % 3, log_pad);
     pad_search_window(x, y, x + w, q % 2 ? y + w : y - w, 0, d, q % 3, log_pad);  // the strip along it
+    if (!finders) continue;
+    // Points near elements and pins as well as anywhere; every layer and one.
+    const int32_t px = q % 2 ? x / kMil * kMil : x, py = q % 4 < 2 ? y / kMil * kMil : y;
+    for (int32_t layer : {0, 1 + q % 2}) {
+      for (uint8_t kinds : {TRC_ALL, TRC_VECTOR, TRC_STRAIGHT}) {
+        TrcHandle* h = trc_find_at(px, py, d + kMil, layer, kinds);
+        g_log.push_back(h ? "find " + describe(h) : "find none");
+        trc_handle_free(h);
+      }
+      TrcHandle* n = trc_find_at_net(px, py, d + kMil, layer, 1, -1, TRC_ALL);
+      g_log.push_back(n ? "net " + describe(n) : "net none");
+      trc_handle_free(n);
+      TrcHandle* k = trc_pick_at(px, py, d, layer, TRC_ALL);
+      g_log.push_back(k ? "pick " + describe(k) : "pick none");
+      trc_handle_free(k);
+      PadHandle* pin = pad_find_nearest(px, py, d + 20 * kMil, layer);
+      g_log.push_back(pin ? "pin " + std::to_string(pin->x) + "," + std::to_string(pin->y) : "pin none");
+      pad_handle_free(pin);
+    }
   }
   g_mutate = 0;
   avl_cursors_enable(old);
@@ -191,6 +210,20 @@ TEST_F(StoreTest, SweepsOverTheBandOfTheirBoxVisitWhatSweepsOverTheBoxVisit) {
       EXPECT_EQ(band, box) << "mutate " << mutate << " cross " << cross;
       EXPECT_EQ(band, searched) << "mutate " << mutate << " cross " << cross;
     }
+}
+
+// The finders (the element or pin nearest a point) over the indexes find
+// what they find over the full searches, also after visitors changed the
+// store.
+TEST_F(StoreTest, FindersOverTheIndexesFindWhatFullSearchesFind) {
+  for (int mutate : {0, 3}) {
+    const std::vector<std::string> indexed = run(true, mutate, false, true, true, true, true);
+    const std::vector<std::string> searched = run(false, mutate, false, true, true, true, true);
+    int found = 0;
+    for (const std::string& line : indexed) found += line.rfind("find 1", 0) == 0 || line.rfind("find 2", 0) == 0;
+    EXPECT_GT(found, 100);
+    EXPECT_EQ(indexed, searched) << "mutate " << mutate;
+  }
 }
 
 // Long rows are searched through the indexes' tables of rows once the
