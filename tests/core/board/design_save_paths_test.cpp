@@ -28,6 +28,23 @@ namespace {
 // largest net and code, both flags), vectors, arcs, areas with and without
 // fills, a long outline, an empty fill list, via columns (every layer bit,
 // negative rotation, every shift and span bit), texts; coordinates far out.
+// Seven nets and rows of 100 straight elements on layer 1, a row a key
+// from first_key on; with_component, one component before the rows.
+std::string rows_design(int keys, long long first_key, bool with_component) {
+  std::string big;
+  bench_design_head(big, 500000000);
+  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
+  if (with_component) bench_design_row10(big, 1, 0, 0, 0, 7);
+  for (int key = 0; key < keys; ++key) {
+    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL + first_key);
+    for (int i = 0; i < 100; ++i)
+      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
+          i * 3000000LL - 299000000, i % 7);
+  }
+  big += ";\n";
+  return big;
+}
+
 std::string generated() {
   std::string s;
   bench_design_head(s, 1000000000);
@@ -130,16 +147,7 @@ TEST_F(DesignSavePaths, GeneratedDesignsSaveAlikeBothWays) {
   // 4 KB chunks of the last way, nearly half the default one.
   dsg_delete_contents();
   expect_same_saves("empty");
-  std::string big;
-  bench_design_head(big, 500000000);
-  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
-  for (int key = 0; key < 300; ++key) {
-    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL - 150000000);
-    for (int i = 0; i < 100; ++i)
-      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
-          i * 3000000LL - 299000000, i % 7);
-  }
-  big += ";\n";
+  const std::string big = rows_design(300, -150000000, false);
   ASSERT_EQ(load_text("big.ddf", big), 0) << boxes();
   expect_same_saves("big");
 }
@@ -214,17 +222,7 @@ TEST_F(DesignSavePaths, ComponentTextsOfEveryKindSaveAlike) {
 // The write fails in the first chunk, at a chunk's edge or in the last one:
 // the save reports it and the design and its backup stay as they were.
 TEST_F(DesignSavePaths, AnInterruptedSaveOfManyChunksLeavesDesignAndBackupIntact) {
-  std::string big;
-  bench_design_head(big, 500000000);
-  for (int n = 0; n < 7; ++n) bench_design_line(big, "*N \"N%lld 0 0 0 0 0 0 0 0;\n", n);
-  bench_design_row10(big, 1, 0, 0, 0, 7);
-  for (int key = 0; key < 40; ++key) {
-    bench_design_line(big, "*LT 1 %lld\n", key * 1000000LL - 20000000);
-    for (int i = 0; i < 100; ++i)
-      bench_design_line(big, i + 1 < 100 ? "%lld %lld %lld 0 0 1\n" : "%lld %lld %lld 0 0 1;\n", i * 3000000LL - 300000000,
-          i * 3000000LL - 299000000, i % 7);
-  }
-  big += ";\n";
+  const std::string big = rows_design(40, -20000000, true);
   ASSERT_EQ(load_text("board.ddf", big), 0) << boxes();
   const std::string v1 = save("board.ddf");
   const std::string v2 = save("board.ddf");

@@ -34,6 +34,30 @@ std::string ratsnest_built(const std::vector<uint16_t>& nets) {
   return out;
 }
 
+// Every pin and trace element as the plain walks give them, for checks
+// run over each one by one.
+std::vector<PadHandle> copy_pads() {
+  static std::vector<PadHandle>* out;
+  std::vector<PadHandle> pads;
+  out = &pads;
+  pad_walk_plain([](PadHandle* p) { return out->push_back(*p), 0; });
+  return pads;
+}
+
+std::vector<TrcHandle> copy_traces() {
+  static std::vector<TrcHandle>* out;
+  std::vector<TrcHandle> traces;
+  out = &traces;
+  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) { return out->push_back(*h), 0; });
+  return traces;
+}
+
+std::string marks(const DrcMark* m) {
+  std::string out;
+  for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
+  return out;
+}
+
 class Drc : public ReportCheckTest {
  protected:
   void TearDown() override {
@@ -213,11 +237,6 @@ TEST_F(Drc, AnyAngleElementsCheckAndConnectAsOverEveryVector) {
     auto it = number.find(r);
     return it == number.end() ? std::string("?") : std::to_string(it->second);
   };
-  auto marks = [](const DrcMark* m) {
-    std::string out;
-    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
-    return out;
-  };
   auto run = [&](bool near) {
     const bool old = trc_sweep_reach_enable(near);
     std::string out = std::to_string(drc_run_all());
@@ -293,23 +312,8 @@ TEST_F(Drc, ChecksPassingOverEmptyLayersAndColumnsAsOverAll) {
       if (i % 7 == 0) trace(x - 400, y + 560, x + 400, y + 560, other, kCode10, 1);
     }
   area({{{5000, 4000, 7000, 5000}}}, b, 3);  // under a via of net A that nothing else comes near
-  auto marks = [](const DrcMark* m) {
-    std::string out;
-    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
-    return out;
-  };
-  static std::vector<PadHandle> pads;
-  static std::vector<TrcHandle> traces;
-  pads.clear();
-  traces.clear();
-  pad_walk_plain([](PadHandle* p) {
-    pads.push_back(*p);
-    return 0;
-  });
-  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) {
-    traces.push_back(*h);
-    return 0;
-  });
+  const std::vector<PadHandle> pads = copy_pads();
+  const std::vector<TrcHandle> traces = copy_traces();
   ASSERT_EQ(pads.size(), 198u);
   auto run = [&](bool on) {
     const bool old_skip = pad_check_skip_empty_enable(on), old_rows = pad_search_rows_first_enable(on);
@@ -379,23 +383,8 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   area({{{1000, 13000, 3000, 14000}}}, nets[2], 2);
   area({{{21000, 1000, 23000, 2500}}}, nets[3], 1);
   area({{{5000, 17000, 7500, 18000}}}, nets[4], 4);
-  static std::vector<PadHandle> pads;
-  static std::vector<TrcHandle> traces;
-  pads.clear();
-  traces.clear();
-  pad_walk_plain([](PadHandle* p) {
-    pads.push_back(*p);
-    return 0;
-  });
-  trc_walk_layer_plain(0, TRC_ALL, [](TrcHandle* h) {
-    traces.push_back(*h);
-    return 0;
-  });
-  auto marks = [](const DrcMark* m) {
-    std::string out;
-    for (; m; m = m->next) out += " " + std::to_string(m->x) + "," + std::to_string(m->y);
-    return out;
-  };
+  const std::vector<PadHandle> pads = copy_pads();
+  const std::vector<TrcHandle> traces = copy_traces();
   auto found = [](TrcHandle* h) {
     std::string out = h ? std::to_string(h->kind & 0x7F) + ":" + std::to_string(h->key) + ":" +
                               std::to_string(h->start)
