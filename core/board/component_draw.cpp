@@ -174,6 +174,10 @@ void cmp_highlight_redraw() {
 
 CompRec* cmp_highlighted() { return g_cdraw.highlighted; }
 
+void cmp_highlight_forget(const CompRec* comp) {
+  if (g_cdraw.highlighted == comp) g_cdraw.highlighted = nullptr;
+}
+
 void cmp_draw_state(CompRec* comp, int32_t with_texts, int32_t on) {
   if (!comp) return;
   int32_t hl = core_display_state().highlight_color;

@@ -55,4 +55,6 @@ void cmp_highlight_off(CompRec* comp, int32_t with_texts);
 void cmp_highlight_clear();
 void cmp_highlight_redraw();
 CompRec* cmp_highlighted();
+// Forgets the highlight, without drawing, when it is on the component about to be freed.
+void cmp_highlight_forget(const CompRec* comp);
 void cmp_draw_state(CompRec* comp, int32_t with_texts, int32_t on);

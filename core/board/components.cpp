@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/board/attributes.h"
+#include "core/board/component_draw.h"
 #include "core/board/component_pads.h"
 #include "core/board/debug_log.h"
 #include "core/board/shapes.h"
@@ -217,6 +218,7 @@ CompRec* cmp_unlink(CompRec* comp) { return unlink(comp) ? comp : nullptr; }
 
 int cmp_delete(CompRec* comp) {
   if (!unlink(comp)) return 0;
+  cmp_highlight_forget(comp);
   cmp_pads_delete(comp);
   cmp_attrs_free(comp);
   blk_release(g_cmp.pool, comp);

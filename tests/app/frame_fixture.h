@@ -10,6 +10,7 @@
 
 #include "core/board/core_start.h"
 #include "core/board/design_file.h"
+#include "core/board/edit_mode.h"
 #include "core/board/layers.h"
 #include "core/services.h"
 #include "data/strings/vexon_strings.h"
@@ -31,6 +32,8 @@ inline void start_core() {
 // The core shut down and the state it leaves behind cleared for the next test.
 inline void end_core() {
   core_interaction_state_set(0);
+  // A mode a test left open would otherwise end in the next test's design.
+  edit_mode_set_end(nullptr);
   core_shutdown(0);
   dsg_set_path("");
   lay_reset();

@@ -56,6 +56,23 @@ TEST_F(ComponentMenuDialogs, SearchFindsTheUpperCasedReferenceAndPansOnlyWhenOut
   }
 }
 
+// A search leaves the found component highlighted until the next redraw;
+// deleting it first must not leave the highlight on freed memory.
+TEST_F(ComponentMenuDialogs, ADeletedComponentTakesItsHighlightWithIt) {
+  CompRec* u1 = cmp_find_by_ref("U1");
+  CompRec* other = u1->next ? u1->next : cmp_first();
+  ASSERT_NE(other, u1);
+  cmp_highlight_on(other, 1);
+  ASSERT_EQ(cmp_delete(u1), 1);
+  EXPECT_EQ(cmp_highlighted(), other);  // another component's highlight stays
+  cmp_highlight_clear();
+  cmp_highlight_on(other, 1);
+  ASSERT_EQ(cmp_delete(other), 1);
+  EXPECT_EQ(cmp_highlighted(), nullptr);
+  cmp_highlight_clear();
+  cmp_highlight_redraw();
+}
+
 TEST_F(ComponentMenuDialogs, ListShowsEveryComponentWithItsValue) {
   DialogValues v;
   EXPECT_EQ(Open(289, v, [](QWidget* d) {
