@@ -12,6 +12,7 @@
 #include "core/board/design_file.h"
 #include "core/board/edit_mode.h"
 #include "core/board/layers.h"
+#include "core/copper/trace_cmds.h"
 #include "core/services.h"
 #include "data/strings/vexon_strings.h"
 #include "platform/sys/config.h"
@@ -34,6 +35,7 @@ inline void end_core() {
   core_interaction_state_set(0);
   // A mode a test left open would otherwise end in the next test's design.
   edit_mode_set_end(nullptr);
+  trc_set_cur_layer(1);  // the current layer of a fresh start
   core_shutdown(0);
   dsg_set_path("");
   lay_reset();

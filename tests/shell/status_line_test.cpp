@@ -87,14 +87,19 @@ class RouteProgress : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(msg_file_open(SV_BIN_DIR "/sv_msg.msg"), 0);
     old_mode = route_mode;
+    // The counts start from none, whatever an earlier test left.
+    old_counts = rat_counts();
+    rat_counts_edit() = RatCounts{};
   }
   void TearDown() override {
     timer_status_stop();
     route_mode = old_mode;
+    rat_counts_edit() = old_counts;
     msg_file_close();
   }
   ScriptedShell shell;
   int32_t old_mode = 0;
+  RatCounts old_counts{};
 };
 
 TEST_F(RouteProgress, LabelsCompletionAndCountsStandInTheirColumns) {
