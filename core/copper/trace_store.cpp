@@ -563,12 +563,15 @@ TrcHandle* trc_insert_line(TrcKind kind, int32_t key, int32_t s1, int32_t s2, in
 
 namespace {
 
+bool g_run_ahead = true;  // append_run asks for the leaf's places it will write
+
 // Elements in[0..n) of one kind appended to the last leaf of their waiting
 // tree's index: as many as come in key order after its last point and fit,
 // with the records n blkget calls give, each written once. What
 // trc_insert_line does for each (none of them is refused: an append never
 // is); 0 when the first is not an append, so that it goes the one-by-one way.
-int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
+template <bool Ahead>
+__attribute__((noinline)) int32_t append_run_t(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
   TrcTree& tree = g_trc.layer[layer].tree[ti];
   PointIndex& ix = tree.index;
   if (waits(layer, ti, tree) != kWaitLate || ix.grid || ix.leaves.empty()) return 0;
@@ -578,6 +581,17 @@ int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
   const TrcKind kind = in[0].kind;
   const int32_t room = kPidxLeafCap - held;
   const int32_t most = n < room ? n : room;
+  if constexpr (Ahead) {
+    // A leaf mostly comes from the pool's free list, out of the cache: the
+    // lines of its keys and data to come are asked for, for writing, so
+    // that the run's stores do not wait for them one by one.
+    const char* const keys = reinterpret_cast<const char*>(leaf->key + held);
+    const char* const data = reinterpret_cast<const char*>(leaf->data + held);
+    for (int32_t at = 0; at < most * 8; at += 64) {
+      __builtin_prefetch(keys + at, 1);
+      __builtin_prefetch(data + at, 1);
+    }
+  }
   // The keys go straight into the leaf's free places; its count (and so
   // the points held) moves only at the end.
   int64_t prev = leaf->key[held - 1];
@@ -618,6 +632,10 @@ int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
   return m;
 }
 
+int32_t append_run(int32_t layer, int ti, const TrcLineIn* in, int32_t n) {
+  return g_run_ahead ? append_run_t<true>(layer, ti, in, n) : append_run_t<false>(layer, ti, in, n);
+}
+
 bool g_lines_batch = true;  // trc_insert_lines appends runs at once
 
 }  // namespace
@@ -648,6 +666,12 @@ bool trc_lines_batch_enable(bool on) {
 }
 
 bool trc_lines_batch_enabled() { return g_lines_batch; }
+
+bool trc_lines_ahead_enable(bool on) {
+  const bool old = g_run_ahead;
+  g_run_ahead = on;
+  return old;
+}
 
 TrcHandle* trc_vector_add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
                           uint8_t code, uint8_t flags) {

@@ -183,6 +183,9 @@ int32_t trc_insert_lines(int32_t layer, const TrcLineIn* in, int32_t n);
 // compare both ways). Returns the old setting.
 bool trc_lines_batch_enable(bool on);
 bool trc_lines_batch_enabled();
+// Off: a run appended at once does not ask for its leaf's memory ahead
+// (the same store either way). Returns the old setting.
+bool trc_lines_ahead_enable(bool on);
 TrcHandle* trc_vector_add(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, uint32_t net,
                           uint8_t code, uint8_t flags);
 TrcHandle* trc_insert_arc(const GeoArc* arc, int32_t layer, uint32_t net, uint8_t code, uint8_t flags);

@@ -853,8 +853,51 @@ void pnt2d_link_column(PntLink* link) {
   link->cells.clear();
 }
 
+namespace {
+bool g_link_runs = true;  // pnt2d_link_new takes each column's run of points at once
+
+// pnt2d_link_new by runs of one column: the nodes of a chunk taken first,
+// as one by one, then each column's run of them written and added to the
+// column's cells at once; a column is made where the one by one form makes
+// it, so the pool hands out the same nodes in the same order.
+__attribute__((noinline)) void link_new_runs(PntLink* link, const int64_t* keys, void* const* data, int32_t n) {
+  constexpr int32_t kRun = 64;
+  void* nodes[kRun];
+  CNODE* taken[kRun];
+  std::vector<CNODE*>& cells = link->cells;
+  for (int32_t from = 0; from < n; from += kRun) {
+    const int32_t m = n - from < kRun ? n - from : kRun;
+    blkget_many(g.pool, nodes, m);
+    const int64_t* const k = keys + from;
+    void* const* const d = data + from;
+    for (int32_t i = 0; i < m;) {
+      const auto x = static_cast<int32_t>(k[i] >> 32);
+      if (x != link->x && !cells.empty()) pnt2d_link_column(link);
+      link->x = x;
+      int32_t j = i;
+      do {
+        // Every field written here or by the link: no zeroing first.
+        auto* node = static_cast<CNODE*>(nodes[j]);
+        node->data = d[j];
+        node->key = static_cast<int32_t>((k[j] & 0xFFFFFFFFLL) - 2147483648LL);
+        taken[j] = node;
+      } while (++j < m && static_cast<int32_t>(k[j] >> 32) == x);
+      cells.insert(cells.end(), taken + i, taken + j);
+      i = j;
+    }
+  }
+}
+}  // namespace
+
+bool pnt2d_link_runs_enable(bool on) {
+  const bool old = g_link_runs;
+  g_link_runs = on;
+  return old;
+}
+
 void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32_t n) {
   if (!g.pool) no_node_pool();
+  if (g_link_runs) return link_new_runs(link, keys, data, n);
   constexpr int32_t kRun = 64;
   void* nodes[kRun];
   for (int32_t from = 0; from < n; from += kRun) {

@@ -148,6 +148,10 @@ CNODE* pnt2d_link_end(PntLink* link);
 // data[i] the node's data. The nodes are taken here, in key order, each
 // column's next to its column node.
 void pnt2d_link_new(PntLink* link, const int64_t* keys, void* const* data, int32_t n);
+// Off: pnt2d_link_new adds its points to their columns one at a time, not
+// by each column's run at once (the same nodes and trees). Returns the old
+// setting.
+bool pnt2d_link_runs_enable(bool on);
 // Off: the stores insert every point into its tree at once and never
 // build (the tests load both ways). Returns the old setting.
 bool pnt2d_build_enable(bool on);

@@ -214,10 +214,12 @@ class DesignLoadBuild : public DesignFileTest {
   // late: the trace trees' nodes taken at the build (else at the inserts);
   // runs: the trace elements stored in runs (else one by one); staged: the
   // pins sorted into their index at the build (else put into its leaves at
-  // the inserts); ahead: the pins' build and the net extents' recalc
-  // loading their memory ahead (else as before they did).
+  // the inserts); ahead: the pins' build, the net extents' recalc and the trace runs
+  // loading their memory ahead (else as before they did); column_runs:
+  // the trace trees' late nodes added to their columns by runs (else one by
+  // one).
   std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true,
-                                        bool staged = true, bool ahead = true) {
+                                        bool staged = true, bool ahead = true, bool column_runs = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(late);
@@ -225,6 +227,8 @@ class DesignLoadBuild : public DesignFileTest {
     const bool was_staged = pad_tree_staged(staged);
     const bool was_ahead = pidx_build_ahead_enable(ahead);
     const bool was_net_ahead = net_extent_prefetch_enable(ahead);
+    const bool was_column_runs = pnt2d_link_runs_enable(column_runs);
+    const bool was_lines_ahead = trc_lines_ahead_enable(ahead);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
     pnt2d_build_enable(was);
@@ -233,6 +237,8 @@ class DesignLoadBuild : public DesignFileTest {
     pad_tree_staged(was_staged);
     pidx_build_ahead_enable(was_ahead);
     net_extent_prefetch_enable(was_net_ahead);
+    pnt2d_link_runs_enable(was_column_runs);
+    trc_lines_ahead_enable(was_lines_ahead);
     EXPECT_FALSE(trc_trees_waiting());
     EXPECT_FALSE(pad_tree_waiting());
     std::vector<std::string> out{std::to_string(r) + " " + boxes()};
@@ -279,11 +285,13 @@ class DesignLoadBuild : public DesignFileTest {
     const std::vector<std::string> one_by_one = load_one_way(design, true, true, false);
     const std::vector<std::string> pins_in_leaves = load_one_way(design, true, true, true, false);
     const std::vector<std::string> nothing_ahead = load_one_way(design, true, true, true, true, false);
+    const std::vector<std::string> cells_one_by_one = load_one_way(design, true, true, true, true, true, false);
     ASSERT_EQ(built.size(), inserted.size());
     ASSERT_EQ(built.size(), nodes_first.size());
     ASSERT_EQ(built.size(), one_by_one.size());
     ASSERT_EQ(built.size(), pins_in_leaves.size());
     ASSERT_EQ(built.size(), nothing_ahead.size());
+    ASSERT_EQ(built.size(), cells_one_by_one.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
     for (size_t i = 0; i < built.size(); ++i) {
@@ -292,6 +300,7 @@ class DesignLoadBuild : public DesignFileTest {
       EXPECT_EQ(built[i], one_by_one[i]) << "part " << i;
       EXPECT_EQ(built[i], pins_in_leaves[i]) << "part " << i;
       EXPECT_EQ(built[i], nothing_ahead[i]) << "part " << i;
+      EXPECT_EQ(built[i], cells_one_by_one[i]) << "part " << i;
     }
   }
 };

@@ -420,8 +420,8 @@ TEST_F(TraceStore, LinesStoredInRunsAsOneByOne) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
       const std::vector<TrcLineIn> in = lines_case(c, seed);
-      std::string texts[3];
-      for (int way = 0; way < 3; ++way) {
+      std::string texts[4];
+      for (int way = 0; way < 4; ++way) {  // one by one, runs, runs off, runs without their leaves asked for
         TearDown();
         SetUp();
         tec_set_trace_width(1, 317500);
@@ -429,7 +429,8 @@ TEST_F(TraceStore, LinesStoredInRunsAsOneByOne) {
         tec_set_trace_clearance(3, 250000);
         const int64_t memory = mem_total();
         const bool was_late = trc_trees_late_nodes(c.late);
-        const bool was_runs = trc_lines_batch_enable(way == 1);
+        const bool was_runs = trc_lines_batch_enable(way == 1 || way == 3);
+        const bool was_ahead = trc_lines_ahead_enable(way != 3);
         std::vector<TrcChange> changes;
         if (c.journal) trc_journal_set(&changes);
         // The shared handle, kept to be looked at after every run.
@@ -458,6 +459,7 @@ TEST_F(TraceStore, LinesStoredInRunsAsOneByOne) {
         trc_journal_set(nullptr);
         trc_trees_late_nodes(was_late);
         trc_lines_batch_enable(was_runs);
+        trc_lines_ahead_enable(was_ahead);
         text += straight_store_text();
         for (const TrcChange& ch : changes)
           text += "change " + std::to_string(ch.added) + " " + std::to_string(ch.kind) + " " +
@@ -468,6 +470,7 @@ TEST_F(TraceStore, LinesStoredInRunsAsOneByOne) {
       }
       EXPECT_EQ(texts[0], texts[1]);
       EXPECT_EQ(texts[0], texts[2]);
+      EXPECT_EQ(texts[0], texts[3]);
       EXPECT_GT(texts[0].size(), 200u);
     }
   }

@@ -969,3 +969,50 @@ TEST_F(NodeTree, TreesLinkedFromKeptShapesAreTheRecursionsTrees) {
   }
   EXPECT_EQ(blk_block_count(pool), 0);
 }
+
+// The late nodes added to their columns by runs give the trees the one by
+// one adding gives, node for node, with the pool holding as many nodes and
+// blocks: columns of one point, of a leaf's length and past it, across the
+// build's chunks of 64, and of mixed lengths.
+TEST_F(NodeTree, LateNodesAddedByColumnRunsAsOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> lengths;  // points per column
+  };
+  std::vector<Case> cases{{"one point each", std::vector<int32_t>(130, 1)},
+                          {"a leaf each", std::vector<int32_t>(9, 64)},
+                          {"around a leaf", {63, 64, 65, 1, 127, 128, 129, 2}},
+                          {"one long column", {1000}},
+                          {"long and short", {300, 1, 1, 2, 200, 3, 64, 1, 90}}};
+  uint32_t seed = 12345;
+  Case mixed{"mixed", {}};
+  for (int i = 0; i < 120; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    mixed.lengths.push_back(1 + static_cast<int32_t>((seed >> 16) % 150));
+  }
+  cases.push_back(mixed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int64_t> got[2];
+    int blocks[2] = {0, 0};
+    for (int way = 0; way < 2; ++way) {  // one by one, runs
+      const bool old = pnt2d_link_runs_enable(way == 1);
+      PointIndex ix;
+      for (size_t x = 0; x < c.lengths.size(); ++x)
+        for (int32_t y = 0; y < c.lengths[x]; ++y)
+          ASSERT_TRUE(pidx_insert_new(&ix, static_cast<int32_t>(x) * 7 - 300, y * 2 - 50,
+                                      reinterpret_cast<void*>(static_cast<intptr_t>(x * 100000 + y + 1))));
+      PntLink link;
+      CNODE* root = pidx_tree_build_late(&ix, &link);
+      pnt2d_link_runs_enable(old);
+      expect_built(root);
+      point_shape_of(root, &got[way]);
+      key_order_of(root, &got[way]);
+      blocks[way] = blk_block_count(pool);
+      free_nodes_only(root);
+    }
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(blocks[1], blocks[0]);
+  }
+  EXPECT_EQ(blk_block_count(pool), 0);
+}
