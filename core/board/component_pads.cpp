@@ -91,6 +91,12 @@ void insert_new_pads(CompRec* comp, Out* placed, const PinsAsked* ahead = nullpt
   // The store's memory for the next few pins is asked for ahead, so that
   // their misses overlap.
   for (int32_t i = asked; i < n && i < kAhead; ++i) pad_insert_prefetch(geo_sat32(cx + at[i].x), geo_sat32(cy + at[i].y));
+  if constexpr (std::is_same_v<Out, PinPlaced>) {
+    if (pad_insert_pins_enabled()) {
+      pad_insert_pins(comp, at, n, asked > kAhead ? asked : kAhead, g_cpad.default_layers, placed);
+      return;
+    }
+  }
   for (int32_t i = 0; i < n; ++i) {
     if (i + kAhead < n) pad_insert_prefetch(geo_sat32(cx + at[i + kAhead].x), geo_sat32(cy + at[i + kAhead].y));
     const ShapePadPlace& p = at[i];

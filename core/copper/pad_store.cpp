@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/board/component_pads.h"
 #include "core/board/components.h"
 #include "core/board/layers.h"
 #include "core/board/net_extents.h"
@@ -184,6 +185,74 @@ PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t
   count_code(code);
   g_pad.insert = PadHandle{PAD_HANDLE_MARK, x, y, 0, rec};
   return &g_pad.insert;
+}
+
+namespace {
+bool g_pins_at_once = true;  // pad_insert_pins_enable
+}  // namespace
+
+bool pad_insert_pins_enable(bool on) {
+  const bool was = g_pins_at_once;
+  g_pins_at_once = on;
+  return was;
+}
+
+bool pad_insert_pins_enabled() { return g_pins_at_once; }
+
+void pad_insert_pins(CompRec* comp, const ShapePadPlace* at, int32_t n, int32_t asked, uint32_t drilled_layers,
+                     PinPlaced* out) {
+  constexpr int32_t kAhead = 8;  // pins whose table slots are asked for ahead
+  const int32_t* const radius = tec_drill_radius_table();
+  const int64_t cx = comp->x, cy = comp->y;
+  const auto x_of = [&](int32_t i) { return geo_sat32(cx + at[i].x); };
+  const auto y_of = [&](int32_t i) { return geo_sat32(cy + at[i].y); };
+  const auto layers_of = [&](const ShapePadPlace& p) {
+    if (!radius || radius[p.code] == 0) return (p.layers & 1u) ? 1u : 2u;
+    return (p.layers & drilled_layers) | ((p.layers & 1u) ? 1u : (p.layers & 2u) ? 2u : 0u);
+  };
+  // Pin i's record as pad_insert makes it.
+  const auto rec_of = [&](int32_t i) {
+    const ShapePadPlace& p = at[i];
+    return PadRec{comp, PAD_NET_NONE, p.code, static_cast<uint16_t>(i), layers_of(p),
+                  static_cast<int16_t>(p.rotation), 0, 0};
+  };
+  int32_t i = 0;
+  // The first insert of a load may start the wait; then the pins are
+  // staged, each as pad_insert stages it, without its call and its cases.
+  for (; i < n && !(g_pad.pending && g_pad.staged); ++i) {
+    if (i + kAhead < n && i + kAhead >= asked) pad_insert_prefetch(x_of(i + kAhead), y_of(i + kAhead));
+    const ShapePadPlace& p = at[i];
+    const int32_t x = x_of(i), y = y_of(i);
+    PadHandle* h = pad_insert(x, y, comp, PAD_NET_NONE, p.code, static_cast<int16_t>(p.rotation), 0, 0, layers_of(p),
+                              static_cast<uint16_t>(i));
+    out[i] = PinPlaced{h ? h->rec : nullptr, x, y};
+  }
+  if (i == n) return;
+  PidxStage* const st = &g_pad.stage;
+  for (int32_t k = i > asked ? i : asked; k < n && k < i + kAhead; ++k) pidx_stage_prefetch(st, x_of(k), y_of(k));
+  PadRec* last = nullptr;
+  int32_t last_x = 0, last_y = 0;
+  for (; i < n; ++i) {
+    if (i + kAhead < n && i + kAhead >= asked) pidx_stage_prefetch(st, x_of(i + kAhead), y_of(i + kAhead));
+    const ShapePadPlace& p = at[i];
+    const int32_t x = x_of(i), y = y_of(i);
+    auto* rec = static_cast<PadRec*>(blkget(g_pad.recs));
+    *rec = rec_of(i);
+    CNODE* node = cnode_alloc();
+    node->key = y;
+    node->data = rec;
+    if (!pidx_stage_insert(&g_pad.index, st, x, y, node)) {
+      cnode_release(node);
+      blk_release(g_pad.recs, rec);
+      out[i] = PinPlaced{nullptr, x, y};
+      continue;
+    }
+    count_code(p.code);
+    out[i] = PinPlaced{rec, x, y};
+    last = rec;
+    last_x = x, last_y = y;
+  }
+  if (last) g_pad.insert = PadHandle{PAD_HANDLE_MARK, last_x, last_y, 0, last};
 }
 
 int pad_unlink(PadHandle* h) {

@@ -63,6 +63,23 @@ void pad_tree_clear();
 // layer mask AND its span's mask; a pin gets shift and span 0.
 PadHandle* pad_insert(int32_t x, int32_t y, CompRec* comp, uint32_t net, uint8_t code, int16_t rotation,
                       uint8_t shift, uint8_t span, uint32_t layers, uint16_t pin);
+struct ShapePadPlace;
+struct PinPlaced;
+// The new pins of a component, pad places at[0, n) of its shape
+// at its angle (shp_pad_places), in turn, as pad_insert(x, y, comp,
+// PAD_NET_NONE, code, rotation, 0, 0, layers, i) puts them in, x and y the
+// place plus the offset held to 32 bits, layers the SMD pad's side or the
+// drilled pad's layers within drilled_layers and its own side. out[i]: pin
+// i's record (null where its place was taken) and place. The store's memory
+// for the pins from asked on is asked for some pins ahead (that of the
+// pins before asked was, with pad_insert_prefetch). The shared insert
+// handle is left as after the last insert.
+void pad_insert_pins(CompRec* comp, const ShapePadPlace* at, int32_t n, int32_t asked, uint32_t drilled_layers,
+                     PinPlaced* out);
+// Off: the pin readers put each pin in with pad_insert, as before (the
+// tests compare both ways). Returns the old setting.
+bool pad_insert_pins_enable(bool on);
+bool pad_insert_pins_enabled();
 // 1 when the handle's point left the tree (code uncounted, handle detached);
 // 0 when the handle's record does not stand at (h.x, h.y).
 int pad_unlink(PadHandle* h);

@@ -25,6 +25,10 @@
 #include "core/copper/pad_store.h"
 #include "core/copper/ratsnest.h"
 #include "libs/graph/angles.h"
+#include "libs/records/memory.h"
+#include "libs/records/node_tree.h"
+#include "libs/records/point_index.h"
+#include "libs/records/record_pool.h"
 #include "libs/records/text_stream.h"
 #include "tests/core/board/design_file_fixture.h"
 
@@ -87,6 +91,14 @@ std::string design_state() {
     return 0;
   });
   s += g_out;
+  // The store's counts: points per pad code, the index's points and rows
+  // (its change count goes on over loads), the nodes' blocks, the memory.
+  s += "codes";
+  for (int code = 0; code < PAD_CODES; ++code)
+    if (pad_code_count(code)) add(s, " %lld:%lld", code, pad_code_count(code));
+  const PointIndex* ix = pad_tree_index();
+  add(s, "\nindex %lld %lld\n", ix->count, ix->rows);
+  add(s, "node blocks %lld memory %lld\n", blk_block_count(cnode_pool()), mem_total());
   net_walk(
       [](NetRec* n, uint16_t number, void* ctx) {
         std::string& o = *static_cast<std::string*>(ctx);
@@ -129,6 +141,8 @@ struct Generated {
   bool shape_again;  // ROW10 read again after the components, its pads moved
   bool bad_pin;      // a pin's net past the table (an error in the middle)
   bool bad_end;      // a component of an unknown shape ends the load
+  bool overlaps = false;  // 40-pin components, and pins refused from the middle of a component on
+  int bad_run = 0;  // with overlaps: bad_run - 1 more components, then a 40-pin one with a net past the table
 };
 
 // Extra shapes: two pads on one place; drilled and SMD pads in turn (the
@@ -179,6 +193,33 @@ std::string generated(const Generated& g) {
     component(s, "Y2", "ROW10", 50 * kMm, 85 * kMm, 5760, 10, 13);
   }
   bench_via_column(s);
+  if (g.overlaps) {
+    // 40 pads 0.5 mm apart (ROW40: pads 21 and 22 on one place), codes and
+    // layers in turn (SMD pads with more layers than their side among them).
+    for (const char* name : {"ROW40", "ROW40U"}) {
+      bench_shape_head(s, name);
+      const int twin = name[5] ? 40 : 21;
+      for (int p = 0; p < 40; ++p)
+        add(s, p < 39 ? "%lld,0,%llx,%lld,0,%lld,\n" : "%lld,0,%llx,%lld,0,%lld;\n", p % 3 + 1,
+            "\1\2\34\7\377"[p % 5] & 0xFF, (p - (p > twin ? 21 : 20)) * 500000LL, p + 1);
+      s += ";\n;\n";
+    }
+    component(s, "R40A", "ROW40", 0, 60 * kMm, 0, 40, 5);
+    component(s, "R40B", "ROW40", -10 * kMm, 60 * kMm, 0, 40, 6);    // pins 20 on refused
+    component(s, "R40C", "ROW40", 0, 60 * kMm, 11520, 40, 7);        // every pin refused
+    component(s, "R40D", "ROW40", 0, 70 * kMm, -5760, 40, -1);
+    component(s, "Q5", "ROW10", -38 * kMm, -24 * kMm, 0, 10, 8);     // pins 0 to 5 on U1's
+    component(s, "Q6", "ROW10", -46 * kMm, -24 * kMm, 0, 10, 9);     // pins 4 on on U1's
+    for (int k = 0; k < 30; ++k)  // pools' blocks filled at every place of a component
+      component(s, "S" + std::to_string(k), k % 3 == 0 ? "ROW10" : k % 3 == 1 ? "ROW40" : "ROW40U",
+                (k % 5 - 2) * 30 * kMm, (k / 5 - 8) * 5 * kMm + 1000, k % 4 * 5760, k % 3 ? 40 : 10, k);
+    // Its rows end at a net past the table: its later pins keep the layers
+    // they went in with. The components before it move where the pools'
+    // blocks end.
+    for (int k = 1; k < g.bad_run; ++k)
+      component(s, "T" + std::to_string(k), "ROW10", 70 * kMm, (k - 9) * 5 * kMm, 0, 10, k);
+    if (g.bad_run) component(s, "R40E", "ROW40U", 60 * kMm, 60 * kMm, 0, -6, 1);
+  }
   if (g.bad_end) component(s, "Z1", "NOSUCH", 0, 0, 0, 10, 1);
   s += "*X 0 -90000000 2540000 1905000 100 0 1 GEN BOARD\n";
   return s;
@@ -199,8 +240,9 @@ class ComponentRead : public DesignFileTest {
   // row by row (rows off: row by row too).
   // tails: the heads' and nets' numbers that repeat the last record's
   // taken from it.
+  // pins: a component's pins put in by one call (else one call each).
   Loaded load_way(const std::string& path, bool shortcuts, bool rows = true, bool records = true,
-                  bool tails = true) {
+                  bool tails = true, bool pins = true) {
     dsg_delete_contents();
     boxes();
     std::filesystem::remove(home.file("DEBUG.LOG"));
@@ -211,8 +253,10 @@ class ComponentRead : public DesignFileTest {
       const bool was = scan_fast_rows_enable(rows);
       const bool was_records = scan_fast_records_enable(records);
       const bool was_tails = scan_record_tails_enable(tails);
+      const bool was_pins = pad_insert_pins_enable(pins);
       dsg_set_path(path.c_str());
       l.result = ddf_load();
+      pad_insert_pins_enable(was_pins);
       scan_record_tails_enable(was_tails);
       scan_fast_records_enable(was_records);
       scan_fast_rows_enable(was);
@@ -232,16 +276,17 @@ class ComponentRead : public DesignFileTest {
   Loaded both_ways(const std::string& path) {
     const Loaded general = load_way(path, false, false);
     const struct {
-      bool shortcuts, rows, records, tails;
-    } ways[] = {{true, true, true, true},
-                {true, false, false, true},
-                {true, true, false, true},
-                {false, true, true, true},
-                {true, true, true, false}};
+      bool shortcuts, rows, records, tails, pins;
+    } ways[] = {{true, true, true, true, true},
+                {true, false, false, true, true},
+                {true, true, false, true, true},
+                {false, true, true, true, true},
+                {true, true, true, false, true},
+                {true, true, true, true, false}};
     for (const auto& w : ways) {
-      const Loaded fast = load_way(path, w.shortcuts, w.rows, w.records, w.tails);
-      const std::string way =
-          std::to_string(w.shortcuts) + std::to_string(w.rows) + std::to_string(w.records) + std::to_string(w.tails);
+      const Loaded fast = load_way(path, w.shortcuts, w.rows, w.records, w.tails, w.pins);
+      const std::string way = std::to_string(w.shortcuts) + std::to_string(w.rows) + std::to_string(w.records) +
+                              std::to_string(w.tails) + std::to_string(w.pins);
       EXPECT_EQ(fast.result, general.result) << way;
       EXPECT_EQ(fast.messages, general.messages) << way;
       EXPECT_EQ(fast.log, general.log) << way;
@@ -263,6 +308,11 @@ TEST_F(ComponentRead, GeneratedDesignsReadAsTheGeneralPaths) {
       {{"shape_again", true, false, false}, 0},
       {{"bad_pin", false, true, false}, DDF_SYNTAX},
       {{"bad_end", false, false, true}, DDF_SYNTAX},
+      {{"overlaps", false, false, false, true}, 0},
+      {{"overlaps_bad_run_1", false, false, false, true, 1}, DDF_SYNTAX},
+      {{"overlaps_bad_run_3", false, false, false, true, 3}, DDF_SYNTAX},
+      {{"overlaps_bad_run_5", false, false, false, true, 5}, DDF_SYNTAX},
+      {{"overlaps_bad_run_8", false, false, false, true, 8}, DDF_SYNTAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.g.name);

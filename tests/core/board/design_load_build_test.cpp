@@ -217,9 +217,11 @@ class DesignLoadBuild : public DesignFileTest {
   // the inserts); ahead: the pins' build, the net extents' recalc and the trace runs
   // loading their memory ahead (else as before they did); column_runs:
   // the trace trees' late nodes added to their columns by runs (else one by
-  // one).
+  // one); pins: each component's pins staged in one call (else one insert
+  // call each).
   std::vector<std::string> load_one_way(const std::string& design, bool build, bool late = true, bool runs = true,
-                                        bool staged = true, bool ahead = true, bool column_runs = true) {
+                                        bool staged = true, bool ahead = true, bool column_runs = true,
+                                        bool pins = true) {
     dsg_delete_contents();
     const bool was = pnt2d_build_enable(build);
     const bool was_late = trc_trees_late_nodes(late);
@@ -229,8 +231,10 @@ class DesignLoadBuild : public DesignFileTest {
     const bool was_net_ahead = net_extent_prefetch_enable(ahead);
     const bool was_column_runs = pnt2d_link_runs_enable(column_runs);
     const bool was_lines_ahead = trc_lines_ahead_enable(ahead);
+    const bool was_pins = pad_insert_pins_enable(pins);
     dsg_set_path(design.c_str());
     const int32_t r = ddf_load();
+    pad_insert_pins_enable(was_pins);
     pnt2d_build_enable(was);
     trc_trees_late_nodes(was_late);
     trc_lines_batch_enable(was_runs);
@@ -286,12 +290,14 @@ class DesignLoadBuild : public DesignFileTest {
     const std::vector<std::string> pins_in_leaves = load_one_way(design, true, true, true, false);
     const std::vector<std::string> nothing_ahead = load_one_way(design, true, true, true, true, false);
     const std::vector<std::string> cells_one_by_one = load_one_way(design, true, true, true, true, true, false);
+    const std::vector<std::string> pin_by_pin = load_one_way(design, true, true, true, true, true, true, false);
     ASSERT_EQ(built.size(), inserted.size());
     ASSERT_EQ(built.size(), nodes_first.size());
     ASSERT_EQ(built.size(), one_by_one.size());
     ASSERT_EQ(built.size(), pins_in_leaves.size());
     ASSERT_EQ(built.size(), nothing_ahead.size());
     ASSERT_EQ(built.size(), cells_one_by_one.size());
+    ASSERT_EQ(built.size(), pin_by_pin.size());
     EXPECT_EQ(built[0].substr(0, built[0].find(' ')), std::to_string(result)) << built[0];
     EXPECT_GT(built[1].size(), 2000u);
     for (size_t i = 0; i < built.size(); ++i) {
@@ -301,6 +307,7 @@ class DesignLoadBuild : public DesignFileTest {
       EXPECT_EQ(built[i], pins_in_leaves[i]) << "part " << i;
       EXPECT_EQ(built[i], nothing_ahead[i]) << "part " << i;
       EXPECT_EQ(built[i], cells_one_by_one[i]) << "part " << i;
+      EXPECT_EQ(built[i], pin_by_pin[i]) << "part " << i;
     }
   }
 };
