@@ -23,6 +23,7 @@ struct PadGeometry {
 };
 
 PadGeometry g_padgeo = {{'H', {0, 0, 0}}};
+bool g_bbox_direct = true;
 
 const PadStackEntry kEmpty = {};
 
@@ -171,6 +172,26 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
   int32_t a = 0;
   bool turned = h->rec->rotation % 90 != 0;
   const int32_t rotation = h->rec->rotation;
+  if (rotation == 0 && g_bbox_direct) {
+    // Every pad of a check asks: the reach rectangles' extremes read from
+    // the rows straight, the drill reach taken once for them.
+    const int code = h->rec->code;
+    const int32_t dr = drill_reach(code);
+    int32_t bx1 = h->x, by1 = h->y, bx2 = h->x, by2 = h->y;
+    for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
+      const PadStackEntry& e = entry_or_empty(row, code);
+      const int32_t right = max32(e.x2, dr), left = -max32(e.x1, dr);
+      const int32_t top = max32(half_of(e.y), dr), bottom = -top;
+      bx1 = min32(bx1, geo_sat32(int64_t{h->x} + min32(left, right)));
+      bx2 = max32(bx2, geo_sat32(int64_t{h->x} + max32(left, right)));
+      by1 = min32(by1, geo_sat32(int64_t{h->y} + min32(bottom, top)));
+      by2 = max32(by2, geo_sat32(int64_t{h->y} + max32(bottom, top)));
+    }
+    *x1 = bx1, *y1 = by1, *x2 = bx2, *y2 = by2;
+    *allowance = 0;
+    *clearance = 0;
+    return;
+  }
   for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
     int32_t c[8], r, clr;
     pad_reach_get(h, row, 0, c, &r, &clr);
@@ -195,6 +216,12 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
   }
   *allowance = a;
   *clearance = 0;
+}
+
+bool pad_bbox_direct_enable(bool on) {
+  const bool old = g_bbox_direct;
+  g_bbox_direct = on;
+  return old;
 }
 
 GeoPoly* pad_outline_poly(const PadHandle* h, int32_t layer, int32_t grow, int32_t min_clearance, int thermal,
