@@ -514,12 +514,12 @@ TEST_F(Drc, ACodeWidenedBetweenRunsSearchesAsFarAsItReachesNow) {
 
 // The pin side's short cuts: axis-parallel elements measured against pad
 // boxes from their keys, the pads' boxes over the rows read directly, the
-// drill tests of a same-net pair passed over without drills, the pad walk
-// asking for its next nodes ahead. With each off and all on, a board of
-// every kind (pins square, round and turned, wider on one row, drilled pins
-// of one net close together, vias, traces from the pins and past them,
-// copper areas) gives
-// the same reports, marks, contacts, ratsnest and debug log as with all off.
+// pair tests passing over rows and drills that cannot meet, the pad walk
+// asking for its next nodes ahead, the via spans' masks kept. With each off
+// and all on, a board of every kind (pins square, round and turned, wider
+// on one row, drilled pins of one net close together, vias, traces from the
+// pins and past them, copper areas) gives the same reports, marks,
+// contacts, ratsnest and debug log as with all off.
 TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
   for (int row = 0; row < 3; ++row)  // the trace checks' pin search reaches the largest pad
     tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kSquare];
@@ -563,9 +563,10 @@ TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
   area({{{1000, 12000, 3500, 13000}}}, nets[2], 2);
   const std::vector<PadHandle> pads = copy_pads();
   const std::vector<TrcHandle> traces = copy_traces();
-  auto run = [&](bool axis, bool direct, bool shortcut, bool ahead) {
+  auto run = [&](bool axis, bool direct, bool shortcut, bool ahead, bool spans = true) {
     const bool was_axis = obj_pad_axis_enable(axis), was_direct = pad_bbox_direct_enable(direct);
     const bool was_shortcut = pad_pair_shortcut_enable(shortcut), was_ahead = pad_walk_ahead_enable(ahead);
+    const bool was_spans = via_span_mask_keep_enable(spans);
     debug_log_state_reset();
     std::remove("DEBUG.LOG");
     debug_log_enable();
@@ -604,9 +605,10 @@ TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
     pad_bbox_direct_enable(was_direct);
     pad_pair_shortcut_enable(was_shortcut);
     pad_walk_ahead_enable(was_ahead);
+    via_span_mask_keep_enable(was_spans);
     return out;
   };
-  const std::string without = run(false, false, false, false);
+  const std::string without = run(false, false, false, false, false);
   EXPECT_NE(without.find("Errors in pins"), std::string::npos);
   EXPECT_NE(without.find("Errors in layer"), std::string::npos);
   EXPECT_NE(without.find("!"), std::string::npos);  // the pair tests' progress characters are in the log
@@ -615,6 +617,7 @@ TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
   EXPECT_EQ(run(true, false, true, true), without);
   EXPECT_EQ(run(true, true, false, true), without);
   EXPECT_EQ(run(true, true, true, false), without);
+  EXPECT_EQ(run(true, true, true, true, false), without);
 }
 
 TEST_F(Drc, NoDesignNameNoReport) {
