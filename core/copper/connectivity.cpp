@@ -101,9 +101,11 @@ struct RunKept {
   uint64_t sweeps_made;  // bit n: layer n's bit in found_nothing holds it
   uint64_t found_nothing;  // bit n: a sweep of layer n for every kind finds nothing
   uint64_t alike_made[4], alike[4];  // bit of code c: rows_alike(c) asked / its answer
+  uint64_t reach_made[4];            // bit of code c: reach[c] holds its pad_rows_reach
+  int32_t reach[TEC_PAD_CODES][4];
 };
 
-RunKept g_run = {{}, 0, {}, {}, -1, 0, 0, 0, 0, {}, {}};
+RunKept g_run = {{}, 0, {}, {}, -1, 0, 0, 0, 0, {}, {}, {}, {}};
 bool g_run_keep = true;
 
 bool run_keeps() { return g_run_keep && drc_is_running(); }
@@ -1078,6 +1080,7 @@ void conn_run_forget() {
   g_run.pads_made = g_run.sweeps_made = 0;
   g_run.code = -1;
   for (uint64_t& made : g_run.alike_made) made = 0;
+  for (uint64_t& made : g_run.reach_made) made = 0;
 }
 
 bool conn_run_keep_enable(bool on) {
@@ -1158,6 +1161,23 @@ bool pad_check_skip_empty_enable(bool on) {
   return old;
 }
 
+// pad_bbox_rows, for an unturned pad from its code's reach over the rows
+// kept through a rule check run.
+void pad_bbox_kept(const PadHandle* p, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t* a, int32_t* c) {
+  if (!run_keeps() || !pad_bbox_by_reach(p)) {
+    pad_bbox_rows(p, x1, y1, x2, y2, a, c);
+    return;
+  }
+  const uint8_t code = p->rec->code;
+  const uint64_t bit = uint64_t{1} << (code & 63);
+  if (!(g_run.reach_made[code >> 6] & bit)) {
+    pad_rows_reach(code, g_run.reach[code]);
+    g_run.reach_made[code >> 6] |= bit;
+  }
+  pad_bbox_of_reach(p, g_run.reach[code], x1, y1, x2, y2);
+  *a = 0, *c = 0;
+}
+
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
   const uint8_t kinds = drc_is_running() ? TRC_ALL : TRC_TRACES;
@@ -1176,7 +1196,7 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   g_conn.kept_box.rec = nullptr;
 
   int32_t bx1, by1, bx2, by2, r, c;
-  pad_bbox_rows(p, &bx1, &by1, &bx2, &by2, &r, &c);
+  pad_bbox_kept(p, &bx1, &by1, &bx2, &by2, &r, &c);
   const int32_t rot = p->rec->rotation;
   const int cls = rot % 11520 == 0 ? 1 : rot % 5760 == 0 ? 2 : rot % 2880 == 0 ? 12 : 16;
   int32_t lx1 = p->x, ly1 = p->y, lx2 = p->x, ly2 = p->y, e = 0, g = 0;

@@ -620,6 +620,34 @@ TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
   EXPECT_EQ(run(true, true, true, true, false), without);
 }
 
+// A run keeps each pad code's reach over the rows: a code made wider
+// between runs (its largest sizes left as they were) reaches its
+// neighbour in the next run, whose strip starts from the wider pad.
+TEST_F(Drc, APadWidenedBetweenRunsReachesAsFarAsItDoesNow) {
+  constexpr uint8_t kNarrow = 16;
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kNarrow] = PadStackEntry{300, 300, 600, 0, 100, {}};
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  PadHandle* left = pin(0, 0, a, kNarrow);
+  PadHandle* right = pin(2850, 0, b, kNarrow);  // 50 from the left pin once that reaches 2500
+  std::string reports[2];
+  for (bool keep : {true, false}) {
+    const bool old = conn_run_keep_enable(keep);
+    std::string& out = reports[keep ? 0 : 1];
+    for (int32_t reach : {300, 2500}) {
+      for (int row = 0; row < 3; ++row) tec_pad_row(row)[kNarrow].x2 = reach;
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
+      drc_markers_clear();
+    }
+    conn_run_keep_enable(old);
+  }
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
+  EXPECT_NE(reports[0].find("Errors in pins"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0], reports[1]) << reports[0];
+  pad_handle_free(left);
+  pad_handle_free(right);
+}
+
 TEST_F(Drc, NoDesignNameNoReport) {
   dsg_set_path("");
   EXPECT_EQ(drc_run_all(), 0);
