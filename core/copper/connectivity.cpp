@@ -1161,6 +1161,7 @@ bool pad_check_skip_empty_enable(bool on) {
   return old;
 }
 
+namespace {
 // pad_bbox_rows, for an unturned pad from its code's reach over the rows
 // kept through a rule check run.
 void pad_bbox_kept(const PadHandle* p, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t* a, int32_t* c) {
@@ -1177,6 +1178,7 @@ void pad_bbox_kept(const PadHandle* p, int32_t* x1, int32_t* y1, int32_t* x2, in
   pad_bbox_of_reach(p, g_run.reach[code], x1, y1, x2, y2);
   *a = 0, *c = 0;
 }
+}  // namespace
 
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
