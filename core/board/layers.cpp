@@ -370,15 +370,38 @@ int via_span_check_text(const char* text, int i) {
   return ok;
 }
 
+namespace {
+// A span's mask as last worked out, with what it depends on: the layer
+// count and the span's ends. The pin and via searches ask for it per via.
+struct SpanMask {
+  bool known;
+  int32_t count;
+  uint8_t first, last;
+  int32_t mask;
+};
+SpanMask g_span_masks[VIA_SPAN_MAX + 1] = {};
+bool g_span_masks_kept = true;
+}  // namespace
+
+bool via_span_mask_keep_enable(bool on) {
+  const bool old = g_span_masks_kept;
+  g_span_masks_kept = on;
+  return old;
+}
+
 int32_t via_span_layer_mask(int n) {
   if (n < 0 || n > VIA_SPAN_MAX) return -1;
   const ViaSpan& s = g_lay.active[n];
   if (s.first > s.last) return -1;
+  SpanMask& k = g_span_masks[n];
+  if (g_span_masks_kept && k.known && k.count == g_lay.count && k.first == s.first && k.last == s.last) return k.mask;
   uint32_t mask = 0;
   for (int pos = s.first; pos <= s.last; ++pos) {
     mask |= lay_index_bit(lay_num_to_index(lay_pos_to_num(pos)));
   }
-  return mask ? static_cast<int32_t>(mask) : -1;
+  const int32_t result = mask ? static_cast<int32_t>(mask) : -1;
+  k = SpanMask{true, g_lay.count, s.first, s.last, result};
+  return result;
 }
 
 int via_span_for_mask(uint32_t mask) {

@@ -100,6 +100,10 @@ int via_span_check_text(const char* text, int i);
 // Layer mask of active span n; -1 when the entry is empty or inverted (note
 // that -1 is also the full mask of a 32-layer span, and callers use it so).
 int32_t via_span_layer_mask(int n);
+// Off: every call works the mask out anew, else a span's mask is kept while
+// the layer count and the span's ends stay (the tests compare both ways).
+// Returns the old setting.
+bool via_span_mask_keep_enable(bool on);
 // Index of the narrowest active span covering every layer of mask (first on
 // ties), -1 when none.
 int via_span_for_mask(uint32_t mask);

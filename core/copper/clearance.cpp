@@ -112,7 +112,37 @@ bool mask_has_layer(uint32_t mask, int32_t layer) {
   return (mask >> (layer - 1)) & 1u;
 }
 
+bool g_axis_pad = true;
+
+// The ends of a horizontal or vertical element as seg_set orders them
+// (x1 <= x2) and its y extent; false for any other element.
+bool axis_extent(const TrcHandle* h, int32_t* x1, int32_t* x2, int32_t* ymin, int32_t* ymax) {
+  const uint8_t k = h->kind & 0x7F;
+  const int32_t end = static_cast<const TrcLineRec*>(h->rec)->end;
+  const int32_t lo = h->start < end ? h->start : end, hi = h->start < end ? end : h->start;
+  if (k == TRC_HORZ) {
+    *x1 = lo, *x2 = hi, *ymin = *ymax = h->key;
+    return true;
+  }
+  if (k == TRC_VERT) {
+    *x1 = *x2 = h->key, *ymin = lo, *ymax = hi;
+    return true;
+  }
+  return false;
+}
+
+// Squared distance of two integer ranges' nearest points along one axis.
+int64_t range_gap(int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) {
+  return lo2 > hi1 ? int64_t{lo2} - hi1 : lo1 > hi2 ? int64_t{lo1} - hi2 : 0;
+}
+
 }  // namespace
+
+bool obj_pad_axis_enable(bool on) {
+  const bool old = g_axis_pad;
+  g_axis_pad = on;
+  return old;
+}
 
 int32_t trc_code_width(uint8_t code) { return table_word(code, 0); }
 int32_t trc_code_clearance(uint8_t code) { return table_word(code, 1); }
@@ -185,9 +215,13 @@ int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, Pa
         pad_box(pad, layer, &kept->x1, &kept->y1, &kept->x2, &kept->y2, &kept->radius, &kept->clearance);
         kept->rec = p, kept->x = pad->x, kept->y = pad->y, kept->layer = layer;
       }
-      // pad_box_set without the side widening: the same box
-      box_set(&pad_area, kept->x1, kept->y1, kept->x2, kept->y2);
+      // pad_box_set without the side widening: the same box (pad_box gives
+      // its corners in order, so box_set would only copy them)
+      if (g_axis_pad) pad_area.x1 = kept->x1, pad_area.y1 = kept->y1, pad_area.x2 = kept->x2, pad_area.y2 = kept->y2;
+      else box_set(&pad_area, kept->x1, kept->y1, kept->x2, kept->y2);
       r = kept->radius, cp = kept->clearance;
+    } else if (g_axis_pad) {  // pad_box_set without the side widening, as above
+      pad_box(pad, layer, &pad_area.x1, &pad_area.y1, &pad_area.x2, &pad_area.y2, &r, &cp);
     } else {
       pad_box_set(pad, &pad_area, layer, &r, &cp, 0);
     }
@@ -198,12 +232,18 @@ int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, Pa
     cp = e ? e->clearance : 0;
   }
 
+  // A horizontal or vertical element against a box: the segment engine's
+  // overlap and distance are those of the element's extent and the box, so
+  // they are taken from the keys without making the segment or box edges.
+  int32_t ax1 = 0, ax2 = 0, aymin = 0, aymax = 0;
+  const bool axis = g_axis_pad && box && shape == kStraight && axis_extent(trace, &ax1, &ax2, &aymin, &aymax);
   GeoSeg seg{};
-  if (shape == kStraight) seg_of(trace, &seg);
+  if (shape == kStraight && !axis) seg_of(trace, &seg);
   int result = -1;
   if (shape != kArea) {
-    bool overlap = shape == kStraight ? (box ? seg_box_overlap(&seg, box) : seg_poly_overlap(&seg, outline)) != 0
-                                      : arc_box_overlap(arc_of(trace), box) != 0;
+    bool overlap = axis                ? !(box->x2 < ax1 || ax2 < box->x1 || box->y2 < aymin || aymax < box->y1)
+                   : shape == kStraight ? (box ? seg_box_overlap(&seg, box) : seg_poly_overlap(&seg, outline)) != 0
+                                        : arc_box_overlap(arc_of(trace), box) != 0;
     if (overlap) result = other_net ? CLR_TOO_CLOSE : (mask_has_layer(p->layers, layer) ? CLR_CONNECTED : CLR_APART);
   }
 
@@ -225,7 +265,10 @@ int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, Pa
     }
 
     int64_t d;
-    if (box) {
+    if (axis) {
+      const int64_t gx = range_gap(ax1, ax2, box->x1, box->x2), gy = range_gap(aymin, aymax, box->y1, box->y2);
+      d = gx * gx + gy * gy;
+    } else if (box) {
       if (shape == kArc) d = arc_box_dist2(arc_of(trace), box);
       else if (shape == kArea) d = poly_box_min_dist2(area_of(trace)->fill, box, static_cast<int32_t>(h));
       else d = seg_box_dist2(&seg, box);

@@ -36,6 +36,10 @@ struct PadLayerBox {
 // obj_pad_clearance_test taking the pad's box from *kept when it is the
 // pad's on the trace's layer, else making it there first.
 int obj_pad_clearance_test_kept(const TrcHandle* trace, const PadHandle* pad, PadLayerBox* kept);
+// Off: a horizontal or vertical element is measured against a pad's box
+// through the segment engine, as any other element, and a kept box is set
+// through box_set (the tests compare both ways). Returns the old setting.
+bool obj_pad_axis_enable(bool on);
 // Default via pad code of active span number span (240 for all layers).
 int via_code_of_span(int span);
 

@@ -54,6 +54,8 @@ struct PadBoxes {
   PadLayerBox box[TRC_LAYERS + 1];
 };
 
+bool g_pad_pair_shortcut = true;
+
 // pad_box of p, from kept when given (p is then the pad the boxes are of).
 void pad_box_kept(const PadHandle* p, int32_t layer, PadBoxes* kept, int32_t b[4], int32_t* r, int32_t* c) {
   if (!kept || layer < 0 || layer > TRC_LAYERS) {
@@ -98,9 +100,12 @@ struct RunKept {
   int32_t width, clearance;
   uint64_t sweeps_made;  // bit n: layer n's bit in found_nothing holds it
   uint64_t found_nothing;  // bit n: a sweep of layer n for every kind finds nothing
+  uint64_t alike_made[4], alike[4];  // bit of code c: rows_alike(c) asked / its answer
+  uint64_t reach_made[4];            // bit of code c: reach[c] holds its pad_rows_reach
+  int32_t reach[TEC_PAD_CODES][4];
 };
 
-RunKept g_run = {{}, 0, {}, {}, -1, 0, 0, 0, 0};
+RunKept g_run = {{}, 0, {}, {}, -1, 0, 0, 0, 0, {}, {}, {}, {}};
 bool g_run_keep = true;
 
 bool run_keeps() { return g_run_keep && drc_is_running(); }
@@ -483,6 +488,31 @@ bool pad_gap_violation(const PadHandle* a, const PadHandle* b, int32_t layer, Pa
   const int64_t d = box_gap2(ba, bb);
   const bool overlap = ba[0] <= bb[2] && bb[0] <= ba[2] && ba[1] <= bb[3] && bb[1] <= ba[3];
   return overlap || d < sq(need + ra + rb);
+}
+
+// The code's entries in the three pad rows give the same pad.
+bool rows_alike_now(uint8_t code) {
+  const PadStackEntry* r0 = tec_pad_row(0);
+  const PadStackEntry* r1 = tec_pad_row(1);
+  const PadStackEntry* r2 = tec_pad_row(2);
+  if (!r0 || !r1 || !r2) return false;
+  auto same = [code](const PadStackEntry* x, const PadStackEntry* y) {
+    const PadStackEntry &e = x[code], &f = y[code];
+    return e.x1 == f.x1 && e.x2 == f.x2 && e.y == f.y && e.radius == f.radius && e.clearance == f.clearance;
+  };
+  return same(r0, r1) && same(r0, r2);
+}
+
+// rows_alike_now, kept through a rule check run for each code asked.
+bool rows_alike(uint8_t code) {
+  if (!run_keeps()) return rows_alike_now(code);
+  const uint64_t bit = uint64_t{1} << (code & 63);
+  if (!(g_run.alike_made[code >> 6] & bit)) {
+    if (rows_alike_now(code)) g_run.alike[code >> 6] |= bit;
+    else g_run.alike[code >> 6] &= ~bit;
+    g_run.alike_made[code >> 6] |= bit;
+  }
+  return (g_run.alike[code >> 6] & bit) != 0;
 }
 
 uint32_t pad_check_mask(const PadHandle* p) {
@@ -1049,6 +1079,8 @@ void conn_run_forget() {
   g_run.pin.rec = nullptr;
   g_run.pads_made = g_run.sweeps_made = 0;
   g_run.code = -1;
+  for (uint64_t& made : g_run.alike_made) made = 0;
+  for (uint64_t& made : g_run.reach_made) made = 0;
 }
 
 bool conn_run_keep_enable(bool on) {
@@ -1070,11 +1102,27 @@ int32_t pad_pair_test(const PadHandle* a, const PadHandle* b, PadBoxes* kept_a) 
   const bool vias = is_via(a) || is_via(b);
   const int32_t first = vias ? 1 : 0, last = vias ? lay_count() : 2;
   const bool same = a->rec->net == b->rec->net && a->rec->net != TRC_NET_NONE;
+  if (same && g_pad_pair_shortcut) {
+    // The drill tests find nothing where neither code has a drill.
+    const int32_t* radius = tec_drill_radius_table();
+    if (!radius || (radius[a->rec->code] == 0 && radius[b->rec->code] == 0)) return 0;
+  }
+  // The gap test reads a layer's row only (1, 2, else 0): a row met once
+  // without a violation gives none again; where both codes are alike in
+  // every row, the first such test answers for all.
+  uint32_t rows_clear = 0;
+  const bool alike = !same && g_pad_pair_shortcut && rows_alike(a->rec->code) && rows_alike(b->rec->code);
   for (int32_t layer = first; layer <= last; ++layer) {
     if (same) {
       if (pad_drill_test(a, b, layer, nullptr) || pad_drill_test(b, a, layer, kept_a)) return 1;
-    } else if (pad_on_layer(a, layer, 1) && pad_on_layer(b, layer, 1)) {
+      continue;
+    }
+    const int row = pad_row_of_layer(layer);
+    if (rows_clear >> row & 1) continue;
+    if (pad_on_layer(a, layer, 1) && pad_on_layer(b, layer, 1)) {
       if (pad_gap_violation(a, b, layer, kept_a)) return 1;
+      if (alike) return 0;
+      if (g_pad_pair_shortcut) rows_clear |= 1u << row;
     }
   }
   return 0;
@@ -1101,11 +1149,36 @@ bool sweep_finds_nothing(int32_t layer, uint8_t kinds) {
 }
 }  // namespace
 
+bool pad_pair_shortcut_enable(bool on) {
+  const bool old = g_pad_pair_shortcut;
+  g_pad_pair_shortcut = on;
+  return old;
+}
+
 bool pad_check_skip_empty_enable(bool on) {
   const bool old = g_pad_skip_empty;
   g_pad_skip_empty = on;
   return old;
 }
+
+namespace {
+// pad_bbox_rows, for an unturned pad from its code's reach over the rows
+// kept through a rule check run.
+void pad_bbox_kept(const PadHandle* p, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t* a, int32_t* c) {
+  if (!run_keeps() || !pad_bbox_by_reach(p)) {
+    pad_bbox_rows(p, x1, y1, x2, y2, a, c);
+    return;
+  }
+  const uint8_t code = p->rec->code;
+  const uint64_t bit = uint64_t{1} << (code & 63);
+  if (!(g_run.reach_made[code >> 6] & bit)) {
+    pad_rows_reach(code, g_run.reach[code]);
+    g_run.reach_made[code >> 6] |= bit;
+  }
+  pad_bbox_of_reach(p, g_run.reach[code], x1, y1, x2, y2);
+  *a = 0, *c = 0;
+}
+}  // namespace
 
 int32_t pad_check_others(const PadHandle* p, int collect) {
   const uint32_t mask = pad_check_mask(p);
@@ -1125,7 +1198,7 @@ int32_t pad_check_others(const PadHandle* p, int collect) {
   g_conn.kept_box.rec = nullptr;
 
   int32_t bx1, by1, bx2, by2, r, c;
-  pad_bbox_rows(p, &bx1, &by1, &bx2, &by2, &r, &c);
+  pad_bbox_kept(p, &bx1, &by1, &bx2, &by2, &r, &c);
   const int32_t rot = p->rec->rotation;
   const int cls = rot % 11520 == 0 ? 1 : rot % 5760 == 0 ? 2 : rot % 2880 == 0 ? 12 : 16;
   int32_t lx1 = p->x, ly1 = p->y, lx2 = p->x, ly2 = p->y, e = 0, g = 0;

@@ -100,8 +100,9 @@ uint32_t trc_check_result();
 // While a design rule check runs, the checks keep what they take again and
 // again from tables and stores the run leaves alone: the box of the pin the
 // trace checks tested last (for the next element), a code's width and
-// clearance, a layer's largest pad, whether a layer holds any element. The
-// run forgets them as it begins and ends (all may change between runs).
+// clearance, a layer's largest pad, whether a layer holds any element,
+// whether a pad code's rows are alike. The run forgets them as it begins
+// and ends (all may change between runs).
 void conn_run_forget();
 // Off: every check takes them anew (the tests compare both ways). Returns
 // the old setting.
@@ -111,6 +112,11 @@ int32_t pad_check_others(const PadHandle* pad, int collect);
 // mask, also on those holding no trace (the tests compare both ways).
 // Returns the old setting.
 bool pad_check_skip_empty_enable(bool on);
+// Off: the pair test of two pins or vias of one net runs its drill tests on
+// every layer also where neither code has a drill, and that of two nets its
+// gap test on every layer also where the pad rows repeat (the tests compare
+// both ways). Returns the old setting.
+bool pad_pair_shortcut_enable(bool on);
 int32_t pad_check_at(int32_t x, int32_t y, uint32_t net, uint8_t pad_code, int16_t rotation, uint32_t layer_mask,
                      uint8_t span, int collect);
 // A board text on a copper layer against the pins, vias and traces of its

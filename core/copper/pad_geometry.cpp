@@ -23,6 +23,7 @@ struct PadGeometry {
 };
 
 PadGeometry g_padgeo = {{'H', {0, 0, 0}}};
+bool g_bbox_direct = true;
 
 const PadStackEntry kEmpty = {};
 
@@ -164,6 +165,33 @@ void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_
   *clearance = e.clearance;
 }
 
+void pad_rows_reach(int code, int32_t reach[4]) {
+  // Every pad of a check asks: the reach rectangles' extremes read from the
+  // rows straight, the drill reach taken once for them.
+  const int32_t dr = drill_reach(code);
+  int32_t lo_x = INT32_MAX, hi_x = INT32_MIN, lo_y = INT32_MAX, hi_y = INT32_MIN;
+  for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
+    const PadStackEntry& e = entry_or_empty(row, code);
+    const int32_t right = max32(e.x2, dr), left = -max32(e.x1, dr);
+    const int32_t top = max32(half_of(e.y), dr), bottom = -top;
+    lo_x = min32(lo_x, min32(left, right)), hi_x = max32(hi_x, max32(left, right));
+    lo_y = min32(lo_y, min32(bottom, top)), hi_y = max32(hi_y, max32(bottom, top));
+  }
+  reach[0] = lo_x, reach[1] = lo_y, reach[2] = hi_x, reach[3] = hi_y;
+}
+
+bool pad_bbox_by_reach(const PadHandle* h) { return h->rec->rotation == 0 && g_bbox_direct; }
+
+void pad_bbox_of_reach(const PadHandle* h, const int32_t reach[4], int32_t* x1, int32_t* y1, int32_t* x2,
+                       int32_t* y2) {
+  // The saturating move keeps the order, so the extremes over the rows moved
+  // to the point are the moved extremes.
+  *x1 = min32(h->x, geo_sat32(int64_t{h->x} + reach[0]));
+  *y1 = min32(h->y, geo_sat32(int64_t{h->y} + reach[1]));
+  *x2 = max32(h->x, geo_sat32(int64_t{h->x} + reach[2]));
+  *y2 = max32(h->y, geo_sat32(int64_t{h->y} + reach[3]));
+}
+
 void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
                    int32_t* allowance, int32_t* clearance) {
   *x1 = *x2 = h->x;
@@ -171,6 +199,14 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
   int32_t a = 0;
   bool turned = h->rec->rotation % 90 != 0;
   const int32_t rotation = h->rec->rotation;
+  if (pad_bbox_by_reach(h)) {
+    int32_t reach[4];
+    pad_rows_reach(h->rec->code, reach);
+    pad_bbox_of_reach(h, reach, x1, y1, x2, y2);
+    *allowance = 0;
+    *clearance = 0;
+    return;
+  }
   for (int row = lay_count() <= 2 ? 1 : 0; row <= 2; ++row) {
     int32_t c[8], r, clr;
     pad_reach_get(h, row, 0, c, &r, &clr);
@@ -195,6 +231,12 @@ void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, in
   }
   *allowance = a;
   *clearance = 0;
+}
+
+bool pad_bbox_direct_enable(bool on) {
+  const bool old = g_bbox_direct;
+  g_bbox_direct = on;
+  return old;
 }
 
 GeoPoly* pad_outline_poly(const PadHandle* h, int32_t layer, int32_t grow, int32_t min_clearance, int thermal,

@@ -61,6 +61,19 @@ void pad_box(const PadHandle* h, int32_t layer, int32_t* x1, int32_t* y1, int32_
 // most two layers); *allowance the corner allowance, *clearance 0.
 void pad_bbox_rows(const PadHandle* h, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
                    int32_t* allowance, int32_t* clearance);
+// The extremes of an unturned pad's reach rectangles over the rows
+// pad_bbox_rows uses, relative to the point: left, bottom, right, top.
+void pad_rows_reach(int code, int32_t reach[4]);
+// Whether pad_bbox_rows of h goes through pad_rows_reach (an unturned pad,
+// the direct reading on).
+bool pad_bbox_by_reach(const PadHandle* h);
+// pad_bbox_rows of an unturned pad at h from its code's pad_rows_reach.
+void pad_bbox_of_reach(const PadHandle* h, const int32_t reach[4], int32_t* x1, int32_t* y1, int32_t* x2,
+                       int32_t* y2);
+// Off: pad_bbox_rows of an unturned pad goes through pad_reach_get row by
+// row, as for a turned one (the tests compare both ways). Returns the old
+// setting.
+bool pad_bbox_direct_enable(bool on);
 // New outline of the pad, grown by grow and by max(min_clearance, the
 // code's clearance when with_clearance); thermal non-zero adds a 2-unit
 // notch to the middle of each side.

@@ -353,6 +353,58 @@ bool walk_y(PadWalk& w, int32_t x, CNODE* t) {
   return walk_y(w, x, second);
 }
 
+bool g_walk_ahead = true;
+
+// walk_y without recursion, with the same reads of the tree at the same
+// steps, and the nodes and records read next asked for ahead, so that they
+// arrive while the visitor runs (a check takes long over each pin, and a
+// column's nodes lie far apart in memory). The visited node's children are
+// read as walk_y reads them: both on entering the node, the second followed
+// after its visit.
+bool walk_y_ahead(PadWalk& w, int32_t x, CNODE* t) {
+  struct Entered {
+    CNODE* node;
+    CNODE* second;
+  };
+  constexpr int kDeep = 96;  // far beyond any balanced tree's height
+  Entered stack[kDeep];
+  int depth = 0;
+  const bool desc = w.desc != 0;
+  // Enters n and its first children down to the first in order; a subtree
+  // deeper than the stack is walked by walk_y, in the same order. False when
+  // the walk stops.
+  auto enter = [&](CNODE* n) {
+    for (; n; n = desc ? n->right : n->left) {
+      if (depth == kDeep) return walk_y(w, x, n);
+      CNODE* second = desc ? n->left : n->right;
+      stack[depth++] = Entered{n, second};
+      if (second) __builtin_prefetch(second);
+    }
+    return true;
+  };
+  if (!enter(t)) return false;
+  while (depth > 0) {
+    const Entered e = stack[--depth];
+    // What the walk reads after this visit: the second subtree's first node
+    // (asked for when its parent was entered) and the first child of it, or
+    // else the record of the nearest node entered and not yet visited.
+    if (CNODE* n = e.second) {
+      if (CNODE* f = desc ? n->right : n->left) __builtin_prefetch(f);
+      else __builtin_prefetch(n->data);
+    } else if (depth > 0) {
+      __builtin_prefetch(stack[depth - 1].node->data);
+    }
+    PadHandle h{PAD_HANDLE_MARK, x, e.node->key, 0, static_cast<PadRec*>(e.node->data)};
+    if (w.fn(&h) == 1) {
+      w.stopped = 1;
+      return false;
+    }
+    if (h.flags & PAD_DETACHED) pad_record_free(h.rec);
+    if (!enter(e.second)) return false;
+  }
+  return true;
+}
+
 bool walk_x(PadWalk& w, CNODE* t) {
   if (!t) return true;
   if (!walk_x(w, t->left)) return false;
@@ -360,7 +412,8 @@ bool walk_x(PadWalk& w, CNODE* t) {
     w.broken = 1;
     return false;
   }
-  if (!walk_y(w, t->key, static_cast<CNODE*>(t->data))) return false;
+  CNODE* const column = static_cast<CNODE*>(t->data);
+  if (!(g_walk_ahead ? walk_y_ahead(w, t->key, column) : walk_y(w, t->key, column))) return false;
   if (w.zigzag) w.desc = !w.desc;
   return walk_x(w, t->right);
 }
@@ -815,6 +868,12 @@ int32_t rat_conn_rescore(RatConn* conn, uint32_t net) {
 }
 
 // ---- walks ----
+
+bool pad_walk_ahead_enable(bool on) {
+  const bool old = g_walk_ahead;
+  g_walk_ahead = on;
+  return old;
+}
 
 void pad_walk(RatPadFn fn) { walk_pads(fn, 1, 0); }
 void pad_walk_plain(RatPadFn fn) { walk_pads(fn, 0, 0); }

@@ -119,6 +119,10 @@ RatCounts& rat_counts_edit();
 
 // Walks over every pin and via (temporary handle; fn 1 stops).
 using RatPadFn = int (*)(PadHandle* pad);
+// Off: the walks go through each column's tree by recursion, without asking
+// for the next record ahead (the tests compare both ways). Returns the old
+// setting.
+bool pad_walk_ahead_enable(bool on);
 void pad_walk(RatPadFn fn);
 void pad_walk_plain(RatPadFn fn);
 // 1 when the walk ran to its end, 0 after a user break.

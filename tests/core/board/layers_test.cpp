@@ -235,6 +235,57 @@ TEST_F(Layers, SpanMasksAndNarrowestCoveringSpan) {
   EXPECT_EQ(via_span_for_mask(lay_index_bit(5)), -1);  // not a layer of 4
 }
 
+// A span's mask kept from the last call is the one worked out anew, through
+// every layer count, the spans of each count's expressions, spans changed
+// under the same number and counts changed under the same spans.
+TEST_F(Layers, KeptSpanMasksAreThoseWorkedOutAnew) {
+  // Spans over one core's pair of layers ("|") and over cores joined ("+").
+  auto expressions = [](int32_t count) {
+    const int32_t pairs = count / 2;
+    if (pairs == 1) return std::vector<std::string>{"(|)"};
+    std::string whole = "(", each, nested = "((|)", last = "(";
+    for (int32_t i = 0; i < pairs; ++i) {
+      whole += i ? "+|" : "|";
+      each += i ? "+(|)" : "(|)";
+      if (i) nested += "+|";
+      if (i + 1 < pairs) last += "|+";
+    }
+    return std::vector<std::string>{whole + ")", each, nested + ")", last + "(|))"};
+  };
+  auto masks = [](bool keep) {
+    const bool old = via_span_mask_keep_enable(keep);
+    std::vector<int32_t> out;
+    for (int n = -1; n <= VIA_SPAN_MAX + 1; ++n) out.push_back(via_span_layer_mask(n));
+    via_span_mask_keep_enable(old);
+    return out;
+  };
+  int compared = 0;
+  for (int round = 0; round < 2; ++round)  // the second round meets the masks kept from the first
+    for (int32_t count = 2; count <= 32; count += 2) {
+      ASSERT_EQ(lay_count_assign(count), 1);
+      for (const std::string& e : expressions(count)) {
+        int err = 0, col = 0;
+        ASSERT_EQ(via_span_parse(e.c_str(), &err, &col), 1) << e;
+        via_span_commit();
+        const std::vector<int32_t> kept = masks(true);  // before the fresh ones are worked out
+        const std::vector<int32_t> fresh = masks(false);
+        ASSERT_EQ(kept, fresh) << "count " << count << " spans " << e;
+        ASSERT_EQ(masks(true), fresh) << "count " << count << " spans " << e << " (kept)";
+        ++compared;
+      }
+      // The same spans under the next count: the kept masks are of this one.
+      const std::vector<int32_t> before = masks(true);
+      if (count < 32) {
+        ASSERT_EQ(lay_count_assign(count + 2), 1);
+        const std::vector<int32_t> kept = masks(true);
+        EXPECT_EQ(kept, masks(false)) << "count " << count + 2 << " with the spans of " << count;
+        ASSERT_EQ(lay_count_assign(count), 1);
+        EXPECT_EQ(masks(true), before);
+      }
+    }
+  EXPECT_EQ(compared, 2 * (1 + 15 * 4));
+}
+
 TEST_F(Layers, NamesAndChoiceList) {
   std::string top(msg_get_text(360));
   EXPECT_EQ(layer_name(-1), top.substr(0, 15));

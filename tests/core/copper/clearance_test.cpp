@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/copper/net_highlight.h"
+#include "core/copper/pad_geometry.h"
 #include "core/route/route_services.h"
 #include "libs/graph/geo_objects.h"
 #include "tests/core/copper/checks_fixture.h"
@@ -172,6 +174,82 @@ TEST_F(Clearance, KeptPadBoxGivesWhatEachTestMakes) {
         trc_elem_free(t);
       }
   EXPECT_GT(differ, tested / 20);  // the cases are not all apart
+  for (PadHandle* p : pads) pad_handle_free(p);
+}
+
+// Horizontal and vertical elements against pad boxes, measured from their
+// keys, are what the segment engine makes of them: ends and sides on, one
+// unit inside and outside each box edge and each threshold, elements of no
+// length, both nets and no net, every layer and the outline; square, round,
+// turned and drilled-through pads (whose box is a point) and vias; boxes
+// kept across tests and made for each.
+TEST_F(Clearance, AxisElementsAgainstPadBoxesAsThroughTheSegmentEngine) {
+  constexpr uint8_t kHole = 12;  // the hole reaches past the pad: the box is the centre
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kHole] = PadStackEntry{100, 100, 200, 100, 60, {}};
+  tec_set_drill(kHole, 300);
+  std::vector<PadHandle*> pads = {pin(0, 0, 1),
+                                  pin(20000, 0, 2, kRound),
+                                  pin(40000, 0, 1, kSquare, 5760),
+                                  pin(60000, 0, 1, kRound, 2880),
+                                  pin(80000, 0, 1, kSquare, 2880),
+                                  pin(100000, 0, 1, kSquare, 0, 0x1),
+                                  pin(120000, 0, 2, kHole),
+                                  pin(140000, 0, NET_NONE),
+                                  via(160000, 0, 1)};
+  uint64_t seed = 5;
+  auto next = [&seed](uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((seed >> 33) % n);
+  };
+  // Offsets that meet the thresholds of the codes and pads above: c = 5 or
+  // 20, clearances 20 and 100, radii 0 to 300, the same net's 12.
+  const int32_t offsets[] = {0, 1, 2, 4, 5, 6, 7, 8, 11, 12, 13, 19, 20, 21, 24, 25, 26, 99, 100, 101, 104, 105, 106, 119,
+                             120, 121, 299, 300, 301, 304, 305, 306, 319, 320, 321, 404, 405, 406, 419, 420, 421, 900};
+  auto near = [&](int32_t lo, int32_t hi) {  // a coordinate about the range lo..hi
+    const int32_t off = offsets[next(sizeof offsets / sizeof offsets[0])];
+    switch (next(5)) {
+      case 0: return lo - off;
+      case 1: return hi + off;
+      case 2: return lo + off;
+      case 3: return hi - off;
+      default: return lo + next(static_cast<uint64_t>(hi - lo) + 1);
+    }
+  };
+  int tested = 0, close = 0, connected = 0;
+  for (PadHandle* p : pads) {
+    PadLayerBox kept_on{}, kept_off{};
+    for (int i = 0; i < 1500; ++i) {
+      const int32_t layer = i % 9 == 8 ? TRC_LAYER_OUTLINE : 1 + i % 4;
+      int32_t b[4], r, c;
+      pad_box(p, layer == TRC_LAYER_OUTLINE ? 0 : layer, &b[0], &b[1], &b[2], &b[3], &r, &c);
+      const bool horz = next(2) != 0;
+      const int32_t at = horz ? near(b[1], b[3]) : near(b[0], b[2]);
+      int32_t from = horz ? near(b[0], b[2]) : near(b[1], b[3]);
+      int32_t to = next(6) == 0 ? from : horz ? near(b[0], b[2]) : near(b[1], b[3]);
+      if (next(2)) std::swap(from, to);
+      const uint32_t net = i % 3 == 0 ? 2 : 1;
+      const uint8_t code = i % 2 ? kCode10 : kCode40;
+      TrcHandle* t = horz ? trc_elem_new(from, at, to, at, layer, net, code, TRC_FLAG_VARIABLE)
+                          : trc_elem_new(at, from, at, to, layer, net, code, TRC_FLAG_VARIABLE);
+      ASSERT_NE(t, nullptr);
+      obj_pad_axis_enable(false);
+      const int engine = obj_pad_clearance_test(t, p);
+      const int engine_kept = obj_pad_clearance_test_kept(t, p, &kept_off);
+      obj_pad_axis_enable(true);
+      ASSERT_EQ(obj_pad_clearance_test(t, p), engine) << "pad " << p->x << " layer " << layer << " element " << from
+                                                      << ".." << to << " at " << at << (horz ? " horizontal" : " vertical");
+      ASSERT_EQ(obj_pad_clearance_test_kept(t, p, &kept_on), engine) << "pad " << p->x << " layer " << layer;
+      ASSERT_EQ(engine_kept, engine);
+      ++tested;
+      close += engine == CLR_TOO_CLOSE;
+      connected += engine == CLR_CONNECTED;
+      trc_elem_free(t);
+    }
+  }
+  // Every outcome is met often, so the comparisons look at each threshold.
+  EXPECT_GT(close, tested / 10);
+  EXPECT_GT(connected, tested / 20);
+  EXPECT_GT(tested - close - connected, tested / 10);
   for (PadHandle* p : pads) pad_handle_free(p);
 }
 

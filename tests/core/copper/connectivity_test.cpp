@@ -130,6 +130,107 @@ TEST_F(Connectivity, PadPairs) {
   }
 }
 
+// Pins and vias of one net only meet through their drills: where neither
+// code has a drill the pair is passed over at once, else every layer's
+// drill test runs. Both ways give the same answers, the table's included.
+TEST_F(Connectivity, PadPairsOfOneNetMeetThroughTheirDrills) {
+  constexpr uint8_t kDrilled = 12;  // round 500, drill 150: radius 75, reach 75 + 50
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kDrilled] = PadStackEntry{250, 250, 500, 250, 100, {}};
+  tec_set_drill(kDrilled, 150);
+  tec_set_drill_clearance(50);
+  struct Case {
+    const char* what;
+    uint8_t code_a, code_b;
+    bool via_b;
+    int32_t dx;
+    uint32_t net_b;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"no drills, overlapping", kSquare, kSquare, false, 600, 1, 0},
+      {"no drills, far", kSquare, kRound, false, 5000, 1, 0},
+      {"drilled into a square", kDrilled, kSquare, false, 600, 1, 1},
+      {"a square over a drill", kSquare, kDrilled, false, 600, 1, 1},
+      {"drill 1 short of the square", kDrilled, kSquare, false, 624, 1, 1},
+      {"drill clear of the square", kDrilled, kSquare, false, 625, 1, 0},
+      {"two drilled pins apart", kDrilled, kDrilled, false, 1000, 1, 0},
+      {"a via's drill 1 short of a square", kSquare, kVia, true, 649, 1, 1},  // radius 100, reach 150
+      {"a via's drill clear of a square", kSquare, kVia, true, 650, 1, 0},
+      {"no net is no one net", kSquare, kSquare, false, 600, NET_NONE, 1},
+      {"other nets, no drills", kSquare, kSquare, false, 1099, 2, 1},
+  };
+  for (const Case& c : cases) {
+    PadHandle* a = pin(0, 0, c.net_b == NET_NONE ? NET_NONE : 1, c.code_a);
+    PadHandle* b = c.via_b ? via(c.dx, 0, c.net_b) : pin(c.dx, 0, c.net_b, c.code_b);
+    ASSERT_NE(b, nullptr) << c.what;
+    for (bool shortcut : {true, false}) {
+      const bool old = pad_pair_shortcut_enable(shortcut);
+      EXPECT_EQ(pad_pad_test(a, b), c.expected) << c.what << (shortcut ? "" : " (every layer)");
+      EXPECT_EQ(pad_pad_test(b, a), c.expected) << c.what << (shortcut ? " (swapped)" : " (every layer, swapped)");
+      EXPECT_EQ(pad_check_others(a, 1), 1 - c.expected) << c.what;
+      pad_pair_shortcut_enable(old);
+    }
+    pad_unlink(a);
+    pad_unlink(b);
+    pad_handle_free(a);
+    pad_handle_free(b);
+  }
+  drc_marks_clear();
+}
+
+// Pins and vias of two nets meet on any row the layers of both use: a code
+// wider in one row than in the others meets its neighbour on that row's
+// layers only, whichever rows the test looked at before.
+TEST_F(Connectivity, PadPairsOfTwoNetsMeetOnAnyRowTheyShare) {
+  constexpr uint8_t kWideTop = 13, kWideBottom = 14, kWideInner = 15;
+  const uint8_t wide[3] = {kWideInner, kWideTop, kWideBottom};
+  for (int w = 0; w < 3; ++w)
+    for (int row = 0; row < 3; ++row)
+      tec_pad_row(row)[wide[w]] = row == w ? PadStackEntry{900, 900, 1000, 0, 100, {}} : tec_pad_row(row)[kSquare];
+  struct Case {
+    const char* what;
+    uint8_t code_a, code_b;
+    uint32_t layers_b;  // of a pin b; 0: b is a via
+    int32_t dx;
+    int32_t expected;
+  };
+  // Square pads reach 500 on every row, the wide ones 900 on theirs; the
+  // clearance is 100.
+  const Case cases[] = {
+      {"alike rows apart", kSquare, kSquare, 0xF, 1100, 0},
+      {"alike rows 1 short", kSquare, kSquare, 0xF, 1099, 1},
+      {"wide inner row", kWideInner, kSquare, 0xF, 1400, 1},
+      {"wide top row", kWideTop, kSquare, 0xF, 1400, 1},
+      {"wide bottom row", kWideBottom, kSquare, 0xF, 1400, 1},
+      {"wide bottom row, other pad on top only", kWideBottom, kSquare, 0x1, 1400, 0},
+      {"wide top row, other pad on top only", kWideTop, kSquare, 0x1, 1400, 1},
+      {"wide rows, each its own", kWideTop, kWideBottom, 0xF, 1500, 0},
+      {"wide rows, each its own, 1 nearer", kWideTop, kWideBottom, 0xF, 1499, 1},
+      {"wide bottom row by a via", kWideBottom, kVia, 0, 1199, 1},  // a point box with radius 200
+      {"wide inner row by a via", kWideInner, kVia, 0, 1199, 1},
+      {"wide inner row, via clear", kWideInner, kVia, 0, 1200, 0},
+      {"wide top row, via clear", kWideTop, kVia, 0, 1200, 0},
+  };
+  for (const Case& c : cases) {
+    PadHandle* a = pin(0, 0, 1, c.code_a);
+    PadHandle* b = c.layers_b ? pin(c.dx, 0, 2, c.code_b, 0, c.layers_b) : via(c.dx, 0, 2);
+    ASSERT_NE(b, nullptr) << c.what;
+    for (bool shortcut : {true, false}) {
+      const bool old = pad_pair_shortcut_enable(shortcut);
+      EXPECT_EQ(pad_pad_test(a, b), c.expected) << c.what << (shortcut ? "" : " (every layer)");
+      EXPECT_EQ(pad_pad_test(b, a), c.expected) << c.what << (shortcut ? " (swapped)" : " (every layer, swapped)");
+      EXPECT_EQ(pad_check_others(a, 1), 1 - c.expected) << c.what;
+      EXPECT_EQ(pad_check_others(b, 1), 1 - c.expected) << c.what;
+      pad_pair_shortcut_enable(old);
+    }
+    pad_unlink(a);
+    pad_unlink(b);
+    pad_handle_free(a);
+    pad_handle_free(b);
+  }
+  drc_marks_clear();
+}
+
 TEST_F(Connectivity, PadCheckFindsNeighboursAtEveryRotation) {
   struct Case {
     int16_t rotation;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,9 +11,12 @@
 
 #include "core/board/board_texts.h"
 #include "core/board/core_start.h"
+#include "core/board/debug_log.h"
 #include "core/board/design_file.h"
 #include "core/board/net_table.h"
+#include "core/copper/clearance.h"
 #include "core/copper/net_highlight.h"
+#include "core/copper/pad_geometry.h"
 #include "core/copper/ratsnest.h"
 #include "core/copper/spatial_search.h"
 #include "core/copper/reports.h"
@@ -506,6 +510,142 @@ TEST_F(Drc, ACodeWidenedBetweenRunsSearchesAsFarAsItReachesNow) {
   EXPECT_NE(reports[0].find("Errors in layer"), std::string::npos) << reports[0];
   EXPECT_EQ(reports[0], reports[1]) << reports[0];
   pad_handle_free(p);
+}
+
+// The pin side's short cuts: axis-parallel elements measured against pad
+// boxes from their keys, the pads' boxes over the rows read directly, the
+// pair tests passing over rows and drills that cannot meet, the pad walk
+// asking for its next nodes ahead, the via spans' masks kept. With each off
+// and all on, a board of every kind (pins square, round and turned, wider
+// on one row, drilled pins of one net close together, vias, traces from the
+// pins and past them, copper areas) gives the same reports, marks,
+// contacts, ratsnest and debug log as with all off.
+TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
+  for (int row = 0; row < 3; ++row)  // the trace checks' pin search reaches the largest pad
+    tec_pad_row(row)[TEC_MAX_ENTRY] = tec_pad_row(row)[kSquare];
+  constexpr uint8_t kDrilled = 12, kWideBottom = 13;  // a round pin pad with a hole; a pad wider on the bottom
+  for (int row = 0; row < 3; ++row) {
+    tec_pad_row(row)[kDrilled] = PadStackEntry{250, 250, 500, 250, 100, {}};
+    tec_pad_row(row)[kWideBottom] = row == 2 ? PadStackEntry{1300, 900, 1000, 0, 100, {}} : tec_pad_row(row)[kSquare];
+  }
+  tec_set_drill(kDrilled, 150);
+  uint64_t seed = 48;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  std::vector<uint16_t> nets;
+  for (int i = 0; i < 6; ++i) nets.push_back(net_create(("P" + std::to_string(i)).c_str(), kCode10));
+  auto net = [&] { return nets[static_cast<size_t>(next(6))]; };
+  for (int k = 0; k < 48; ++k) {  // pins in columns (some turned or drilled), vias between
+    const int32_t x = (k % 6) * 3000, y = (k / 6) * 2500 + next(200);
+    const int16_t turn = k % 13 == 0 ? 2880 : k % 7 == 0 ? 5760 : 0;
+    const uint8_t code = k % 5 == 0 ? kDrilled : k % 7 == 3 ? kWideBottom : k % 3 ? kSquare : kRound;
+    pin(x, y, net(), code, turn, k % 4 ? 0xF : 0x1);
+    if (k % 3 == 0) via(x + 1500, y + next(400), net());
+  }
+  for (int k = 0; k < 6; ++k) {  // drilled pins of one net, their holes near the other's copper
+    pin(30000 + k * 900, 0, nets[0], kDrilled);
+    pin(30000 + k * 900 + 700 + k * 20, 300, nets[0], k % 2 ? kDrilled : kSquare);
+  }
+  for (int k = 0; k < 260; ++k) {  // horizontal and vertical mostly, from pins now and then
+    const bool from_pin = k % 3 == 0;
+    const int32_t x = from_pin ? next(6) * 3000 + next(3) * 250 : next(36000);
+    const int32_t y = from_pin ? next(8) * 2500 + next(3) * 250 : next(20000);
+    const int32_t len = next(4) ? 200 + next(2500) : next(3), layer = 1 + next(4), kind = next(12);
+    const uint8_t code = next(4) ? kCode10 : kCode40;
+    if (kind < 5) trace(x, y, x + len, y, net(), code, layer);
+    else if (kind < 10) trace(x, y, x, y + len, net(), code, layer);
+    else if (kind == 10) trace(x, y, x + len, y + len, net(), code, layer);
+    else trace(x, y, x + len, y + len / 3 + 1, net(), code, layer);
+  }
+  area({{{9000, 5000, 11000, 6500}}}, nets[1], 3);
+  area({{{1000, 12000, 3500, 13000}}}, nets[2], 2);
+  const std::vector<PadHandle> pads = copy_pads();
+  const std::vector<TrcHandle> traces = copy_traces();
+  auto run = [&](bool axis, bool direct, bool shortcut, bool ahead, bool spans = true) {
+    const bool was_axis = obj_pad_axis_enable(axis), was_direct = pad_bbox_direct_enable(direct);
+    const bool was_shortcut = pad_pair_shortcut_enable(shortcut), was_ahead = pad_walk_ahead_enable(ahead);
+    const bool was_spans = via_span_mask_keep_enable(spans);
+    debug_log_state_reset();
+    std::remove("DEBUG.LOG");
+    debug_log_enable();
+    std::string out;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int32_t clean = drc_run_all();  // before the count and the report are read
+      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
+      drc_markers_clear();
+    }
+    rat_set_stale();
+    out += ratsnest_built(nets);
+    for (const PadHandle& p : pads) {
+      out += std::to_string(pad_check_others(&p, 1)) + marks(drc_marks()) + " ";
+      out += std::to_string(pad_check_others(&p, 0)) + " ";
+      for (const PadHandle& q : pads) out += std::to_string(pad_pad_test(&p, &q));
+      for (int32_t layer = 1; layer <= 4; ++layer) {
+        ConnNode* list = conn_traces_at_pad(&p, TRC_ALL, layer);
+        for (ConnNode* n = list; n; n = n->next) out += " " + std::to_string(n->x) + "," + std::to_string(n->y);
+        conn_list_free(list);
+      }
+      out += "\n";
+    }
+    for (const TrcHandle& t : traces) {
+      DrcMark* m = trc_check_marks(&t);
+      out += std::to_string(trc_check_result()) + marks(m) + " " + std::to_string(chk_net_met());
+      drc_mark_list_free(m);
+      ConnNode* list = conn_pads_at_trace(&t);
+      for (ConnNode* n = list; n; n = n->next) out += " " + std::to_string(n->x) + "," + std::to_string(n->y);
+      conn_pad_list_free(list);
+      out += "\n";
+    }
+    debug_log_close();
+    out += "log\n" + home.read("DEBUG.LOG");
+    debug_log_state_reset();
+    obj_pad_axis_enable(was_axis);
+    pad_bbox_direct_enable(was_direct);
+    pad_pair_shortcut_enable(was_shortcut);
+    pad_walk_ahead_enable(was_ahead);
+    via_span_mask_keep_enable(was_spans);
+    return out;
+  };
+  const std::string without = run(false, false, false, false, false);
+  EXPECT_NE(without.find("Errors in pins"), std::string::npos);
+  EXPECT_NE(without.find("Errors in layer"), std::string::npos);
+  EXPECT_NE(without.find("!"), std::string::npos);  // the pair tests' progress characters are in the log
+  EXPECT_EQ(run(true, true, true, true), without);
+  EXPECT_EQ(run(false, true, true, true), without);
+  EXPECT_EQ(run(true, false, true, true), without);
+  EXPECT_EQ(run(true, true, false, true), without);
+  EXPECT_EQ(run(true, true, true, false), without);
+  EXPECT_EQ(run(true, true, true, true, false), without);
+}
+
+// A run keeps each pad code's reach over the rows: a code made wider
+// between runs (its largest sizes left as they were) reaches its
+// neighbour in the next run, whose strip starts from the wider pad.
+TEST_F(Drc, APadWidenedBetweenRunsReachesAsFarAsItDoesNow) {
+  constexpr uint8_t kNarrow = 16;
+  for (int row = 0; row < 3; ++row) tec_pad_row(row)[kNarrow] = PadStackEntry{300, 300, 600, 0, 100, {}};
+  const uint16_t a = net_create("A", kCode10), b = net_create("B", kCode10);
+  PadHandle* left = pin(0, 0, a, kNarrow);
+  PadHandle* right = pin(2850, 0, b, kNarrow);  // 50 from the left pin once that reaches 2500
+  std::string reports[2];
+  for (bool keep : {true, false}) {
+    const bool old = conn_run_keep_enable(keep);
+    std::string& out = reports[keep ? 0 : 1];
+    for (int32_t reach : {300, 2500}) {
+      for (int row = 0; row < 3; ++row) tec_pad_row(row)[kNarrow].x2 = reach;
+      out += std::to_string(drc_run_all()) + " ";  // before the report is read
+      out += home.read("board.err") + "\n";
+      drc_markers_clear();
+    }
+    conn_run_keep_enable(old);
+  }
+  EXPECT_EQ(reports[0].find("1 "), 0u) << reports[0];  // the first run is clean
+  EXPECT_NE(reports[0].find("Errors in pins"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0], reports[1]) << reports[0];
+  pad_handle_free(left);
+  pad_handle_free(right);
 }
 
 TEST_F(Drc, NoDesignNameNoReport) {

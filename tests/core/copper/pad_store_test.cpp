@@ -278,6 +278,48 @@ TEST_F(PadStore, UnturnedBoxOverTheRowsIsTheBoxOfItsPlacedCorners) {
   lay_count_assign(4);
 }
 
+// The box over the rows read from the rows directly is the box the rows'
+// reach rectangles give one by one: sizes of every sign and of damaged
+// files, drills wider than the pad, points near the ends of the range, two
+// and four layers; turned pads go the one way either way.
+TEST_F(PadStore, BoxOverTheRowsReadDirectlyIsTheBoxRowByRow) {
+  uint64_t seed = 17;
+  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  auto size = [&]() -> int32_t {
+    switch (next() % 4) {
+      case 0: return static_cast<int32_t>(next() % 2000000);
+      case 1: return static_cast<int32_t>(next() % 2000) - 1000;
+      case 2: return INT32_MAX - static_cast<int32_t>(next() % 5);
+      default: return -static_cast<int32_t>(next() % 2000000);
+    }
+  };
+  const int16_t turns[] = {0, 0, 5760, 1000};
+  for (int layers : {2, 4}) {
+    lay_count_assign(layers);
+    for (int i = 0; i < 400; ++i) {
+      const int c = 40 + i % 100;
+      for (int r = 0; r < 3; ++r) tec_pad_row(r)[c] = PadStackEntry{size(), size(), size(), size(), size(), {}};
+      tec_set_drill(c, i % 3 ? 0 : static_cast<int32_t>(next() % 3000000));
+      const bool edge = i % 5 == 0;
+      const int32_t x = edge ? INT32_MAX - static_cast<int32_t>(next() % 1000)
+                             : static_cast<int32_t>(next() % 2000000001) - 1000000000;
+      const int32_t y = edge ? INT32_MIN + static_cast<int32_t>(next() % 1000)
+                             : static_cast<int32_t>(next() % 2000000001) - 1000000000;
+      PadRec rec{};
+      rec.code = static_cast<uint8_t>(c);
+      rec.rotation = turns[i % 4];
+      PadHandle h{PAD_HANDLE_MARK, x, y, 0, &rec};
+      int32_t want[6], got[6];
+      pad_bbox_direct_enable(false);
+      pad_bbox_rows(&h, &want[0], &want[1], &want[2], &want[3], &want[4], &want[5]);
+      pad_bbox_direct_enable(true);
+      pad_bbox_rows(&h, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5]);
+      for (int j = 0; j < 6; ++j) ASSERT_EQ(got[j], want[j]) << "pad " << i << " value " << j;
+    }
+  }
+  lay_count_assign(4);
+}
+
 TEST_F(PadStore, FindAtThirtyDegreesAndRoundedCorners) {
   // A long pad turned by 30 degrees: its far end lies off the axes.
   code(40, 100000, 1000000, 200000, 0, 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/board/design_params.h"
@@ -216,6 +219,74 @@ TEST_F(Ratsnest, PlaneNetCountsEveryPinOnce) {
   for (const RatConn& c : v) {
     EXPECT_EQ(c.x1, c.x2);
     EXPECT_EQ(c.layer2, 4);
+  }
+}
+
+// The walks over every pin and via visit in the order of the store: columns
+// by x, within a column by y, up and down in turn for the zigzag walks, up
+// for the plain one; with the next nodes asked for ahead or by recursion;
+// columns of one point to a thousand, filled in every order; stopped after
+// any visit.
+TEST_F(Ratsnest, PadWalksVisitColumnsInTheirOrderAheadOrByRecursion) {
+  uint64_t seed = 31;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  std::map<int32_t, std::vector<int32_t>> columns;
+  const int32_t sizes[] = {1, 2, 3, 7, 16, 33, 1000, 250, 1, 64};
+  for (int k = 0; k < 10; ++k) {
+    const int32_t x = k * 5000 - 20000;
+    std::vector<int32_t>& ys = columns[x];
+    for (int32_t i = 0; i < sizes[k]; ++i) ys.push_back(k % 3 == 0 ? i * 700 : k % 3 == 1 ? -i * 700 : next(2000000));
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<int32_t> order = ys;  // ascending, descending or shuffled insertion
+    if (k % 3 == 2)
+      for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<size_t>(next(static_cast<int32_t>(i)))]);
+    for (int32_t y : order) pin(x, y, 1 + static_cast<uint32_t>(next(3)));
+  }
+  auto model = [&](bool zigzag) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    bool down = false;
+    for (const auto& [x, ys] : columns) {
+      if (down)
+        for (auto it = ys.rbegin(); it != ys.rend(); ++it) out.push_back({x, *it});
+      else
+        for (int32_t y : ys) out.push_back({x, y});
+      if (zigzag) down = !down;
+    }
+    return out;
+  };
+  static std::vector<std::pair<int32_t, int32_t>>* seen;
+  static size_t stop_after;
+  auto walk = [&](int way, bool ahead, size_t stop) {
+    std::vector<std::pair<int32_t, int32_t>> got;
+    seen = &got;
+    stop_after = stop;
+    const bool old = pad_walk_ahead_enable(ahead);
+    RatPadFn fn = [](PadHandle* p) {
+      EXPECT_EQ(pnt2d_find_data(*pad_tree_root(), p->x, p->y), p->rec);
+      seen->push_back({p->x, p->y});
+      return seen->size() == stop_after ? 1 : 0;
+    };
+    if (way == 0) pad_walk(fn);
+    else if (way == 1) pad_walk_plain(fn);
+    else EXPECT_EQ(pad_walk_break(fn), 1);
+    pad_walk_ahead_enable(old);
+    return got;
+  };
+  for (int way = 0; way < 3; ++way) {
+    const auto want = model(way != 1);
+    ASSERT_GT(want.size(), 1200u);
+    for (bool ahead : {true, false}) {
+      EXPECT_EQ(walk(way, ahead, 0), want) << "way " << way << (ahead ? " ahead" : "");
+      for (size_t stop : {size_t{1}, size_t{2}, size_t{30}, size_t{61}, size_t{1100}, want.size()}) {
+        const auto got = walk(way, ahead, stop);
+        ASSERT_EQ(got.size(), stop);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "way " << way << " stop " << stop;
+      }
+    }
   }
 }
 
