@@ -130,6 +130,25 @@ TEST_F(Connectivity, PadPairs) {
   }
 }
 
+// The pair's answer both ways round, with the shortcut on and off, and what
+// the pin check of a (with check_b, of b too) finds; then both pins go.
+void expect_pair(PadHandle* a, PadHandle* b, int32_t expected, const char* what, bool check_b) {
+  for (bool shortcut : {true, false}) {
+    const bool old = pad_pair_shortcut_enable(shortcut);
+    EXPECT_EQ(pad_pad_test(a, b), expected) << what << (shortcut ? "" : " (every layer)");
+    EXPECT_EQ(pad_pad_test(b, a), expected) << what << (shortcut ? " (swapped)" : " (every layer, swapped)");
+    EXPECT_EQ(pad_check_others(a, 1), 1 - expected) << what;
+    if (check_b) {
+      EXPECT_EQ(pad_check_others(b, 1), 1 - expected) << what;
+    }
+    pad_pair_shortcut_enable(old);
+  }
+  pad_unlink(a);
+  pad_unlink(b);
+  pad_handle_free(a);
+  pad_handle_free(b);
+}
+
 // Pins and vias of one net only meet through their drills: where neither
 // code has a drill the pair is passed over at once, else every layer's
 // drill test runs. Both ways give the same answers, the table's included.
@@ -163,17 +182,7 @@ TEST_F(Connectivity, PadPairsOfOneNetMeetThroughTheirDrills) {
     PadHandle* a = pin(0, 0, c.net_b == NET_NONE ? NET_NONE : 1, c.code_a);
     PadHandle* b = c.via_b ? via(c.dx, 0, c.net_b) : pin(c.dx, 0, c.net_b, c.code_b);
     ASSERT_NE(b, nullptr) << c.what;
-    for (bool shortcut : {true, false}) {
-      const bool old = pad_pair_shortcut_enable(shortcut);
-      EXPECT_EQ(pad_pad_test(a, b), c.expected) << c.what << (shortcut ? "" : " (every layer)");
-      EXPECT_EQ(pad_pad_test(b, a), c.expected) << c.what << (shortcut ? " (swapped)" : " (every layer, swapped)");
-      EXPECT_EQ(pad_check_others(a, 1), 1 - c.expected) << c.what;
-      pad_pair_shortcut_enable(old);
-    }
-    pad_unlink(a);
-    pad_unlink(b);
-    pad_handle_free(a);
-    pad_handle_free(b);
+    expect_pair(a, b, c.expected, c.what, false);
   }
   drc_marks_clear();
 }
@@ -215,18 +224,7 @@ TEST_F(Connectivity, PadPairsOfTwoNetsMeetOnAnyRowTheyShare) {
     PadHandle* a = pin(0, 0, 1, c.code_a);
     PadHandle* b = c.layers_b ? pin(c.dx, 0, 2, c.code_b, 0, c.layers_b) : via(c.dx, 0, 2);
     ASSERT_NE(b, nullptr) << c.what;
-    for (bool shortcut : {true, false}) {
-      const bool old = pad_pair_shortcut_enable(shortcut);
-      EXPECT_EQ(pad_pad_test(a, b), c.expected) << c.what << (shortcut ? "" : " (every layer)");
-      EXPECT_EQ(pad_pad_test(b, a), c.expected) << c.what << (shortcut ? " (swapped)" : " (every layer, swapped)");
-      EXPECT_EQ(pad_check_others(a, 1), 1 - c.expected) << c.what;
-      EXPECT_EQ(pad_check_others(b, 1), 1 - c.expected) << c.what;
-      pad_pair_shortcut_enable(old);
-    }
-    pad_unlink(a);
-    pad_unlink(b);
-    pad_handle_free(a);
-    pad_handle_free(b);
+    expect_pair(a, b, c.expected, c.what, true);
   }
   drc_marks_clear();
 }

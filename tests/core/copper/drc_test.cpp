@@ -28,6 +28,18 @@
 
 namespace {
 
+// Two full checks, each result with its error count and report; the second
+// runs over what the first left (the table of columns made).
+std::string checked_twice(const TempHome& home) {
+  std::string out;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int32_t clean = drc_run_all();  // before the count and the report are read
+    out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
+    drc_markers_clear();
+  }
+  return out;
+}
+
 // A ratsnest built from nothing, and every connection of the nets.
 std::string ratsnest_built(const std::vector<uint16_t>& nets) {
   std::string out = std::to_string(rat_build(NET_NONE)) + "\n";
@@ -321,12 +333,7 @@ TEST_F(Drc, ChecksPassingOverEmptyLayersAndColumnsAsOverAll) {
   ASSERT_EQ(pads.size(), 198u);
   auto run = [&](bool on) {
     const bool old_skip = pad_check_skip_empty_enable(on), old_rows = pad_search_rows_first_enable(on);
-    std::string out;
-    for (int pass = 0; pass < 2; ++pass) {  // the second with the table of columns made
-      const int32_t clean = drc_run_all();  // before the count and the report are read
-      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
-      drc_markers_clear();
-    }
+    std::string out = checked_twice(home);
     for (const PadHandle& p : pads) {
       out += std::to_string(pad_check_others(&p, 1)) + marks(drc_marks()) + "\n";
       out += std::to_string(pad_check_others(&p, 0)) + "\n";
@@ -399,12 +406,7 @@ TEST_F(Drc, ChecksOfEveryKindSweepingOneWindowAsThroughEveryForm) {
   auto run = [&](bool one_window, bool keep_box) {
     const bool old_one = trc_sweep_one_window_enable(one_window);
     const bool old_keep = conn_run_keep_enable(keep_box);
-    std::string out;
-    for (int pass = 0; pass < 2; ++pass) {
-      const int32_t clean = drc_run_all();  // before the count and the report are read
-      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
-      drc_markers_clear();
-    }
+    std::string out = checked_twice(home);
     rat_set_stale();
     out += ratsnest_built(nets);
     for (const PadHandle& p : pads) {
@@ -570,12 +572,7 @@ TEST_F(Drc, PinSideShortCutsCheckConnectAndLogAsWithout) {
     debug_log_state_reset();
     std::remove("DEBUG.LOG");
     debug_log_enable();
-    std::string out;
-    for (int pass = 0; pass < 2; ++pass) {
-      const int32_t clean = drc_run_all();  // before the count and the report are read
-      out += std::to_string(clean) + " " + std::to_string(drc_error_count()) + "\n" + home.read("board.err");
-      drc_markers_clear();
-    }
+    std::string out = checked_twice(home);
     rat_set_stale();
     out += ratsnest_built(nets);
     for (const PadHandle& p : pads) {

@@ -233,26 +233,39 @@ TEST_F(PadStore, BoxesOfSquareDrilledAndTwoLayerPads) {
   for (PadHandle* h : {sq, via, turned, two}) pad_handle_free(h);
 }
 
-// An unturned pad's box over the rows is the box of its reach corners moved
-// to the point one by one (the general path), also for sizes of damaged
-// files that reach past the range and for drills wider than the pad.
-TEST_F(PadStore, UnturnedBoxOverTheRowsIsTheBoxOfItsPlacedCorners) {
-  uint64_t seed = 99;
-  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
-  auto size = [&]() -> int32_t {
+// Seeded pad codes of every size a damaged file can give too: of both signs
+// (or past the range's end instead of below 0) and near its end.
+struct PadSizes {
+  uint64_t seed;
+  bool negative;
+  uint64_t next() { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; }
+  int32_t size() {
     switch (next() % 4) {
       case 0: return static_cast<int32_t>(next() % 2000000);
       case 1: return static_cast<int32_t>(next() % 2000) - 1000;
       case 2: return INT32_MAX - static_cast<int32_t>(next() % 5);
-      default: return 2000000000 + static_cast<int32_t>(next() % 100000000);
+      default:
+        return negative ? -static_cast<int32_t>(next() % 2000000) : 2000000000 + static_cast<int32_t>(next() % 100000000);
     }
-  };
+  }
+  // The code in every row, with a drill on every third pad.
+  void fill_code(int c, int i) {
+    for (int r = 0; r < 3; ++r) tec_pad_row(r)[c] = PadStackEntry{size(), size(), size(), size(), size(), {}};
+    tec_set_drill(c, i % 3 ? 0 : static_cast<int32_t>(next() % 3000000));
+  }
+};
+
+// An unturned pad's box over the rows is the box of its reach corners moved
+// to the point one by one (the general path), also for sizes of damaged
+// files that reach past the range and for drills wider than the pad.
+TEST_F(PadStore, UnturnedBoxOverTheRowsIsTheBoxOfItsPlacedCorners) {
+  PadSizes sizes{99, false};
+  auto next = [&sizes] { return sizes.next(); };
   for (int layers : {2, 4}) {
     lay_count_assign(layers);
     for (int i = 0; i < 300; ++i) {
       const int c = 40 + i % 100;
-      for (int r = 0; r < 3; ++r) tec_pad_row(r)[c] = PadStackEntry{size(), size(), size(), size(), size(), {}};
-      tec_set_drill(c, i % 3 ? 0 : static_cast<int32_t>(next() % 3000000));
+      sizes.fill_code(c, i);
       const int32_t x = static_cast<int32_t>(next() % 2000000001) - 1000000000;
       const int32_t y = static_cast<int32_t>(next() % 2000000001) - 1000000000;
       PadHandle h{PAD_HANDLE_MARK, x, y, 0, nullptr};
@@ -283,23 +296,14 @@ TEST_F(PadStore, UnturnedBoxOverTheRowsIsTheBoxOfItsPlacedCorners) {
 // files, drills wider than the pad, points near the ends of the range, two
 // and four layers; turned pads go the one way either way.
 TEST_F(PadStore, BoxOverTheRowsReadDirectlyIsTheBoxRowByRow) {
-  uint64_t seed = 17;
-  auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
-  auto size = [&]() -> int32_t {
-    switch (next() % 4) {
-      case 0: return static_cast<int32_t>(next() % 2000000);
-      case 1: return static_cast<int32_t>(next() % 2000) - 1000;
-      case 2: return INT32_MAX - static_cast<int32_t>(next() % 5);
-      default: return -static_cast<int32_t>(next() % 2000000);
-    }
-  };
+  PadSizes sizes{17, true};
+  auto next = [&sizes] { return sizes.next(); };
   const int16_t turns[] = {0, 0, 5760, 1000};
   for (int layers : {2, 4}) {
     lay_count_assign(layers);
     for (int i = 0; i < 400; ++i) {
       const int c = 40 + i % 100;
-      for (int r = 0; r < 3; ++r) tec_pad_row(r)[c] = PadStackEntry{size(), size(), size(), size(), size(), {}};
-      tec_set_drill(c, i % 3 ? 0 : static_cast<int32_t>(next() % 3000000));
+      sizes.fill_code(c, i);
       const bool edge = i % 5 == 0;
       const int32_t x = edge ? INT32_MAX - static_cast<int32_t>(next() % 1000)
                              : static_cast<int32_t>(next() % 2000000001) - 1000000000;
